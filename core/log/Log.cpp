@@ -1,0 +1,104 @@
+#include "core/log/Log.h"
+
+#include "core/text/Format.h"
+#include "core/text/Utf.h"
+#include "platform/Platform.h"
+
+#include <cstdarg>
+
+namespace vx::core {
+
+CLog& CLog::Instance()
+{
+    // Never destroyed: threads and static destructors may still log at exit.
+    static CLog* log = new CLog();
+    return *log;
+}
+
+std::uint32_t CLog::Ticks() const
+{
+    return m_TickSource ? m_TickSource() : platform::GetTickCountMs();
+}
+
+bool CLog::Open(const char16_t* path)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (m_File) {
+        std::fclose(m_File);
+        m_File = nullptr;
+    }
+    m_OpenTicks = Ticks();
+    if (!path) return false;
+    m_File = std::fopen(Utf16ToUtf8(path).c_str(), "w");
+    if (!m_File) return false; // stays silent for the rest of the run
+    WriteLine("log", Info, "log created");
+    return true;
+}
+
+void CLog::Close()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (!m_File) return;
+    WriteLine("log", Info, "log destroyed");
+    std::fclose(m_File);
+    m_File = nullptr;
+}
+
+bool CLog::IsOpen() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    return m_File != nullptr;
+}
+
+void CLog::SetQuiet(bool quiet)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    m_Quiet = quiet;
+}
+
+void CLog::SetTickSource(TickSource source)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    m_TickSource = std::move(source);
+}
+
+void CLog::Flush()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (m_File) std::fflush(m_File);
+}
+
+void CLog::WriteLine(const char* channel, int level, const char* message)
+{
+    // Caller holds m_Lock.
+    if (!m_File) return;
+    if (level <= Detail && m_Quiet) return;
+    const std::uint32_t t = Ticks() - m_OpenTicks;
+    std::fprintf(m_File, "[%02u:%02u:%02u:%03u][%s][%i]: %s\n", t / 3600000u, (t / 60000u) % 60u,
+                 (t / 1000u) % 60u, t % 1000u, channel ? channel : "", level, message);
+    if (level >= Error) std::fflush(m_File);
+}
+
+void CLog::Write(const char* channel, int level, const char* format, ...)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (!m_File || (level <= Detail && m_Quiet)) return;
+    std::va_list args;
+    va_start(args, format);
+    const std::string message = FormatV(format, args);
+    va_end(args);
+    WriteLine(channel, level, message.c_str());
+}
+
+void CLog::WriteW(const char* channel, int level, const char16_t* format, ...)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (!m_File || (level <= Detail && m_Quiet)) return;
+    std::va_list args;
+    va_start(args, format);
+    const std::u16string message = FormatWV(format, args);
+    va_end(args);
+    WriteLine(channel, level, Utf16ToUtf8(message).c_str());
+}
+
+} // namespace vx::core

@@ -1,0 +1,48 @@
+#pragma once
+// The process-wide diagnostic log "log.vxlog": one line per call, prefixed with
+// the time since Open, the channel and the level. Lines written before Open are
+// dropped. Thread-safe: each line is written under one lock, so lines from sound
+// and worker threads never interleave.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+
+namespace vx::core {
+
+class CLog {
+public:
+    enum Level { Detail = 0, Info = 1, Warning = 2, Error = 3 };
+
+    static CLog& Instance();
+
+    bool Open(const char16_t* path);
+    void Close();
+    void Write(const char* channel, int level, const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 4, 5)))
+#endif
+        ;
+    void WriteW(const char* channel, int level, const char16_t* format, ...);
+    void Flush();
+    bool IsOpen() const;
+
+    void SetQuiet(bool quiet);
+
+    // Tests replace the millisecond tick source; null restores the system clock.
+    using TickSource = std::function<std::uint32_t()>;
+    void SetTickSource(TickSource source);
+
+private:
+    CLog() = default;
+    void WriteLine(const char* channel, int level, const char* message);
+    std::uint32_t Ticks() const;
+
+    mutable std::recursive_mutex m_Lock;
+    std::FILE* m_File = nullptr;
+    bool m_Quiet = false;
+    std::uint32_t m_OpenTicks = 0;
+    TickSource m_TickSource;
+};
+
+} // namespace vx::core

@@ -1,0 +1,33 @@
+#include "core/Version.h"
+#include "core/diag/MessageBox.h"
+#include "game/app/Version.h"
+#include "platform/Window.h"
+#include "scene/Version.h"
+
+#include <cstring>
+#include <string>
+
+namespace game {
+
+namespace {
+bool HasArgument(int argc, char** argv, const char* wanted)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && std::strstr(argv[i], wanted)) return true;
+    return false;
+}
+} // namespace
+
+int RunGame(int argc, char** argv)
+{
+    if (HasArgument(argc, argv, "--version")) {
+        const std::string text = std::string(kGameVersion) + "\n" + vx::kLibraryBanner + "\n" + ka::kEngineBanner;
+        vx::diag::ShowMessageBox("Version", text.c_str());
+        return 0;
+    }
+    // Until the application frame exists the program shows an empty window.
+    vx::platform::RunEmptyWindow("Lanterns of Vellmora");
+    return 0;
+}
+
+} // namespace game

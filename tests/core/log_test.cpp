@@ -1,0 +1,112 @@
+#include "core/log/Log.h"
+#include "core/text/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using vx::core::CLog;
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct LogTest : ::testing::Test {
+    fs::path dir = fs::path(::testing::TempDir()) / ("vxlog_" + std::to_string(::getpid()));
+    fs::path file = dir / "log.vxlog";
+    std::atomic<std::uint32_t> now{1000};
+    void SetUp() override
+    {
+        fs::create_directories(dir);
+        CLog::Instance().SetTickSource([this] { return now.load(); });
+    }
+    void TearDown() override
+    {
+        CLog::Instance().Close();
+        CLog::Instance().SetTickSource(nullptr);
+        fs::remove_all(dir);
+    }
+    void Open() { ASSERT_TRUE(CLog::Instance().Open(vx::core::Utf8ToUtf16(file.string()).c_str())); }
+};
+
+TEST_F(LogTest, PrefixCarriesElapsedTimeChannelAndLevel)
+{
+    CLog::Instance().Write("early", 3, "dropped before open");
+    Open();
+    now += 83456;
+    CLog::Instance().Write("core", 2, "value %d", 7);
+    now = 1000 + 25u * 3600000u;
+    CLog::Instance().Write("core", 1, "late");
+    CLog::Instance().Close();
+    const std::string text = ReadAll(file);
+    EXPECT_EQ(text,
+              "[00:00:00:000][log][1]: log created\n"
+              "[00:01:23:456][core][2]: value 7\n"
+              "[25:00:00:000][core][1]: late\n"
+              "[25:00:00:000][log][1]: log destroyed\n");
+}
+
+TEST_F(LogTest, ErrorsReachTheDiskAtOnceAndWideLinesAreUtf8)
+{
+    Open();
+    CLog::Instance().Write("core", 1, "buffered");
+    CLog::Instance().WriteW("core", 3, u"wide %ls", u"\u00e9t\u00e9");
+    const std::string text = ReadAll(file);
+    EXPECT_NE(text.find("[core][3]: wide \xC3\xA9t\xC3\xA9\n"), std::string::npos);
+}
+
+TEST_F(LogTest, QuietDropsOnlyDetailLines)
+{
+    Open();
+    CLog::Instance().SetQuiet(true);
+    CLog::Instance().Write("core", 0, "detail");
+    CLog::Instance().Write("core", 1, "info");
+    CLog::Instance().SetQuiet(false);
+    CLog::Instance().Close();
+    const std::string text = ReadAll(file);
+    EXPECT_EQ(text.find("detail"), std::string::npos);
+    EXPECT_NE(text.find("info"), std::string::npos);
+}
+
+TEST_F(LogTest, LinesFromManyThreadsNeverInterleave)
+{
+    Open();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 500; ++i) CLog::Instance().Write("sound", 1, "thread %d line %d end", t, i);
+        });
+    for (auto& th : threads) th.join();
+    CLog::Instance().Close();
+    std::istringstream lines(ReadAll(file));
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        if (line.find("[sound]") == std::string::npos) continue;
+        ++count;
+        EXPECT_EQ(line.rfind(" end"), line.size() - 4) << line;
+        EXPECT_EQ(line.find('['), 0u) << line;
+    }
+    EXPECT_EQ(count, 2000);
+}
+
+TEST_F(LogTest, UnopenableFileKeepsTheLogSilent)
+{
+    EXPECT_FALSE(CLog::Instance().Open(u"/nonexistent-folder/for/sure/log.vxlog"));
+    CLog::Instance().Write("core", 3, "nowhere");
+    EXPECT_FALSE(CLog::Instance().IsOpen());
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#include "core/text/Format.h"
+#include "core/text/Utf.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using namespace vx::core;
+
+TEST(Utf, RoundTripsEveryPlaneAndReplacesMalformedInput)
+{
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z"; // a é € 😀 z
+    const std::u16string wide = Utf8ToUtf16(text);
+    EXPECT_EQ(wide, u"a\u00e9\u20ac\U0001F600z");
+    EXPECT_EQ(Utf16ToUtf8(wide), text);
+
+    struct Case { std::string in; std::u16string out; };
+    const Case cases[] = {
+        {"\xC3", u"\uFFFD"},                 // truncated sequence
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},       // overlong
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
+        {"\xFF" "a", u"\uFFFDa"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.in), c.out);
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD"); // lone surrogate
+}
+
+TEST(Format, FollowsPrintfForNarrowAndWide)
+{
+    EXPECT_EQ(Format("%02i:%03u [%s] %ls %5.2f|%-4d|%x", 3, 7u, "ch", u"w\u00e9", 3.14159, 42, 255),
+              "03:007 [ch] w\xC3\xA9  3.14|42  |ff");
+    EXPECT_EQ(FormatW(u"%ls/%s %d%%", u"dir", "file", 5), u"dir/file 5%");
+    EXPECT_EQ(Format("%.2s|%5s|%lld|%zu", "abcdef", "ab", 1LL << 40, static_cast<std::size_t>(9)),
+              "ab|   ab|1099511627776|9");
+    EXPECT_EQ(Format("%s", static_cast<const char*>(nullptr)), "(null)");
+    // A dangling conversion at the end is copied, not read.
+    EXPECT_EQ(Format("100%"), "100%");
+}
+
+} // namespace
