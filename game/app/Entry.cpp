@@ -1,6 +1,8 @@
 #include "core/Version.h"
+#include "core/diag/CrashHandler.h"
 #include "core/diag/MessageBox.h"
 #include "game/app/Version.h"
+#include "platform/FileSystem.h"
 #include "platform/Window.h"
 #include "scene/Version.h"
 
@@ -25,6 +27,10 @@ int RunGame(int argc, char** argv)
         vx::diag::ShowMessageBox("Version", text.c_str());
         return 0;
     }
+    vx::diag::InstallCrashHandler();
+    // Every relative data path is relative to the program folder.
+    vx::platform::SetCurrentFolder(vx::platform::ExecutableFolder());
+
     // Until the application frame exists the program shows an empty window.
     vx::platform::RunEmptyWindow("Lanterns of Vellmora");
     return 0;
