@@ -1,0 +1,230 @@
+// Paints the demo game's pictures: gradients and simple shapes in the sizes a
+// 1920x1080 game uses. Deterministic, so the demo data is the same on every build.
+// Usage: vx-demogen <output folder>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+class Canvas {
+public:
+    Canvas(int w, int h) : m_W(w), m_H(h), m_Pixels(static_cast<std::size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
+    int Width() const { return m_W; }
+    int Height() const { return m_H; }
+    Rgba& At(int x, int y) { return m_Pixels[static_cast<std::size_t>(y) * m_W + x]; }
+
+    // Source-over blend of a colour with coverage.
+    void Blend(int x, int y, Rgba c, float coverage)
+    {
+        if (x < 0 || y < 0 || x >= m_W || y >= m_H || coverage <= 0) return;
+        const float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
+        Rgba& d = At(x, y);
+        const float outA = a + d.a * (1 - a);
+        if (outA <= 0) return;
+        d.r = (c.r * a + d.r * d.a * (1 - a)) / outA;
+        d.g = (c.g * a + d.g * d.a * (1 - a)) / outA;
+        d.b = (c.b * a + d.b * d.a * (1 - a)) / outA;
+        d.a = outA;
+    }
+
+    void VerticalGradient(Rgba top, Rgba bottom)
+    {
+        for (int y = 0; y < m_H; ++y) {
+            const float t = m_H > 1 ? static_cast<float>(y) / (m_H - 1) : 0;
+            const Rgba c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                         top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
+            for (int x = 0; x < m_W; ++x) At(x, y) = c;
+        }
+    }
+
+    void FillRect(int x0, int y0, int w, int h, Rgba c)
+    {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) Blend(x, y, c, 1);
+    }
+
+    // Anti-aliased disc; glow > 0 adds a soft halo of that radius.
+    void Disc(float cx, float cy, float radius, Rgba c, float glow = 0)
+    {
+        const int x0 = static_cast<int>(cx - radius - glow - 2), x1 = static_cast<int>(cx + radius + glow + 2);
+        const int y0 = static_cast<int>(cy - radius - glow - 2), y1 = static_cast<int>(cy + radius + glow + 2);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+                float cov = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
+                if (glow > 0 && d > radius) cov = std::max(cov, 0.6f * std::pow(std::max(0.0f, 1 - (d - radius) / glow), 2.0f));
+                Blend(x, y, c, cov);
+            }
+    }
+
+    // Filled polygon by even-odd scanline with 4x vertical supersampling.
+    void Polygon(const std::vector<std::pair<float, float>>& pts, Rgba c)
+    {
+        float minY = 1e9f, maxY = -1e9f;
+        for (auto& p : pts) { minY = std::min(minY, p.second); maxY = std::max(maxY, p.second); }
+        for (int y = std::max(0, static_cast<int>(minY)); y <= std::min(m_H - 1, static_cast<int>(maxY)); ++y) {
+            std::vector<float> cover(m_W, 0.0f);
+            for (int s = 0; s < 4; ++s) {
+                const float sy = y + (s + 0.5f) / 4;
+                std::vector<float> xs;
+                for (std::size_t i = 0; i < pts.size(); ++i) {
+                    auto a = pts[i], b = pts[(i + 1) % pts.size()];
+                    if ((a.second <= sy) != (b.second <= sy))
+                        xs.push_back(a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second));
+                }
+                std::sort(xs.begin(), xs.end());
+                for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
+                    for (int x = std::max(0, static_cast<int>(xs[i] + 0.5f)); x < std::min(m_W, static_cast<int>(xs[i + 1] + 0.5f)); ++x)
+                        cover[x] += 0.25f;
+            }
+            for (int x = 0; x < m_W; ++x) Blend(x, y, c, cover[x]);
+        }
+    }
+
+    bool Save(const std::filesystem::path& path) const
+    {
+        std::filesystem::create_directories(path.parent_path());
+        FILE* f = std::fopen(path.string().c_str(), "wb");
+        if (!f) return false;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        if (!png || !info || setjmp(png_jmpbuf(png))) {
+            png_destroy_write_struct(&png, &info);
+            std::fclose(f);
+            return false;
+        }
+        png_init_io(png, f);
+        png_set_IHDR(png, info, m_W, m_H, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row(static_cast<std::size_t>(m_W) * 4);
+        auto to8 = [](float v) { return static_cast<png_byte>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+        for (int y = 0; y < m_H; ++y) {
+            for (int x = 0; x < m_W; ++x) {
+                const Rgba& p = m_Pixels[static_cast<std::size_t>(y) * m_W + x];
+                row[x * 4 + 0] = to8(p.r);
+                row[x * 4 + 1] = to8(p.g);
+                row[x * 4 + 2] = to8(p.b);
+                row[x * 4 + 3] = to8(p.a);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        return std::fclose(f) == 0;
+    }
+
+private:
+    int m_W, m_H;
+    std::vector<Rgba> m_Pixels;
+};
+
+constexpr Rgba kWarm{1.0f, 0.78f, 0.35f, 1};
+
+Canvas PaintHall()
+{
+    Canvas c(1920, 1080);
+    c.VerticalGradient({0.10f, 0.12f, 0.30f, 1}, {0.55f, 0.35f, 0.45f, 1});
+    c.Disc(1500, 220, 90, {1.0f, 0.95f, 0.8f, 1}, 120); // moon
+    // Hills in three layers.
+    for (int layer = 0; layer < 3; ++layer) {
+        std::vector<std::pair<float, float>> hill{{0, 1080}};
+        for (int x = 0; x <= 1920; x += 40)
+            hill.push_back({static_cast<float>(x),
+                            620 + layer * 110 + 60 * std::sin(x * 0.004f + layer * 1.7f) + 25 * std::sin(x * 0.013f + layer)});
+        hill.push_back({1920, 1080});
+        const float shade = 0.10f + 0.07f * layer;
+        c.Polygon(hill, {shade, shade * 1.3f, shade * 1.1f, 1});
+    }
+    // A house with lit windows and a row of lanterns.
+    c.FillRect(700, 560, 420, 300, {0.20f, 0.14f, 0.12f, 1});
+    c.Polygon({{670, 565}, {910, 400}, {1150, 565}}, {0.28f, 0.12f, 0.10f, 1});
+    for (int i = 0; i < 3; ++i) c.FillRect(740 + i * 130, 620, 70, 90, kWarm);
+    c.FillRect(870, 740, 80, 120, {0.12f, 0.08f, 0.06f, 1});
+    for (int i = 0; i < 6; ++i) c.Disc(260.0f + i * 280, 880.0f + 30 * std::sin(i * 1.3f), 16, kWarm, 40);
+    return c;
+}
+
+Canvas PaintLantern()
+{
+    Canvas c(128, 128);
+    c.Disc(64, 70, 34, kWarm, 24);
+    c.FillRect(50, 18, 28, 14, {0.25f, 0.2f, 0.15f, 1});
+    c.FillRect(60, 6, 8, 14, {0.25f, 0.2f, 0.15f, 1});
+    return c;
+}
+
+Canvas PaintFrame()
+{
+    // A nine-slice panel: 16-pixel border, rounded by shading, translucent middle.
+    Canvas c(96, 96);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const int edge = std::min(std::min(x, y), std::min(95 - x, 95 - y));
+            Rgba p = edge < 4 ? Rgba{0.85f, 0.70f, 0.40f, 1} : edge < 16 ? Rgba{0.35f, 0.22f, 0.15f, 1}
+                                                                        : Rgba{0.08f, 0.06f, 0.10f, 0.85f};
+            c.At(x, y) = p;
+        }
+    return c;
+}
+
+Canvas PaintButton()
+{
+    // Two frames side by side: normal and highlighted.
+    Canvas c(512, 96);
+    for (int frame = 0; frame < 2; ++frame)
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const float t = y / 95.0f;
+                const float lift = frame ? 0.15f : 0.0f;
+                const bool border = x < 3 || y < 3 || x > 252 || y > 92;
+                c.At(frame * 256 + x, y) = border ? Rgba{0.9f, 0.75f, 0.4f, 1}
+                                                  : Rgba{0.30f + lift - 0.1f * t, 0.18f + lift - 0.05f * t, 0.12f + lift, 1};
+            }
+    return c;
+}
+
+Canvas PaintArrow()
+{
+    Canvas c(32, 32);
+    c.Polygon({{1, 1}, {1, 26}, {8, 20}, {13, 30}, {17, 28}, {12, 18}, {21, 18}}, {0.05f, 0.05f, 0.05f, 1});
+    c.Polygon({{3, 5}, {3, 22}, {8.5f, 17}, {13.5f, 27}, {15, 26.3f}, {10, 16.5f}, {17, 16.5f}}, {1, 0.95f, 0.85f, 1});
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vx-demogen <output folder>\n");
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    struct Picture {
+        const char* name;
+        Canvas (*paint)();
+    };
+    const Picture pictures[] = {
+        {"scenes/hall.png", PaintHall},      {"items/lantern.png", PaintLantern}, {"ui/frame.png", PaintFrame},
+        {"ui/button.png", PaintButton},      {"cursors/arrow.png", PaintArrow},
+    };
+    for (const auto& p : pictures) {
+        if (!p.paint().Save(out / p.name)) {
+            std::fprintf(stderr, "vx-demogen: cannot write %s\n", (out / p.name).string().c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
