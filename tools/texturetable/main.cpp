@@ -1,0 +1,75 @@
+// vx-texturetable <resources.xml> <resources.bindump> [<content folder>]:
+// turns the XML source of the texture table into its binary image. Image
+// files are looked up in the content folder (a "game.pack" there, else loose
+// files); by default the folder above the one holding the XML.
+#include "core/pack/PackFileSystem.h"
+#include "graphics/texture/TextureTable.h"
+#include "platform/FileSystem.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ParentFolder(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return std::string();
+    return path.substr(0, slash);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: vx-texturetable <resources.xml> <resources.bindump> [<content folder>]\n");
+        return 2;
+    }
+    const std::string xmlPath = argv[1];
+    std::string folder = argc == 4 ? std::string(argv[3]) : ParentFolder(ParentFolder(xmlPath));
+    if (folder.empty()) folder = ".";
+    if (folder.back() != '/') folder += '/';
+
+    std::FILE* in = vx::platform::OpenFile(xmlPath, "rb");
+    if (!in) {
+        std::fprintf(stderr, "vx-texturetable: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    std::string xml;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) xml.append(buffer, n);
+    const bool readOk = !std::ferror(in);
+    std::fclose(in);
+    if (!readOk) {
+        std::fprintf(stderr, "vx-texturetable: cannot read %s\n", argv[1]);
+        return 1;
+    }
+
+    vx::core::CPackFileSystem::Init(folder.c_str(), "");
+    std::vector<unsigned char> image;
+    const bool built = vx::graphics::BuildTextureTableImage(xml.data(), xml.size(), image,
+                                                            vx::graphics::ReadSurfaceFileInfo, argv[1]);
+    if (!built) {
+        std::fprintf(stderr, "vx-texturetable: %s is not a well-formed textures description\n", argv[1]);
+        return 1;
+    }
+    if (!vx::graphics::WriteTextureTableImage(argv[2], image.data(), image.size())) {
+        std::fprintf(stderr, "vx-texturetable: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    // Surfaces whose size neither the XML nor the file gave would draw nothing.
+    vx::graphics::TextureTableImage table;
+    if (!table.Attach(image.data(), image.size())) return 1;
+    for (std::uint32_t i = 0; i < table.SurfaceCount(); ++i) {
+        const vx::graphics::SurfaceDeclaration* surface = table.GetSurface(i);
+        if (surface->Width() == 0 || surface->Height() == 0)
+            std::fprintf(stderr, "vx-texturetable: warning: no size for surface \"%s\"\n", surface->PathText());
+    }
+    std::printf("vx-texturetable: %u surfaces, %u groups, %u images into %s\n", table.SurfaceCount(),
+                table.GroupCount(), table.ImageCount(), argv[2]);
+    return 0;
+}
