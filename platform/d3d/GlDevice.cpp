@@ -1,0 +1,1188 @@
+// The OpenGL 3.3 core backend of the Direct3D 9-shaped device.
+//
+// Everything is drawn into framebuffer objects whose row 0 is the top row, as
+// Direct3D's surfaces are: the back buffer is a texture of its own, blitted
+// upside down into the window at Present, and render-target textures are
+// sampled the right way up with no flipping anywhere else. Pre-transformed
+// positions are moved by +0.5 pixel, because Direct3D 9 samples pixel centres
+// at integer coordinates and OpenGL at half-integers; together with the
+// engine's own -0.5 shift a 1:1 textured quad reads back its texels exactly.
+// The fixed-function texture stages (two of them) run in one shader whose
+// uniforms carry the stage operations and arguments.
+#include "platform/d3d/DeviceBase.h"
+#include "platform/d3d/GlFunctions.h"
+#include "platform/NativeWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vx::platform::d3d::detail {
+
+namespace {
+
+constexpr GLenum kCompressedDxt1 = 0x83F1; // GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
+constexpr GLenum kCompressedDxt3 = 0x83F2; // GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
+constexpr GLenum kCompressedDxt5 = 0x83F3; // GL_COMPRESSED_RGBA_S3TC_DXT5_EXT
+constexpr GLint kScratchUnit = 2;          // texture unit for uploads, never used for drawing
+constexpr GLuint kNone = 0xFFFFFFFFu;      // "unknown" in the applied-state cache
+
+struct GlFormat {
+    GLint internalFormat = 0;
+    GLenum format = 0;
+    GLenum type = 0;
+    bool compressed = false;
+    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    bool noAlpha = false; // render targets: alpha is not written
+};
+
+bool MapFormat(D3DFORMAT f, GlFormat& g)
+{
+    g = GlFormat{};
+    switch (f) {
+    case D3DFMT_A8R8G8B8: g.internalFormat = GL_RGBA8; g.format = GL_BGRA; g.type = GL_UNSIGNED_BYTE; return true;
+    case D3DFMT_X8R8G8B8:
+        g.internalFormat = GL_RGBA8; g.format = GL_BGRA; g.type = GL_UNSIGNED_BYTE;
+        g.swizzle[3] = GL_ONE; g.noAlpha = true;
+        return true;
+    case D3DFMT_A8B8G8R8: g.internalFormat = GL_RGBA8; g.format = GL_RGBA; g.type = GL_UNSIGNED_BYTE; return true;
+    case D3DFMT_X8B8G8R8:
+        g.internalFormat = GL_RGBA8; g.format = GL_RGBA; g.type = GL_UNSIGNED_BYTE; g.swizzle[3] = GL_ONE;
+        return true;
+    case D3DFMT_R8G8B8: g.internalFormat = GL_RGB8; g.format = GL_BGR; g.type = GL_UNSIGNED_BYTE; return true;
+    case D3DFMT_A4R4G4B4:
+        g.internalFormat = GL_RGBA4; g.format = GL_BGRA; g.type = GL_UNSIGNED_SHORT_4_4_4_4_REV;
+        return true;
+    case D3DFMT_X4R4G4B4:
+        g.internalFormat = GL_RGBA4; g.format = GL_BGRA; g.type = GL_UNSIGNED_SHORT_4_4_4_4_REV;
+        g.swizzle[3] = GL_ONE;
+        return true;
+    case D3DFMT_R5G6B5: g.internalFormat = GL_RGB8; g.format = GL_RGB; g.type = GL_UNSIGNED_SHORT_5_6_5; return true;
+    case D3DFMT_A1R5G5B5:
+        g.internalFormat = GL_RGB5_A1; g.format = GL_BGRA; g.type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
+        return true;
+    case D3DFMT_X1R5G5B5:
+        g.internalFormat = GL_RGB5_A1; g.format = GL_BGRA; g.type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
+        g.swizzle[3] = GL_ONE;
+        return true;
+    case D3DFMT_A8:
+        g.internalFormat = GL_R8; g.format = GL_RED; g.type = GL_UNSIGNED_BYTE;
+        g.swizzle[0] = g.swizzle[1] = g.swizzle[2] = GL_ZERO; g.swizzle[3] = GL_RED;
+        return true;
+    case D3DFMT_L8:
+        g.internalFormat = GL_R8; g.format = GL_RED; g.type = GL_UNSIGNED_BYTE;
+        g.swizzle[0] = g.swizzle[1] = g.swizzle[2] = GL_RED; g.swizzle[3] = GL_ONE;
+        return true;
+    case D3DFMT_DXT1: g.internalFormat = kCompressedDxt1; g.compressed = true; return true;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3: g.internalFormat = kCompressedDxt3; g.compressed = true; return true;
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5: g.internalFormat = kCompressedDxt5; g.compressed = true; return true;
+    default: return false;
+    }
+}
+
+GLenum BlendFactor(DWORD b)
+{
+    switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+    }
+}
+
+GLenum BlendEquation(DWORD op)
+{
+    switch (op) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLint AddressMode(DWORD a)
+{
+    switch (a) {
+    case D3DTADDRESS_WRAP: return GL_REPEAT;
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    default: return GL_CLAMP_TO_EDGE;
+    }
+}
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE t)
+{
+    switch (t) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+    }
+}
+
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec4 aDiffuse;
+layout(location = 2) in vec4 aSpecular;
+layout(location = 3) in vec2 aUv0;
+layout(location = 4) in vec2 aUv1;
+uniform vec2 uTargetSize;
+out vec4 vDiffuse;
+out vec4 vSpecular;
+out vec2 vUv0;
+out vec2 vUv1;
+void main()
+{
+    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
+    vec2 p = (aPosition.xy + 0.5) / uTargetSize * 2.0 - 1.0;
+    gl_Position = vec4(p * w, 0.0, w);
+    vDiffuse = aDiffuse;
+    vSpecular = aSpecular;
+    vUv0 = aUv0;
+    vUv1 = aUv1;
+}
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+in vec4 vDiffuse;
+in vec4 vSpecular;
+in vec2 vUv0;
+in vec2 vUv1;
+uniform sampler2D uTex0;
+uniform sampler2D uTex1;
+uniform ivec4 uColor0; // operation, argument 1, argument 2, coordinate set
+uniform ivec4 uAlpha0; // operation, argument 1, argument 2, has texture
+uniform ivec4 uColor1;
+uniform ivec4 uAlpha1;
+uniform vec4 uFactor;
+uniform ivec2 uAlphaTest; // enabled, comparison
+uniform float uAlphaRef;
+out vec4 fragColor;
+
+vec4 Arg(int a, vec4 current, vec4 tex)
+{
+    int s = a & 15;
+    vec4 v = s == 0 ? vDiffuse : s == 2 ? tex : s == 3 ? uFactor : s == 4 ? vSpecular : current;
+    if ((a & 16) != 0) v = vec4(1.0) - v;
+    if ((a & 32) != 0) v = vec4(v.a);
+    return v;
+}
+
+vec4 Op(int op, vec4 a1, vec4 a2, vec4 current, vec4 tex)
+{
+    if (op == 2) return a1;
+    if (op == 3) return a2;
+    if (op == 4) return a1 * a2;
+    if (op == 5) return a1 * a2 * 2.0;
+    if (op == 6) return a1 * a2 * 4.0;
+    if (op == 7) return a1 + a2;
+    if (op == 8) return a1 + a2 - 0.5;
+    if (op == 9) return (a1 + a2 - 0.5) * 2.0;
+    if (op == 10) return a1 - a2;
+    if (op == 11) return a1 + a2 - a1 * a2;
+    if (op == 12) return mix(a2, a1, vDiffuse.a);
+    if (op == 13) return mix(a2, a1, tex.a);
+    if (op == 14) return mix(a2, a1, uFactor.a);
+    if (op == 15) return a1 + a2 * (1.0 - tex.a);
+    if (op == 16) return mix(a2, a1, current.a);
+    return a1;
+}
+
+vec4 Stage(ivec4 c, ivec4 a, vec4 current, vec4 tex)
+{
+    vec3 rgb = Op(c.x, Arg(c.y, current, tex), Arg(c.z, current, tex), current, tex).rgb;
+    float alpha = a.x == 1 ? current.a : Op(a.x, Arg(a.y, current, tex), Arg(a.z, current, tex), current, tex).a;
+    return clamp(vec4(rgb, alpha), 0.0, 1.0);
+}
+
+bool AlphaPasses(float a)
+{
+    int f = uAlphaTest.y;
+    if (f == 1) return false;
+    if (f == 2) return a < uAlphaRef;
+    if (f == 3) return a == uAlphaRef;
+    if (f == 4) return a <= uAlphaRef;
+    if (f == 5) return a > uAlphaRef;
+    if (f == 6) return a != uAlphaRef;
+    if (f == 7) return a >= uAlphaRef;
+    return true;
+}
+
+void main()
+{
+    vec4 current = vDiffuse;
+    if (uColor0.x != 1) {
+        vec4 tex = uAlpha0.w != 0 ? texture(uTex0, uColor0.w == 1 ? vUv1 : vUv0) : vec4(1.0);
+        current = Stage(uColor0, uAlpha0, current, tex);
+        if (uColor1.x != 1) {
+            vec4 tex1 = uAlpha1.w != 0 ? texture(uTex1, uColor1.w == 1 ? vUv1 : vUv0) : vec4(1.0);
+            current = Stage(uColor1, uAlpha1, current, tex1);
+        }
+    }
+    if (uAlphaTest.x != 0 && !AlphaPasses(current.a)) discard;
+    fragColor = current;
+}
+)";
+
+} // namespace
+
+class GlDevice;
+
+class GlTexture : public TextureBase {
+public:
+    GlTexture(GlDevice* owner, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    ~GlTexture() override;
+    void DetachFromDevice() override;
+
+    GLuint name = 0;
+    GLuint framebuffer = 0;
+    GlFormat gl;
+
+protected:
+    void OnUnlocked(UINT level, const RECT& rect) override;
+    void OnLocking(UINT level, DWORD flags) override;
+};
+
+class GlQuery : public RefCounted<IDirect3DQuery9>, public Resource {
+public:
+    explicit GlQuery(GlDevice* owner);
+    ~GlQuery() override;
+    bool InDefaultPool() const override { return false; }
+    void DetachFromDevice() override;
+    D3DQUERYTYPE GetType() override { return D3DQUERYTYPE_EVENT; }
+    HRESULT Issue(DWORD flags) override;
+    HRESULT GetData(void* data, DWORD size, DWORD flags) override;
+    void DropSync();
+
+private:
+    GLsync m_Sync = nullptr;
+};
+
+class GlDirect3D : public RefCounted<IDirect3D9> {
+public:
+    GlDirect3D();
+    ~GlDirect3D() override;
+    bool VideoReady() const { return m_VideoReady; }
+
+    UINT GetAdapterCount() override { return 1; }
+    UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override;
+    HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* out) override;
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* out) override;
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                              D3DRESOURCETYPE resourceType, D3DFORMAT format) override;
+    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) override;
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override;
+
+    // What the last context told about itself.
+    bool compressedFormats = true;
+    UINT maxTextureSize = 8192;
+
+private:
+    std::vector<D3DDISPLAYMODE> Modes() const;
+    bool m_VideoReady = false;
+};
+
+class GlDevice : public DeviceBase, public INativeWindowListener {
+public:
+    GlDevice(GlDirect3D* direct3D, HWND focusWindow, SDL_Window* window, DWORD behaviorFlags)
+        : DeviceBase(direct3D, focusWindow, behaviorFlags), m_Direct3DGl(direct3D), m_Window(window)
+    {
+        AddNativeWindowListener(focusWindow, this);
+    }
+    ~GlDevice() override { RemoveNativeWindowListener(m_FocusWindow, this); }
+
+    HRESULT CreateContext();
+    bool EnsureCurrent();
+    const GlFunctions& Gl() const { return gl; }
+
+    void CreateGlTexture(GlTexture& t);
+    void DeleteGlTexture(GlTexture& t);
+    void UploadLevel(GlTexture& t, UINT level, const RECT& rect);
+    void ReadLevel(GlTexture& t, UINT level);
+    void ReadBackBuffer(BackBuffer& surface, BYTE* bytes, UINT pitch) override;
+    void WriteBackBuffer(BackBuffer& surface, const BYTE* bytes, UINT pitch, const RECT& rect) override;
+    void OnNativeWindowDestroyed(NativeWindow* window) override;
+
+protected:
+    HRESULT BackendReset(const D3DPRESENT_PARAMETERS& parameters) override;
+    HRESULT BackendClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color) override;
+    HRESULT BackendDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT vertexCount, const void* vertices,
+                        UINT stride) override;
+    HRESULT BackendPresent() override;
+    TextureBase* BackendCreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                      D3DPOOL pool, HRESULT* result) override;
+    HRESULT BackendCreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
+    HRESULT BackendCreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
+    bool FormatSupported(D3DFORMAT format, DWORD usage) const override;
+    UINT MaxTextureSize() const override { return m_MaxTextureSize; }
+    HRESULT BackendCooperation() override { return m_Context ? D3D_OK : D3DERR_DEVICELOST; }
+    void BackendShutdown() override;
+
+private:
+    struct Applied {
+        GLuint framebuffer = kNone;
+        UINT width = kNone;
+        UINT height = kNone;
+        int blend = -1;
+        GLenum blendFactors[4] = {kNone, kNone, kNone, kNone};
+        GLenum blendEquations[2] = {kNone, kNone};
+        DWORD cull = kNone;
+        DWORD colorMask = kNone;
+        GLint stage[2][8];
+        GLuint texture[2] = {kNone, kNone};
+        GLint sampler[2][5];
+        D3DCOLOR factor = kNone;
+        GLint alphaTest[2] = {-1, -1};
+        DWORD alphaRef = kNone;
+        DWORD fvf = kNone;
+        UINT stride = kNone;
+    };
+
+    bool CompileProgram(std::string* error);
+    void TearDownGl();
+    void ForgetApplied();
+    bool BindTarget(UINT* width, UINT* height, bool* noAlpha);
+    void ApplyDrawState();
+    void ApplyColorMask(DWORD mask);
+    bool SetVertexLayout(DWORD fvf, UINT stride);
+
+    GlDirect3D* m_Direct3DGl;
+    SDL_Window* m_Window;
+    SDL_GLContext m_Context = nullptr;
+    GlFunctions gl;
+    UINT m_MaxTextureSize = 8192;
+    bool m_Compressed = false;
+    GLuint m_Program = 0;
+    GLuint m_Vao = 0;
+    GLuint m_Vbo = 0;
+    GLuint m_Samplers[2] = {};
+    GLuint m_BackTexture = 0;
+    GLuint m_BackFramebuffer = 0;
+    UINT m_BackWidth = 0;
+    UINT m_BackHeight = 0;
+    GLint m_UTargetSize = -1, m_UColor[2] = {-1, -1}, m_UAlpha[2] = {-1, -1}, m_UFactor = -1, m_UAlphaTest = -1,
+          m_UAlphaRef = -1;
+    Applied m_Applied;
+};
+
+// ---- textures ----
+
+GlTexture::GlTexture(GlDevice* owner, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                     D3DPOOL pool)
+    : TextureBase(owner, width, height, levels, usage, format, pool)
+{
+    MapFormat(format, gl);
+}
+
+GlTexture::~GlTexture()
+{
+    if (m_Owner) static_cast<GlDevice*>(m_Owner)->DeleteGlTexture(*this);
+}
+
+void GlTexture::DetachFromDevice()
+{
+    if (m_Owner) static_cast<GlDevice*>(m_Owner)->DeleteGlTexture(*this);
+    TextureBase::DetachFromDevice();
+}
+
+void GlTexture::OnUnlocked(UINT level, const RECT& rect)
+{
+    if (m_Owner) static_cast<GlDevice*>(m_Owner)->UploadLevel(*this, level, rect);
+}
+
+void GlTexture::OnLocking(UINT level, DWORD flags)
+{
+    if (m_Owner && IsRenderTarget() && !(flags & D3DLOCK_DISCARD)) static_cast<GlDevice*>(m_Owner)->ReadLevel(*this, level);
+}
+
+// ---- queries ----
+
+GlQuery::GlQuery(GlDevice* owner) : Resource(owner) {}
+
+GlQuery::~GlQuery() { DropSync(); }
+
+void GlQuery::DropSync()
+{
+    if (m_Sync && m_Owner) {
+        auto* d = static_cast<GlDevice*>(m_Owner);
+        if (d->EnsureCurrent()) d->Gl().DeleteSync(m_Sync);
+    }
+    m_Sync = nullptr;
+}
+
+void GlQuery::DetachFromDevice()
+{
+    DropSync();
+    Resource::DetachFromDevice();
+}
+
+HRESULT GlQuery::Issue(DWORD flags)
+{
+    if (!(flags & D3DISSUE_END)) return D3D_OK;
+    DropSync();
+    auto* d = static_cast<GlDevice*>(m_Owner);
+    if (!d || !d->EnsureCurrent()) return D3DERR_DEVICELOST;
+    m_Sync = d->Gl().FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    return D3D_OK;
+}
+
+HRESULT GlQuery::GetData(void* data, DWORD size, DWORD flags)
+{
+    auto* d = static_cast<GlDevice*>(m_Owner);
+    if (!d) return D3DERR_DEVICELOST;
+    if (m_Sync) {
+        if (!d->EnsureCurrent()) return D3DERR_DEVICELOST;
+        const GLenum r =
+            d->Gl().ClientWaitSync(m_Sync, (flags & D3DGETDATA_FLUSH) ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
+        if (r == GL_TIMEOUT_EXPIRED) return S_FALSE;
+        if (r == GL_WAIT_FAILED) return D3DERR_DEVICELOST;
+    }
+    if (data && size) {
+        const BOOL done = TRUE;
+        std::memcpy(data, &done, size < sizeof done ? size : sizeof done);
+    }
+    return S_OK;
+}
+
+// ---- the Direct3D object ----
+
+GlDirect3D::GlDirect3D()
+{
+    // Once up, SDL's video stays up for the process: a device made again after
+    // a loss should not reload the display driver, and a driver unloaded
+    // before exit leaves its allocations unattributable.
+    static bool s_VideoUp = false;
+    if (!s_VideoUp) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            s_VideoUp = true;
+            // SDL unloads the GL driver with the last GL window otherwise.
+            SDL_GL_LoadLibrary(nullptr);
+        } else {
+            SetLastDeviceError(std::string("SDL video: ") + SDL_GetError());
+        }
+    }
+    m_VideoReady = s_VideoUp;
+}
+
+GlDirect3D::~GlDirect3D() = default;
+
+std::vector<D3DDISPLAYMODE> GlDirect3D::Modes() const
+{
+    std::vector<D3DDISPLAYMODE> modes;
+    if (!m_VideoReady) return modes;
+    const int n = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(0, i, &m) != 0 || SDL_BITSPERPIXEL(m.format) < 24 || m.w <= 0 || m.h <= 0) continue;
+        modes.push_back(D3DDISPLAYMODE{static_cast<UINT>(m.w), static_cast<UINT>(m.h),
+                                       static_cast<UINT>(std::max(0, m.refresh_rate)), D3DFMT_X8R8G8B8});
+    }
+    // Smallest first, as the adapter lists them.
+    std::sort(modes.begin(), modes.end(), [](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) {
+        if (a.Width != b.Width) return a.Width < b.Width;
+        if (a.Height != b.Height) return a.Height < b.Height;
+        return a.RefreshRate < b.RefreshRate;
+    });
+    return modes;
+}
+
+UINT GlDirect3D::GetAdapterModeCount(UINT adapter, D3DFORMAT format)
+{
+    if (adapter != 0 || format != D3DFMT_X8R8G8B8) return 0;
+    return static_cast<UINT>(Modes().size());
+}
+
+HRESULT GlDirect3D::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* out)
+{
+    if (!out || adapter != 0 || format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
+    const auto modes = Modes();
+    if (mode >= modes.size()) return D3DERR_INVALIDCALL;
+    *out = modes[mode];
+    return D3D_OK;
+}
+
+HRESULT GlDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* out)
+{
+    if (!out || adapter != 0 || !m_VideoReady) return D3DERR_INVALIDCALL;
+    SDL_DisplayMode m{};
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0) return D3DERR_NOTAVAILABLE;
+    *out = D3DDISPLAYMODE{static_cast<UINT>(m.w), static_cast<UINT>(m.h), static_cast<UINT>(std::max(0, m.refresh_rate)),
+                          D3DFMT_X8R8G8B8};
+    return D3D_OK;
+}
+
+HRESULT GlDirect3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE,
+                                      D3DFORMAT format)
+{
+    GlFormat g;
+    if (adapter != 0) return D3DERR_INVALIDCALL;
+    if (!MapFormat(format, g) || (g.compressed && !compressedFormats)) return D3DERR_NOTAVAILABLE;
+    if ((usage & D3DUSAGE_RENDERTARGET) && format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)
+        return D3DERR_NOTAVAILABLE;
+    return D3D_OK;
+}
+
+HRESULT GlDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps)
+{
+    if (!caps || adapter != 0) return D3DERR_INVALIDCALL;
+    *caps = D3DCAPS9{};
+    caps->DeviceType = type;
+    caps->PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
+    caps->MaxTextureWidth = maxTextureSize;
+    caps->MaxTextureHeight = maxTextureSize;
+    caps->MaxTextureBlendStages = 2;
+    caps->MaxSimultaneousTextures = 2;
+    return D3D_OK;
+}
+
+HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                                 D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device)
+{
+    if (device) *device = nullptr;
+    if (!device || !parameters || adapter != 0 || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
+    HWND window = parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow;
+    SDL_Window* sdl = GetSdlWindow(window);
+    if (!sdl) {
+        SetLastDeviceError("the device window is not an SDL window");
+        return D3DERR_INVALIDCALL;
+    }
+    if (!(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL)) {
+        SetLastDeviceError("the SDL window was not created with SDL_WINDOW_OPENGL");
+        return D3DERR_INVALIDCALL;
+    }
+    auto* d = new GlDevice(this, window, sdl, behaviorFlags);
+    HRESULT hr = d->CreateContext();
+    if (SUCCEEDED(hr)) hr = d->Initialise(parameters);
+    if (FAILED(hr)) {
+        d->Release();
+        return hr;
+    }
+    *device = d;
+    return D3D_OK;
+}
+
+// ---- the device ----
+
+bool GlDevice::EnsureCurrent()
+{
+    if (!m_Context) return false;
+    if (SDL_GL_GetCurrentContext() != m_Context && SDL_GL_MakeCurrent(m_Window, m_Context) != 0) return false;
+    return true;
+}
+
+HRESULT GlDevice::CreateContext()
+{
+    PrepareGlWindowAttributes();
+    m_Context = SDL_GL_CreateContext(m_Window);
+    if (!m_Context) {
+        SetLastDeviceError(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
+        return D3DERR_NOTAVAILABLE;
+    }
+    std::string missing;
+    if (SDL_GL_MakeCurrent(m_Window, m_Context) != 0 || !gl.Load(&missing)) {
+        SetLastDeviceError(missing.empty() ? std::string(SDL_GetError()) : "missing " + missing);
+        TearDownGl();
+        return D3DERR_NOTAVAILABLE;
+    }
+    GLint major = 0, minor = 0;
+    gl.GetIntegerv(GL_MAJOR_VERSION, &major);
+    gl.GetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major < 3 || (major == 3 && minor < 3)) {
+        SetLastDeviceError("OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is below 3.3");
+        TearDownGl();
+        return D3DERR_NOTAVAILABLE;
+    }
+    GLint maxSize = 0;
+    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    m_MaxTextureSize = static_cast<UINT>(std::clamp(maxSize, 1024, 16384));
+    GLint extensions = 0;
+    gl.GetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i) {
+        const char* e = reinterpret_cast<const char*>(gl.GetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (e && std::strcmp(e, "GL_EXT_texture_compression_s3tc") == 0) m_Compressed = true;
+    }
+    m_Direct3DGl->compressedFormats = m_Compressed;
+    m_Direct3DGl->maxTextureSize = m_MaxTextureSize;
+
+    std::string error;
+    if (!CompileProgram(&error)) {
+        SetLastDeviceError(error);
+        TearDownGl();
+        return D3DERR_NOTAVAILABLE;
+    }
+    gl.GenVertexArrays(1, &m_Vao);
+    gl.BindVertexArray(m_Vao);
+    gl.GenBuffers(1, &m_Vbo);
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_Vbo);
+    gl.GenSamplers(2, m_Samplers);
+    gl.BindSampler(0, m_Samplers[0]);
+    gl.BindSampler(1, m_Samplers[1]);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    ForgetApplied();
+    return D3D_OK;
+}
+
+bool GlDevice::CompileProgram(std::string* error)
+{
+    auto compile = [&](GLenum kind, const char* source) -> GLuint {
+        GLuint s = gl.CreateShader(kind);
+        gl.ShaderSource(s, 1, &source, nullptr);
+        gl.CompileShader(s);
+        GLint ok = 0;
+        gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            gl.GetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+            *error = std::string("shader: ") + log;
+            gl.DeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    if (!vs) return false;
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!fs) {
+        gl.DeleteShader(vs);
+        return false;
+    }
+    m_Program = gl.CreateProgram();
+    gl.AttachShader(m_Program, vs);
+    gl.AttachShader(m_Program, fs);
+    gl.LinkProgram(m_Program);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint ok = 0;
+    gl.GetProgramiv(m_Program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl.GetProgramInfoLog(m_Program, sizeof log - 1, nullptr, log);
+        *error = std::string("program: ") + log;
+        return false;
+    }
+    gl.UseProgram(m_Program);
+    gl.Uniform1i(gl.GetUniformLocation(m_Program, "uTex0"), 0);
+    gl.Uniform1i(gl.GetUniformLocation(m_Program, "uTex1"), 1);
+    m_UTargetSize = gl.GetUniformLocation(m_Program, "uTargetSize");
+    m_UColor[0] = gl.GetUniformLocation(m_Program, "uColor0");
+    m_UColor[1] = gl.GetUniformLocation(m_Program, "uColor1");
+    m_UAlpha[0] = gl.GetUniformLocation(m_Program, "uAlpha0");
+    m_UAlpha[1] = gl.GetUniformLocation(m_Program, "uAlpha1");
+    m_UFactor = gl.GetUniformLocation(m_Program, "uFactor");
+    m_UAlphaTest = gl.GetUniformLocation(m_Program, "uAlphaTest");
+    m_UAlphaRef = gl.GetUniformLocation(m_Program, "uAlphaRef");
+    return true;
+}
+
+void GlDevice::ForgetApplied()
+{
+    m_Applied = Applied{};
+    for (auto& s : m_Applied.stage) std::fill(std::begin(s), std::end(s), -1);
+    for (auto& s : m_Applied.sampler) std::fill(std::begin(s), std::end(s), -1);
+}
+
+void GlDevice::TearDownGl()
+{
+    if (!m_Context) return;
+    // After SDL has shut down the context went with it.
+    if (SDL_WasInit(SDL_INIT_VIDEO) && EnsureCurrent()) {
+        for (Resource* r : m_Resources) {
+            if (auto* t = dynamic_cast<GlTexture*>(r)) DeleteGlTexture(*t);
+            else if (auto* q = dynamic_cast<GlQuery*>(r)) q->DropSync();
+        }
+        if (m_BackFramebuffer) gl.DeleteFramebuffers(1, &m_BackFramebuffer);
+        if (m_BackTexture) gl.DeleteTextures(1, &m_BackTexture);
+        if (m_Samplers[0]) gl.DeleteSamplers(2, m_Samplers);
+        if (m_Vbo) gl.DeleteBuffers(1, &m_Vbo);
+        if (m_Vao) gl.DeleteVertexArrays(1, &m_Vao);
+        if (m_Program) gl.DeleteProgram(m_Program);
+        SDL_GL_MakeCurrent(m_Window, nullptr);
+        SDL_GL_DeleteContext(m_Context);
+    }
+    m_BackFramebuffer = m_BackTexture = m_Vbo = m_Vao = m_Program = 0;
+    m_Samplers[0] = m_Samplers[1] = 0;
+    m_Context = nullptr;
+}
+
+void GlDevice::BackendShutdown()
+{
+    TearDownGl();
+    RemoveNativeWindowListener(m_FocusWindow, this);
+}
+
+void GlDevice::OnNativeWindowDestroyed(NativeWindow*)
+{
+    // The context cannot outlive its window: the device is lost for good.
+    TearDownGl();
+    m_FocusWindow = nullptr;
+    m_Window = nullptr;
+}
+
+HRESULT GlDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
+{
+    if (!EnsureCurrent()) return D3DERR_DEVICELOST;
+    if (!p.Windowed) {
+        SDL_DisplayMode mode{SDL_PIXELFORMAT_RGB888, static_cast<int>(p.BackBufferWidth),
+                             static_cast<int>(p.BackBufferHeight), static_cast<int>(p.FullScreen_RefreshRateInHz),
+                             nullptr};
+        SDL_SetWindowDisplayMode(m_Window, &mode);
+        SDL_SetWindowFullscreen(m_Window, SDL_WINDOW_FULLSCREEN);
+    } else if (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(m_Window, 0);
+    }
+    SDL_GL_SetSwapInterval(p.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+
+    if (!m_BackTexture) gl.GenTextures(1, &m_BackTexture);
+    gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
+    gl.BindTexture(GL_TEXTURE_2D, m_BackTexture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(p.BackBufferWidth),
+                  static_cast<GLsizei>(p.BackBufferHeight), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    if (gl.GetError() == GL_OUT_OF_MEMORY) return D3DERR_OUTOFVIDEOMEMORY;
+    if (!m_BackFramebuffer) gl.GenFramebuffers(1, &m_BackFramebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, m_BackFramebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_BackTexture, 0);
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return D3DERR_NOTAVAILABLE;
+    m_BackWidth = p.BackBufferWidth;
+    m_BackHeight = p.BackBufferHeight;
+    // A new back buffer starts black with the alpha an X8 surface reads.
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    ForgetApplied();
+    return D3D_OK;
+}
+
+bool GlDevice::FormatSupported(D3DFORMAT format, DWORD) const
+{
+    GlFormat g;
+    return MapFormat(format, g) && (!g.compressed || m_Compressed);
+}
+
+TextureBase* GlDevice::BackendCreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                            D3DPOOL pool, HRESULT* result)
+{
+    auto* t = new GlTexture(this, width, height, levels, usage, format, pool);
+    *result = t->Allocated() ? D3D_OK : E_OUTOFMEMORY;
+    if (*result == D3D_OK && pool != D3DPOOL_SYSTEMMEM && pool != D3DPOOL_SCRATCH) {
+        CreateGlTexture(*t);
+        if (EnsureCurrent() && gl.GetError() == GL_OUT_OF_MEMORY) *result = D3DERR_OUTOFVIDEOMEMORY;
+    }
+    return t;
+}
+
+void GlDevice::CreateGlTexture(GlTexture& t)
+{
+    if (!EnsureCurrent()) return;
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    gl.GenTextures(1, &t.name);
+    gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
+    gl.BindTexture(GL_TEXTURE_2D, t.name);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t.LevelCount() - 1));
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, t.gl.swizzle[0]);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, t.gl.swizzle[1]);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, t.gl.swizzle[2]);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, t.gl.swizzle[3]);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    gl.PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    for (std::size_t i = 0; i < t.LevelCount(); ++i) {
+        const TextureBase::Level& l = t.LevelAt(i);
+        if (t.gl.compressed)
+            gl.CompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLenum>(t.gl.internalFormat),
+                                    static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height), 0,
+                                    static_cast<GLsizei>(l.Size()), l.bytes.get());
+        else
+            gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), t.gl.internalFormat, static_cast<GLsizei>(l.width),
+                          static_cast<GLsizei>(l.height), 0, t.gl.format, t.gl.type, l.bytes.get());
+    }
+}
+
+void GlDevice::DeleteGlTexture(GlTexture& t)
+{
+    if (!t.name && !t.framebuffer) return;
+    if (EnsureCurrent()) {
+        if (t.framebuffer) {
+            if (m_Applied.framebuffer == t.framebuffer) m_Applied.framebuffer = kNone;
+            gl.DeleteFramebuffers(1, &t.framebuffer);
+        }
+        // Deleting a bound texture unbinds it; the cache must say so too, or a
+        // new texture given the same name would never be bound.
+        for (GLuint& applied : m_Applied.texture)
+            if (applied == t.name) applied = kNone;
+        if (t.name) gl.DeleteTextures(1, &t.name);
+    }
+    t.name = 0;
+    t.framebuffer = 0;
+}
+
+void GlDevice::UploadLevel(GlTexture& t, UINT level, const RECT& r)
+{
+    if (!t.name || level >= t.LevelCount() || !EnsureCurrent()) return;
+    const TextureBase::Level& l = t.LevelAt(level);
+    gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
+    gl.BindTexture(GL_TEXTURE_2D, t.name);
+    if (t.gl.compressed) {
+        // Block data goes up a whole level at a time.
+        gl.CompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(l.width),
+                                   static_cast<GLsizei>(l.height), static_cast<GLenum>(t.gl.internalFormat),
+                                   static_cast<GLsizei>(l.Size()), l.bytes.get());
+        return;
+    }
+    // Rows of the copy are 4-byte aligned, as GL_UNPACK_ALIGNMENT 4 expects.
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(l.width));
+    gl.PixelStorei(GL_UNPACK_SKIP_PIXELS, r.left);
+    gl.PixelStorei(GL_UNPACK_SKIP_ROWS, r.top);
+    gl.TexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     t.gl.format, t.gl.type, l.bytes.get());
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    gl.PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+}
+
+void GlDevice::ReadLevel(GlTexture& t, UINT level)
+{
+    if (!t.name || t.gl.compressed || level >= t.LevelCount() || !EnsureCurrent()) return;
+    TextureBase::Level& l = t.LevelAt(level);
+    gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
+    gl.BindTexture(GL_TEXTURE_2D, t.name);
+    gl.GetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), t.gl.format, t.gl.type, l.bytes.get());
+    if (t.gl.noAlpha && t.Format() == D3DFMT_X8R8G8B8) {
+        // The alpha of an X8 surface is not kept; it reads as opaque.
+        for (UINT y = 0; y < l.rows; ++y)
+            for (UINT x = 0; x < l.width; ++x) l.bytes[static_cast<std::size_t>(y) * l.pitch + x * 4 + 3] = 0xFF;
+    }
+}
+
+void GlDevice::ReadBackBuffer(BackBuffer& surface, BYTE* bytes, UINT pitch)
+{
+    if (&surface != CurrentBackBuffer() || !EnsureCurrent()) return;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_BackFramebuffer);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
+    gl.ReadPixels(0, 0, static_cast<GLsizei>(m_BackWidth), static_cast<GLsizei>(m_BackHeight), GL_BGRA,
+                  GL_UNSIGNED_BYTE, bytes);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    m_Applied.framebuffer = kNone;
+}
+
+void GlDevice::WriteBackBuffer(BackBuffer& surface, const BYTE* bytes, UINT pitch, const RECT& r)
+{
+    if (&surface != CurrentBackBuffer() || !EnsureCurrent()) return;
+    gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
+    gl.BindTexture(GL_TEXTURE_2D, m_BackTexture);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
+    gl.PixelStorei(GL_UNPACK_SKIP_PIXELS, r.left);
+    gl.PixelStorei(GL_UNPACK_SKIP_ROWS, r.top);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_BYTE,
+                     bytes);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    gl.PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+}
+
+bool GlDevice::BindTarget(UINT* width, UINT* height, bool* noAlpha)
+{
+    SurfaceBase* rt = CurrentRenderTarget();
+    if (!rt) return false;
+    GLuint fbo = 0;
+    if (TextureBase* parent = rt->ParentTexture()) {
+        auto* t = static_cast<GlTexture*>(parent);
+        if (!t->name) return false;
+        if (!t->framebuffer) {
+            gl.GenFramebuffers(1, &t->framebuffer);
+            gl.BindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
+            gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->name, 0);
+            m_Applied.framebuffer = t->framebuffer;
+        }
+        fbo = t->framebuffer;
+        *noAlpha = t->gl.noAlpha;
+    } else {
+        fbo = m_BackFramebuffer;
+        *noAlpha = rt->Format() == D3DFMT_X8R8G8B8;
+    }
+    *width = rt->Width();
+    *height = rt->Height();
+    if (m_Applied.framebuffer != fbo) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+        m_Applied.framebuffer = fbo;
+    }
+    if (m_Applied.width != *width || m_Applied.height != *height) {
+        gl.Viewport(0, 0, static_cast<GLsizei>(*width), static_cast<GLsizei>(*height));
+        gl.Uniform2f(m_UTargetSize, static_cast<float>(*width), static_cast<float>(*height));
+        m_Applied.width = *width;
+        m_Applied.height = *height;
+    }
+    return true;
+}
+
+void GlDevice::ApplyColorMask(DWORD mask)
+{
+    if (m_Applied.colorMask == mask) return;
+    gl.ColorMask((mask & 1) ? GL_TRUE : GL_FALSE, (mask & 2) ? GL_TRUE : GL_FALSE, (mask & 4) ? GL_TRUE : GL_FALSE,
+                 (mask & 8) ? GL_TRUE : GL_FALSE);
+    m_Applied.colorMask = mask;
+}
+
+HRESULT GlDevice::BackendClear(DWORD count, const D3DRECT* rects, DWORD, D3DCOLOR color)
+{
+    if (!EnsureCurrent()) return D3D_OK;
+    UINT w = 0, h = 0;
+    bool noAlpha = false;
+    if (!BindTarget(&w, &h, &noAlpha)) return D3D_OK;
+    ApplyColorMask(0xF);
+    gl.ClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+                  static_cast<float>(color & 0xFF) / 255.0f,
+                  noAlpha ? 1.0f : static_cast<float>((color >> 24) & 0xFF) / 255.0f);
+    if (count == 0) {
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        return D3D_OK;
+    }
+    // Rows of our targets run top first in GL's own order, so rectangles need no flip.
+    gl.Enable(GL_SCISSOR_TEST);
+    for (DWORD i = 0; i < count; ++i) {
+        const LONG x1 = std::max<LONG>(0, rects[i].x1), y1 = std::max<LONG>(0, rects[i].y1);
+        const LONG x2 = std::min<LONG>(static_cast<LONG>(w), rects[i].x2);
+        const LONG y2 = std::min<LONG>(static_cast<LONG>(h), rects[i].y2);
+        if (x2 <= x1 || y2 <= y1) continue;
+        gl.Scissor(x1, y1, x2 - x1, y2 - y1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    gl.Disable(GL_SCISSOR_TEST);
+    return D3D_OK;
+}
+
+void GlDevice::ApplyDrawState()
+{
+    UINT w = 0, h = 0;
+    bool noAlpha = false;
+    BindTarget(&w, &h, &noAlpha);
+
+    const int blend = RenderStateValue(D3DRS_ALPHABLENDENABLE) ? 1 : 0;
+    if (blend != m_Applied.blend) {
+        if (blend) gl.Enable(GL_BLEND);
+        else gl.Disable(GL_BLEND);
+        m_Applied.blend = blend;
+    }
+    if (blend) {
+        const bool separate = RenderStateValue(D3DRS_SEPARATEALPHABLENDENABLE) != 0;
+        const GLenum f[4] = {
+            BlendFactor(RenderStateValue(D3DRS_SRCBLEND)), BlendFactor(RenderStateValue(D3DRS_DESTBLEND)),
+            BlendFactor(RenderStateValue(separate ? D3DRS_SRCBLENDALPHA : D3DRS_SRCBLEND)),
+            BlendFactor(RenderStateValue(separate ? D3DRS_DESTBLENDALPHA : D3DRS_DESTBLEND))};
+        if (!std::equal(f, f + 4, m_Applied.blendFactors)) {
+            gl.BlendFuncSeparate(f[0], f[1], f[2], f[3]);
+            std::copy(f, f + 4, m_Applied.blendFactors);
+        }
+        const GLenum e[2] = {BlendEquation(RenderStateValue(D3DRS_BLENDOP)),
+                             BlendEquation(RenderStateValue(separate ? D3DRS_BLENDOPALPHA : D3DRS_BLENDOP))};
+        if (e[0] != m_Applied.blendEquations[0] || e[1] != m_Applied.blendEquations[1]) {
+            gl.BlendEquationSeparate(e[0], e[1]);
+            m_Applied.blendEquations[0] = e[0];
+            m_Applied.blendEquations[1] = e[1];
+        }
+    }
+
+    // Our targets keep Direct3D's y-down orientation, so a triangle that is
+    // clockwise on screen has a positive area for GL.
+    const DWORD cull = RenderStateValue(D3DRS_CULLMODE);
+    if (cull != m_Applied.cull) {
+        if (cull == D3DCULL_CW || cull == D3DCULL_CCW) {
+            gl.Enable(GL_CULL_FACE);
+            gl.CullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
+        } else {
+            gl.Disable(GL_CULL_FACE);
+        }
+        m_Applied.cull = cull;
+    }
+    ApplyColorMask(RenderStateValue(D3DRS_COLORWRITEENABLE) & (noAlpha ? 0x7u : 0xFu));
+
+    for (int s = 0; s < 2; ++s) {
+        auto* t = static_cast<GlTexture*>(BoundTexture(static_cast<DWORD>(s)));
+        const GLuint name = t ? t->name : 0;
+        const GLint v[8] = {static_cast<GLint>(StageStateValue(s, D3DTSS_COLOROP)),
+                            static_cast<GLint>(StageStateValue(s, D3DTSS_COLORARG1)),
+                            static_cast<GLint>(StageStateValue(s, D3DTSS_COLORARG2)),
+                            static_cast<GLint>(StageStateValue(s, D3DTSS_TEXCOORDINDEX) & 0xFFFF),
+                            static_cast<GLint>(StageStateValue(s, D3DTSS_ALPHAOP)),
+                            static_cast<GLint>(StageStateValue(s, D3DTSS_ALPHAARG1)),
+                            static_cast<GLint>(StageStateValue(s, D3DTSS_ALPHAARG2)),
+                            name != 0 ? 1 : 0};
+        if (!std::equal(v, v + 8, m_Applied.stage[s])) {
+            gl.Uniform4i(m_UColor[s], v[0], v[1], v[2], v[3]);
+            gl.Uniform4i(m_UAlpha[s], v[4], v[5], v[6], v[7]);
+            std::copy(v, v + 8, m_Applied.stage[s]);
+        }
+        if (name != m_Applied.texture[s]) {
+            gl.ActiveTexture(GL_TEXTURE0 + s);
+            gl.BindTexture(GL_TEXTURE_2D, name);
+            m_Applied.texture[s] = name;
+        }
+        const bool mips = t && t->LevelCount() > 1;
+        const DWORD mip = mips ? SamplerStateValue(s, D3DSAMP_MIPFILTER) : D3DTEXF_NONE;
+        const bool minLinear = SamplerStateValue(s, D3DSAMP_MINFILTER) >= D3DTEXF_LINEAR;
+        GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+        if (mip == D3DTEXF_POINT) minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else if (mip >= D3DTEXF_LINEAR) minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        const GLint p[5] = {AddressMode(SamplerStateValue(s, D3DSAMP_ADDRESSU)),
+                            AddressMode(SamplerStateValue(s, D3DSAMP_ADDRESSV)), minFilter,
+                            SamplerStateValue(s, D3DSAMP_MAGFILTER) >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST,
+                            static_cast<GLint>(SamplerStateValue(s, D3DSAMP_BORDERCOLOR))};
+        if (!std::equal(p, p + 5, m_Applied.sampler[s])) {
+            gl.SamplerParameteri(m_Samplers[s], GL_TEXTURE_WRAP_S, p[0]);
+            gl.SamplerParameteri(m_Samplers[s], GL_TEXTURE_WRAP_T, p[1]);
+            gl.SamplerParameteri(m_Samplers[s], GL_TEXTURE_MIN_FILTER, p[2]);
+            gl.SamplerParameteri(m_Samplers[s], GL_TEXTURE_MAG_FILTER, p[3]);
+            const DWORD b = static_cast<DWORD>(p[4]);
+            const GLfloat border[4] = {static_cast<float>((b >> 16) & 0xFF) / 255.0f,
+                                       static_cast<float>((b >> 8) & 0xFF) / 255.0f,
+                                       static_cast<float>(b & 0xFF) / 255.0f,
+                                       static_cast<float>((b >> 24) & 0xFF) / 255.0f};
+            gl.SamplerParameterfv(m_Samplers[s], GL_TEXTURE_BORDER_COLOR, border);
+            std::copy(p, p + 5, m_Applied.sampler[s]);
+        }
+    }
+
+    const D3DCOLOR factor = RenderStateValue(D3DRS_TEXTUREFACTOR);
+    if (factor != m_Applied.factor) {
+        gl.Uniform4f(m_UFactor, static_cast<float>((factor >> 16) & 0xFF) / 255.0f,
+                     static_cast<float>((factor >> 8) & 0xFF) / 255.0f, static_cast<float>(factor & 0xFF) / 255.0f,
+                     static_cast<float>((factor >> 24) & 0xFF) / 255.0f);
+        m_Applied.factor = factor;
+    }
+    const GLint test[2] = {RenderStateValue(D3DRS_ALPHATESTENABLE) ? 1 : 0,
+                           static_cast<GLint>(RenderStateValue(D3DRS_ALPHAFUNC))};
+    if (test[0] != m_Applied.alphaTest[0] || test[1] != m_Applied.alphaTest[1]) {
+        gl.Uniform2i(m_UAlphaTest, test[0], test[1]);
+        m_Applied.alphaTest[0] = test[0];
+        m_Applied.alphaTest[1] = test[1];
+    }
+    const DWORD ref = RenderStateValue(D3DRS_ALPHAREF) & 0xFF;
+    if (ref != m_Applied.alphaRef) {
+        gl.Uniform1f(m_UAlphaRef, static_cast<float>(ref) / 255.0f);
+        m_Applied.alphaRef = ref;
+    }
+}
+
+bool GlDevice::SetVertexLayout(DWORD fvf, UINT stride)
+{
+    if ((fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW) return false; // only pre-transformed vertices
+    UINT offset = 16;
+    if (fvf & D3DFVF_PSIZE) offset += 4;
+    const UINT diffuse = offset;
+    if (fvf & D3DFVF_DIFFUSE) offset += 4;
+    const UINT specular = offset;
+    if (fvf & D3DFVF_SPECULAR) offset += 4;
+    const UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    const UINT uv = offset;
+    offset += 8 * sets;
+    if (stride < offset) return false;
+    if (fvf == m_Applied.fvf && stride == m_Applied.stride) return true;
+    auto at = [](UINT o) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(o)); };
+    const GLsizei s = static_cast<GLsizei>(stride);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, s, at(0));
+    if (fvf & D3DFVF_DIFFUSE) {
+        gl.EnableVertexAttribArray(1);
+        gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, at(diffuse));
+    } else {
+        gl.DisableVertexAttribArray(1);
+        gl.VertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    if (fvf & D3DFVF_SPECULAR) {
+        gl.EnableVertexAttribArray(2);
+        gl.VertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, at(specular));
+    } else {
+        gl.DisableVertexAttribArray(2);
+        gl.VertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    for (GLuint i = 0; i < 2; ++i) {
+        if (i < sets) {
+            gl.EnableVertexAttribArray(3 + i);
+            gl.VertexAttribPointer(3 + i, 2, GL_FLOAT, GL_FALSE, s, at(uv + 8 * i));
+        } else {
+            gl.DisableVertexAttribArray(3 + i);
+            gl.VertexAttrib4f(3 + i, 0.0f, 0.0f, 0.0f, 1.0f);
+        }
+    }
+    m_Applied.fvf = fvf;
+    m_Applied.stride = stride;
+    return true;
+}
+
+HRESULT GlDevice::BackendDraw(D3DPRIMITIVETYPE type, UINT, UINT vertexCount, const void* vertices, UINT stride)
+{
+    if (!EnsureCurrent()) return D3D_OK;
+    const DWORD fvf = CurrentFVF();
+    if ((fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW) return D3DERR_INVALIDCALL;
+    ApplyDrawState();
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_Vbo);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount) * stride, vertices, GL_STREAM_DRAW);
+    if (!SetVertexLayout(fvf, stride)) return D3DERR_INVALIDCALL;
+    gl.DrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(vertexCount));
+    return D3D_OK;
+}
+
+HRESULT GlDevice::BackendPresent()
+{
+    if (!EnsureCurrent()) return D3DERR_DEVICELOST;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_Window, &dw, &dh);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_BackFramebuffer);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    ApplyColorMask(0xF);
+    // The back buffer's row 0 is the top row; the window's is the bottom one.
+    const GLenum filter = (static_cast<UINT>(dw) == m_BackWidth && static_cast<UINT>(dh) == m_BackHeight) ? GL_NEAREST
+                                                                                                           : GL_LINEAR;
+    gl.BlitFramebuffer(0, 0, static_cast<GLint>(m_BackWidth), static_cast<GLint>(m_BackHeight), 0, dh, dw, 0,
+                       GL_COLOR_BUFFER_BIT, filter);
+    SDL_GL_SwapWindow(m_Window);
+    m_Applied.framebuffer = kNone;
+    return D3D_OK;
+}
+
+HRESULT GlDevice::BackendCreateQuery(D3DQUERYTYPE, IDirect3DQuery9** query)
+{
+    if (query) *query = new GlQuery(this);
+    return D3D_OK;
+}
+
+HRESULT GlDevice::BackendCreatePixelShader(const DWORD*, IDirect3DPixelShader9**)
+{
+    // Direct3D shader byte code cannot run here.
+    return D3DERR_NOTAVAILABLE;
+}
+
+IDirect3D9* CreateGlDirect3D()
+{
+    auto* d = new GlDirect3D();
+    if (!d->VideoReady()) {
+        d->Release();
+        return nullptr;
+    }
+    return d;
+}
+
+} // namespace vx::platform::d3d::detail

@@ -1,0 +1,394 @@
+// The OpenGL backend under Mesa (llvmpipe), on SDL's offscreen driver: pixels
+// read back from the back buffer after real rasterisation.
+#include "platform/NativeWindow.h"
+#include "platform/d3d/D3D9.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace vx::platform::d3d;
+
+constexpr int kWidth = 96;
+constexpr int kHeight = 64;
+
+struct Vertex {
+    float x, y, z, rhw;
+    DWORD diffuse, specular;
+    float u, v;
+};
+
+int Channel(DWORD argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+
+::testing::AssertionResult Near(DWORD got, DWORD want, int tolerance)
+{
+    for (int shift : {0, 8, 16, 24})
+        if (std::abs(Channel(got, shift) - Channel(want, shift)) > tolerance)
+            return ::testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
+    return ::testing::AssertionSuccess();
+}
+
+class GlDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDeviceBackend(DeviceBackend::OpenGL);
+        std::string error;
+        window = vx::platform::CreateHiddenGlWindow(kWidth, kHeight, &error);
+        if (!window) GTEST_SKIP() << "no SDL window here: " << error;
+        d3d = Direct3DCreate9(31);
+        if (!d3d) GTEST_SKIP() << "no Direct3D object: " << LastDeviceError();
+        D3DPRESENT_PARAMETERS p = Parameters();
+        const HRESULT hr =
+            d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device);
+        if (FAILED(hr)) GTEST_SKIP() << "no OpenGL 3.3 core context: " << LastDeviceError();
+        ASSERT_EQ(p.BackBufferWidth, static_cast<UINT>(kWidth));
+        ASSERT_EQ(p.BackBufferHeight, static_cast<UINT>(kHeight));
+        ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+        DefaultState();
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+    }
+    void TearDown() override
+    {
+        for (IDirect3DTexture9* t : textures) t->Release();
+        if (backBuffer) backBuffer->Release();
+        if (device) device->Release();
+        if (d3d) d3d->Release();
+        vx::platform::DestroyNativeWindow(window);
+    }
+    static D3DPRESENT_PARAMETERS Parameters()
+    {
+        D3DPRESENT_PARAMETERS p{};
+        p.BackBufferFormat = D3DFMT_X8R8G8B8;
+        p.BackBufferCount = 1;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        p.Windowed = TRUE;
+        p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        return p;
+    }
+    // The engine's default state: texture times vertex colour, alpha blending.
+    void DefaultState()
+    {
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetFVF(0x1C4);
+        for (DWORD s = 0; s < 2; ++s) {
+            const DWORD op = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+            device->SetTextureStageState(s, D3DTSS_COLOROP, op);
+            device->SetTextureStageState(s, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+            device->SetTextureStageState(s, D3DTSS_COLORARG2, D3DTA_CURRENT);
+            device->SetTextureStageState(s, D3DTSS_ALPHAOP, op);
+            device->SetTextureStageState(s, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+            device->SetTextureStageState(s, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+            device->SetTextureStageState(s, D3DTSS_TEXCOORDINDEX, 0);
+            device->SetSamplerState(s, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+            device->SetSamplerState(s, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+            device->SetSamplerState(s, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+            device->SetSamplerState(s, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+            device->SetSamplerState(s, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        }
+        Blend(2);
+    }
+    void Blend(int mode)
+    {
+        const DWORD src = mode == 1 ? D3DBLEND_ONE : D3DBLEND_SRCALPHA;
+        const DWORD dest = mode == 1 ? D3DBLEND_ZERO : mode == 2 ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE;
+        device->SetRenderState(D3DRS_SRCBLEND, src);
+        device->SetRenderState(D3DRS_DESTBLEND, dest);
+    }
+    // A texture whose level 0 is filled by fill(x, y) (a DWORD per pixel for
+    // 32-bit formats, a WORD for 16-bit ones).
+    IDirect3DTexture9* Texture(UINT w, UINT h, D3DFORMAT format, const std::function<DWORD(UINT, UINT)>& fill,
+                               DWORD usage = 0, D3DPOOL pool = D3DPOOL_MANAGED)
+    {
+        IDirect3DTexture9* t = nullptr;
+        if (device->CreateTexture(w, h, 1, usage, format, pool, &t, nullptr) != D3D_OK) return nullptr;
+        textures.push_back(t);
+        D3DLOCKED_RECT r{};
+        EXPECT_EQ(t->LockRect(0, &r, nullptr, D3DLOCK_DISCARD), D3D_OK);
+        const UINT bytes = FormatBytes(format);
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x) {
+                BYTE* p = static_cast<BYTE*>(r.pBits) + y * r.Pitch + x * bytes;
+                const DWORD v = fill(x, y);
+                std::memcpy(p, &v, bytes);
+            }
+        EXPECT_EQ(t->UnlockRect(0), D3D_OK);
+        return t;
+    }
+    // A w by h rectangle at (x, y), shifted by half a pixel as the engine does.
+    void Quad(float x, float y, float w, float h, DWORD color, IDirect3DTexture9* texture)
+    {
+        x -= 0.5f;
+        y -= 0.5f;
+        const Vertex v[6] = {{x, y, 0, 1, color, 0, 0, 0},         {x + w, y, 0, 1, color, 0, 1, 0},
+                             {x, y + h, 0, 1, color, 0, 0, 1},     {x, y + h, 0, 1, color, 0, 0, 1},
+                             {x + w, y, 0, 1, color, 0, 1, 0},     {x + w, y + h, 0, 1, color, 0, 1, 1}};
+        device->SetTexture(0, texture);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex)), D3D_OK);
+    }
+    std::vector<DWORD> Read(IDirect3DSurface9* surface)
+    {
+        D3DSURFACE_DESC d{};
+        surface->GetDesc(&d);
+        std::vector<DWORD> pixels(static_cast<std::size_t>(d.Width) * d.Height);
+        D3DLOCKED_RECT r{};
+        EXPECT_EQ(surface->LockRect(&r, nullptr, D3DLOCK_READONLY), D3D_OK);
+        if (!r.pBits) return pixels;
+        for (UINT y = 0; y < d.Height; ++y)
+            std::memcpy(&pixels[y * d.Width], static_cast<BYTE*>(r.pBits) + y * r.Pitch, d.Width * 4);
+        surface->UnlockRect();
+        return pixels;
+    }
+    DWORD BackPixel(const std::vector<DWORD>& pixels, int x, int y) { return pixels[y * kWidth + x]; }
+
+    vx::platform::NativeWindow* window = nullptr;
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DSurface9* backBuffer = nullptr;
+    std::vector<IDirect3DTexture9*> textures;
+};
+
+DWORD Noise(UINT x, UINT y)
+{
+    DWORD s = x * 7919u + y * 104729u + 12345u;
+    s = s * 214013u + 2531011u;
+    return 0xFF000000u | ((s >> 8) & 0xFFFFFFu);
+}
+
+TEST_F(GlDeviceTest, AOneToOneBlitReadsBackIdenticalPixels)
+{
+    IDirect3DTexture9* full = Texture(kWidth, kHeight, D3DFMT_A8R8G8B8, Noise);
+    IDirect3DTexture9* small = Texture(16, 12, D3DFMT_A8R8G8B8, [](UINT x, UINT y) { return Noise(y, x); });
+    ASSERT_NE(full, nullptr);
+    Blend(1);
+    Quad(0, 0, kWidth, kHeight, 0xFFFFFFFFu, full);
+    Quad(37, 21, 16, 12, 0xFFFFFFFFu, small);
+    device->EndScene();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const auto pixels = Read(backBuffer);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inSmall = x >= 37 && x < 53 && y >= 21 && y < 33;
+            const DWORD want = inSmall ? Noise(static_cast<UINT>(y - 21), static_cast<UINT>(x - 37))
+                                       : Noise(static_cast<UINT>(x), static_cast<UINT>(y));
+            if (BackPixel(pixels, x, y) != want && ++wrong < 5)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << BackPixel(pixels, x, y)
+                              << " instead of " << want;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(GlDeviceTest, BlendModesOverAKnownBackground)
+{
+    const DWORD background = 0xFF285078; // 40, 80, 120
+    const DWORD source = 0x80C86432;     // alpha 128; 200, 100, 50
+    IDirect3DTexture9* t = Texture(8, 8, D3DFMT_A8R8G8B8, [&](UINT, UINT) { return source; });
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, background, 0, 0), D3D_OK);
+    struct Case {
+        int mode;
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {1, 0xFFC86432}, // the source replaces the target
+        {2, 0xFF785A55}, // s * a + d * (1 - a): 120, 90, 85
+        {3, 0xFF8C8291}, // s * a + d: 140, 130, 145
+    };
+    for (int i = 0; i < 3; ++i) {
+        Blend(cases[i].mode);
+        Quad(static_cast<float>(10 + 20 * i), 10, 8, 8, 0xFFFFFFFFu, t);
+    }
+    device->EndScene();
+    const auto pixels = Read(backBuffer);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].mode);
+        EXPECT_TRUE(Near(BackPixel(pixels, 14 + 20 * i, 14), cases[i].expected, 1));
+        EXPECT_EQ(BackPixel(pixels, 9 + 20 * i, 14), background); // untouched beside it
+    }
+}
+
+TEST_F(GlDeviceTest, TheVertexColourModulatesTheTexture)
+{
+    IDirect3DTexture9* t = Texture(8, 8, D3DFMT_A8R8G8B8, [](UINT, UINT) { return 0xFFC86432u; });
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
+    Blend(2);
+    Quad(0, 0, 8, 8, 0xFF80FF40u, t);  // 128, 255, 64
+    Quad(16, 0, 8, 8, 0x80FFFFFFu, t); // half transparent over black
+    Quad(32, 0, 8, 8, 0xFF123456u, nullptr); // no texture: the vertex colour alone
+    device->EndScene();
+    const auto pixels = Read(backBuffer);
+    EXPECT_TRUE(Near(BackPixel(pixels, 4, 4), 0xFF64640D, 1)); // 100, 100, 12.5
+    EXPECT_TRUE(Near(BackPixel(pixels, 20, 4), 0xFF643219, 1)); // 100, 50, 25
+    EXPECT_EQ(BackPixel(pixels, 36, 4), 0xFF123456u);
+}
+
+TEST_F(GlDeviceTest, ATargetTextureIsRenderedAndSampledTheRightWayUp)
+{
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                    nullptr),
+              D3D_OK);
+    textures.push_back(target);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, surface), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 0, 0);
+    Blend(1);
+    Quad(0, 0, 32, 16, 0xFF00FF00u, nullptr); // top half green
+    const auto inTarget = Read(surface);
+    EXPECT_EQ(inTarget[2 * 32 + 5], 0xFF00FF00u);
+    EXPECT_EQ(inTarget[30 * 32 + 5], 0xFFFF0000u);
+    surface->Release();
+
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
+    Quad(10, 5, 32, 32, 0xFFFFFFFFu, target);
+    device->EndScene();
+    const auto pixels = Read(backBuffer);
+    for (int y = 0; y < 32; ++y) {
+        SCOPED_TRACE(y);
+        ASSERT_EQ(BackPixel(pixels, 20, 5 + y), y < 16 ? 0xFF00FF00u : 0xFFFF0000u);
+    }
+    EXPECT_EQ(BackPixel(pixels, 9, 10), 0xFF000000u);
+}
+
+TEST_F(GlDeviceTest, TheTextureManagersFormatsDrawTheirColours)
+{
+    struct Case {
+        D3DFORMAT format;
+        DWORD raw;
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {D3DFMT_A8R8G8B8, 0xFF123456, 0xFF123456},
+        {D3DFMT_X8R8G8B8, 0x00123456, 0xFF123456}, // the alpha byte is ignored
+        {D3DFMT_A4R4G4B4, 0xF84C, 0xFF8844CC},
+        {D3DFMT_R5G6B5, 0xF800, 0xFFFF0000},
+        {D3DFMT_R5G6B5, 0x07E0, 0xFF00FF00},
+        {D3DFMT_A1R5G5B5, 0x801F, 0xFF0000FF},
+    };
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
+    Blend(2);
+    int i = 0;
+    for (const Case& c : cases) {
+        IDirect3DTexture9* t = Texture(5, 3, c.format, [&](UINT, UINT) { return c.raw; });
+        ASSERT_NE(t, nullptr) << c.format;
+        Quad(static_cast<float>(8 * i), 0, 5, 3, 0xFFFFFFFFu, t);
+        ++i;
+    }
+    // A transparent A1R5G5B5 pixel lets the background through.
+    IDirect3DTexture9* clear = Texture(4, 4, D3DFMT_A1R5G5B5, [](UINT, UINT) { return 0x7FFFu; });
+    Quad(0, 20, 4, 4, 0xFFFFFFFFu, clear);
+    device->EndScene();
+    const auto pixels = Read(backBuffer);
+    i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(BackPixel(pixels, 8 * i + 2, 1), c.expected);
+        ++i;
+    }
+    EXPECT_EQ(BackPixel(pixels, 2, 22), 0xFF000000u);
+}
+
+TEST_F(GlDeviceTest, CompressedFormatsDrawOrAreReportedUnsupported)
+{
+    const bool offered =
+        d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1) == D3D_OK;
+    IDirect3DTexture9* t = nullptr;
+    const HRESULT hr = device->CreateTexture(8, 8, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &t, nullptr);
+    if (!offered) {
+        EXPECT_EQ(hr, D3DERR_INVALIDCALL);
+        GTEST_SKIP() << "the driver offers no S3TC formats";
+    }
+    ASSERT_EQ(hr, D3D_OK);
+    textures.push_back(t);
+    D3DLOCKED_RECT r{};
+    ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+    ASSERT_EQ(r.Pitch, 16);
+    // Four blocks of solid red: colour 0 = 0xF800, colour 1 = 0, every index 0.
+    const BYTE block[8] = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
+    for (int row = 0; row < 2; ++row)
+        for (int b = 0; b < 2; ++b) std::memcpy(static_cast<BYTE*>(r.pBits) + row * r.Pitch + b * 8, block, 8);
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    Blend(1);
+    Quad(0, 0, 8, 8, 0xFFFFFFFFu, t);
+    device->EndScene();
+    EXPECT_EQ(BackPixel(Read(backBuffer), 3, 3), 0xFFFF0000u);
+}
+
+TEST_F(GlDeviceTest, ADeletedTexturesNameDoesNotLingerInTheStateCache)
+{
+    IDirect3DTexture9* red = Texture(4, 4, D3DFMT_A8R8G8B8, [](UINT, UINT) { return 0xFFFF0000u; });
+    textures.clear();
+    Blend(1);
+    Quad(0, 0, 4, 4, 0xFFFFFFFFu, red);
+    red->Release();            // still bound: the device keeps it
+    device->SetTexture(0, nullptr); // now it goes, and its name may be given out again
+    IDirect3DTexture9* blue = Texture(4, 4, D3DFMT_A8R8G8B8, [](UINT, UINT) { return 0xFF0000FFu; });
+    Quad(8, 0, 4, 4, 0xFFFFFFFFu, blue);
+    device->EndScene();
+    const auto pixels = Read(backBuffer);
+    EXPECT_EQ(BackPixel(pixels, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(BackPixel(pixels, 9, 1), 0xFF0000FFu);
+}
+
+TEST_F(GlDeviceTest, EventQueriesComplete)
+{
+    device->EndScene();
+    IDirect3DQuery9* q = nullptr;
+    ASSERT_EQ(device->CreateQuery(D3DQUERYTYPE_EVENT, &q), D3D_OK);
+    ASSERT_EQ(q->Issue(D3DISSUE_END), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    HRESULT hr = S_FALSE;
+    BYTE done = 0;
+    for (int i = 0; i < 1000000 && hr == S_FALSE; ++i) hr = q->GetData(&done, 1, D3DGETDATA_FLUSH);
+    EXPECT_EQ(hr, S_OK);
+    q->Release();
+}
+
+TEST_F(GlDeviceTest, AResetKeepsManagedTextures)
+{
+    IDirect3DTexture9* t = Texture(4, 4, D3DFMT_A8R8G8B8, [](UINT, UINT) { return 0xFF336699u; });
+    device->EndScene();
+    backBuffer->Release();
+    backBuffer = nullptr;
+    D3DPRESENT_PARAMETERS p = Parameters();
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    DefaultState();
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    Blend(1);
+    Quad(0, 0, 4, 4, 0xFFFFFFFFu, t);
+    device->EndScene();
+    EXPECT_EQ(BackPixel(Read(backBuffer), 2, 2), 0xFF336699u);
+}
+
+TEST_F(GlDeviceTest, AWindowClosedUnderTheDeviceLosesItForGood)
+{
+    device->EndScene();
+    backBuffer->Release();
+    backBuffer = nullptr;
+    vx::platform::DestroyNativeWindow(window);
+    window = nullptr;
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    D3DPRESENT_PARAMETERS p = Parameters();
+    EXPECT_EQ(device->Reset(&p), D3DERR_DEVICELOST);
+    // Textures still keep their memory.
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    D3DLOCKED_RECT r{};
+    EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+    EXPECT_EQ(t->UnlockRect(0), D3D_OK);
+    t->Release();
+}
+
+} // namespace
