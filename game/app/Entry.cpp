@@ -3,7 +3,7 @@
 #include "core/diag/MessageBox.h"
 #include "game/app/Version.h"
 #include "platform/FileSystem.h"
-#include "platform/Window.h"
+#include "game/app/MinimalApplication.h"
 #include "scene/Version.h"
 
 #include <cstring>
@@ -31,8 +31,9 @@ int RunGame(int argc, char** argv)
     // Every relative data path is relative to the program folder.
     vx::platform::SetCurrentFolder(vx::platform::ExecutableFolder());
 
-    // Until the application frame exists the program shows an empty window.
-    vx::platform::RunEmptyWindow("Lanterns of Vellmora");
+    CMinimalApplication app;
+    if (app.Init()) app.Run();
+    app.Shutdown();
     return 0;
 }
 

@@ -1,0 +1,545 @@
+#include "core/frame/Application.h"
+
+#include "core/Version.h"
+#include "core/diag/CrashHandler.h"
+#include "core/files/Path.h"
+#include "core/files/UserFolder.h"
+#include "core/frame/FormatW.h"
+#include "core/frame/InputReplay.h"
+#include "core/frame/StandIns.h"
+#include "core/frame/WindowManager.h"
+#include "core/log/Log.h"
+#include "core/mt/ThreadPool.h"
+#include "core/resources/Declaration.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/StringTable.h"
+#include "core/text/Utf.h"
+#include "core/time/FrameTimer.h"
+#include "platform/SingleInstance.h"
+#include "platform/Window.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+namespace vx::core {
+
+namespace p = vx::platform;
+
+namespace {
+
+CApplication* g_Instance = nullptr;
+
+constexpr const char* kChannel = "app";
+
+const CSettingsGroup& SettingsOf(const CSettingsGroup* root)
+{
+    // "game.xml" holds <GameSettings><settings .../></GameSettings>; a file
+    // whose root is "settings" itself is found the same way.
+    static const SettingsKey key("settings");
+    if (root) {
+        if (CSettingsGroupPtr g = root->FindChild(key, true)) return *g;
+    }
+    return *CSettingsGroup::EmptyGroup();
+}
+
+} // namespace
+
+std::u16string FrameworkVersionString() { return Utf8ToUtf16(vx::kLibraryBanner); }
+
+CApplication* CApplication::Instance() { return g_Instance; }
+
+CApplication::CApplication()
+{
+    // 1. The owned parts.
+    m_Settings = new CSettingsGroup();
+    m_Declarations = new CDeclarationGroup();
+    m_StandIns = new CStandInServices();
+    m_Services = m_StandIns->Services();
+    m_WindowManager = new CWindowManager(m_Services);
+    m_FrameStatistics = new CFrameStatistics();
+    // 2, 3. DPI awareness has nothing to do here (96 DPI); the display stays on
+    // once windowing runs (KeepDisplayOn in Init).
+    // 4. The C library's generator, as the engine's code before the project's own.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // 5.
+    g_Instance = this;
+
+    // 6. The first file access: opens the pack.
+    CStringTable& strings = CStringTable::Instance();
+    strings.Load();
+
+    // 7. "game.xml" into the settings root; missing keys keep the defaults.
+    m_Settings->LoadXml("game.xml");
+    const CSettingsGroup& settings = SettingsOf(m_Settings);
+    int number = 0;
+    if (settings.ReadInt("debug", number)) m_DebugLevel = number;
+    m_Company = strings.ExpandNarrow(settings.GetValue("company"));
+    m_Product = strings.ExpandNarrow(settings.GetValue("product"));
+    number = 0;
+    if (settings.ReadInt("version", number)) m_Version = number;
+    if (settings.HasValue("full_version")) m_FullVersion = settings.ReadWString("full_version");
+    m_WindowTitle = strings.ExpandNarrow(settings.GetValue("window_title"));
+
+    // 8. "Garden 1.2" from the product and version 102.
+    if (m_WindowTitle.empty()) {
+        m_WindowTitle = m_Product + u" ";
+        if (!m_FullVersion.empty()) {
+            m_WindowTitle += m_FullVersion;
+        } else {
+            char16_t part[16];
+            FormatW(part, 16, u"%i", m_Version / 100);
+            m_WindowTitle += part;
+            m_WindowTitle += u".";
+            FormatW(part, 16, u"%i", m_Version % 100);
+            m_WindowTitle += part;
+        }
+    }
+
+    // 9. The user folder. A company or product that is not a plain name would
+    // lead outside the application-data folder: no user folder then, and so
+    // no log.
+    BuildUserFolder(m_Company, m_Product, m_UserFolder);
+    diag::SetCrashDumpFolder(m_UserFolder.empty() ? nullptr : m_UserFolder.c_str());
+
+    // 10. The log is made anew, except while another copy of the product runs:
+    // that copy is writing it, and this one ends in Init without a word.
+    const bool otherCopyRuns =
+        !m_Product.empty() && p::CInstanceLock::IsHeldElsewhere(Utf16ToUtf8(m_Product + u"MutexVX"));
+    if (!m_UserFolder.empty() && !otherCopyRuns)
+        CLog::Instance().Open(JoinPath(m_UserFolder, u"log.vxlog").c_str());
+    CLog::Instance().Write(kChannel, CLog::Info, "app created");
+}
+
+CApplication::~CApplication()
+{
+    Shutdown();
+    CLog::Instance().Write(kChannel, CLog::Info, "app destroyed");
+    CLog::Instance().Flush();
+    diag::SetCrashDumpFolder(nullptr);
+    if (g_Instance == this) g_Instance = nullptr;
+    // The owned parts go with the application (the process ends next).
+    delete m_FrameStatistics;
+    delete m_WindowManager;
+    delete m_StandIns;
+    delete m_Declarations;
+    delete m_Settings;
+}
+
+void CApplication::SetSystemIntegration(CSystemIntegration* system)
+{
+    m_SystemIntegration = system;
+    m_Services.system = system;
+}
+
+bool CApplication::Init()
+{
+    CLog& log = CLog::Instance();
+    log.Write(kChannel, CLog::Info, "app init...");
+    if (m_Services.renderer) m_Services.renderer->EnumerateDisplayModes();
+    if (m_Services.widgets) m_Services.widgets->RegisterStandardWidgets();
+    bool allOnDemand = true;
+    SettingsOf(m_Settings).ReadValue<bool>("all_on_demand", allOnDemand);
+    if (!m_SystemIntegration) {
+        log.Write(kChannel, CLog::Error, "error in m_SystemIntegration->Init");
+        return false;
+    }
+    // Another copy runs and has been told to come to the front.
+    if (!m_SystemIntegration->CheckSingleInstance()) return false;
+    if (!m_SystemIntegration->Init()) {
+        log.Write(kChannel, CLog::Error, "error in m_SystemIntegration->Init");
+        return false;
+    }
+    p::KeepDisplayOn();
+    if (m_Services.textures) m_Services.textures->SetLoadOnDemand(allOnDemand);
+    if (m_Services.audio) m_Services.audio->SetLoadOnDemand(allOnDemand);
+    mt::CThreadPool::Create();
+    log.Write(kChannel, CLog::Info, "app init complete...");
+    return true;
+}
+
+void CApplication::Run()
+{
+    if (m_SystemIntegration) m_SystemIntegration->Run();
+}
+
+void CApplication::RequestQuit()
+{
+    OnQuit();
+    if (m_SystemIntegration) m_SystemIntegration->RequestQuit();
+}
+
+void CApplication::FrameUpdate()
+{
+    if (!IsActive()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (m_State != Loading && m_State != LoadingDeactivated) return;
+    }
+    if (m_Services.pacer) m_Services.pacer->Wait();
+    if (m_Services.time) CInputPlayer::Instance().Replay(*m_WindowManager, m_Services.time->GetRootGroupTime());
+    m_FrameStatistics->CountFrame(m_Services.time ? m_Services.time->GetTime() : 0);
+    m_WindowManager->Update();
+    if (m_Services.time) m_Services.time->Update();
+    if (m_Services.audio) m_Services.audio->Update();
+    if (m_Services.textures) m_Services.textures->Update();
+    Update();
+    if (m_SystemIntegration && m_Services.cursors) {
+        misc::IntVector cursor;
+        m_SystemIntegration->GetCursorPosition(cursor);
+        m_SystemIntegration->ScreenToClient(cursor);
+        misc::IntRect client;
+        m_SystemIntegration->GetClientRect(client);
+        if (client.Contains(cursor.X, cursor.Y)) m_Services.cursors->Update();
+    }
+    if (m_ShutdownRequested) Shutdown();
+}
+
+void CApplication::FrameRender()
+{
+    IRenderer* r = m_Services.renderer;
+    if (!r) return;
+    if (!m_Minimised) r->ApplyPendingModeChange();
+    if (m_ShutDown || m_Minimised || !m_Active) return;
+    if (!r->BeginFrame()) return;
+    Draw(*r);
+    CInputPlayer::Instance().DrawMarker(*r);
+    CInputRecorder::Instance().Draw(*r);
+    if (IsActive() && m_Services.cursors) m_Services.cursors->Draw(*r);
+    DrawLetterbox();
+    r->EndFrame();
+}
+
+void CApplication::Draw(IRenderer& renderer) { m_WindowManager->Draw(renderer); }
+
+void CApplication::DoLoad()
+{
+    CLog::Instance().Write(kChannel, CLog::Detail, "CApplication::DoLoad() start");
+    CLog::Instance().Write(kChannel, CLog::Detail, "CApplication::DoLoad() end");
+}
+
+void CApplication::DrawLetterbox()
+{
+    IRenderer* r = m_Services.renderer;
+    const misc::FloatRect viewport = r->GetViewportRect();
+    const misc::FloatVector k = r->GetAspectK();
+    const misc::IntVector source = r->GetSourceSize();
+    const float W = static_cast<float>(source.X);
+    const float H = static_cast<float>(source.Y);
+    constexpr std::uint32_t black = 0xFF000000u;
+    if (viewport.X > 0.0f && k.X != 0.0f) {
+        const float w = viewport.X / k.X;
+        r->FillQuad(misc::FloatQuad(-w, 0.0f, w, H), black);
+        r->FillQuad(misc::FloatQuad(W, 0.0f, w, H), black);
+    } else if (viewport.Y > 0.0f && k.Y != 0.0f) {
+        const float h = viewport.Y / k.Y;
+        r->FillQuad(misc::FloatQuad(0.0f, -h, W, h), black);
+        r->FillQuad(misc::FloatQuad(0.0f, H, W, h), black);
+    }
+}
+
+void CApplication::PauseMedia(bool pause)
+{
+    if (m_Services.audio) m_Services.audio->PauseAll(pause);
+    if (m_Services.flash) m_Services.flash->PauseAll(pause);
+    m_MediaPaused = pause;
+}
+
+void CApplication::UpdateActivation()
+{
+    const bool e = m_Active && !m_Minimised;
+    if (e == m_EffectivelyActive) return;
+    m_EffectivelyActive = e;
+    // While loading, losing the foreground does not stop time.
+    if (!(m_State == Loading && !e) && m_Services.time) m_Services.time->Pause(!e);
+    if (e) {
+        if (m_State == LoadingDeactivated) m_State = Loading;
+        UpdateCursorClip();
+        if (m_MediaPaused) PauseMedia(false);
+    } else {
+        if (m_Services.renderer && m_Services.renderer->IsFullscreen() && m_State == Loading)
+            m_State = LoadingDeactivated;
+        m_WindowManager->ReleaseMouseCapture();
+        if (m_SystemIntegration) {
+            m_SystemIntegration->ClipCursor(nullptr);
+            m_SystemIntegration->ShowCursor(true);
+        }
+        if (!m_MediaPaused) PauseMedia(true);
+    }
+    OnActivate(e);
+}
+
+void CApplication::SetActive(bool active)
+{
+    if (m_Active == active) return;
+    m_Active = active;
+    UpdateActivation();
+}
+
+void CApplication::SetMinimised(bool minimised)
+{
+    if (m_Minimised == minimised) return;
+    m_Minimised = minimised;
+    UpdateActivation();
+}
+
+void CApplication::OnWindowEvent()
+{
+    CSystemIntegration* sys = m_SystemIntegration;
+    if (!sys) return;
+    WindowEvent& ev = sys->GetCurrentEvent();
+    if (m_ShutDown) {
+        sys->DefaultProcessEvent();
+        return;
+    }
+    switch (ev.message) {
+    case p::WM_MOVE:
+        if (m_Services.renderer && !m_Services.renderer->IsFullscreen()) UpdateCursorClip();
+        break;
+    case p::WM_SIZE: {
+        if (ev.wParam == p::SIZE_MAXIMIZED) {
+            // The window never stays maximised; no default processing.
+            sys->PostEvent(p::WM_SYSCOMMAND, p::SC_RESTORE, 0);
+            return;
+        }
+        const bool minimised = ev.wParam == p::SIZE_MINIMIZED;
+        if (minimised != m_Minimised) {
+            m_Minimised = minimised;
+            if (minimised && !m_MediaPaused) PauseMedia(true);
+            else if (!minimised && m_MediaPaused) PauseMedia(false);
+        }
+        UpdateActivation();
+        break;
+    }
+    case p::WM_CLOSE:
+    case p::WM_QUIT:
+    case p::WM_ENDSESSION: // whatever its wParam says
+        RequestQuit();
+        break;
+    case p::WM_ACTIVATEAPP:
+        m_Active = ev.wParam != 0;
+        UpdateActivation();
+        ev.result = 0;
+        return;
+    case p::WM_SETCURSOR:
+        if (m_Services.cursors) m_Services.cursors->Refresh();
+        ev.result = 1;
+        break;
+    case p::WM_KEYDOWN:
+        if (sys->IsKeyDown(p::VK_MENU) && sys->IsKeyDown(p::VK_CONTROL) &&
+            (ev.wParam == 'P' || ev.wParam == static_cast<std::uint32_t>(p::VK_F1))) {
+            CInputPlayer& player = CInputPlayer::Instance();
+            if (player.IsPlaying()) {
+                player.Stop();
+            } else {
+                player.Load(kReplayFileName);
+                player.Start(m_Services.time ? m_Services.time->GetRootGroupTime() : 0);
+            }
+            ev.result = 1;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (IsActive()) m_WindowManager->HandleMessage(ev.window, ev.message, ev.wParam, ev.lParam);
+    sys->DefaultProcessEvent();
+}
+
+misc::IntVector CApplication::FitWindowedSize(int width, int height) const
+{
+    if (!m_SystemIntegration) return {width, height};
+    misc::IntRect window(0, 0, width, height);
+    m_SystemIntegration->ClientToWindowSize(window);
+    const double dpiX = m_SystemIntegration->GetDpiX() / 96.0;
+    const double dpiY = m_SystemIntegration->GetDpiY() / 96.0;
+    int windowWidth = static_cast<int>(window.Width * dpiX);
+    int windowHeight = static_cast<int>(window.Height * dpiY);
+    int clientWidth = static_cast<int>(width * dpiX);
+    int clientHeight = static_cast<int>(height * dpiY);
+    misc::IntRect work;
+    m_SystemIntegration->GetWorkArea(work);
+    if (windowWidth > work.Width || windowHeight > work.Height) {
+        const int frameWidth = windowWidth - clientWidth;
+        const int frameHeight = windowHeight - clientHeight;
+        clientWidth = static_cast<int>(work.Width - frameWidth - 15 * dpiX);
+        clientHeight = static_cast<int>(work.Height - frameHeight - 15 * dpiY);
+        // The aspect test and its correction divide in double: 1920 x 1080 in
+        // a 1920 x 1040 work area with a 16 x 39 frame becomes 1752 x 986.
+        const misc::IntVector source = m_Services.renderer ? m_Services.renderer->GetSourceSize()
+                                                           : misc::IntVector(1920, 1080);
+        if (source.X > 0 && source.Y > 0 && clientHeight > 0) {
+            const double r = static_cast<double>(source.X) / static_cast<double>(source.Y);
+            if (static_cast<double>(clientWidth) / static_cast<double>(clientHeight) > r)
+                clientWidth = static_cast<int>(clientHeight * r);
+            else
+                clientHeight = static_cast<int>(clientWidth / r);
+        }
+    }
+    return {clientWidth, clientHeight};
+}
+
+bool CApplication::SetScreenMode(bool fullscreen, bool is32Bit, int width, int height)
+{
+    m_RequestedWidth = width;
+    m_RequestedHeight = height;
+    return ChangeScreenMode(fullscreen, is32Bit, width, height);
+}
+
+void CApplication::GetScreenModeSize(int& width, int& height) const
+{
+    width = m_RequestedWidth;
+    height = m_RequestedHeight;
+}
+
+bool CApplication::ChangeScreenMode(bool fullscreen, bool is32Bit, int width, int height)
+{
+    CLog& log = CLog::Instance();
+    OnScreenModeChanging(fullscreen, is32Bit, width, height);
+    IRenderer* r = m_Services.renderer;
+    if (!r || !m_SystemIntegration) return false;
+    const int oldWidth = r->GetWidth();
+    const int oldHeight = r->GetHeight();
+    const bool old32 = r->Is32Bit();
+    const bool oldFullscreen = r->IsFullscreen();
+
+    if (width == 0 || height == 0) {
+        m_SystemIntegration->GetDesktopSize(width, height);
+        is32Bit = true;
+        fullscreen = true;
+    }
+    if (fullscreen) {
+        // An exact match ends the search; one that differs only in depth is
+        // taken with the other depth; a size not listed falls back to the first mode.
+        const std::vector<RendererDisplayMode>& modes = r->GetDisplayModes();
+        bool exact = false;
+        bool depthOnly = false;
+        for (const RendererDisplayMode& m : modes) {
+            const bool sizeMatches =
+                (m.Width == width && m.Height == height) || (m.Width == height && m.Height == width);
+            if (!sizeMatches) continue;
+            if (m.Is32Bit == is32Bit) {
+                exact = true;
+                break;
+            }
+            depthOnly = true;
+        }
+        if (!exact) {
+            if (depthOnly) {
+                is32Bit = !is32Bit;
+            } else if (!modes.empty()) {
+                width = modes.front().Width;
+                height = modes.front().Height;
+                is32Bit = modes.front().Is32Bit;
+            }
+        }
+    }
+    if (m_Services.time) m_Services.time->Pause(true);
+    if (oldFullscreen && !fullscreen) r->ReleaseDeviceResources(true);
+    if (!fullscreen) {
+        const misc::IntVector fit = FitWindowedSize(width, height);
+        width = fit.X;
+        height = fit.Y;
+    }
+    log.Write(kChannel, CLog::Info, "change screen mode...");
+    bool changed = false;
+    if (m_SystemIntegration->SetScreenMode(fullscreen, is32Bit, width, height) &&
+        r->SetMode(fullscreen, is32Bit, width, height)) {
+        changed = r->GetWidth() != oldWidth || r->GetHeight() != oldHeight || r->Is32Bit() != old32 ||
+                  r->IsFullscreen() != oldFullscreen;
+        log.Write(kChannel, CLog::Info, "screen mode changed");
+        if (changed) OnScreenModeChanged(r->IsFullscreen(), r->Is32Bit(), r->GetWidth(), r->GetHeight());
+    }
+    if (m_Services.time) m_Services.time->Pause(false);
+    m_Minimised = false;
+    UpdateActivation();
+    UpdateCursorClip();
+    log.Write(kChannel, CLog::Info, "change screen mode complete");
+    return changed;
+}
+
+void CApplication::SetMainWindow(const MainWindowPtr& window) { m_WindowManager->SetPendingMainWindow(window); }
+
+MainWindowPtr CApplication::GetMainWindow() const { return m_WindowManager->GetMainWindow(); }
+
+MainWindowPtr CApplication::GetTopWindow() const
+{
+    MainWindowPtr top = m_WindowManager->GetMainWindow();
+    // A modal chain that loops back is cut after a few hundred steps.
+    for (int guard = 0; top && guard < 256; ++guard) {
+        MainWindowPtr modal = top->GetModalWindow();
+        if (!modal) break;
+        top = modal;
+    }
+    return top;
+}
+
+void CApplication::SetFrameRate(unsigned fps)
+{
+    if (m_Services.pacer) m_Services.pacer->SetFrameRate(fps);
+}
+
+void CApplication::SetCursorClip(bool enable, int x, int y, int width, int height)
+{
+    m_CursorClipEnabled = enable;
+    m_CursorClip = misc::IntRect(x, y, width, height);
+    if (enable) UpdateCursorClip();
+    else if (m_SystemIntegration) m_SystemIntegration->ClipCursor(nullptr);
+}
+
+void CApplication::UpdateCursorClip()
+{
+    if (!m_CursorClipEnabled || !m_SystemIntegration || !m_Services.renderer) return;
+    const misc::FloatVector k = m_Services.renderer->GetAspectK();
+    const misc::FloatRect v = m_Services.renderer->GetViewportRect();
+    auto toClient = [&](int x, int y) {
+        return misc::IntVector(misc::TruncateToInt(static_cast<float>(x) * k.X + v.X),
+                               misc::TruncateToInt(static_cast<float>(y) * k.Y + v.Y));
+    };
+    misc::IntVector a = toClient(m_CursorClip.X, m_CursorClip.Y);
+    misc::IntVector b = toClient(m_CursorClip.X + m_CursorClip.Width, m_CursorClip.Y + m_CursorClip.Height);
+    m_SystemIntegration->ClientToScreen(a);
+    m_SystemIntegration->ClientToScreen(b);
+    const misc::IntRect screen(a.X, a.Y, b.X - a.X, b.Y - a.Y);
+    m_SystemIntegration->ClipCursor(&screen);
+}
+
+void CApplication::RunLoading()
+{
+    CLog::Instance().Write(kChannel, CLog::Info, "loading...");
+    m_State = Loading;
+    DoLoad();
+    if (m_State != ShuttingDown) m_State = Loaded;
+    CLog::Instance().Write(kChannel, CLog::Info, "loading complete");
+}
+
+void CApplication::Shutdown()
+{
+    if (m_ShutDown) return;
+    CLog::Instance().Write(kChannel, CLog::Detail, "shutdown...");
+    m_State = ShuttingDown;
+    m_WindowManager->Clear();
+    if (m_Services.renderer) m_Services.renderer->ReleaseDeviceResources(false);
+    if (m_SystemIntegration) {
+        m_SystemIntegration->Shutdown();
+        m_SystemIntegration->ClipCursor(nullptr);
+    }
+    SetFrameRate(0);
+    mt::CThreadPool::Destroy();
+    m_ShutDown = true;
+    CLog::Instance().Write(kChannel, CLog::Info, "shutdown complete...");
+}
+
+// ---- Free functions of the system integration ----
+
+void SetApplicationActive(bool active)
+{
+    if (CApplication* app = CApplication::Instance()) app->SetActive(active);
+}
+
+void SetApplicationMinimised(bool minimised)
+{
+    if (CApplication* app = CApplication::Instance()) app->SetMinimised(minimised);
+}
+
+} // namespace vx::core

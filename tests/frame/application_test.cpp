@@ -1,0 +1,478 @@
+// The application frame: construction from game.xml, Init and Shutdown, the
+// order of a frame, activation and media pausing, and screen modes.
+#include "tests/frame/FrameTestSupport.h"
+
+#include "core/frame/InputReplay.h"
+#include "core/log/Log.h"
+#include "core/text/Utf.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <ostream>
+#include <csignal>
+
+namespace {
+
+using namespace vx;
+using core::CApplication;
+using test::FrameEnvironment;
+using test::TestApplication;
+namespace p = vx::platform;
+
+std::string U8(const std::u16string& s) { return core::Utf16ToUtf8(s); }
+
+// ---- Construction ----
+
+struct TitleCase {
+    const char* attributes;
+    const char* title;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.title; }
+
+class WindowTitle : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(WindowTitle, ComesFromProductAndVersion)
+{
+    FrameEnvironment env;
+    env.WriteGameXml(GetParam().attributes);
+    env.UsePack();
+    TestApplication app;
+    EXPECT_EQ(U8(app.GetWindowTitle()), GetParam().title);
+}
+
+std::string TitleCaseName(const ::testing::TestParamInfo<TitleCase>& info)
+{
+    std::string name;
+    for (const char* c = info.param.title; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameXml, WindowTitle,
+    ::testing::Values(TitleCase{"product=\"Garden\" version=\"102\"", "Garden 1.2"},
+                      TitleCase{"product=\"Garden\" version=\"110\"", "Garden 1.10"},
+                      TitleCase{"product=\"Garden\" version=\"102\" full_version=\"1.0.7\"", "Garden 1.0.7"},
+                      TitleCase{"product=\"Garden\" version=\"102\" window_title=\"Night Garden\"", "Night Garden"},
+                      // A version that is not a number keeps 0.
+                      TitleCase{"product=\"Garden\" version=\"1.0.0\"", "Garden 0.0"}),
+    TitleCaseName);
+
+TEST(ApplicationConstruction, ExpandsStringTableReferencesAndLogsIntoTheUserFolder)
+{
+    FrameEnvironment env;
+    env.WriteGameXml("company=\"$17\" product=\"Garden\" version=\"102\" debug=\"2\"");
+    env.WriteFile("properties/strings.xml",
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings>\n  <string id=\"17\">Greenhouse</string>\n"
+                  "</strings>\n");
+    env.UsePack();
+    {
+        TestApplication app;
+        EXPECT_EQ(U8(app.GetCompany()), "Greenhouse");
+        EXPECT_EQ(app.GetDebugLevel(), 2);
+        EXPECT_EQ(U8(app.GetUserFolder()), env.UserFolder("Greenhouse", "Garden"));
+        EXPECT_EQ(CApplication::Instance(), &app);
+    }
+    EXPECT_EQ(CApplication::Instance(), nullptr);
+    const std::string log = test::ReadLogFile(env.UserFolder("Greenhouse", "Garden") + "/log.vxlog");
+    EXPECT_NE(log.find("[app][1]: app created\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[app][1]: app destroyed\n"), std::string::npos) << log;
+}
+
+TEST(ApplicationConstruction, WithoutGameXmlTheDefaultsStand)
+{
+    FrameEnvironment env;
+    env.UsePack();
+    TestApplication app;
+    EXPECT_TRUE(app.GetCompany().empty());
+    EXPECT_TRUE(app.GetProduct().empty());
+    EXPECT_EQ(app.GetDebugLevel(), 0);
+    EXPECT_EQ(app.GetVersion(), 0);
+    EXPECT_EQ(U8(app.GetUserFolder()), env.UserFolder("", ""));
+    int w = 0, h = 0;
+    app.GetScreenModeSize(w, h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+}
+
+TEST(ApplicationConstruction, MalformedOrNonNumericGameXmlKeepsDefaults)
+{
+    FrameEnvironment env;
+    env.WriteFile("game.xml", "<?xml version=\"1.0\"?>\n<GameSettings><settings product=\"Garden\" debug=\"lots\"");
+    env.UsePack();
+    TestApplication app;
+    EXPECT_EQ(app.GetDebugLevel(), 0);
+    EXPECT_EQ(app.GetVersion(), 0);
+}
+
+TEST(ApplicationConstruction, ProductThatIsNotAPlainNameGetsNoUserFolder)
+{
+    FrameEnvironment env;
+    env.WriteGameXml("company=\"..\" product=\"Garden\"");
+    env.UsePack();
+    TestApplication app;
+    EXPECT_TRUE(app.GetUserFolder().empty());
+    EXPECT_FALSE(core::CLog::Instance().IsOpen());
+}
+
+// ---- Init and Shutdown ----
+
+TEST(ApplicationInit, RunsItsStepsAndShutdownLogsOnce)
+{
+    FrameEnvironment env;
+    env.WriteGameXml("company=\"Acme\" product=\"Garden\" all_on_demand=\"false\"");
+    env.UsePack();
+    test::FakeServices fakes;
+    {
+        TestApplication app;
+        fakes.InstallInto(app);
+        ASSERT_TRUE(app.Init());
+        EXPECT_EQ(fakes.log.Count("renderer.modes"), 1u);
+        EXPECT_EQ(fakes.log.Count("widgets.register"), 1u);
+        EXPECT_EQ(fakes.log.Count("textures.ondemand 0"), 1u);
+        EXPECT_EQ(fakes.log.Count("audio.ondemand 0"), 1u);
+        app.Shutdown();
+        app.Shutdown();
+        EXPECT_TRUE(app.IsShutDown());
+        EXPECT_EQ(fakes.log.Count("renderer.release 0"), 1u);
+        EXPECT_EQ(fakes.log.Count("pacer.rate 0"), 1u);
+    }
+    const std::string log = test::ReadLogFile(env.UserFolder("Acme", "Garden") + "/log.vxlog");
+    const auto at = [&](const char* line) { return log.find(line); };
+    EXPECT_LT(at("app init...\n"), at("app init complete...\n"));
+    EXPECT_LT(at("app init complete...\n"), at("shutdown complete...\n"));
+    EXPECT_LT(at("shutdown complete...\n"), at("app destroyed\n"));
+    EXPECT_EQ(log.find("shutdown complete..."), log.rfind("shutdown complete...")) << "Shutdown acted twice";
+}
+
+TEST(ApplicationInit, FailsWithoutPlatformLayer)
+{
+    FrameEnvironment env;
+    env.WriteGameXml("company=\"Acme\" product=\"Garden\"");
+    env.UsePack();
+    test::FakeServices fakes;
+    CApplication app;
+    fakes.InstallInto(app);
+    EXPECT_FALSE(app.Init());
+    const std::string log = test::ReadLogFile(env.UserFolder("Acme", "Garden") + "/log.vxlog");
+    EXPECT_NE(log.find("[app][3]: error in m_SystemIntegration->Init"), std::string::npos);
+}
+
+// ---- One frame ----
+
+struct FrameFixture : ::testing::Test {
+    FrameEnvironment env;
+    test::FakeServices fakes;
+    std::unique_ptr<TestApplication> app;
+    std::shared_ptr<test::RecordingWindow> window;
+
+    void SetUp() override
+    {
+        env.WriteGameXml("company=\"Acme\" product=\"Garden\" version=\"102\"");
+        env.UsePack();
+        app = std::make_unique<TestApplication>();
+        fakes.InstallInto(*app);
+        ASSERT_TRUE(app->Init());
+        ASSERT_TRUE(app->SetScreenMode(false, true, 1280, 720));
+        window = std::make_shared<test::RecordingWindow>(fakes.log);
+        app->SetMainWindow(window);
+        app->Pump();
+        fakes.log.Clear();
+        app->hooks.clear();
+    }
+};
+
+TEST_F(FrameFixture, UpdateAndRenderCallTheServicesInOrder)
+{
+    app->FrameUpdate();
+    app->FrameRender();
+    std::vector<std::string> expected = {"pacer.wait", "window.show", "window.update", "time.update", "audio.update",
+                                         "textures.update"};
+    std::vector<std::string> calls = fakes.log.calls;
+    // The cursor manager updates only while the pointer is over the client area.
+    const bool cursorInside = std::find(calls.begin(), calls.end(), "cursors.update") != calls.end();
+    if (cursorInside) expected.push_back("cursors.update");
+    expected.insert(expected.end(), {"renderer.pending", "renderer.begin", "window.render", "cursors.draw"});
+    calls.erase(std::remove(calls.begin(), calls.end(), "renderer.fill"), calls.end());
+    expected.push_back("renderer.end");
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(app->hooks, std::vector<std::string>{"update"});
+}
+
+TEST_F(FrameFixture, CursorManagerUpdatesOnlyWithThePointerInside)
+{
+    p::headless::InjectMouseMove(10, 10);
+    app->FrameUpdate();
+    EXPECT_EQ(fakes.log.Count("cursors.update"), 1u);
+    fakes.log.Clear();
+    p::Point outside{5000, 5000};
+    p::SetCursorPos(outside);
+    app->FrameUpdate();
+    EXPECT_EQ(fakes.log.Count("cursors.update"), 0u);
+}
+
+TEST_F(FrameFixture, InactiveApplicationSleepsAndSkipsTheFrame)
+{
+    app->Send(p::WM_ACTIVATEAPP, 0);
+    fakes.log.Clear();
+    app->hooks.clear();
+    const auto start = std::chrono::steady_clock::now();
+    app->FrameUpdate();
+    app->FrameRender();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(ms.count(), 49);
+    EXPECT_EQ(fakes.log.calls, std::vector<std::string>{"renderer.pending"});
+    EXPECT_TRUE(app->hooks.empty());
+}
+
+TEST(ApplicationLoading, FramesKeepRunningWhileInactive)
+{
+    FrameEnvironment env;
+    env.UsePack();
+    struct Loader : TestApplication {
+        void DoLoad() override
+        {
+            core::SetApplicationActive(false);
+            FrameUpdate();
+            stateWhileInactive = GetState();
+        }
+        int stateWhileInactive = -1;
+    };
+    test::FakeServices fakes;
+    Loader loader;
+    fakes.InstallInto(loader);
+    loader.RunLoading();
+    EXPECT_EQ(loader.stateWhileInactive, CApplication::Loading);
+    EXPECT_EQ(fakes.log.Count("pacer.wait"), 1u);
+    EXPECT_EQ(fakes.log.Count("time.pause"), 0u) << "losing the foreground while loading does not stop time";
+    EXPECT_EQ(loader.GetState(), CApplication::Loaded);
+}
+
+TEST_F(FrameFixture, FailedBeginFrameDrawsAndPresentsNothing)
+{
+    fakes.renderer.canDraw = false;
+    app->FrameRender();
+    EXPECT_EQ(fakes.log.Count("window.render"), 0u);
+    EXPECT_EQ(fakes.log.Count("renderer.end"), 0u);
+}
+
+TEST_F(FrameFixture, LetterboxBarsAreBlackInDesignUnits)
+{
+    fakes.renderer.viewport = {160.0f, 0.0f, 960.0f, 540.0f};
+    fakes.renderer.aspect = {0.5f, 0.5f};
+    app->FrameRender();
+    ASSERT_EQ(fakes.renderer.quads.size(), 2u);
+    EXPECT_EQ(fakes.renderer.quads[0].quad, misc::FloatQuad(-320.0f, 0.0f, 320.0f, 1080.0f));
+    EXPECT_EQ(fakes.renderer.quads[1].quad, misc::FloatQuad(1920.0f, 0.0f, 320.0f, 1080.0f));
+    EXPECT_EQ(fakes.renderer.quads[0].color, 0xFF000000u);
+}
+
+// ---- Activation ----
+
+TEST_F(FrameFixture, MinimiseRestoreAndDeactivationPauseMediaOnce)
+{
+    app->Send(p::WM_SIZE, p::SIZE_MINIMIZED);
+    app->Send(p::WM_ACTIVATEAPP, 0);
+    app->Send(p::WM_ACTIVATEAPP, 1);
+    app->Send(p::WM_ACTIVATEAPP, 0);
+    EXPECT_EQ(fakes.log.Count("audio.pause"), 1u);
+    EXPECT_EQ(fakes.log.Count("flash.pause"), 1u);
+    EXPECT_EQ(fakes.log.Count("audio.resume"), 0u);
+    EXPECT_EQ(fakes.log.Count("time.pause"), 1u);
+    app->Send(p::WM_SIZE, p::SIZE_RESTORED);
+    EXPECT_EQ(fakes.log.Count("audio.resume"), 1u) << "restoring resumes while still inactive";
+    app->Send(p::WM_ACTIVATEAPP, 1);
+    EXPECT_EQ(fakes.log.Count("audio.resume"), 1u);
+    EXPECT_EQ(fakes.log.Count("flash.resume"), 1u);
+    EXPECT_EQ(fakes.log.Count("time.resume"), 1u);
+    EXPECT_EQ(fakes.time.pauseDepth, 0);
+    EXPECT_EQ(app->hooks, (std::vector<std::string>{"deactivate", "activate"}));
+}
+
+TEST_F(FrameFixture, DeactivationReleasesCaptureAndShowsTheCursor)
+{
+    p::headless::InjectMouseButton(0, true, 50, 50);
+    app->Pump();
+    ASSERT_EQ(app->GetWindowManager()->GetPressCount(), 1);
+    app->Platform().ShowCursor(false);
+    app->Send(p::WM_ACTIVATEAPP, 0);
+    EXPECT_EQ(app->GetWindowManager()->GetPressCount(), 0);
+    EXPECT_EQ(p::GetCapture(), 0u);
+    EXPECT_TRUE(app->Platform().IsCursorShown());
+}
+
+TEST_F(FrameFixture, MaximisedWindowIsRestoredAtOnce)
+{
+    app->Send(p::WM_SIZE, p::SIZE_MAXIMIZED, p::MakeLParam(1920, 1080));
+    p::WindowMessage m;
+    bool restore = false;
+    while (p::PeekWindowMessage(m))
+        if (m.message == p::WM_SYSCOMMAND && m.wParam == p::SC_RESTORE) restore = true;
+    EXPECT_TRUE(restore);
+    EXPECT_FALSE(app->IsMinimised());
+}
+
+TEST_F(FrameFixture, EveryQuitMessageQuits)
+{
+    for (std::uint32_t message : {p::WM_CLOSE, p::WM_QUIT, p::WM_ENDSESSION}) {
+        app->hooks.clear();
+        app->Send(message, 0);
+        EXPECT_EQ(app->hooks, std::vector<std::string>{"quit"}) << message;
+        EXPECT_TRUE(app->Platform().IsQuitRequested());
+    }
+}
+
+TEST_F(FrameFixture, AfterShutdownMessagesOnlyGetDefaultProcessing)
+{
+    app->Shutdown();
+    app->hooks.clear();
+    app->Send(p::WM_CLOSE);
+    app->FrameRender();
+    EXPECT_TRUE(app->hooks.empty());
+    EXPECT_EQ(fakes.log.Count("renderer.begin"), 0u);
+}
+
+TEST_F(FrameFixture, TerminationSignalQuitsThroughTheMessageLoop)
+{
+    std::raise(SIGTERM);
+    app->Platform().Run(); // returns once the quit is requested
+    EXPECT_EQ(app->hooks.front(), "quit");
+}
+
+// ---- Screen modes ----
+
+TEST(ScreenMode, WindowedRequestIsFittedToTheWorkArea)
+{
+    FrameEnvironment env;
+    env.WriteGameXml("product=\"Garden\"");
+    env.UsePack();
+    // The headless desktop: work area 1920x1040, captioned frame 16x39.
+    TestApplication app;
+    app.GetRenderer()->SetSourceSize(1920, 1080, true);
+    EXPECT_EQ(app.FitWindowedSize(1920, 1080), misc::IntVector(1752, 986));
+    EXPECT_EQ(app.FitWindowedSize(1280, 720), misc::IntVector(1280, 720));
+}
+
+TEST(ScreenMode, WindowIsCreatedCentredWithItsTitle)
+{
+    FrameEnvironment env;
+    env.WriteGameXml("product=\"Garden\" version=\"102\"");
+    env.UsePack();
+    TestApplication app;
+    ASSERT_TRUE(app.Init());
+    app.GetRenderer()->SetSourceSize(1920, 1080, true);
+    ASSERT_TRUE(app.SetScreenMode(false, true, 1920, 1080));
+    const p::WindowId w = app.Platform().GetWindowHandle();
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(U8(p::GetWindowTitle(w)), "Garden 1.2");
+    p::Rect client, outer;
+    p::GetClientRect(w, client);
+    p::GetWindowRect(w, outer);
+    EXPECT_EQ(client.right, 1752);
+    EXPECT_EQ(client.bottom, 986);
+    // 1768x1025 centred in 1920x1040.
+    EXPECT_EQ(outer.left, 76);
+    EXPECT_EQ(outer.top, 8);
+    EXPECT_EQ(app.GetRenderer()->GetWidth(), 1752);
+}
+
+TEST(ScreenMode, FullScreenChoosesModesAndBackCentresTheWindow)
+{
+    FrameEnvironment env;
+    env.WriteGameXml("product=\"Garden\"");
+    env.UsePack();
+    test::FakeServices fakes;
+    TestApplication app;
+    fakes.InstallInto(app);
+    ASSERT_TRUE(app.Init());
+    ASSERT_TRUE(app.SetScreenMode(false, true, 1280, 720));
+    fakes.log.Clear();
+
+    // Desktop size, from the platform layer.
+    ASSERT_TRUE(app.SetScreenMode(true, true, 0, 0));
+    EXPECT_EQ(fakes.log.Count("renderer.setmode 1 1 1920x1080"), 1u);
+    EXPECT_TRUE(p::IsWindowFullscreen(app.Platform().GetWindowHandle()));
+    EXPECT_TRUE(p::IsWindowTopmost(app.Platform().GetWindowHandle()));
+    // A size not in the list falls back to the first mode; a swapped size is accepted.
+    app.SetScreenMode(true, true, 1366, 768);
+    EXPECT_EQ(fakes.renderer.GetWidth(), 1920);
+    app.SetScreenMode(true, true, 720, 1280);
+    EXPECT_EQ(fakes.renderer.GetWidth(), 720);
+    // Listed only with the other depth: that depth is taken.
+    app.SetScreenMode(true, true, 1024, 768);
+    EXPECT_FALSE(fakes.renderer.Is32Bit());
+
+    fakes.log.Clear();
+    ASSERT_TRUE(app.SetScreenMode(false, true, 1280, 720));
+    EXPECT_EQ(fakes.log.Count("renderer.release 1"), 1u);
+    const p::WindowId w = app.Platform().GetWindowHandle();
+    EXPECT_FALSE(p::IsWindowFullscreen(w));
+    EXPECT_FALSE(p::IsWindowTopmost(w));
+    p::Rect outer;
+    p::GetWindowRect(w, outer);
+    EXPECT_EQ(outer.left, (1920 - 1296) / 2);
+    EXPECT_EQ(outer.top, 520 - 759 / 2);
+    EXPECT_EQ(fakes.time.pauseDepth, 0);
+}
+
+TEST(ScreenMode, WindowedResizeKeepsTheTopLeftCorner)
+{
+    FrameEnvironment env;
+    env.WriteGameXml("product=\"Garden\"");
+    env.UsePack();
+    TestApplication app;
+    ASSERT_TRUE(app.Init());
+    ASSERT_TRUE(app.SetScreenMode(false, true, 1280, 720));
+    p::Rect before, after;
+    p::GetWindowRect(app.Platform().GetWindowHandle(), before);
+    EXPECT_TRUE(app.SetScreenMode(false, true, 1024, 576));
+    p::GetWindowRect(app.Platform().GetWindowHandle(), after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.Width(), 1024 + 16);
+    EXPECT_EQ(app.hooks.back(), "changed 0 1024x576");
+}
+
+TEST(ScreenMode, RendererFailureStillResumesTimeAndReportsNoChange)
+{
+    FrameEnvironment env;
+    env.WriteGameXml("company=\"Acme\" product=\"Garden\"");
+    env.UsePack();
+    test::FakeServices fakes;
+    TestApplication app;
+    fakes.InstallInto(app);
+    ASSERT_TRUE(app.Init());
+    fakes.renderer.failSetMode = true;
+    EXPECT_FALSE(app.SetScreenMode(false, true, 1280, 720));
+    EXPECT_EQ(fakes.time.pauseDepth, 0);
+    const std::string log = test::ReadLogFile(env.UserFolder("Acme", "Garden") + "/log.vxlog");
+    EXPECT_EQ(log.find("screen mode changed"), std::string::npos);
+    EXPECT_NE(log.find("change screen mode complete"), std::string::npos);
+}
+
+TEST(ScreenMode, DisplayChangeToTheCurrentModeIsIgnored)
+{
+    FrameEnvironment env;
+    env.WriteGameXml("product=\"Garden\"");
+    env.UsePack();
+    test::FakeServices fakes;
+    TestApplication app;
+    fakes.InstallInto(app);
+    ASSERT_TRUE(app.Init());
+    ASSERT_TRUE(app.SetScreenMode(false, true, 1280, 720));
+    fakes.log.Clear();
+    EXPECT_EQ(app.Send(p::WM_DISPLAYCHANGE, 32, p::MakeLParam(1280, 720)), 1);
+    EXPECT_EQ(fakes.log.Count("renderer.reapply 1"), 0u);
+    p::headless::InjectDisplayChange({2560, 1440, 32});
+    app.Pump();
+    EXPECT_EQ(fakes.log.Count("renderer.reapply 1"), 1u);
+    int w = 0, h = 0;
+    app.Platform().GetDesktopSize(w, h);
+    EXPECT_EQ(w, 2560);
+}
+
+} // namespace
