@@ -15,6 +15,9 @@ bool CMinimalApplication::Init()
 {
     m_Platform = std::make_unique<vx::core::CStandaloneApplicationWindows>(false);
     SetSystemIntegration(m_Platform.get());
+    // The real renderer takes the stand-in's place before anything is drawn.
+    m_Renderer = std::make_unique<vx::core::CRendererService>(*this);
+    m_Renderer->Install();
     GetRenderer()->SetSourceSize(1920, 1080, true);
     SetFrameRate(60);
     if (!CApplication::Init()) return false;

@@ -3,6 +3,7 @@
 // its window (1920x1080 fitted to the work area), the paced loop, and a quit
 // on close or on a termination request.
 #include "core/frame/Application.h"
+#include "core/frame/RendererService.h"
 #include "core/frame/StandaloneApplicationWindows.h"
 
 #include <memory>
@@ -19,6 +20,7 @@ public:
 
 private:
     std::unique_ptr<vx::core::CStandaloneApplicationWindows> m_Platform;
+    std::unique_ptr<vx::core::CRendererService> m_Renderer;
 };
 
 } // namespace game
