@@ -36,11 +36,14 @@ inline platform::CChildProcess::Environment ChildOnDisplay(const std::string& di
     std::string lsan = "suppressions=" + lsanSuppressions;
     const std::string own = platform::GetEnvironment("LSAN_OPTIONS");
     if (!own.empty()) lsan = own + ":" + lsan;
-    // The GL and D-Bus libraries have no frame pointers: only the slow unwinder
-    // finds them on the stacks of their allocations, for the suppressions.
-    lsan += ":fast_unwind_on_malloc=0";
+    // The X11, GL and D-Bus libraries keep allocations that have no frame
+    // pointers on their stacks, so suppressions can't match them, and the slow
+    // unwinder makes a GL program crawl under the sanitizer. On a real display
+    // the leak check is left to the in-process tests.
+    std::string asan = platform::GetEnvironment("ASAN_OPTIONS");
+    asan += asan.empty() ? "detect_leaks=0" : ":detect_leaks=0";
     return {{"DISPLAY", display}, {"VX_PLATFORM", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt},
-            {"WAYLAND_DISPLAY", std::nullopt}, {"LSAN_OPTIONS", lsan}};
+            {"WAYLAND_DISPLAY", std::nullopt}, {"LSAN_OPTIONS", lsan}, {"ASAN_OPTIONS", asan}};
 }
 
 // Runs one test of the running test program again in a child on the display
