@@ -1,6 +1,7 @@
 #include "core/resources/Declaration.h"
 
 #include "core/log/Log.h"
+#include "core/text/Ascii.h"
 #include "core/xml/XmlReader.h"
 
 #include <charconv>
@@ -15,19 +16,6 @@ using vx::misc::CHashedString;
 using vx::misc::CInternedString;
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // A packed colour as a decimal: signed (opaque colours are negative) or, as
 // some tools write it, the unsigned 32-bit value.

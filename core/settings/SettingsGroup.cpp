@@ -4,6 +4,7 @@
 #include "core/files/Path.h"
 #include "core/log/Log.h"
 #include "core/math/Parse.h"
+#include "core/text/Ascii.h"
 #include "core/text/Utf.h"
 #include "core/xml/XmlReader.h"
 
@@ -20,19 +21,6 @@ using vx::misc::CHashedString;
 using vx::misc::CInternedString;
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // A lookup key with its hash cached once, so that comparing it with many
 // interned names costs a length and a hash compare each.

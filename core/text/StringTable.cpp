@@ -4,6 +4,7 @@
 #include "core/files/Files.h"
 #include "core/log/Log.h"
 #include "core/pack/PackFileSystem.h"
+#include "core/text/Ascii.h"
 #include "core/text/Format.h"
 #include "core/text/TextConversions.h"
 #include "core/xml/XmlReader.h"
@@ -34,18 +35,6 @@ void PutU32(unsigned char* p, std::uint32_t v)
     p[1] = static_cast<unsigned char>(v >> 8);
     p[2] = static_cast<unsigned char>(v >> 16);
     p[3] = static_cast<unsigned char>(v >> 24);
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // A decimal id as the C library reads one: leading blanks, a sign, digits up

@@ -1,6 +1,7 @@
 #include "graphics/imagelib/ImageLib.h"
 
 #include "core/files/MappedFiles.h"
+#include "core/text/Ascii.h"
 #include "graphics/imagelib/JpegDecoder.h"
 #include "graphics/imagelib/PngDecoder.h"
 
@@ -12,6 +13,8 @@ namespace vx::misc::imagelib {
 
 namespace {
 
+using vx::core::EqualsNoCase;
+
 const void* ReadLooseFile(const char* path, std::uint32_t* size) { return core::MapFileA(path, size); }
 void ReleaseLooseFile(const void* data) { core::UnmapFile(data); }
 
@@ -19,18 +22,6 @@ ImageFileRead g_Read = ReadLooseFile;
 ImageFileRelease g_Release = ReleaseLooseFile;
 
 enum class Kind { None, Png, Jpeg };
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 Kind KindOf(const char* path)
 {
