@@ -6,6 +6,7 @@
 // implementation; tests may put a fake in its place.
 #include "core/math/Rect.h"
 #include "core/math/Vector.h"
+#include "core/misc/CursorDescription.h"
 
 #include <cstdint>
 #include <string>
@@ -20,14 +21,6 @@ struct WindowEvent {
     std::int32_t lParam = 0;
     std::int32_t result = 0; // what the window procedure answers
     bool inDispatch = false;
-};
-
-// The system cursor to show: a system cursor id (0x7F00, the arrow, by
-// default) or, when the name is not empty, a named one.
-struct CCursorDescription {
-    std::uint32_t Id = 0x7F00;
-    std::u16string Name;
-    bool operator==(const CCursorDescription&) const = default;
 };
 
 class CSystemIntegration {
