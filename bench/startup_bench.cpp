@@ -1,0 +1,340 @@
+// Start-up on the demo data, as the program runs it from game.pack.
+//
+// Startup_Loaders: one start-up of the engine's loaders in the program's
+// order: the pack, the string table, "game.xml" into the settings, the texture
+// table with the texture information, the font declarations with the fonts.
+// Reports the time of a start-up and each loader's share of it.
+//
+// Startup_BinaryVsXml: the loaders that have a binary image, from the demo's
+// game.pack and from a pack of the same files without the ".bindump" images
+// (so they build from XML), alternately in the same run. Reports XML time /
+// binary time; binary images are to load at least 5 times faster.
+//
+// Startup_Vxgame: the real vxgame, headless, from exec until its start-up is
+// on disk (it flushes the log right before its loop draws the first frame),
+// against exec to exit of "vxgame --version" (process start-up alone).
+#include "core/pack/PackFileSystem.h"
+#include "core/pack/PackWriter.h"
+#include "core/resources/Declaration.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/StringTable.h"
+#include "graphics/font/FontManager.h"
+#include "graphics/texture/TextureManager.h"
+#include "graphics/texture/TextureTable.h"
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace vx::graphics;
+
+constexpr const char* kDemoFolder = VX_DEMO_DIR;          // vxgame, game.xml, game.pack
+constexpr const char* kDemoDataFolder = VX_DEMO_DATA_DIR; // the same content loose
+constexpr double kRequiredRatio = 5.0;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A temporary folder of the benchmark's own, removed at the end.
+struct ScratchFolder {
+    fs::path path;
+    explicit ScratchFolder(const char* tag)
+    {
+        std::error_code ec;
+        path = fs::temp_directory_path(ec) / (std::string("vx_startup_bench_") + tag + "_" +
+                                              std::to_string(std::random_device()()));
+        fs::create_directories(path, ec);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+};
+
+// A program folder whose game.pack holds demo-data without its binary images.
+const std::string& XmlPackFolder()
+{
+    static ScratchFolder folder("xml");
+    static const std::string path = [] {
+        std::vector<vx::core::PackFile> files, kept;
+        if (!vx::core::CollectPackFiles(kDemoDataFolder, files)) return std::string();
+        for (auto& f : files)
+            if (!f.name.ends_with(".bindump")) kept.push_back(std::move(f));
+        std::vector<unsigned char> image;
+        if (!vx::core::BuildPack(std::move(kept), image)) return std::string();
+        const std::string pack = (folder.path / "game.pack").string();
+        if (!vx::platform::WriteFileAtomically(pack, image.data(), image.size())) return std::string();
+        return folder.path.string();
+    }();
+    return path;
+}
+
+bool DemoBuilt() { return fs::exists(fs::path(kDemoFolder) / "game.pack"); }
+
+// ---- The loaders in start-up order ----
+
+enum Stage { kPack, kStrings, kSettings, kTextures, kFonts, kStages };
+const char* const kStageNames[kStages] = {"pack", "strings", "settings", "textures", "fonts"};
+
+// What a start-up made; destroyed after the clock stops.
+struct Loaded {
+    vx::core::CSettingsGroup settings;
+    CTextureDeclarationTable table;
+    std::unique_ptr<CTextureManager> textures;
+    std::unique_ptr<CTextureManagerFontSource> fontSource;
+    vx::core::CDeclarationGroup declarations;
+    vx::core::CFontManager fonts;
+
+    ~Loaded()
+    {
+        fonts.Reset();
+        fontSource.reset();
+        textures.reset();
+        table.Release();
+        vx::core::CStringTable::Instance().Unload();
+    }
+};
+
+// True when every loader found its data, binary images used in place.
+bool Check(const Loaded& l)
+{
+    const auto& strings = vx::core::CStringTable::Instance();
+    if (strings.IsEmpty() || strings.OwnsImage()) return false;
+    if (!l.settings.FindChild("settings", true)) return false;
+    if (!l.table.GetData() || l.table.IsOwned() || l.textures->GetImageCount() == 0) return false;
+    if (l.fonts.GetResources().size() != 2) return false;
+    for (const auto& [id, font] : l.fonts.GetResources())
+        if (!font.GetData() || !font.GetTexture()) return false;
+    return true;
+}
+
+// One start-up; each stage's time added to times.
+bool StartUp(Clock::duration (&times)[kStages])
+{
+    Clock::time_point t[kStages + 1];
+    auto loaded = std::make_unique<Loaded>();
+    t[kPack] = Clock::now();
+    vx::core::CPackFileSystem::Init(kDemoFolder, "");
+    t[kStrings] = Clock::now();
+    vx::core::CStringTable::Instance().Load();
+    t[kSettings] = Clock::now();
+    loaded->settings.LoadXml("game.xml");
+    t[kTextures] = Clock::now();
+    loaded->table.LoadDefault();
+    loaded->textures = std::make_unique<CTextureManager>();
+    loaded->textures->SetLoadOnDemand(true);
+    loaded->textures->BuildTextureInformation(loaded->table);
+    t[kFonts] = Clock::now();
+    loaded->declarations.LoadFile("properties/fonts.xml");
+    loaded->fontSource = std::make_unique<CTextureManagerFontSource>(*loaded->textures);
+    loaded->fonts.SetTextureSource(loaded->fontSource.get());
+    loaded->fonts.LoadDeclarations(loaded->declarations);
+    t[kStages] = Clock::now();
+    for (int s = 0; s < kStages; ++s) times[s] += t[s + 1] - t[s];
+    return Check(*loaded);
+}
+
+void BM_Startup_Loaders(benchmark::State& state)
+{
+    if (!DemoBuilt()) return state.SkipWithError("no demo data: build the demo_data target");
+    Clock::duration times[kStages] = {};
+    bool ok = true;
+    for (auto _ : state) ok = StartUp(times) && ok;
+    Clock::duration total{};
+    for (const auto& t : times) total += t;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["startup_us"] = Seconds(total) * 1e6 / n;
+    for (int s = 0; s < kStages; ++s) {
+        state.counters[std::string(kStageNames[s]) + "_us"] = Seconds(times[s]) * 1e6 / n;
+        state.counters[std::string("share_") + kStageNames[s]] = Seconds(times[s]) / Seconds(total);
+    }
+    if (!ok) state.SkipWithError("a loader missed its data or did not use its binary image");
+}
+BENCHMARK(BM_Startup_Loaders)->Unit(benchmark::kMicrosecond);
+
+// ---- Binary images against their XML sources ----
+
+enum Loader { kStringTable, kTextureTable, kFontData, kLoaders };
+const char* const kLoaderNames[kLoaders] = {"strings", "textures", "fonts"};
+
+// Times rounds loads of each loader on the current pack; false when one took
+// the other path than binary says.
+bool TimeLoaders(bool binary, int rounds, Clock::duration (&times)[kLoaders])
+{
+    bool ok = true;
+    auto& strings = vx::core::CStringTable::Instance();
+    for (int i = 0; i < rounds; ++i) {
+        strings.Unload();
+        const auto t0 = Clock::now();
+        strings.Load();
+        times[kStringTable] += Clock::now() - t0;
+        ok = ok && !strings.IsEmpty() && strings.OwnsImage() != binary;
+    }
+    strings.Unload();
+
+    CTextureDeclarationTable table;
+    for (int i = 0; i < rounds; ++i) {
+        table.Release();
+        const auto t0 = Clock::now();
+        table.LoadDefault();
+        times[kTextureTable] += Clock::now() - t0;
+        ok = ok && table.GetData() && table.IsOwned() != binary;
+    }
+
+    // The fonts need the texture handles; those are the same either way.
+    {
+        CTextureManager textures;
+        textures.BuildTextureInformation(table);
+        CTextureManagerFontSource source(textures);
+        vx::core::CDeclarationGroup declarations;
+        declarations.LoadFile("properties/fonts.xml");
+        vx::core::CFontManager fonts;
+        fonts.SetTextureSource(&source);
+        for (int i = 0; i < rounds; ++i) {
+            fonts.Reset();
+            const auto t0 = Clock::now();
+            fonts.LoadDeclarations(declarations);
+            times[kFontData] += Clock::now() - t0;
+            ok = ok && fonts.GetResources().size() == 2;
+            for (const auto& group : declarations.GetGroups())
+                for (const auto& d : group.GetFonts()) {
+                    const auto* cached = fonts.FindCachedData(d.GetFile());
+                    ok = ok && cached && (cached->owned == 0) == binary;
+                }
+        }
+        fonts.Reset();
+    }
+    table.Release();
+    return ok;
+}
+
+void BM_Startup_BinaryVsXml(benchmark::State& state)
+{
+    if (!DemoBuilt()) return state.SkipWithError("no demo data: build the demo_data target");
+    const std::string& xmlFolder = XmlPackFolder();
+    if (xmlFolder.empty()) return state.SkipWithError("cannot write the XML pack");
+    constexpr int kRounds = 20;
+    Clock::duration binary[kLoaders] = {}, xml[kLoaders] = {};
+    bool ok = true;
+    for (auto _ : state) {
+        vx::core::CPackFileSystem::Init(kDemoFolder, "");
+        ok = TimeLoaders(true, kRounds, binary) && ok;
+        vx::core::CPackFileSystem::Init(xmlFolder.c_str(), "");
+        ok = TimeLoaders(false, kRounds, xml) && ok;
+    }
+    const double loads = static_cast<double>(state.iterations()) * kRounds;
+    double least = 0.0;
+    for (int l = 0; l < kLoaders; ++l) {
+        const double ratio = Seconds(xml[l]) / Seconds(binary[l]);
+        state.counters[std::string(kLoaderNames[l]) + "_xml_per_binary"] = ratio;
+        state.counters[std::string(kLoaderNames[l]) + "_binary_us"] = Seconds(binary[l]) * 1e6 / loads;
+        state.counters[std::string(kLoaderNames[l]) + "_xml_us"] = Seconds(xml[l]) * 1e6 / loads;
+        least = l == 0 ? ratio : std::min(least, ratio);
+    }
+    state.counters["least_ratio"] = least;
+    state.counters["meets_5x"] = least >= kRequiredRatio ? 1.0 : 0.0;
+    if (!ok) state.SkipWithError("a loader took the wrong path (binary image or XML)");
+}
+BENCHMARK(BM_Startup_BinaryVsXml)->Unit(benchmark::kMillisecond);
+
+// ---- The real program ----
+
+const std::string& GameBinary()
+{
+    static const std::string path = (fs::path(kDemoFolder) / "vxgame").string();
+    return path;
+}
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+vx::platform::CChildProcess::Environment HeadlessHome(const fs::path& home)
+{
+    return {{"VX_PLATFORM", std::string("headless")},
+            {"XDG_DATA_HOME", (home / "data").string()},
+            {"HOME", home.string()},
+            {"XDG_RUNTIME_DIR", home.string()}};
+}
+
+// exec until "app init complete..." is in the log; negative when it never came.
+double TimeToStartUp()
+{
+    ScratchFolder home("home");
+    const fs::path log = home.path / "data/Vellmora Demo/Lanterns of Vellmora/log.vxlog";
+    vx::platform::CChildProcess game;
+    const auto t0 = Clock::now();
+    if (!game.Start({GameBinary()}, HeadlessHome(home.path))) return -1.0;
+    double elapsed = -1.0;
+    const auto deadline = t0 + std::chrono::seconds(30);
+    while (Clock::now() < deadline) {
+        if (ReadWhole(log).find("app init complete...") != std::string::npos) {
+            elapsed = Seconds(Clock::now() - t0);
+            break;
+        }
+        if (!game.IsRunning()) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    game.Terminate();
+    if (!game.Wait(30000)) game.Kill();
+    return elapsed;
+}
+
+// exec until "vxgame --version" has ended; negative when it failed.
+double TimeVersionRun()
+{
+    ScratchFolder home("version");
+    vx::platform::CChildProcess game;
+    const auto t0 = Clock::now();
+    if (!game.Start({GameBinary(), "--version"}, HeadlessHome(home.path))) return -1.0;
+    // Polled finely: Wait's own polling step would be most of the figure.
+    const auto deadline = t0 + std::chrono::seconds(30);
+    while (game.IsRunning() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::microseconds(250));
+    const double elapsed = Seconds(Clock::now() - t0);
+    int code = -1;
+    if (!game.Wait(1000, &code) || code != 0) return -1.0;
+    return elapsed;
+}
+
+void BM_Startup_Vxgame(benchmark::State& state)
+{
+    if (!fs::exists(GameBinary())) return state.SkipWithError("vxgame not found beside the demo data");
+    double startup = 0.0, version = 0.0;
+    bool ok = true;
+    for (auto _ : state) {
+        const double s = TimeToStartUp();
+        const double v = TimeVersionRun();
+        ok = ok && s > 0.0 && v > 0.0;
+        startup += s;
+        version += v;
+        state.SetIterationTime(s > 0.0 ? s : 0.0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["exec_to_startup_ms"] = startup * 1e3 / n;
+    state.counters["version_run_ms"] = version * 1e3 / n;
+    state.counters["startup_per_version_run"] = startup / version;
+    if (!ok) state.SkipWithError("vxgame did not start up (or --version failed)");
+}
+BENCHMARK(BM_Startup_Vxgame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
