@@ -1,10 +1,17 @@
 #pragma once
 // The game's application until the game's own arrives: the engine's frame with
-// its window (1920x1080 fitted to the work area), the paced loop, and a quit
-// on close or on a termination request.
+// its window (1920x1080 fitted to the work area, or full screen when the
+// player's settings say so), the paced loop, the start-up loading of the
+// texture table, the font declarations, the texture information and the
+// fonts, the engine's software cursor, the demo window, and a quit on close
+// or on a termination request.
 #include "core/frame/Application.h"
+#include "core/frame/CursorService.h"
 #include "core/frame/RendererService.h"
 #include "core/frame/StandaloneApplicationWindows.h"
+#include "core/frame/TextureService.h"
+#include "graphics/text/TextRender.h"
+#include "graphics/texture/TextureManager.h"
 
 #include <memory>
 
@@ -12,15 +19,33 @@ namespace game {
 
 class CMinimalApplication : public vx::core::CApplication {
 public:
+    // The file of the player's settings in the user folder, and its screen
+    // mode: 1 is full screen at the desktop size, anything else a window.
+    static constexpr const char16_t* kSettingsFile = u"saves/settings.xml";
+    static constexpr int kFullscreenMode = 1;
+
     CMinimalApplication() = default;
     ~CMinimalApplication() override;
 
     bool Init() override;
     void OnWindowEvent() override;
 
+    // The screen mode stored in the player's settings; windowed without them.
+    int ReadStoredScreenMode() const;
+
 private:
+    // Texture table, font declarations, texture information, fonts; each
+    // loader reports what is missing and start-up goes on.
+    void LoadResources();
+    // Every engine cursor as the demo's arrow, drawn by the renderer.
+    void PrepareCursors();
+
     std::unique_ptr<vx::core::CStandaloneApplicationWindows> m_Platform;
     std::unique_ptr<vx::core::CRendererService> m_Renderer;
+    std::unique_ptr<vx::core::CTextureService> m_Textures;
+    std::unique_ptr<vx::core::CCursorService> m_Cursors;
+    std::unique_ptr<vx::graphics::CTextureManagerFontSource> m_FontTextures;
+    std::unique_ptr<vx::graphics::CTextRender> m_TextRender;
 };
 
 } // namespace game

@@ -2,7 +2,7 @@
 // on an X server of its own it shows its window and keeps to one copy.
 #include "platform/Platform.h"
 #include "platform/Process.h"
-#include "tests/support/TempDir.h"
+#include "tests/e2e/GameRun.h"
 #include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
@@ -13,40 +13,11 @@
 namespace {
 
 using vx::platform::CChildProcess;
+using vx::test::GameHome;
+using vx::test::Headless;
+using vx::test::kGame;
+using vx::test::kSuppressions;
 using Clock = std::chrono::steady_clock;
-
-constexpr const char* kGame = VX_DEMO_DIR "/vxgame";
-constexpr const char* kSuppressions = VX_SOURCE_DIR "/tests/lsan.supp";
-
-// A home of its own for each run: user data, runtime folder (the lock).
-struct GameHome {
-    vx::test::TempDir dir;
-    std::string LogPath() const { return dir.Utf8("data/Vellmora Demo/Lanterns of Vellmora/log.vxlog"); }
-    std::string Log() const { return vx::test::ReadFileBytes(LogPath()); }
-    CChildProcess::Environment Environment(CChildProcess::Environment env) const
-    {
-        env.push_back({"XDG_DATA_HOME", dir.Utf8("data")});
-        env.push_back({"HOME", dir.Utf8()});
-        env.push_back({"XDG_RUNTIME_DIR", dir.Utf8()});
-        return env;
-    }
-    // Waits until the log holds the text.
-    bool WaitForLog(const std::string& text, int timeoutMs) const
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < end) {
-            if (Log().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-};
-
-CChildProcess::Environment Headless()
-{
-    std::string lsan = "suppressions=" + std::string(kSuppressions);
-    return {{"VX_PLATFORM", std::string("headless")}, {"LSAN_OPTIONS", lsan}};
-}
 
 class HeadlessRun : public ::testing::TestWithParam<bool> {};
 

@@ -1,0 +1,105 @@
+#include "tests/support/Screenshot.h"
+
+#include "platform/Process.h"
+#include "tests/support/TempDir.h"
+
+#include <bit>
+
+namespace vx::test {
+
+namespace {
+
+constexpr std::size_t kHeaderFields = 25;
+constexpr std::size_t kColorEntrySize = 12;
+
+std::uint32_t BigEndian32(const std::string& b, std::size_t at)
+{
+    return (std::uint32_t(std::uint8_t(b[at])) << 24) | (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(b[at + 2])) << 8) | std::uint32_t(std::uint8_t(b[at + 3]));
+}
+
+// The 8-bit value of a channel under its mask.
+std::uint32_t Channel(std::uint32_t pixel, std::uint32_t mask)
+{
+    if (!mask) return 0;
+    const int shift = std::countr_zero(mask);
+    const std::uint32_t bits = mask >> shift;
+    const std::uint32_t value = (pixel & mask) >> shift;
+    return bits == 0xFF ? value : value * 255 / bits;
+}
+
+} // namespace
+
+bool ParseXwd(const std::string& b, RgbImage& image, std::string& error)
+{
+    if (b.size() < kHeaderFields * 4) {
+        error = "dump shorter than its header";
+        return false;
+    }
+    std::uint32_t h[kHeaderFields];
+    for (std::size_t i = 0; i < kHeaderFields; ++i) h[i] = BigEndian32(b, i * 4);
+    const std::uint32_t headerSize = h[0], version = h[1], format = h[2], width = h[4], height = h[5];
+    const std::uint32_t byteOrder = h[7], bitsPerPixel = h[11], bytesPerLine = h[12];
+    const std::uint32_t redMask = h[14], greenMask = h[15], blueMask = h[16], colors = h[19];
+    if (version != 7 || format != 2) {
+        error = "not a version 7 ZPixmap dump";
+        return false;
+    }
+    if (bitsPerPixel != 24 && bitsPerPixel != 32) {
+        error = "bits per pixel " + std::to_string(bitsPerPixel);
+        return false;
+    }
+    if (width == 0 || height == 0 || width > 16384 || height > 16384 ||
+        std::uint64_t(bytesPerLine) < std::uint64_t(width) * (bitsPerPixel / 8)) {
+        error = "bad size";
+        return false;
+    }
+    const std::uint64_t start = std::uint64_t(headerSize) + std::uint64_t(colors) * kColorEntrySize;
+    if (headerSize < kHeaderFields * 4 || start + std::uint64_t(bytesPerLine) * height > b.size()) {
+        error = "dump cut short";
+        return false;
+    }
+    const std::size_t bytes = bitsPerPixel / 8;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.pixels.assign(std::size_t(width) * height, 0);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(start + std::uint64_t(bytesPerLine) * y);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint32_t v = 0;
+            for (std::size_t k = 0; k < bytes; ++k) {
+                const std::uint32_t byte = std::uint8_t(b[row + x * bytes + k]);
+                v |= byteOrder == 0 ? byte << (8 * k) : byte << (8 * (bytes - 1 - k));
+            }
+            image.pixels[std::size_t(y) * width + x] =
+                (Channel(v, redMask) << 16) | (Channel(v, greenMask) << 8) | Channel(v, blueMask);
+        }
+    }
+    return true;
+}
+
+bool CanCaptureScreen() { return !platform::FindProgram("xwd").empty(); }
+
+bool CaptureScreen(const std::string& display, RgbImage& image, std::string& error)
+{
+    const std::string xwd = platform::FindProgram("xwd");
+    if (xwd.empty()) {
+        error = "xwd is not installed";
+        return false;
+    }
+    TempDir dir;
+    const std::string out = dir.Utf8("screen.xwd");
+    platform::CChildProcess child;
+    if (!child.Start({xwd, "-display", display, "-root", "-silent", "-out", out})) {
+        error = "xwd did not start";
+        return false;
+    }
+    int code = -1;
+    if (!child.Wait(30000, &code) || code != 0) {
+        error = "xwd failed";
+        return false;
+    }
+    return ParseXwd(ReadFileBytes(out), image, error);
+}
+
+} // namespace vx::test

@@ -1,0 +1,29 @@
+#pragma once
+// Screenshots of an X server for the tests that look at what a real window
+// shows: the screen taken with xwd and read from its dump format.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vx::test {
+
+// Pixels as 0x00RRGGBB, rows top first.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// An X window dump (the format xwd writes) of a true-colour visual with 24 or
+// 32 bits per pixel; false with the reason when it is anything else or cut short.
+bool ParseXwd(const std::string& bytes, RgbImage& image, std::string& error);
+
+// The whole screen of the display; false with the reason (xwd missing among them).
+bool CaptureScreen(const std::string& display, RgbImage& image, std::string& error);
+
+// True when xwd is installed.
+bool CanCaptureScreen();
+
+} // namespace vx::test
