@@ -171,6 +171,19 @@ std::FILE* OpenFile(const std::string& path, const char* mode)
     return std::fopen(path.c_str(), m.c_str());
 }
 
+bool ReadWholeFile(const std::string& path, std::string& data)
+{
+    std::FILE* f = OpenFile(path, "rb");
+    if (!f) return false;
+    data.clear();
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
 std::string AppDataFolder()
 {
     std::string data = AbsoluteFromEnvironment("XDG_DATA_HOME");

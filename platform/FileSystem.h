@@ -41,6 +41,9 @@ int AccessTest(const std::string& path, int mode);
 // closed on exec.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// Reads a whole file into data; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& data);
+
 // The per-user application-data folder: $XDG_DATA_HOME when it is set to an
 // absolute path, otherwise $HOME/.local/share. Empty when neither is known.
 std::string AppDataFolder();

@@ -38,19 +38,6 @@ bool NameLess(const PackFile& a, const PackFile& b)
     return r != 0 ? r < 0 : a.name.size() < b.name.size();
 }
 
-bool ReadWholeFile(const std::string& path, std::string& data)
-{
-    std::FILE* f = platform::OpenFile(path, "rb");
-    if (!f) return false;
-    data.clear();
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 bool Collect(const std::string& root, const std::string& relative, int depth, std::vector<PackFile>& files,
              std::string* error)
 {
@@ -73,7 +60,7 @@ bool Collect(const std::string& root, const std::string& relative, int depth, st
         if (relative.empty() && entry.name == kPackFileName) continue;
         PackFile file;
         file.name = name;
-        if (!ReadWholeFile(root + "/" + name, file.data)) {
+        if (!platform::ReadWholeFile(root + "/" + name, file.data)) {
             SetError(error, "cannot read " + name);
             return false;
         }

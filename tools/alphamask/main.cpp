@@ -28,14 +28,8 @@ int Usage()
 
 bool ReadIdList(const char* path, std::vector<std::string>& ids)
 {
-    std::FILE* in = vx::platform::OpenFile(path, "rb");
-    if (!in) return false;
     std::string text;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-    const bool ok = !std::ferror(in);
-    std::fclose(in);
+    if (!vx::platform::ReadWholeFile(path, text)) return false;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -46,7 +40,7 @@ bool ReadIdList(const char* path, std::vector<std::string>& ids)
         if (first != std::string::npos && line[first] != '#') ids.push_back(line.substr(first));
         start = end + 1;
     }
-    return ok;
+    return true;
 }
 
 } // namespace

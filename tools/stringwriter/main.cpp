@@ -14,18 +14,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: vx-stringwriter <strings.xml> <strings.bindump>\n");
         return 2;
     }
-    std::FILE* in = vx::platform::OpenFile(argv[1], "rb");
-    if (!in) {
-        std::fprintf(stderr, "vx-stringwriter: cannot open %s\n", argv[1]);
-        return 1;
-    }
     std::string xml;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) xml.append(buffer, n);
-    const bool readOk = !std::ferror(in);
-    std::fclose(in);
-    if (!readOk) {
+    if (!vx::platform::ReadWholeFile(argv[1], xml)) {
         std::fprintf(stderr, "vx-stringwriter: cannot read %s\n", argv[1]);
         return 1;
     }

@@ -33,18 +33,8 @@ int main(int argc, char** argv)
     if (folder.empty()) folder = ".";
     if (folder.back() != '/') folder += '/';
 
-    std::FILE* in = vx::platform::OpenFile(xmlPath, "rb");
-    if (!in) {
-        std::fprintf(stderr, "vx-texturetable: cannot open %s\n", argv[1]);
-        return 1;
-    }
     std::string xml;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) xml.append(buffer, n);
-    const bool readOk = !std::ferror(in);
-    std::fclose(in);
-    if (!readOk) {
+    if (!vx::platform::ReadWholeFile(xmlPath, xml)) {
         std::fprintf(stderr, "vx-texturetable: cannot read %s\n", argv[1]);
         return 1;
     }
