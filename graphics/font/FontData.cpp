@@ -345,7 +345,9 @@ bool BuildFontData(const char* text, std::size_t length, int surfaceWidth, int s
         PutF(block, at + 20, g.right);
         PutF(block, at + 24, g.bottom);
         Put32(block, at + 28, static_cast<std::uint32_t>(g.pairs.size()));
-        Put32(block, at + 32, static_cast<std::uint32_t>(pairAt));
+        // The implicit glyphs carry no pairs and are all zero but the space's advance.
+        const bool implicit = code == u' ' || code == u'\n';
+        Put32(block, at + 32, implicit ? 0u : static_cast<std::uint32_t>(pairAt));
         for (const auto& [previous, amount] : g.pairs) {
             Put16(block, pairAt, static_cast<std::uint16_t>(previous));
             Put16(block, pairAt + 2, static_cast<std::uint16_t>(amount));

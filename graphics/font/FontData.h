@@ -115,13 +115,15 @@ struct FontData {
     std::int32_t PaddingBottom() const { return fontdata::I32(bytes + 40); }
     std::uint32_t GlyphCount() const { return fontdata::U32(bytes + 44); }
 
-    const unsigned char* Base() const { return bytes; }
+    // The start of the whole block. Pointers past the header are formed from
+    // here, never from the 48-byte header array, which they would overrun.
+    const unsigned char* Base() const { return reinterpret_cast<const unsigned char*>(this); }
     // The first glyph record (offset 48).
-    const FontGlyph* GetGlyphs() const { return reinterpret_cast<const FontGlyph*>(bytes + kFontHeaderSize); }
+    const FontGlyph* GetGlyphs() const { return reinterpret_cast<const FontGlyph*>(Base() + kFontHeaderSize); }
     // The pairs of a glyph of this block.
     const FontKerningPair* GetPairs(const FontGlyph& glyph) const
     {
-        return reinterpret_cast<const FontKerningPair*>(bytes + glyph.PairOffset());
+        return reinterpret_cast<const FontKerningPair*>(Base() + glyph.PairOffset());
     }
 };
 static_assert(sizeof(FontData) == kFontHeaderSize && alignof(FontData) == 1);

@@ -87,13 +87,11 @@ TEST_F(FontTest, SpaceAndLineFeedAreSetWhateverTheFileSays)
     ASSERT_NE(space, nullptr);
     ASSERT_NE(lineFeed, nullptr);
     EXPECT_EQ(space->Advance(), 6);
+    // Past the code and the advance every byte is 0, the pair offset too, so
+    // the cache is byte for byte the format.
     for (const FontGlyph* g : {space, lineFeed}) {
-        EXPECT_EQ(g->TopOffset(), 0);
-        EXPECT_EQ(g->X(), 0);
-        EXPECT_EQ(g->Width(), 0);
-        EXPECT_EQ(g->Height(), 0);
-        EXPECT_EQ(g->Right(), 0.0f);
-        EXPECT_EQ(g->PairCount(), 0u);
+        SCOPED_TRACE(static_cast<int>(g->Code()));
+        for (std::size_t i = 3; i < kFontGlyphSize; ++i) EXPECT_EQ(g->bytes[i], 0) << "byte " << i;
     }
     EXPECT_EQ(lineFeed->Advance(), 0);
     EXPECT_EQ(font.GetKerning(space, u'A'), 0);
