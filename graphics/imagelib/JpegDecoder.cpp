@@ -11,6 +11,7 @@
 #include <new>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #if !defined(JCS_EXTENSIONS)
 #error "libjpeg with the BGRA output extension (libjpeg-turbo) is required"
@@ -28,6 +29,9 @@ constexpr int kMaxScans = 256;
 constexpr long kMaxJpegMemory = 512L << 20;
 // Rows handed to one jpeg_read_scanlines call.
 constexpr int kRowBatch = 16;
+// Every 8x8 block of the full-resolution component costs at least one bit of
+// Huffman-coded data, so a file of n bytes holds at most 8n such blocks.
+constexpr std::uint64_t kMaxBlocksPerByte = 8;
 
 // libjpeg's error manager extended with the way back. error_exit jumps to the
 // setjmp of the function whose libjpeg call failed; those functions keep only
@@ -62,7 +66,7 @@ void Store(JpegErrorManager& e, const char* format, ...)
     std::longjmp(e->jump, 1);
 }
 
-// Warnings (a truncated or slightly damaged file) go to the log.
+// Warnings (a slightly damaged file) go to the log.
 void JpegOutputMessage(j_common_ptr cinfo)
 {
     char message[JMSG_LENGTH_MAX];
@@ -75,6 +79,24 @@ void JpegOutputMessage(j_common_ptr cinfo)
     auto* e = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     Store(*e, "%s", message);
     std::longjmp(e->jump, 1);
+}
+
+// libjpeg pads a file that ends early with an end marker, warns and goes on
+// filling the picture; a file whose data ran out is refused instead.
+void JpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    jpeg_error_mgr* err = cinfo->err;
+    if (level < 0) {
+        if (err->msg_code == JWRN_JPEG_EOF) {
+            char message[JMSG_LENGTH_MAX];
+            (*err->format_message)(cinfo, message);
+            JpegFail(cinfo, message);
+        }
+        if (err->num_warnings == 0 || err->trace_level >= 3) (*err->output_message)(cinfo);
+        ++err->num_warnings;
+    } else if (err->trace_level >= level) {
+        (*err->output_message)(cinfo);
+    }
 }
 
 void JpegProgress(j_common_ptr cinfo)
@@ -95,6 +117,7 @@ void InstallErrorManager(JpegErrorManager& e, char* buffer, std::size_t size)
     jpeg_std_error(&e.pub);
     e.pub.error_exit = JpegErrorExit;
     e.pub.output_message = JpegOutputMessage;
+    e.pub.emit_message = JpegEmitMessage;
     e.error = buffer;
     e.errorSize = size;
 }
@@ -152,15 +175,29 @@ private:
     JpegSession& m_S;
 };
 
+// The header's size within the engine's limits and within what size bytes
+// of data can describe; the reason is stored otherwise.
+bool CheckHeaderSize(JpegSession& s, std::uint32_t size, std::size_t* bytes = nullptr)
+{
+    const std::uint32_t w = s.cinfo.image_width, h = s.cinfo.image_height;
+    if (!CheckImageSize(w, h, 4, bytes)) {
+        Store(s.err, "size %ux%u is out of range", unsigned(w), unsigned(h));
+        return false;
+    }
+    const std::uint64_t blocks = ((std::uint64_t(w) + 7) / 8) * ((std::uint64_t(h) + 7) / 8);
+    if (blocks > std::uint64_t(size) * kMaxBlocksPerByte) {
+        Store(s.err, "%u bytes cannot hold a %ux%u picture", unsigned(size), unsigned(w), unsigned(h));
+        return false;
+    }
+    return true;
+}
+
 bool ReadJpegSize(JpegSession& s, const std::uint8_t* data, std::uint32_t size, std::uint32_t& width,
                   std::uint32_t& height)
 {
     JpegSessionGuard guard(s);
     if (!JpegBegin(s, data, size)) return false;
-    if (!CheckImageSize(s.cinfo.image_width, s.cinfo.image_height, 4)) {
-        Store(s.err, "size %ux%u is out of range", unsigned(s.cinfo.image_width), unsigned(s.cinfo.image_height));
-        return false;
-    }
+    if (!CheckHeaderSize(s, size)) return false;
     width = s.cinfo.image_width;
     height = s.cinfo.image_height;
     return true;
@@ -171,10 +208,7 @@ bool DecodeJpeg(JpegSession& s, const std::uint8_t* data, std::uint32_t size, CI
     JpegSessionGuard guard(s);
     if (!JpegBegin(s, data, size)) return false;
     std::size_t bytes = 0;
-    if (!CheckImageSize(s.cinfo.image_width, s.cinfo.image_height, 4, &bytes)) {
-        Store(s.err, "size %ux%u is out of range", unsigned(s.cinfo.image_width), unsigned(s.cinfo.image_height));
-        return false;
-    }
+    if (!CheckHeaderSize(s, size, &bytes)) return false;
     if (s.cinfo.num_components != 1 && s.cinfo.num_components != 3) {
         Store(s.err, "%d colour components are not supported", s.cinfo.num_components);
         return false;

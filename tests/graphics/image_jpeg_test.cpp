@@ -1,6 +1,6 @@
 // JPEG decoding from memory: colour and greyscale files become opaque BGRA
-// pixels equal to libjpeg's own samples; a truncated file decodes what it
-// holds; empty, damaged and hostile files are refused with a log line.
+// pixels equal to libjpeg's own samples; truncated, empty, damaged and hostile
+// files are refused with a log line.
 #include "graphics/imagelib/JpegDecoder.h"
 #include "tests/graphics/image_test_util.h"
 #include "tests/support/ImageFixtures.h"
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(JpegDecoder, JpegDecodeCase,
                                            JpegCase{"grey_progressive", 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(JpegDecoderTest, TruncatedFileDecodesWhatItHolds)
+TEST(JpegDecoderTest, TruncatedFileIsRefusedWithItsReason)
 {
     const std::uint32_t w = 64, h = 64;
     const auto full = EncodeJpeg(w, h, 3, MakePhotoLike(w, h, 3).data(), 90);
@@ -100,17 +100,12 @@ TEST(JpegDecoderTest, TruncatedFileDecodesWhatItHolds)
     vx::test::LogCapture log;
     CJPEGDecoder decoder;
     CImageBuffer image;
-    ASSERT_TRUE(decoder.DecodeFromMemory(cut.data(), Size(cut), image)) << decoder.GetLastError();
-    ASSERT_EQ(image.GetWidth(), w);
-    ASSERT_EQ(image.GetHeight(), h);
-    const auto got = Pixels(image);
-    EXPECT_EQ(got, ExpectedPixels(cut));
-    // The top of the picture is all there.
-    const auto whole = ExpectedPixels(full);
-    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 8 * w, whole.begin()));
-    EXPECT_FALSE(std::equal(got.begin(), got.end(), whole.begin()));
-    EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](std::uint32_t p) { return p >> 24 == 0xFF; }));
-    EXPECT_NE(log.Text().find("[texman][1]: libjpeg warning: Premature end of JPEG file"), std::string::npos);
+    EXPECT_FALSE(decoder.DecodeFromMemory(cut.data(), Size(cut), image));
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_NE(log.Text().find("[texman][2]: JPEG image refused: Premature end of JPEG file"), std::string::npos)
+        << log.Text();
+    // The whole file still decodes.
+    EXPECT_TRUE(decoder.DecodeFromMemory(full.data(), Size(full), image)) << decoder.GetLastError();
 }
 
 TEST(JpegDecoderTest, EmptyAndDamagedFilesAreRefused)
@@ -155,6 +150,26 @@ TEST(JpegDecoderTest, HostileFilesAreRefused)
     const auto good = EncodeJpeg(16, 16, 3, MakePhotoLike(16, 16, 3).data());
     const std::size_t sof = FrameHeader(good);
     ASSERT_NE(sof, 0u);
+    {
+        // A few hundred bytes that claim 16384 x 16384 pixels: refused from the
+        // header, before libjpeg starts or any pixel block exists.
+        std::vector<std::uint8_t> bomb = good;
+        for (std::size_t at : {sof + 5, sof + 7}) {
+            bomb[at] = static_cast<std::uint8_t>(kMaxImageDimension >> 8);
+            bomb[at + 1] = static_cast<std::uint8_t>(kMaxImageDimension);
+        }
+        ASSERT_LT(bomb.size(), 1024u);
+        vx::test::LogCapture log;
+        CJPEGDecoder decoder;
+        std::uint32_t w = 0, h = 0;
+        EXPECT_FALSE(decoder.ReadSizeFromMemory(bomb.data(), Size(bomb), w, h));
+        CImageBuffer image;
+        EXPECT_FALSE(decoder.DecodeFromMemory(bomb.data(), Size(bomb), image));
+        EXPECT_TRUE(image.IsEmpty());
+        const std::string reason = std::to_string(bomb.size()) + " bytes cannot hold a 16384x16384 picture";
+        EXPECT_STREQ(decoder.GetLastError(), reason.c_str());
+        EXPECT_NE(log.Text().find("[texman][2]: JPEG image refused: " + reason), std::string::npos) << log.Text();
+    }
     {
         std::vector<std::uint8_t> wide = good;
         wide[sof + 7] = static_cast<std::uint8_t>((kMaxImageDimension + 1) >> 8);
