@@ -32,9 +32,11 @@ bool g_NineSliceWarned = false;
 bool Finite(float v) { return std::isfinite(v); }
 
 // Rectangles that cover pixels: finite, with a positive width and height.
+// Any finite rectangle draws: an empty one shows nothing, a negative width or
+// height mirrors the picture as a mirroring transform would.
 bool Drawable(const FloatRect& r)
 {
-    return Finite(r.X) && Finite(r.Y) && Finite(r.Width) && Finite(r.Height) && r.Width > 0.0f && r.Height > 0.0f;
+    return Finite(r.X) && Finite(r.Y) && Finite(r.Width) && Finite(r.Height);
 }
 
 RenderVertex Vertex(float x, float y, std::uint32_t color, float u = 0.0f, float v = 0.0f)
@@ -603,6 +605,8 @@ void CRenderer::Flush() { m_VertexBatcher->Flush(); }
 void CRenderer::Clear(const Color& color)
 {
     Flush();
+    // A render target chosen since the last draw must be the one cleared.
+    m_VertexBatcher->ApplyStates(false);
     Color c = color;
     c.Clamp();
     m_VertexBatcher->Clear(c);

@@ -173,8 +173,6 @@ TEST_F(RendererDrawTest, BadInputDrawsNothing)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     renderer->DrawRect(FloatRect(nan, 0, 10, 10), Color());
-    renderer->DrawRect(FloatRect(0, 0, 0, 10), Color());
-    renderer->DrawRect(FloatRect(0, 0, -10, 10), Color());
     renderer->DrawRect(FloatRect(0, 0, 10, inf), Color());
     renderer->DrawLine({nan, 0}, {10, 10}, Color());
     renderer->FillQuad(FloatQuad({0, 0}, {inf, 0}, {10, 10}, {0, 10}), Color());

@@ -139,10 +139,9 @@ TEST_F(RendererTextureTest, InvisibleOrMissingDrawsQueueNothing)
     CTexture empty;
     renderer->DrawTextureRect(&empty, FloatRect(0, 0, 10, 10), UvRect{0, 0, 1, 1}, Color());
     renderer->DrawRegionNineSlice(&empty, FloatRect(0, 0, 10, 10), {0, 0, 4, 4}, Color());
-    // Zero, inverted and NaN destinations.
-    renderer->DrawTextureRect(t, FloatRect(0, 0, 0, 10), UvRect{0, 0, 1, 1}, Color());
-    renderer->DrawTextureNineSlice(t, FloatRect(0, 0, -100, 40), UvRect{0, 0, 1, 1}, Color());
+    // NaN destinations (empty and mirrored ones do draw).
     renderer->DrawFrame(t, FloatRect(std::nanf(""), 0, 10, 10), 0, Color());
+    renderer->DrawTextureNineSlice(t, FloatRect(0, std::nanf(""), 100, 40), UvRect{0, 0, 1, 1}, Color());
     EXPECT_EQ(Queued(), 0);
 }
 
@@ -279,6 +278,48 @@ TEST_F(RendererTextureTest, AResetReleasesRenderTargetsAndKeepsManagedTextures)
     // A full release gives every surface back.
     renderer->ReleaseDeviceResources(false);
     EXPECT_EQ(managed->GetSurface()->PeekD3DTexture(), nullptr);
+}
+
+TEST_F(RendererTextureTest, NegativeSizesMirrorAndEmptySizesStillDraw)
+{
+    CTexture* t = Texture(16, 16);
+    // A negative width runs the rectangle leftwards from x: the left edge of
+    // the texture lands at x, as a mirroring transform would put it.
+    renderer->DrawTextureRect(t, FloatRect(100, 10, -40, 20), UvRect{0, 0, 1, 1}, Color());
+    renderer->DrawTextureRect(t, FloatRect(100, 10, 0, 20), UvRect{0, 0, 1, 1}, Color());
+    renderer->DrawTextureNineSlice(t, FloatRect(200, 10, -30, -30), UvRect{0, 0, 1, 1}, Color());
+    const auto v = Vertices();
+    ASSERT_EQ(v.size(), 18u);
+    ExpectVertex(v[0], 100, 10, 0, 0);
+    ExpectVertex(v[1], 60, 10, 1, 0);
+    ExpectVertex(v[5], 60, 30, 1, 1);
+    ExpectVertex(v[6], 100, 10, 0, 0);
+    ExpectVertex(v[7], 100, 10, 1, 0);
+    // The nine-slice with a negative size is one stretched, mirrored quad.
+    ExpectVertex(v[12], 200, 10, 0, 0);
+    ExpectVertex(v[17], 170, -20, 1, 1);
+}
+
+TEST_F(RendererTextureTest, ClearAfterChangingTheTargetClearsTheNewTarget)
+{
+    CSurface* target = CTextureManager::Instance().CreateRenderTargetSurface(32, 32);
+    ASSERT_NE(target, nullptr);
+    renderer->SetRenderTarget(target);
+    renderer->Clear(Color(0xFF102030u));
+    renderer->SetRenderTarget(nullptr);
+    renderer->Clear(Color(0xFF000000u));
+    std::vector<DeviceCall> order;
+    std::vector<const void*> targets;
+    for (const CallRecord& c : Null()->Calls()) {
+        if (c.call != DeviceCall::SetRenderTarget && c.call != DeviceCall::Clear) continue;
+        order.push_back(c.call);
+        if (c.call == DeviceCall::SetRenderTarget) targets.push_back(c.object);
+    }
+    const std::vector<DeviceCall> expected = {DeviceCall::SetRenderTarget, DeviceCall::Clear,
+                                              DeviceCall::SetRenderTarget, DeviceCall::Clear};
+    EXPECT_EQ(order, expected);
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_NE(targets[0], targets[1]);
 }
 
 } // namespace
