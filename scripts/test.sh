@@ -17,3 +17,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300
+
+# The fuzz corpora once more under clang's sanitizers, which catch pointer
+# arithmetic outside an array that GCC's miss. Only the replay programs are built.
+cmake -S . -B build/clang-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BUILD_BENCH=OFF >/dev/null
+mapfile -t corpus_targets < <(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
+ninja -C build/clang-asan "${corpus_targets[@]}"
+ctest --test-dir build/clang-asan -j "$jobs" --output-on-failure --timeout 300 -R '^corpus\.'
