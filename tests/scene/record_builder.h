@@ -1,0 +1,92 @@
+#pragma once
+// Object records of the quest image written by hand, byte for byte, for the
+// scene-object tests: a record, its hint area and its payload.
+#include "scene/ObjectRecords.h"
+#include "scene/SaveStream.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ka::test {
+
+class RecordBytes {
+public:
+    std::vector<std::uint8_t> bytes;
+
+    template <typename T>
+    RecordBytes& Put(const T& value)
+    {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
+        bytes.insert(bytes.end(), p, p + sizeof value);
+        return *this;
+    }
+    RecordBytes& Name(const char* text)
+    {
+        KeyString name(text);
+        name.ComputeHash();
+        return Put(name);
+    }
+    RecordBytes& Zeros(std::size_t n)
+    {
+        bytes.insert(bytes.end(), n, 0);
+        return *this;
+    }
+    RecordBytes& Append(const RecordBytes& other)
+    {
+        bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
+        return *this;
+    }
+};
+
+// The 216-byte record and its hint area.
+inline RecordBytes ObjectHeader(ObjectRecordType type, const char* id, std::uint64_t guid, std::uint32_t flags = 0,
+                                const std::string& hint = {}, const char* ctype = "")
+{
+    const std::size_t hintArea = hint.empty() ? 0 : (hint.size() & ~std::size_t(3)) + 4;
+    RecordBytes r;
+    r.Name(id).Name(ctype).Put(flags).Put(std::uint32_t{0}).Put(guid);
+    r.Put(static_cast<std::uint16_t>(hintArea)).Put(static_cast<std::uint16_t>(type)).Put(std::uint32_t{0});
+    r.bytes.insert(r.bytes.end(), hint.begin(), hint.end());
+    r.Zeros(hintArea - hint.size());
+    return r;
+}
+
+inline RecordBytes AreaRecord(const char* id, std::uint64_t guid, const std::vector<std::pair<float, float>>& points,
+                              std::uint32_t flags = 0)
+{
+    RecordBytes r = ObjectHeader(ObjectRecordType::Area, id, guid, flags);
+    r.Zeros(20).Put(static_cast<std::uint32_t>(points.size()));
+    for (const auto& [x, y] : points) r.Put(x).Put(y);
+    return r;
+}
+
+inline RecordBytes GroupRecord(const char* id, std::uint64_t guid, const std::vector<RecordBytes>& children,
+                               std::uint32_t flags = 0)
+{
+    RecordBytes body;
+    for (const RecordBytes& c : children) body.Append(c);
+    RecordBytes r = ObjectHeader(ObjectRecordType::Group, id, guid, flags);
+    r.Put(static_cast<std::uint32_t>(8 + body.bytes.size())).Put(static_cast<std::uint32_t>(children.size()));
+    return r.Append(body);
+}
+
+// A block that holds records in 4-aligned memory of exactly their size.
+class RecordBlock {
+public:
+    explicit RecordBlock(const RecordBytes& r) : m_Size(r.bytes.size()), m_Words((m_Size + 3) / 4)
+    {
+        if (m_Size) std::memcpy(m_Words.data(), r.bytes.data(), m_Size);
+    }
+    const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(m_Words.data()); }
+    std::size_t Size() const { return m_Size; }
+    const ObjectRecord& Record() const { return *reinterpret_cast<const ObjectRecord*>(Data()); }
+
+private:
+    std::size_t m_Size;
+    std::vector<std::uint32_t> m_Words;
+};
+
+} // namespace ka::test
