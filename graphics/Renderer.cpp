@@ -598,6 +598,18 @@ bool CRenderer::DrawTextAt(const CFont* font, const std::u16string& text, float 
     return DrawTextAtPtr(font, text.c_str(), x, y, horizontalAnchor, verticalAnchor, textColor, backColor);
 }
 
+bool CRenderer::DrawTextAtOutlined(const CFont* font, const std::u16string& text, float x, float y,
+                                   int horizontalAnchor, int verticalAnchor, const Color& textColor,
+                                   const Color& outlineColor)
+{
+    static constexpr float kOffsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    const Color none(0, 0, 0, 0);
+    for (const auto& d : kOffsets)
+        if (!DrawTextAt(font, text, x + d[0], y + d[1], horizontalAnchor, verticalAnchor, outlineColor, none))
+            return false;
+    return DrawTextAt(font, text, x, y, horizontalAnchor, verticalAnchor, textColor, none);
+}
+
 // ---- Without a caller in the game ----
 
 void CRenderer::Flush() { m_VertexBatcher->Flush(); }

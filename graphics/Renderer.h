@@ -200,6 +200,10 @@ public:
                     int verticalAnchor, const misc::Color& textColor, const misc::Color& backColor);
     bool DrawTextAtPtr(const CFont* font, const char16_t* text, float x, float y, int horizontalAnchor,
                        int verticalAnchor, const misc::Color& textColor, const misc::Color& backColor);
+    // The text in the outline colour one unit off in each of the eight
+    // directions, then in the text colour over it; no background.
+    bool DrawTextAtOutlined(const CFont* font, const std::u16string& text, float x, float y, int horizontalAnchor,
+                            int verticalAnchor, const misc::Color& textColor, const misc::Color& outlineColor);
     // The layout box and flags DrawTextAt uses.
     static misc::IntRect TextAnchorBox(float x, float y, int horizontalAnchor, int verticalAnchor,
                                        std::uint32_t& flags);
