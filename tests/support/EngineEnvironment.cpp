@@ -73,20 +73,7 @@ void EngineEnvironment::WriteFile(const std::string& relative, const std::string
 void EngineEnvironment::WritePng(const std::string& relative, std::uint32_t width, std::uint32_t height,
                                  const std::vector<std::uint32_t>& pixels) const
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.compression = 1;
-    std::vector<std::uint8_t> rows(std::size_t(width) * height * 4);
-    for (std::size_t i = 0; i < pixels.size() && i < std::size_t(width) * height; ++i) {
-        const std::uint32_t p = pixels[i];
-        rows[i * 4 + 0] = std::uint8_t(p >> 16);
-        rows[i * 4 + 1] = std::uint8_t(p >> 8);
-        rows[i * 4 + 2] = std::uint8_t(p);
-        rows[i * 4 + 3] = std::uint8_t(p >> 24);
-    }
-    const std::vector<std::uint8_t> png = EncodePng(spec, rows);
+    const std::vector<std::uint8_t> png = EncodeArgbPng(width, height, pixels);
     m_Folder.WriteFile(relative, std::string(png.begin(), png.end()));
 }
 

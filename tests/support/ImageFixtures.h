@@ -122,6 +122,26 @@ inline std::vector<std::uint8_t> EncodeJpeg(std::uint32_t width, std::uint32_t h
     return out;
 }
 
+// An RGBA PNG of 0xAARRGGBB pixels, rows top first (missing pixels transparent).
+inline std::vector<std::uint8_t> EncodeArgbPng(std::uint32_t width, std::uint32_t height,
+                                               const std::vector<std::uint32_t>& pixels)
+{
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    spec.compression = 1;
+    std::vector<std::uint8_t> rows(std::size_t(width) * height * 4);
+    for (std::size_t i = 0; i < pixels.size() && i < std::size_t(width) * height; ++i) {
+        const std::uint32_t p = pixels[i];
+        rows[i * 4 + 0] = static_cast<std::uint8_t>(p >> 16);
+        rows[i * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
+        rows[i * 4 + 2] = static_cast<std::uint8_t>(p);
+        rows[i * 4 + 3] = static_cast<std::uint8_t>(p >> 24);
+    }
+    return EncodePng(spec, rows);
+}
+
 // A deterministic picture with smooth areas, edges and some noise, as RGB(A)
 // samples: what real textures look like to the compressors.
 inline std::vector<std::uint8_t> MakePhotoLike(std::uint32_t width, std::uint32_t height, int channels,
