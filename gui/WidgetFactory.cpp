@@ -1,0 +1,57 @@
+#include "gui/WidgetFactory.h"
+
+#include "gui/ImageWidget.h"
+#include "gui/LabelWidget.h"
+
+#include <algorithm>
+
+namespace vx::gui {
+
+CWidgetFactoryRegistry& CWidgetFactoryRegistry::Instance()
+{
+    static CWidgetFactoryRegistry registry;
+    return registry;
+}
+
+const CWidgetFactoryRegistry::Entry* CWidgetFactoryRegistry::Find(const Name& name) const
+{
+    const auto it = std::lower_bound(m_Entries.begin(), m_Entries.end(), name,
+                                     [](const Entry& e, const Name& n) { return e.name.Compare(n) < 0; });
+    return it != m_Entries.end() && it->name.Compare(name) == 0 ? &*it : nullptr;
+}
+
+bool CWidgetFactoryRegistry::Register(std::string_view name, Creator creator)
+{
+    const Name key(name);
+    if (Find(key) || !creator) return false;
+    const auto at = std::lower_bound(m_Entries.begin(), m_Entries.end(), key,
+                                     [](const Entry& e, const Name& n) { return e.name.Compare(n) < 0; });
+    m_Entries.insert(at, Entry{key, std::move(creator)});
+    return true;
+}
+
+bool CWidgetFactoryRegistry::Has(std::string_view name) const { return Find(Name(name)) != nullptr; }
+
+CWidget* CWidgetFactoryRegistry::Create(std::string_view name) const
+{
+    const Entry* entry = Find(Name(name));
+    return entry ? entry->creator() : nullptr;
+}
+
+void RegisterStandardWidgets()
+{
+    CWidgetFactoryRegistry& r = CWidgetFactoryRegistry::Instance();
+    r.Register("label_widget", [] { return new CLabelWidget(); });
+    r.Register("image_widget", [] { return new CImageWidget("", "", 0, 0); });
+}
+
+const core::CSettingsGroup& FindTemplate(const core::CSettingsGroup& templates, std::string_view kind,
+                                         const core::CSettingsGroup& node)
+{
+    const core::SettingsKey key(kind);
+    const core::CSettingsGroupPtr found =
+        templates.FindChildWithValue(key, core::SettingsKey("id"), node.GetValue(key));
+    return found ? *found : *core::CSettingsGroup::EmptyGroup();
+}
+
+} // namespace vx::gui

@@ -1,0 +1,267 @@
+// Windows: modal chains, focus and keys, closing dialogs, dragging, tooltips,
+// show and hide sounds and effects.
+#include "gui_fixture.h"
+#include "tests/graphics/text_fixture.h"
+
+#include "core/time/TimeSystem.h"
+#include "gui/GuiSound.h"
+#include "gui/LabelWidget.h"
+#include "gui/ToolTipHelperWidget.h"
+#include "gui/Window.h"
+#include "gui/WidgetFactory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vx;
+using gui::CBaseWidget;
+using gui::CBaseWindow;
+using gui::CWindow;
+using gui::WindowPtr;
+using misc::IntVector;
+using test::Probe;
+
+WindowPtr Plain(const char* name, float w, float h)
+{
+    WindowPtr window(new CBaseWindow(name));
+    window->SetSize(w, h);
+    return window;
+}
+
+TEST(WindowModal, TakesAllInputOfBothPhasesInItsOwnCoordinates)
+{
+    std::vector<std::string> log;
+    auto owner = Plain("owner", 800, 600);
+    auto under = Probe("under", 1, CBaseWidget::kMouseDown, &log, 800, 600);
+    under->takes = true;
+    owner->AddChild(under);
+    auto dialog = Plain("dialog", 100, 100);
+    dialog->SetPosition(300, 200);
+    auto button = Probe("button", 1, CBaseWidget::kMouseDown, &log, 10, 10);
+    dialog->AddChild(button);
+    owner->ShowModal(dialog);
+
+    EXPECT_TRUE(owner->OnMouseDown({5, 5}, 0, 0, false)) << "outside the dialog, still taken";
+    EXPECT_TRUE(owner->OnMouseDown({305, 205}, 0, 0, false));
+    EXPECT_TRUE(owner->OnMouseDown({5, 5}, 0, 0, true));
+    EXPECT_EQ(log, (std::vector<std::string>{"button:down 0 5,5", "button:down 1 -295,-195"}));
+
+    log.clear();
+    dialog->AddFlags(CBaseWidget::kDisabled);
+    EXPECT_TRUE(owner->OnMouseDown({305, 205}, 0, 0, false)) << "a disabled dialog swallows";
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(WindowModal, ADialogThatClosesItselfFromItsOwnButtonRunsClean)
+{
+    auto owner = Plain("owner", 800, 600);
+    CBaseWindow* dialog = nullptr;
+    {
+        WindowPtr d = Plain("dialog", 100, 100);
+        dialog = d.get();
+        owner->ShowModal(d);
+    }
+    auto button = Probe("button", 1, 0, nullptr, 10, 10);
+    button->takes = true;
+    button->onDown = [&] { owner->CloseModal(); };
+    dialog->AddChild(button);
+    button.reset();
+    // The owner's hold was the dialog's only one; the call's own hold keeps
+    // the dialog and its button alive until the handler has returned.
+    EXPECT_TRUE(owner->OnMouseDown({1, 1}, 0, 0, false));
+    EXPECT_FALSE(owner->GetModalWindow());
+}
+
+TEST(WindowModal, ARemovedDialogIsClosedInTheNextUpdateWhenItAgrees)
+{
+    struct Stubborn : CBaseWindow {
+        Stubborn() : CBaseWindow("stubborn") {}
+        bool OnHide() override { return ++asked > 2; }
+        int asked = 0;
+    };
+    auto owner = Plain("owner", 800, 600);
+    boost::intrusive_ptr<Stubborn> dialog(new Stubborn);
+    owner->ShowModal(dialog);
+    dialog->AddFlags(CBaseWidget::kRemoved);
+    owner->UpdateTree();
+    owner->UpdateTree();
+    EXPECT_EQ(owner->GetModalWindow(), dialog) << "refused twice";
+    owner->UpdateTree();
+    EXPECT_FALSE(owner->GetModalWindow());
+    owner->ShowModal(dialog);
+    owner->UpdateTree();
+    EXPECT_EQ(owner->GetModalWindow(), dialog) << "shown again, it is not closed at once";
+}
+
+TEST(WindowFocus, KeysGoToTheFocusedWidgetAndThenToEverySubscriber)
+{
+    std::vector<std::string> log;
+    auto window = Plain("w", 800, 600);
+    auto field = Probe("field", 1, 0, &log);
+    auto watcher = Probe("watcher", 1, CBaseWidget::kKeyEvents, &log);
+    field->takes = true;
+    window->AddChild(field);
+    window->AddChild(watcher);
+    field->SetFocus(field.get());
+    EXPECT_TRUE(field->IsFocused());
+    EXPECT_TRUE(window->OnKeyDown(65, 0, 0, false));
+    EXPECT_EQ(log, (std::vector<std::string>{"field:key 0", "watcher:key 1"}));
+
+    auto disabled = Probe("disabled", 1, 0, &log);
+    disabled->SetFlags(CBaseWidget::kDisabled);
+    window->AddChild(disabled);
+    window->SetFocus(disabled.get());
+    EXPECT_EQ(window->GetFocusedWidget(), disabled.get());
+    EXPECT_EQ(disabled->focusCalls, 0) << "focused without being told";
+    EXPECT_FALSE(field->IsFocused());
+}
+
+TEST(WindowFocus, IsForgottenWhenTheFocusedWidgetLeavesTheTree)
+{
+    auto window = Plain("w", 800, 600);
+    auto box = Probe("box", 1, 0, nullptr);
+    auto field = Probe("field", 1, 0, nullptr);
+    box->AddChild(field);
+    window->AddChild(box);
+    window->SetFocus(field.get());
+    window->RemoveChild(box);
+    window->UpdateTree();
+    EXPECT_EQ(window->GetFocusedWidget(), nullptr);
+    field.reset();
+    box.reset();
+    EXPECT_FALSE(window->OnKeyDown(65, 0, 0, false)) << "no stale focus to call";
+}
+
+class WindowWithHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gui::RegisterStandardWidgets();
+        core::CTimeSystem::Instance().SetClock([this] { return clock; });
+        // Away from time 0, which the tooltip reads as "not timing".
+        Step(1000);
+        gui::ClearGuiSoundRequests();
+    }
+    void Step(double ms)
+    {
+        clock += ms;
+        core::CTimeSystem::Instance().Update();
+    }
+    // A window from a template with a tooltip label (no font: zero size).
+    boost::intrusive_ptr<CWindow> Load(const std::string& node, const std::string& templ)
+    {
+        templates = test::ParseElement("<templates>" + templ + "</templates>");
+        element = test::ParseElement(node);
+        boost::intrusive_ptr<CWindow> w(new CWindow);
+        w->Load(*element, *templates);
+        return w;
+    }
+
+    test::FakeGuiHost host;
+    double clock = 0;
+    core::CSettingsGroupPtr templates, element;
+};
+
+TEST_F(WindowWithHost, DraggingStopsAtTheScreenEdge)
+{
+    auto w = Load(R"(<window window_template="t" x="100" y="50" width="200" height="100"/>)",
+                  R"(<window_template id="t"/>)");
+    EXPECT_TRUE(w->OnMouseDown({10, 10}, 0, 0, false));
+    EXPECT_TRUE(w->IsDragging());
+    EXPECT_TRUE(w->OnMouseMove({-40, 10}, 0, false));
+    EXPECT_EQ(w->GetPosition(), misc::FloatVector(50, 50));
+    w->OnMouseMove({-300, 10}, 0, false);
+    EXPECT_EQ(w->GetPosition().X, 0) << "absolute x stops at 0";
+    w->OnMouseMove({5000, 10}, 0, false);
+    EXPECT_EQ(w->GetPosition().X, 1720) << "the design width less the window's";
+    w->OnMouseUp({0, 0}, 0, 0, false);
+    EXPECT_FALSE(w->IsDragging());
+
+    auto fixed = Load(R"(<window window_template="t" moveable="false" width="200" height="100"/>)",
+                      R"(<window_template id="t"/>)");
+    EXPECT_FALSE(fixed->OnMouseDown({10, 10}, 0, 0, false));
+}
+
+TEST_F(WindowWithHost, TheToolTipShowsOnceAfter500MsBelowThePointer)
+{
+    auto w = Load(R"(<window window_template="t" width="400" height="300">
+                       <label_widget id="l" x="50" y="40" width="100" height="20" tool_tip_text="Hello"/></window>)",
+                  R"(<window_template id="t" label_template="tip"/>)");
+    host.top = w.get();
+    ASSERT_TRUE(w->GetToolTipLabel());
+    w->OnMouseMove({60, 45}, 0, false);
+    w->OnMouseMove({60, 45}, 0, true);
+    Step(400);
+    w->UpdateTree();
+    EXPECT_TRUE(w->GetToolTipLabel()->GetFlags() & CBaseWidget::kHidden) << "not after 400 ms";
+    w->OnMouseMove({70, 50}, 0, false);
+    Step(200);
+    w->UpdateTree();
+    ASSERT_FALSE(w->GetToolTipLabel()->GetFlags() & CBaseWidget::kHidden);
+    EXPECT_EQ(w->GetToolTipLabel()->GetExpandedText(), u"Hello");
+    EXPECT_EQ(w->GetToolTipLabel()->GetPosition(), misc::FloatVector(70, 80)) << "the last point, 30 below";
+
+    w->GetToolTipLabel()->SetPosition(0, 0);
+    w->OnMouseMove({80, 52}, 0, false);
+    w->OnMouseMove({80, 52}, 0, true);
+    Step(600);
+    w->UpdateTree();
+    EXPECT_EQ(w->GetToolTipLabel()->GetPosition(), misc::FloatVector(0, 0)) << "shown once per rest";
+    w->OnMouseMove({300, 200}, 0, true);
+    EXPECT_TRUE(w->GetToolTipLabel()->GetFlags() & CBaseWidget::kHidden) << "leaving hides it";
+}
+
+TEST_F(WindowWithHost, NoToolTipUnderAModalDialogAndOpeningOneHidesIt)
+{
+    auto w = Load(R"(<window window_template="t" width="400" height="300">
+                       <label_widget id="l" width="100" height="20" tool_tip_text="Hi"/></window>)",
+                  R"(<window_template id="t" label_template="tip"/>)");
+    host.top = w.get();
+    w->ShowToolTip({20, 20}, u"Hi");
+    ASSERT_FALSE(w->GetToolTipLabel()->GetFlags() & CBaseWidget::kHidden);
+    w->ShowModal(Plain("dialog", 10, 10));
+    EXPECT_TRUE(w->GetToolTipLabel()->GetFlags() & CBaseWidget::kHidden);
+
+    // The helper sees moves only through the dialog now; fed directly, it
+    // still asks only the top window, which is the dialog.
+    auto helper = w->FindChild("ToolTipHelperWidget", true);
+    ASSERT_TRUE(helper);
+    helper->OnMouseMove({5, 5}, 0, false);
+    Step(600);
+    helper->UpdateTree();
+    EXPECT_TRUE(w->GetToolTipLabel()->GetFlags() & CBaseWidget::kHidden);
+}
+
+TEST_F(WindowWithHost, AToolTipIsKeptInsideTheWindow)
+{
+    auto w = Load(R"(<window window_template="t" width="400" height="300"/>)",
+                  R"(<window_template id="t" label_template="tip"/>)");
+    test::MemoryFont font(test::LetterFontText());
+    w->GetToolTipLabel()->SetFont(&font.font);
+    w->ShowToolTip({5, 290}, u"aaaaaaaaaa");
+    const misc::FloatVector size = w->GetToolTipLabel()->GetSize();
+    ASSERT_EQ(size.X, 100) << "ten letters of 10";
+    ASSERT_GT(size.Y, 10);
+    EXPECT_EQ(w->GetToolTipLabel()->GetPosition(), misc::FloatVector(0, 300 - size.Y))
+        << "centred at x 5 it would start at -45; at y 290 it would leave the window";
+}
+
+TEST_F(WindowWithHost, TheOpenSoundPlaysOnEveryShowTheEffectOnlyOnTheFirst)
+{
+    static int attached = 0;
+    struct Effect : gui::IWidgetEffect {
+        void Attach(CBaseWidget&) override { ++attached; }
+    };
+    gui::CWindowEffectRegistry::Instance().Register(u"fade", [] { return new Effect; });
+    auto dialog = Load(R"(<window window_template="t"/>)",
+                       R"(<window_template id="t" open_sound="snd_open" close_sound="snd_close" show_effect="fade"/>)");
+    auto owner = Plain("owner", 800, 600);
+    owner->ShowModal(dialog);
+    owner->CloseModal();
+    owner->ShowModal(dialog);
+    EXPECT_EQ(gui::GetGuiSoundRequests(), (std::vector<std::string>{"snd_open", "snd_close", "snd_open"}));
+    EXPECT_EQ(attached, 1);
+}
+
+} // namespace
