@@ -272,7 +272,9 @@ void CWindow::AttachBackground()
 void CWindow::SetSize(float width, float height)
 {
     CBaseWidget::SetSize(width, height);
-    if ((m_TileStepX == 0 && m_TileStepY == 0) || !m_Background) return;
+    // One snap suffices; a size beyond what 32-bit units hold would never
+    // come back a whole number of tiles, and must not recurse for ever.
+    if ((m_TileStepX == 0 && m_TileStepY == 0) || !m_Background || m_Snapping) return;
     const IntVector corner = m_Background->GetImage().GetSize() / 3;
     const IntVector size(m_Size);
     const std::int64_t inner[2] = {std::int64_t(size.X) - 2 * std::int64_t(corner.X),
@@ -284,7 +286,9 @@ void CWindow::SetSize(float width, float height)
         if (s != 0 && snapped[axis] % s != 0) snapped[axis] = (snapped[axis] / s + 1) * s;
     }
     if (snapped[0] == inner[0] && snapped[1] == inner[1]) return;
+    m_Snapping = true;
     SetSize(static_cast<float>(snapped[0] + 2 * corner.X), static_cast<float>(snapped[1] + 2 * corner.Y));
+    m_Snapping = false;
 }
 
 FloatVector CWindow::GetPreferredSize() const

@@ -152,6 +152,7 @@ private:
     SoundId m_CloseSound;
     std::int32_t m_TileStepX = 0;
     std::int32_t m_TileStepY = 0;
+    bool m_Snapping = false;
 };
 
 } // namespace vx::gui

@@ -1,0 +1,172 @@
+// A window of 300 widgets (20 rows, each a container of 14 pictures that
+// watch the pointer) on the null device. Two figures, each in microseconds
+// per frame and as a ratio to its floor in the same run:
+// - "update_draw_us": UpdateTree and Render of the window; "draw_ratio" to
+//   drawing the same 280 pictures straight through the renderer.
+// - "move_us": one mouse move in phase 0 and phase 1; "move_ratio" to a plain
+//   loop that hit-tests the same 300 rectangles.
+// The goal is under 1000 us for each.
+#include "graphics/Renderer.h"
+#include "graphics/image/Image.h"
+#include "graphics/texture/Texture.h"
+#include "graphics/texture/TextureManager.h"
+#include "gui/Window.h"
+#include "platform/NativeWindow.h"
+#include "platform/d3d/NullDevice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace vx;
+using misc::FloatRect;
+using misc::IntVector;
+
+constexpr int kRows = 20;
+constexpr int kPerRow = 14;
+
+class Host : public graphics::IRendererHost {
+public:
+    platform::NativeWindow* window = nullptr;
+    platform::NativeWindow* GetRenderWindow() override { return window; }
+    bool GetClientSize(int& w, int& h) override { return window && platform::GetNativeWindowClientSize(window, &w, &h); }
+    void OnViewportChanged(const misc::FloatRect&, const misc::FloatVector&) override {}
+    void RequestScreenMode(bool, bool, int, int) override {}
+    void GetScreenModeSize(int& w, int& h) override
+    {
+        w = 1920;
+        h = 1080;
+    }
+    std::u16string GetUserFolder() override { return {}; }
+};
+
+// A picture that tracks hovering, as buttons do.
+class Picture : public gui::CWidget {
+public:
+    explicit Picture(graphics::CTexture* texture)
+        : CWidget("p", 0, kMouseMove | kMouseDown), m_Image(texture)
+    {
+    }
+    bool OnMouseMove(const IntVector& p, int, bool phase) override
+    {
+        m_Over = HitTest(p);
+        return false;
+    }
+    void Draw(graphics::CRenderer& renderer) override { m_Image.DrawInRect(renderer, FloatRect(0, 0, 40, 40)); }
+    void Update() override { m_Image.SetColor(m_Over ? misc::Color(255, 255, 200) : misc::Color()); }
+
+private:
+    graphics::CImage m_Image;
+    bool m_Over = false;
+};
+
+class Row : public gui::CWidget {
+public:
+    Row() : CWidget("row", 0, 0) {}
+};
+
+struct Scene {
+    Host host;
+    std::unique_ptr<graphics::CRenderer> renderer;
+    std::unique_ptr<graphics::CTexture> texture;
+    boost::intrusive_ptr<gui::CBaseWindow> window;
+    std::vector<FloatRect> rects;
+
+    bool Open()
+    {
+        platform::d3d::SetDeviceBackend(platform::d3d::DeviceBackend::Null);
+        host.window = platform::CreateVirtualWindow(1920, 1080);
+        renderer = std::make_unique<graphics::CRenderer>();
+        renderer->SetHost(&host);
+        renderer->SetSourceSize(1920, 1080);
+        if (!renderer->SetMode(false, true, 1920, 1080) || !renderer->BeginFrame()) return false;
+        platform::d3d::NullBackend::Instance().Device()->SetRecording(false, false);
+        graphics::CSurface* surface = graphics::CTextureManager::Instance().CreateSurface(64, 64);
+        if (!surface) return false;
+        texture = std::make_unique<graphics::CTexture>();
+        texture->CreateFromSurface(surface);
+
+        window = new gui::CBaseWindow("bench");
+        window->SetSize(1920, 1080);
+        for (int r = 0; r < kRows; ++r) {
+            boost::intrusive_ptr<Row> row(new Row);
+            row->SetPosition(20, 20.0f + 50.0f * r);
+            row->SetSize(kPerRow * 50.0f, 40);
+            rects.push_back({20, 20.0f + 50.0f * r, kPerRow * 50.0f, 40});
+            for (int i = 0; i < kPerRow; ++i) {
+                boost::intrusive_ptr<Picture> p(new Picture(texture.get()));
+                p->SetPosition(50.0f * i, 0);
+                p->SetSize(40, 40);
+                row->AddChild(p);
+                rects.push_back({20.0f + 50.0f * i, 20.0f + 50.0f * r, 40, 40});
+            }
+            window->AddChild(row);
+        }
+        return true;
+    }
+    void Close()
+    {
+        window.reset();
+        texture.reset();
+        graphics::CTextureManager::Instance().ReleaseAllSurfaces();
+        renderer.reset();
+        platform::DestroyNativeWindow(host.window);
+    }
+    void EndFrame()
+    {
+        renderer->EndFrame();
+        renderer->BeginFrame();
+    }
+};
+
+void BM_Gui_Window300(benchmark::State& s)
+{
+    Scene scene;
+    if (!scene.Open()) {
+        s.SkipWithError("no null device");
+        scene.Close();
+        return;
+    }
+    graphics::CImage image(scene.texture.get());
+    using Clock = std::chrono::steady_clock;
+    Clock::duration tree{}, floorDraw{}, move{}, floorMove{};
+    int x = 0;
+    for (auto _ : s) {
+        const auto t0 = Clock::now();
+        scene.window->UpdateTree();
+        scene.window->Render(*scene.renderer);
+        scene.EndFrame();
+        const auto t1 = Clock::now();
+        for (std::size_t i = 0; i < scene.rects.size(); ++i)
+            if (i % (kPerRow + 1) != 0) image.DrawInRect(*scene.renderer, scene.rects[i]);
+        scene.EndFrame();
+        const auto t2 = Clock::now();
+        x = (x + 37) % 800;
+        const IntVector point(x, x / 2);
+        scene.window->OnMouseMove(point, 0, false);
+        scene.window->OnMouseMove(point, 0, true);
+        const auto t3 = Clock::now();
+        int hits = 0;
+        for (const FloatRect& r : scene.rects) hits += r.Contains(point.X, point.Y);
+        benchmark::DoNotOptimize(hits);
+        const auto t4 = Clock::now();
+        tree += t1 - t0;
+        floorDraw += t2 - t1;
+        move += t3 - t2;
+        floorMove += t4 - t3;
+    }
+    const double n = static_cast<double>(s.iterations());
+    const auto us = [n](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };
+    s.counters["update_draw_us"] = us(tree);
+    s.counters["draw_ratio"] = us(tree) / us(floorDraw);
+    s.counters["move_us"] = us(move);
+    s.counters["move_ratio"] = us(move) / us(floorMove);
+    scene.Close();
+}
+BENCHMARK(BM_Gui_Window300)->Unit(benchmark::kMicrosecond);
+
+} // namespace
