@@ -16,39 +16,38 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace vx::test {
 
-class DemoContentTest : public RendererTest {
-protected:
-    void SetUp() override
+// The demo data's texture table, fonts and GUI files, loaded as the
+// application loads them; the pack is set up on the demo data folder.
+struct DemoContent {
+    bool Load()
     {
-        RendererTest::SetUp();
         core::CPackFileSystem::Init(VX_DEMO_DATA_DIR, "");
         graphics::CTextureDeclarationTable& table = graphics::CTextureDeclarationTable::Instance();
-        ASSERT_TRUE(table.LoadDefault());
+        if (!table.LoadDefault()) return false;
         graphics::CTextureManager::Instance().BuildTextureInformation(table);
         declarations.LoadFile("properties/fonts.xml");
         fontTextures = std::make_unique<graphics::CTextureManagerFontSource>(graphics::CTextureManager::Instance());
         core::CFontManager::Instance().SetTextureSource(fontTextures.get());
         core::CFontManager::Instance().LoadDeclarations(declarations);
-        ASSERT_NE(core::CFontManager::Instance().FindFont("text"), nullptr);
-        renderer->SetTextRender(&text);
         gui::RegisterStandardWidgets();
         settings = boost::make_shared<core::CSettingsGroup>();
-        ASSERT_TRUE(settings->LoadXml("properties/guitemplates.xml"));
-        ASSERT_TRUE(settings->LoadXml("properties/gui.xml"));
+        if (!settings->LoadXml("properties/guitemplates.xml") || !settings->LoadXml("properties/gui.xml")) return false;
         templates = settings->GetChild(core::SettingsKey("GUITemplates"));
         gui = settings->GetChild(core::SettingsKey("GUI"));
+        return core::CFontManager::Instance().FindFont("text") != nullptr;
     }
-    void TearDown() override
+    ~DemoContent()
     {
         core::CFontManager::Instance().SetTextureSource(nullptr);
         core::CFontManager::Instance().Reset();
         graphics::CTextureManager::Instance().ReleaseAllSurfaces();
-        RendererTest::TearDown();
     }
-    // A window declaration of "properties/gui.xml", loaded and laid out.
+    // A window declaration of "properties/gui.xml", loaded and laid out as a
+    // screen does.
     gui::WindowPtr LoadWindow(const char* id)
     {
         const core::CSettingsGroupPtr node =
@@ -61,8 +60,26 @@ protected:
 
     core::CDeclarationGroup declarations;
     std::unique_ptr<graphics::CTextureManagerFontSource> fontTextures;
-    graphics::CTextRender text;
     core::CSettingsGroupPtr settings, templates, gui;
+};
+
+class DemoContentTest : public RendererTest {
+protected:
+    void SetUp() override
+    {
+        RendererTest::SetUp();
+        ASSERT_TRUE(content->Load());
+        renderer->SetTextRender(&text);
+    }
+    void TearDown() override
+    {
+        content.reset();
+        RendererTest::TearDown();
+    }
+    gui::WindowPtr LoadWindow(const char* id) { return content->LoadWindow(id); }
+
+    std::optional<DemoContent> content{std::in_place};
+    graphics::CTextRender text;
 };
 
 } // namespace vx::test
