@@ -93,10 +93,10 @@ std::int64_t ApplySign(std::uint64_t magnitude, bool negative)
     return magnitude > kMax ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(magnitude);
 }
 
-// One "%hi" conversion: white space, sign, then the base from the prefix (0x hex,
-// 0 octal, else decimal). The long result is narrowed to 16 bits as the C
-// library does. Advances p and writes out only on success.
-bool ScanShortInteger(const char*& p, const char* end, std::int16_t& out)
+// One "%i" conversion: white space, sign, then the base from the prefix (0x hex,
+// 0 octal, else decimal), as a saturated 64-bit long. Advances p and writes out
+// only on success.
+bool ScanInteger(const char*& p, const char* end, std::int64_t& out)
 {
     const char* s = p;
     while (s < end && IsSpace(*s)) ++s;
@@ -118,8 +118,17 @@ bool ScanShortInteger(const char*& p, const char* end, std::int16_t& out)
     std::uint64_t magnitude = 0;
     const char* after = ScanMagnitude(digits, end, base, magnitude);
     if (after == digits) return false;
-    out = static_cast<std::int16_t>(ApplySign(magnitude, negative));
+    out = ApplySign(magnitude, negative);
     p = after;
+    return true;
+}
+
+// "%hi": the long result narrowed to 16 bits as the C library does.
+bool ScanShortInteger(const char*& p, const char* end, std::int16_t& out)
+{
+    std::int64_t value = 0;
+    if (!ScanInteger(p, end, value)) return false;
+    out = static_cast<std::int16_t>(value);
     return true;
 }
 
@@ -152,6 +161,19 @@ FloatVector ParseFloatVector(std::string_view text)
     // which the second conversion skips itself.
     ScanFloat(p, end, v.Y);
     return v;
+}
+
+std::size_t ParseIntegers(std::string_view text, std::int32_t* values, std::size_t count)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    std::size_t read = 0;
+    for (; read < count; ++read) {
+        std::int64_t value = 0;
+        if (!ScanInteger(p, end, value)) break;
+        values[read] = static_cast<std::int32_t>(value);
+    }
+    return read;
 }
 
 Color ParseColor(std::string_view text)

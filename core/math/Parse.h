@@ -4,6 +4,8 @@
 #include "core/math/Color.h"
 #include "core/math/Vector.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -15,6 +17,11 @@ inline FloatVector ParseFloatVector(const char* text)
 {
     return ParseFloatVector(text ? std::string_view(text, std::strlen(text)) : std::string_view());
 }
+
+// Up to count "%i" conversions separated by white space ("%i %i ..."): decimal,
+// 0x hex or 0 octal, each long narrowed to 32 bits as the C library does. Stops
+// at the first that cannot be read; the number read (the rest stay unchanged).
+std::size_t ParseIntegers(std::string_view text, std::int32_t* values, std::size_t count);
 
 // Empty text: all four channels 0. "#a r g b": integers in C "%hi" form (decimal,
 // 0x hex or 0 octal), starting from opaque white so missing channels stay 255,

@@ -1,0 +1,215 @@
+// The quest data of a large quest (10 levels x 40 scenes x 100 objects):
+// building the image from quest.xml against taking the mapped bindump of the
+// same data, in the same run. The bindump is used in place (only the chain of
+// level records is followed), so its cost is flat: "bindump_large_per_small"
+// (against 10 levels of 2 objects) stays near 1 while "xml_per_bindump" is
+// the whole parse and build. Each pack set-up maps the archive afresh, so the
+// bindump is loaded 2,000 times per set-up to spread the first touch of its
+// pages.
+// "xml_heap_peak_MB" is the heap in use at the end of the parse and of the
+// build, whichever is higher (glibc's mallinfo2); "bindump_heap_MB" the same
+// for the bindump load. "level_check_us" is the one-time check of a level's
+// 4,000 records before the level is first handed out.
+#include "core/pack/PackFileSystem.h"
+#include "core/pack/PackWriter.h"
+#include "core/settings/SettingsGroup.h"
+#include "platform/FileSystem.h"
+#include "scene/quest/QuestData.h"
+#include "scene/quest/QuestImage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string QuestText(int levels, int scenes, int objects)
+{
+    std::string structure, content;
+    int guid = 0;
+    auto next = [&guid] { return "g" + std::to_string(++guid); };
+    for (int l = 0; l < levels; ++l) {
+        structure += "<level id=\"level_" + std::to_string(l) + "\">";
+        for (int s = 0; s < scenes; ++s) {
+            const std::string id = next();
+            structure += "<scene id=\"scene_" + std::to_string(l) + "_" + std::to_string(s) + "\" guid=\"" + id +
+                         "\" flags=\"" + (s == 0 ? "1" : "0") + "\" size=\"1920 1080\" work_area=\"0 0 1920 1080\"/>";
+            content += "<scene_content guid=\"" + id + "\"><objects>";
+            for (int o = 0; o < objects; ++o) {
+                const std::string common = " id=\"object_" + std::to_string(o) + "\" guid=\"" + next() +
+                                           "\" object_flags=\"" + std::to_string(o % 3 * 8) + "\"" +
+                                           (o % 4 == 0 ? " hint=\"look near the window\"" : "");
+                const std::string place = " color=\"#255 255 255 255\" offset=\"" + std::to_string(o * 10) +
+                                          " 300.5\" size=\"128 96\" angle=\"0.1\"";
+                switch (o % 20) {
+                case 0: content += "<video" + common + place + " video_id=\"videos/v.webm\" animation_flags=\"3\"/>"; break;
+                case 1:
+                case 2: content += "<area" + common + " offset=\"0 0\"><point offset=\"0 0\"/><point offset=\"90 0\"/>"
+                                   "<point offset=\"90 90\"/><point offset=\"0 90\"/></area>"; break;
+                case 3: content += "<group" + common + "><image id=\"a\"" + place + " image_id=\"pic_a\"/><image id=\"b\"" +
+                                   place + " image_id=\"pic_b\"/></group>"; break;
+                case 4:
+                case 5:
+                case 6: content += "<clip" + common + place + " clip_id=\"clip_" + std::to_string(o) + "\"/>"; break;
+                default: content += "<image" + common + place + " image_id=\"picture_" + std::to_string(o) + "\"/>"; break;
+                }
+            }
+            content += "</objects></scene_content>";
+        }
+        structure += "</level>";
+    }
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<quest><Structure>" + structure + "</Structure>" + content +
+           "</quest>\n";
+}
+
+// Two program folders of one quest: quest.xml loose, and quest.bindump in game.pack.
+struct QuestFolders {
+    std::filesystem::path xml, pack;
+    std::size_t imageSize = 0;
+
+    QuestFolders(int levels, int scenes, int objects)
+    {
+        std::error_code ec;
+        const auto root = std::filesystem::temp_directory_path(ec) /
+                          ("vx_quest_bench_" + std::to_string(levels) + "_" + std::to_string(std::random_device()()));
+        xml = root / "xml";
+        pack = root / "pack";
+        std::filesystem::create_directories(xml / "properties", ec);
+        std::filesystem::create_directories(pack, ec);
+        const std::string text = QuestText(levels, scenes, objects);
+        vx::platform::WriteFileAtomically((xml / "properties/quest.xml").string(), text.data(), text.size());
+        std::vector<unsigned char> image;
+        ka::BuildQuestImageFromXml(text.data(), text.size(), image);
+        imageSize = image.size();
+        std::vector<unsigned char> archive;
+        vx::core::BuildPack({{"properties/quest.bindump", std::string(image.begin(), image.end())}}, archive);
+        vx::platform::WriteFileAtomically((pack / "game.pack").string(), archive.data(), archive.size());
+    }
+    ~QuestFolders()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(xml.parent_path(), ec);
+    }
+    void UseXml() const { vx::core::CPackFileSystem::Init(xml.string().c_str(), ""); }
+    void UsePack() const { vx::core::CPackFileSystem::Init(pack.string().c_str(), ""); }
+};
+
+const QuestFolders& Large()
+{
+    static QuestFolders f(10, 40, 100);
+    return f;
+}
+const QuestFolders& Small()
+{
+    // The same levels, nearly empty: the bindump's cost follows the number of
+    // levels only, never the size of the data.
+    static QuestFolders f(10, 1, 2);
+    return f;
+}
+
+double HeapMB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+void BM_QuestData_BuildFromXml(benchmark::State& state)
+{
+    Large().UseXml();
+    auto& quest = ka::CQuestData::Instance();
+    for (auto _ : state) {
+        quest.Load();
+        benchmark::DoNotOptimize(quest.GetLevelCount());
+    }
+    if (!quest.IsBuilt() || quest.GetLevelCount() != 10) state.SkipWithError("quest.xml was not built");
+    quest.Release();
+}
+BENCHMARK(BM_QuestData_BuildFromXml)->Unit(benchmark::kMillisecond);
+
+void BM_QuestData_LoadBindump(benchmark::State& state)
+{
+    Large().UsePack();
+    auto& quest = ka::CQuestData::Instance();
+    for (auto _ : state) {
+        quest.Load();
+        benchmark::DoNotOptimize(quest.GetLevelCount());
+    }
+    if (quest.IsBuilt() || quest.GetLevelCount() != 10) state.SkipWithError("quest.bindump was not used");
+    quest.Release();
+}
+BENCHMARK(BM_QuestData_LoadBindump)->Unit(benchmark::kMicrosecond);
+
+// Every figure against the bindump load of the same run.
+void BM_QuestData_Ratios(benchmark::State& state)
+{
+    const QuestFolders& large = Large();
+    const QuestFolders& small = Small();
+    auto& quest = ka::CQuestData::Instance();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration xmlTime{}, bindumpLarge{}, bindumpSmall{}, check{};
+    double xmlPeak = 0, bindumpHeap = 0;
+    constexpr int kLoads = 2000;
+    bool ok = true;
+    for (auto _ : state) {
+        // The XML path in its two phases, to sample the heap between them.
+        large.UseXml();
+        quest.Release();
+        const double before = HeapMB();
+        auto t0 = Clock::now();
+        {
+            vx::core::CSettingsGroup container;
+            std::uint32_t size = 0;
+            auto& pack = vx::core::CPackFileSystem::Instance();
+            const void* text = pack.Read(ka::kQuestXmlFile, &size);
+            container.ParseXmlText(static_cast<const char*>(text), size);
+            pack.Release(text);
+            const double parsed = HeapMB();
+            std::vector<unsigned char> image;
+            ok = ka::BuildQuestImage(container, image) && image.size() == large.imageSize && ok;
+            const double built = HeapMB();
+            xmlPeak = std::max({xmlPeak, parsed - before, built - before});
+        }
+        auto t1 = Clock::now();
+        xmlTime += t1 - t0;
+
+        large.UsePack();
+        const double packed = HeapMB();
+        t0 = Clock::now();
+        for (int i = 0; i < kLoads; ++i) quest.Load();
+        t1 = Clock::now();
+        bindumpLarge += t1 - t0;
+        bindumpHeap = std::max(bindumpHeap, HeapMB() - packed);
+        ok = ok && !quest.IsBuilt() && quest.GetLevelCount() == 10;
+        t0 = Clock::now();
+        ok = ok && quest.GetLevelRecord(0) != nullptr;
+        check += Clock::now() - t0;
+
+        small.UsePack();
+        t0 = Clock::now();
+        for (int i = 0; i < kLoads; ++i) quest.Load();
+        bindumpSmall += Clock::now() - t0;
+        ok = ok && !quest.IsBuilt() && quest.GetLevelCount() == 10;
+    }
+    quest.Release();
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["xml_build_ms"] = 1e3 * seconds(xmlTime) / iterations;
+    state.counters["bindump_load_us"] = 1e6 * seconds(bindumpLarge) / (iterations * kLoads);
+    state.counters["xml_per_bindump"] = seconds(xmlTime) * kLoads / seconds(bindumpLarge);
+    state.counters["bindump_large_per_small"] = seconds(bindumpLarge) / seconds(bindumpSmall);
+    state.counters["level_check_us"] = 1e6 * seconds(check) / iterations;
+    state.counters["xml_heap_peak_MB"] = xmlPeak;
+    state.counters["bindump_heap_MB"] = bindumpHeap;
+    state.counters["image_MB"] = static_cast<double>(large.imageSize) / (1024.0 * 1024.0);
+    if (!ok) state.SkipWithError("a quest image was not built or not used in place");
+}
+BENCHMARK(BM_QuestData_Ratios)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

@@ -1,0 +1,470 @@
+#include "scene/quest/QuestImage.h"
+
+#include "core/log/Log.h"
+#include "core/math/Parse.h"
+#include "core/text/Format.h"
+#include "core/text/TextConversions.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+
+namespace ka {
+
+namespace {
+
+using vx::core::CLog;
+using vx::core::CSettingsGroup;
+using vx::core::CSettingsGroupPtr;
+using vx::core::SettingsKey;
+
+constexpr const char* kLogChannel = "ka";
+
+// ---- Checking ----
+
+class CQuestChecker {
+public:
+    CQuestChecker(const unsigned char* image, std::size_t size, QuestImageFault& fault)
+        : m_Image(image), m_Size(size), m_Fault(fault) {}
+
+    // The level record at `at`: its name and a byte size inside the image.
+    bool LevelHead(std::size_t at)
+    {
+        if (m_Size - at < kLevelRecordSize) return Fail(at, "level record is cut off by the end of the image");
+        if (!Name(at, "level id")) return false;
+        const std::uint32_t bytes = Read32(at + 100);
+        if (bytes < kLevelRecordSize || bytes > m_Size - at || bytes % 4 != 0)
+            return Fail(at, "level byte size %u does not fit the image", bytes);
+        return true;
+    }
+
+    bool Level(std::size_t at)
+    {
+        if (!LevelHead(at)) return false;
+        const std::size_t end = at + Read32(at + 100);
+        const std::uint32_t scenes = Read32(at + 96);
+        std::size_t pos = at + kLevelRecordSize;
+        for (std::uint32_t i = 0; i < scenes; ++i) {
+            if (!Scene(pos, end, pos)) return false;
+        }
+        if (pos != end) return Fail(at, "level byte size says %zu bytes, its %u scenes take %zu", end - at, scenes, pos - at);
+        return true;
+    }
+
+private:
+    bool Scene(std::size_t at, std::size_t end, std::size_t& next)
+    {
+        if (end - at < kSceneRecordSize) return Fail(at, "scene record is cut off by the end of its level");
+        if (!Name(at, "scene id")) return false;
+        const std::uint32_t bytes = Read32(at + 136);
+        if (bytes < kSceneRecordSize || bytes > end - at)
+            return Fail(at, "scene byte size %u does not fit its level", bytes);
+        next = at + bytes;
+        std::size_t pos = at + kSceneRecordSize;
+        if (!Objects(pos, next, Read32(at + 132), 0, pos)) return false;
+        if (pos != next) return Fail(at, "scene byte size says %u bytes, its objects take %zu", bytes, pos - at);
+        return true;
+    }
+
+    // count object records from `at`, all before `end`; next := the end of the last.
+    bool Objects(std::size_t at, std::size_t end, std::uint32_t count, int depth, std::size_t& next)
+    {
+        // Every record takes at least 216 bytes, so a count too large for the
+        // space fails at the record that no longer fits.
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (!Object(at, end, depth, at)) return false;
+        }
+        next = at;
+        return true;
+    }
+
+    bool Object(std::size_t at, std::size_t end, int depth, std::size_t& next)
+    {
+        if (end - at < kObjectRecordSize) return Fail(at, "object record is cut off by the end of its scene or group");
+        if (!Name(at, "object id") || !Name(at + 96, "object ctype")) return false;
+        const std::uint16_t hint = Read16(at + 208);
+        const std::size_t hintAt = at + kObjectRecordSize;
+        if (hint % 4 != 0 || hint > end - hintAt) return Fail(at, "hint length %u does not fit", hint);
+        if (hint != 0 && m_Image[hintAt + hint - 1] != 0) return Fail(at, "hint text has no terminator");
+        const std::size_t payload = hintAt + hint;
+        const std::size_t room = end - payload;
+        const std::uint16_t type = Read16(at + 210);
+        switch (static_cast<ObjectRecordType>(type)) {
+        case ObjectRecordType::Other:
+            next = payload;
+            return true;
+        case ObjectRecordType::Group: {
+            if (room < kGroupDataSize) return Fail(at, "group payload is cut off");
+            const std::uint32_t bytes = Read32(payload);
+            if (bytes < kGroupDataSize || bytes > room) return Fail(at, "group byte size %u does not fit", bytes);
+            if (depth + 1 > kMaxGroupNesting) return Fail(at, "groups nest deeper than %d", kMaxGroupNesting);
+            next = payload + bytes;
+            std::size_t pos = payload + kGroupDataSize;
+            if (!Objects(pos, next, Read32(payload + 4), depth + 1, pos)) return false;
+            if (pos != next) return Fail(at, "group byte size says %u bytes, its children take %zu", bytes, pos - payload);
+            return true;
+        }
+        case ObjectRecordType::Area: {
+            if (room < kAreaDataSize) return Fail(at, "area payload is cut off");
+            const std::uint32_t points = Read32(payload + 20);
+            if (points > (room - kAreaDataSize) / kAreaPointSize) return Fail(at, "area of %u points does not fit", points);
+            next = payload + kAreaDataSize + kAreaPointSize * points;
+            return true;
+        }
+        case ObjectRecordType::Image:
+        case ObjectRecordType::Clip:
+            if (room < kImageDataSize) return Fail(at, "image or clip payload is cut off");
+            next = payload + kImageDataSize;
+            return Name(payload, "image or clip name");
+        case ObjectRecordType::Video:
+            if (room < kVideoDataSize) return Fail(at, "video payload is cut off");
+            next = payload + kVideoDataSize;
+            return Name(payload, "video name") && Name(payload + 96, "alpha video name");
+        }
+        return Fail(at, "unknown record type %u", type);
+    }
+
+    bool Name(std::size_t at, const char* what)
+    {
+        return data::IsNameAt(m_Image, m_Size, at) || Fail(at, "%s is not a terminated name", what);
+    }
+
+    bool Fail(std::size_t at, const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 3, 4)))
+#endif
+    {
+        std::va_list args;
+        va_start(args, format);
+        m_Fault.offset = at;
+        m_Fault.what = vx::core::FormatV(format, args);
+        va_end(args);
+        return false;
+    }
+
+    std::uint16_t Read16(std::size_t at) const { return data::ReadField<std::uint16_t>(m_Image, at); }
+    std::uint32_t Read32(std::size_t at) const { return data::ReadField<std::uint32_t>(m_Image, at); }
+
+    const unsigned char* m_Image;
+    std::size_t m_Size;
+    QuestImageFault& m_Fault;
+};
+
+// ---- Building ----
+
+const SettingsKey kStructure("Structure");
+const SettingsKey kSceneContent("scene_content");
+const SettingsKey kObjects("objects");
+const SettingsKey kSceneTag("scene");
+const SettingsKey kGroupTag("group");
+const SettingsKey kPointTag("point");
+const SettingsKey kId("id");
+const SettingsKey kGuid("guid");
+const SettingsKey kFlags("flags");
+const SettingsKey kSize("size");
+const SettingsKey kWorkArea("work_area");
+const SettingsKey kObjectFlags("object_flags");
+const SettingsKey kCType("ctype");
+const SettingsKey kHint("hint");
+const SettingsKey kImageId("image_id");
+const SettingsKey kClipId("clip_id");
+const SettingsKey kVideoId("video_id");
+const SettingsKey kAlphaVideoId("alpha_video_id");
+const SettingsKey kColor("color");
+const SettingsKey kOffset("offset");
+const SettingsKey kAngle("angle");
+const SettingsKey kFlipH("flip_h");
+const SettingsKey kFlipV("flip_v");
+const SettingsKey kUseAlpha("use_alpha");
+const SettingsKey kAnimationFlags("animation_flags");
+
+ObjectRecordType TypeOfElement(const vx::misc::CInternedString& tag)
+{
+    if (tag == "group") return ObjectRecordType::Group;
+    if (tag == "area") return ObjectRecordType::Area;
+    if (tag == "image") return ObjectRecordType::Image;
+    if (tag == "clip") return ObjectRecordType::Clip;
+    if (tag == "video") return ObjectRecordType::Video;
+    return ObjectRecordType::Other;
+}
+
+class CQuestBuilder {
+public:
+    CQuestBuilder(const CSettingsGroup& container, std::string* why) : m_Why(why)
+    {
+        const CSettingsGroup& document = *container.GetFirstChild();
+        m_Document = &document;
+        // The objects of a scene are in the first scene_content of its guid.
+        for (const auto& child : document.GetChildren()) {
+            if (child->GetName() == kSceneContent) m_Content.emplace(child->GetValue(kGuid), child.get());
+        }
+    }
+
+    bool Build(std::vector<unsigned char>& image)
+    {
+        image.clear();
+        m_Out.Put32(m_Out.Append(4), kQuestMagic);
+        const CSettingsGroupPtr structure = m_Document->FindChild(kStructure);
+        if (structure) {
+            for (const auto& level : structure->GetChildren()) {
+                if (!Level(*level)) return false;
+            }
+        }
+        if (m_Out.Size() > std::numeric_limits<std::uint32_t>::max())
+            return Refuse("quest.xml: the quest image would exceed 4 GiB");
+        image = std::move(m_Out.Bytes());
+        return true;
+    }
+
+private:
+    bool Level(const CSettingsGroup& level)
+    {
+        const std::size_t at = m_Out.Append(kLevelRecordSize);
+        Name(at, level.GetValue(kId));
+        std::uint32_t scenes = 0;
+        for (const auto& child : level.GetChildren()) {
+            if (child->GetName() == kSceneTag) {
+                if (!Scene(*child)) return false;
+                ++scenes;
+            } else if (child->GetName() == kGroupTag) {
+                for (const auto& scene : child->GetChildren()) {
+                    if (!Scene(*scene)) return false;
+                    ++scenes;
+                }
+            }
+        }
+        m_Out.Put32(at + 96, scenes);
+        m_Out.Put32(at + 100, static_cast<std::uint32_t>(m_Out.Size() - at));
+        return true;
+    }
+
+    bool Scene(const CSettingsGroup& scene)
+    {
+        const std::size_t at = m_Out.Append(kSceneRecordSize);
+        Name(at, scene.GetValue(kId));
+        const std::string& guid = scene.GetValue(kGuid);
+        m_Out.Put64(at + 96, DecodeGuid(guid));
+        m_Out.Put32(at + 104, static_cast<std::uint32_t>(scene.GetValueAs<int>(kFlags)));
+        std::int32_t numbers[4] = {};
+        vx::misc::ParseIntegers(scene.GetValue(kSize), numbers, 2);
+        for (std::size_t i = 0; i < 2; ++i) m_Out.Put32(at + 108 + 4 * i, static_cast<std::uint32_t>(numbers[i]));
+        std::int32_t area[4] = {};
+        vx::misc::ParseIntegers(scene.GetValue(kWorkArea), area, 4);
+        for (std::size_t i = 0; i < 4; ++i) m_Out.Put32(at + 116 + 4 * i, static_cast<std::uint32_t>(area[i]));
+
+        const CSettingsGroup* objects = nullptr;
+        const auto content = m_Content.find(guid);
+        if (content != m_Content.end()) objects = content->second->FindChild(kObjects).get();
+        if (!objects) {
+            CLog::Instance().Write(kLogChannel, CLog::Warning, "quest.xml: scene '%s' has no objects element",
+                                   scene.GetValue(kId).c_str());
+        } else {
+            m_Out.Put32(at + 132, static_cast<std::uint32_t>(objects->GetChildren().size()));
+            for (const auto& object : objects->GetChildren()) {
+                if (!Object(*object, 0)) return false;
+            }
+        }
+        m_Out.Put32(at + 136, static_cast<std::uint32_t>(m_Out.Size() - at));
+        return true;
+    }
+
+    bool Object(const CSettingsGroup& element, int depth)
+    {
+        const std::size_t at = m_Out.Append(kObjectRecordSize);
+        Name(at, element.GetValue(kId));
+        Name(at + 96, element.GetValue(kCType));
+        m_Out.Put32(at + 192, static_cast<std::uint32_t>(element.GetValueAs<int>(kObjectFlags)));
+        m_Out.Put64(at + 200, DecodeGuid(element.GetValue(kGuid)));
+        const ObjectRecordType type = TypeOfElement(element.GetName());
+        m_Out.Put16(at + 210, static_cast<std::uint16_t>(type));
+
+        const std::string hint = vx::core::Utf8ToAnsi(element.GetValue(kHint));
+        if (!hint.empty()) {
+            // Zero-padded to the next multiple of 4, at least one zero byte.
+            const std::size_t area = (hint.size() & ~std::size_t(3)) + 4;
+            if (area > std::numeric_limits<std::uint16_t>::max())
+                return Refuse("quest.xml: the hint of object '%s' takes %zu bytes, more than its 16-bit length holds",
+                              element.GetValue(kId).c_str(), area);
+            m_Out.Put16(at + 208, static_cast<std::uint16_t>(area));
+            const std::size_t text = m_Out.Append(area);
+            std::memcpy(m_Out.Bytes().data() + text, hint.data(), hint.size());
+        }
+
+        switch (type) {
+        case ObjectRecordType::Group: return Group(element, depth);
+        case ObjectRecordType::Area: Area(element); break;
+        case ObjectRecordType::Image: Image(element); break;
+        case ObjectRecordType::Clip: Clip(element); break;
+        case ObjectRecordType::Video: Video(element); break;
+        case ObjectRecordType::Other: break;
+        }
+        return true;
+    }
+
+    bool Group(const CSettingsGroup& element, int depth)
+    {
+        if (depth + 1 > kMaxGroupNesting)
+            return Refuse("quest.xml: group '%s' nests deeper than %d groups", element.GetValue(kId).c_str(),
+                          kMaxGroupNesting);
+        const std::size_t at = m_Out.Append(kGroupDataSize);
+        m_Out.Put32(at + 4, static_cast<std::uint32_t>(element.GetChildren().size()));
+        for (const auto& child : element.GetChildren()) {
+            if (!Object(*child, depth + 1)) return false;
+        }
+        m_Out.Put32(at, static_cast<std::uint32_t>(m_Out.Size() - at));
+        return true;
+    }
+
+    // Colour, centre, size and angle at the offsets of the payload at `at`.
+    void Placement(const CSettingsGroup& element, std::size_t at, std::size_t color, std::size_t position,
+                   std::size_t angle)
+    {
+        const vx::misc::Color c = element.GetColorValue(kColor);
+        m_Out.Put16(at + color, static_cast<std::uint16_t>(c.R));
+        m_Out.Put16(at + color + 2, static_cast<std::uint16_t>(c.G));
+        m_Out.Put16(at + color + 4, static_cast<std::uint16_t>(c.B));
+        m_Out.Put16(at + color + 6, static_cast<std::uint16_t>(c.A));
+        Vector(at + position, element.GetVectorValue(kOffset));
+        Vector(at + position + 8, element.GetVectorValue(kSize));
+        m_Out.PutFloat(at + angle, element.GetFloatValue(kAngle));
+    }
+
+    void Image(const CSettingsGroup& element)
+    {
+        const std::size_t at = m_Out.Append(kImageDataSize);
+        Name(at, element.GetValue(kImageId));
+        Placement(element, at, 96, 104, 120);
+        m_Out.Put8(at + 124, element.GetValueAs<bool>(kFlipH));
+        m_Out.Put8(at + 125, element.GetValueAs<bool>(kFlipV));
+    }
+
+    void Clip(const CSettingsGroup& element)
+    {
+        const std::size_t at = m_Out.Append(kClipDataSize);
+        Name(at, element.GetValue(kClipId));
+        Placement(element, at, 96, 104, 120);
+        m_Out.Put8(at + 124, element.GetValueAs<bool>(kUseAlpha));
+        // A clip without animation_flags plays.
+        const int flags = element.HasValue(kAnimationFlags) ? element.GetValueAs<int>(kAnimationFlags) : 1;
+        m_Out.Put8(at + 125, static_cast<std::uint8_t>(flags & 1));
+        m_Out.Put8(at + 126, element.GetValueAs<bool>(kFlipH));
+        m_Out.Put8(at + 127, element.GetValueAs<bool>(kFlipV));
+    }
+
+    void Video(const CSettingsGroup& element)
+    {
+        const std::size_t at = m_Out.Append(kVideoDataSize);
+        Name(at, element.GetValue(kVideoId));
+        Name(at + 96, element.GetValue(kAlphaVideoId), false);
+        Placement(element, at, 192, 200, 220);
+        const int flags = element.GetValueAs<int>(kAnimationFlags);
+        m_Out.Put8(at + 216, static_cast<std::uint8_t>(flags & 1));
+        m_Out.Put8(at + 217, static_cast<std::uint8_t>((flags >> 1) & 1));
+        m_Out.Put8(at + 224, element.GetValueAs<bool>(kFlipH));
+        m_Out.Put8(at + 225, element.GetValueAs<bool>(kFlipV));
+    }
+
+    void Area(const CSettingsGroup& element)
+    {
+        const std::size_t at = m_Out.Append(kAreaDataSize);
+        Vector(at, element.GetVectorValue(kOffset));
+        Vector(at + 8, element.GetVectorValue(kSize));
+        m_Out.PutFloat(at + 16, element.GetFloatValue(kAngle));
+        std::uint32_t points = 0;
+        for (const auto& child : element.GetChildren()) {
+            if (!(child->GetName() == kPointTag)) continue;
+            Vector(m_Out.Append(kAreaPointSize), child->GetVectorValue(kOffset));
+            ++points;
+        }
+        m_Out.Put32(at + 20, points);
+    }
+
+    void Vector(std::size_t at, vx::misc::FloatVector v)
+    {
+        m_Out.PutFloat(at, v.X);
+        m_Out.PutFloat(at + 4, v.Y);
+    }
+
+    void Name(std::size_t at, std::string_view text, bool hashed = true)
+    {
+        if (text.size() > KeyString::CapacityValue - 1) {
+            CLog::Instance().Write(kLogChannel, CLog::Warning, "quest.xml: name '%.*s' is cut at %zu characters",
+                                   static_cast<int>(text.size()), text.data(), KeyString::CapacityValue - 1);
+        }
+        m_Out.PutName(at, text, hashed);
+    }
+
+    bool Refuse(const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 2, 3)))
+#endif
+    {
+        std::va_list args;
+        va_start(args, format);
+        const std::string line = vx::core::FormatV(format, args);
+        va_end(args);
+        CLog::Instance().Write(kLogChannel, CLog::Error, "%s", line.c_str());
+        if (m_Why) *m_Why = line;
+        return false;
+    }
+
+    std::string* m_Why;
+    const CSettingsGroup* m_Document = nullptr;
+    std::unordered_map<std::string_view, const CSettingsGroup*> m_Content;
+    data::CImageWriter m_Out;
+};
+
+} // namespace
+
+bool ReadQuestLevels(const unsigned char* image, std::size_t size, std::vector<std::uint32_t>& levels,
+                     QuestImageFault& fault)
+{
+    levels.clear();
+    if (!image || size < 4 || data::ReadField<std::uint32_t>(image, 0) != kQuestMagic) {
+        fault = {0, "the image does not start with the quest magic"};
+        return false;
+    }
+    if (reinterpret_cast<std::uintptr_t>(image) % 4 != 0) {
+        fault = {0, "the image is not 4-byte aligned in memory"};
+        return false;
+    }
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        fault = {0, "the image is larger than 4 GiB"};
+        return false;
+    }
+    CQuestChecker checker(image, size, fault);
+    for (std::size_t at = 4; at < size; at += data::ReadField<std::uint32_t>(image, at + 100)) {
+        if (!checker.LevelHead(at)) {
+            levels.clear();
+            return false;
+        }
+        levels.push_back(static_cast<std::uint32_t>(at));
+    }
+    return true;
+}
+
+bool CheckQuestLevel(const unsigned char* image, std::size_t size, std::size_t offset, QuestImageFault& fault)
+{
+    return CQuestChecker(image, size, fault).Level(offset);
+}
+
+bool BuildQuestImage(const CSettingsGroup& container, std::vector<unsigned char>& image, std::string* why)
+{
+    return CQuestBuilder(container, why).Build(image);
+}
+
+bool BuildQuestImageFromXml(const char* text, std::size_t length, std::vector<unsigned char>& image,
+                            std::string* why)
+{
+    CSettingsGroup container;
+    if (!container.ParseXmlText(text, length)) {
+        CLog::Instance().Write(kLogChannel, CLog::Error, "quest.xml is malformed; the quest has no levels");
+        CSettingsGroup empty;
+        return BuildQuestImage(empty, image, why);
+    }
+    return BuildQuestImage(container, image, why);
+}
+
+} // namespace ka

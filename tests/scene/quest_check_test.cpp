@@ -1,0 +1,132 @@
+// Damaged quest images: every record is checked against the block, so a
+// hostile image is refused with its fault, never walked out of bounds or for ever.
+#include "scene/data/ImageBytes.h"
+#include "tests/scene/quest_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace ka;
+using ka::test::BuildFromXml;
+using ka::test::OneSceneXml;
+
+// Offsets in the image built from kObjects.
+constexpr std::size_t kLevel = 4;
+constexpr std::size_t kScene = kLevel + kLevelRecordSize;
+constexpr std::size_t kGroup = kScene + kSceneRecordSize;       // group "g", hint "tip"
+constexpr std::size_t kGroupPayload = kGroup + 216 + 4;
+constexpr std::size_t kChild = kGroupPayload + kGroupDataSize;  // image "g1"
+constexpr std::size_t kArea = kChild + 216 + 128;               // area "a", 2 points
+const char* const kObjects =
+    "<group id=\"g\" hint=\"tip\"><image id=\"g1\" image_id=\"pic\"/></group>"
+    "<area id=\"a\"><point offset=\"1 1\"/><point offset=\"2 2\"/></area>";
+
+// The image in a block of its own size, so a read past its end is a fault
+// that the sanitizer reports.
+struct Block {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size;
+};
+Block Copy(const std::vector<unsigned char>& image, std::size_t size)
+{
+    Block b{std::make_unique<unsigned char[]>(size ? size : 1), size};
+    std::memcpy(b.bytes.get(), image.data(), size);
+    return b;
+}
+
+// False with a fault for the image as a whole or for its first level.
+bool Accepted(const unsigned char* image, std::size_t size, QuestImageFault& fault)
+{
+    std::vector<std::uint32_t> levels;
+    if (!ReadQuestLevels(image, size, levels, fault)) return false;
+    for (std::uint32_t at : levels) {
+        if (!CheckQuestLevel(image, size, at, fault)) return false;
+    }
+    return true;
+}
+
+void Put32(std::vector<unsigned char>& image, std::size_t at, std::uint32_t v) { std::memcpy(&image[at], &v, 4); }
+void Put16(std::vector<unsigned char>& image, std::size_t at, std::uint16_t v) { std::memcpy(&image[at], &v, 2); }
+
+TEST(QuestCheck, TheBuiltImageIsAcceptedAndEveryTruncationRefused)
+{
+    const auto image = BuildFromXml(OneSceneXml(kObjects));
+    ASSERT_EQ(image.size(), kArea + 216 + 24 + 16);
+    QuestImageFault fault;
+    ASSERT_TRUE(Accepted(image.data(), image.size(), fault)) << fault.what;
+    for (std::size_t size = 0; size < image.size(); ++size) {
+        SCOPED_TRACE(size);
+        const Block cut = Copy(image, size);
+        // Only the end of a level record chain is a valid end; the 4-byte magic
+        // alone is a valid empty quest.
+        EXPECT_EQ(Accepted(cut.bytes.get(), cut.size, fault), size == 4) << fault.what;
+    }
+}
+
+TEST(QuestCheck, HostileFieldsAreRefusedWithTheirFault)
+{
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<unsigned char>&)> damage;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"wrong magic", [](auto& i) { i[3] = 3; }, "magic"},
+        {"level byte size 0", [](auto& i) { Put32(i, kLevel + 100, 0); }, "level byte size"},
+        {"level byte size past the end", [](auto& i) { Put32(i, kLevel + 100, 1u << 30); }, "level byte size"},
+        {"scene count too large", [](auto& i) { Put32(i, kLevel + 96, 0xFFFFFFFFu); }, "scene record is cut"},
+        {"scene count too small", [](auto& i) { Put32(i, kLevel + 96, 0); }, "its 0 scenes"},
+        {"scene byte size 0", [](auto& i) { Put32(i, kScene + 136, 0); }, "scene byte size"},
+        {"object count too large", [](auto& i) { Put32(i, kScene + 132, 1000000); }, "cut off"},
+        {"group byte size 0", [](auto& i) { Put32(i, kGroupPayload, 0); }, "group byte size 0"},
+        {"group points outside the block", [](auto& i) { Put32(i, kGroupPayload, 0x7FFFFFF0u); }, "group byte size"},
+        {"group child count too large", [](auto& i) { Put32(i, kGroupPayload + 4, 2); }, "cut off"},
+        {"area point count huge", [](auto& i) { Put32(i, kArea + 216 + 20, 0x40000000u); }, "points does not fit"},
+        {"hint not a multiple of 4", [](auto& i) { Put16(i, kGroup + 208, 6); }, "hint length"},
+        {"hint past the block", [](auto& i) { Put16(i, kGroup + 208, 0xFFFC); }, "hint length"},
+        {"hint without terminator", [](auto& i) { i[kGroup + 216 + 3] = 'x'; }, "terminator"},
+        {"unknown record type", [](auto& i) { Put16(i, kChild + 210, 9); }, "unknown record type 9"},
+        {"name without terminator", [](auto& i) { i[kChild + 8 + 2] = 'x'; }, "object id"},
+        {"name length at capacity", [](auto& i) { Put16(i, kChild, 88); }, "object id"},
+        {"name capacity changed", [](auto& i) { Put16(i, kChild + 96 + 2, 90); }, "object ctype"},
+        {"image name without terminator",
+         [](auto& i) {
+             Put16(i, kChild + 216, 40);
+             i[kChild + 216 + 8 + 40] = 'x';
+         },
+         "image or clip name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto image = BuildFromXml(OneSceneXml(kObjects));
+        c.damage(image);
+        const Block block = Copy(image, image.size());
+        QuestImageFault fault;
+        EXPECT_FALSE(Accepted(block.bytes.get(), block.size, fault));
+        EXPECT_NE(fault.what.find(c.fault), std::string::npos) << fault.what;
+    }
+}
+
+TEST(QuestCheck, GroupsNestNoDeeperThanTheLimit)
+{
+    std::string nested;
+    for (int i = 0; i < kMaxGroupNesting; ++i) nested += "<group id=\"g\">";
+    nested += "<image id=\"deep\"/>";
+    for (int i = 0; i < kMaxGroupNesting; ++i) nested += "</group>";
+    const auto image = BuildFromXml(OneSceneXml(nested));
+    QuestImageFault fault;
+    ASSERT_TRUE(Accepted(image.data(), image.size(), fault)) << fault.what;
+
+    std::vector<unsigned char> refused;
+    std::string why;
+    const std::string deeper = OneSceneXml("<group id=\"outer\">" + nested + "</group>");
+    EXPECT_FALSE(BuildQuestImageFromXml(deeper.data(), deeper.size(), refused, &why));
+    EXPECT_NE(why.find("nests deeper"), std::string::npos) << why;
+}
+
+} // namespace
