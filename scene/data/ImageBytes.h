@@ -3,7 +3,7 @@
 // data): checked reads for the loaders and a growable writer for the builders
 // and the content tools. Records are overlays of an image's bytes; numbers are
 // read with memcpy so no record needs more alignment than its names (2).
-#include "scene/data/Names.h"
+#include "scene/SaveStream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,9 @@ T ReadField(const unsigned char* bytes, std::size_t at)
     return value;
 }
 
+inline constexpr std::size_t kNameSize = sizeof(KeyString); // 96
+
+// The name at `at` of a checked record (IsNameAt held).
 inline const KeyString& NameField(const unsigned char* bytes, std::size_t at)
 {
     return *reinterpret_cast<const KeyString*>(bytes + at);

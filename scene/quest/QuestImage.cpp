@@ -4,6 +4,7 @@
 #include "core/math/Parse.h"
 #include "core/text/Format.h"
 #include "core/text/TextConversions.h"
+#include "scene/data/Guid.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -63,67 +64,23 @@ private:
             return Fail(at, "scene byte size %u does not fit its level", bytes);
         next = at + bytes;
         std::size_t pos = at + kSceneRecordSize;
-        if (!Objects(pos, next, Read32(at + 132), 0, pos)) return false;
+        if (!Objects(pos, next, Read32(at + 132), pos)) return false;
         if (pos != next) return Fail(at, "scene byte size says %u bytes, its objects take %zu", bytes, pos - at);
         return true;
     }
 
     // count object records from `at`, all before `end`; next := the end of the last.
-    bool Objects(std::size_t at, std::size_t end, std::uint32_t count, int depth, std::size_t& next)
+    bool Objects(std::size_t at, std::size_t end, std::uint32_t count, std::size_t& next)
     {
         // Every record takes at least 216 bytes, so a count too large for the
         // space fails at the record that no longer fits.
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (!Object(at, end, depth, at)) return false;
+            const std::size_t size = ObjectRecordSize(m_Image + at, end - at);
+            if (size == 0) return Fail(at, "object record %u of %u is damaged or does not fit its scene", i, count);
+            at += size;
         }
         next = at;
         return true;
-    }
-
-    bool Object(std::size_t at, std::size_t end, int depth, std::size_t& next)
-    {
-        if (end - at < kObjectRecordSize) return Fail(at, "object record is cut off by the end of its scene or group");
-        if (!Name(at, "object id") || !Name(at + 96, "object ctype")) return false;
-        const std::uint16_t hint = Read16(at + 208);
-        const std::size_t hintAt = at + kObjectRecordSize;
-        if (hint % 4 != 0 || hint > end - hintAt) return Fail(at, "hint length %u does not fit", hint);
-        if (hint != 0 && m_Image[hintAt + hint - 1] != 0) return Fail(at, "hint text has no terminator");
-        const std::size_t payload = hintAt + hint;
-        const std::size_t room = end - payload;
-        const std::uint16_t type = Read16(at + 210);
-        switch (static_cast<ObjectRecordType>(type)) {
-        case ObjectRecordType::Other:
-            next = payload;
-            return true;
-        case ObjectRecordType::Group: {
-            if (room < kGroupDataSize) return Fail(at, "group payload is cut off");
-            const std::uint32_t bytes = Read32(payload);
-            if (bytes < kGroupDataSize || bytes > room) return Fail(at, "group byte size %u does not fit", bytes);
-            if (depth + 1 > kMaxGroupNesting) return Fail(at, "groups nest deeper than %d", kMaxGroupNesting);
-            next = payload + bytes;
-            std::size_t pos = payload + kGroupDataSize;
-            if (!Objects(pos, next, Read32(payload + 4), depth + 1, pos)) return false;
-            if (pos != next) return Fail(at, "group byte size says %u bytes, its children take %zu", bytes, pos - payload);
-            return true;
-        }
-        case ObjectRecordType::Area: {
-            if (room < kAreaDataSize) return Fail(at, "area payload is cut off");
-            const std::uint32_t points = Read32(payload + 20);
-            if (points > (room - kAreaDataSize) / kAreaPointSize) return Fail(at, "area of %u points does not fit", points);
-            next = payload + kAreaDataSize + kAreaPointSize * points;
-            return true;
-        }
-        case ObjectRecordType::Image:
-        case ObjectRecordType::Clip:
-            if (room < kImageDataSize) return Fail(at, "image or clip payload is cut off");
-            next = payload + kImageDataSize;
-            return Name(payload, "image or clip name");
-        case ObjectRecordType::Video:
-            if (room < kVideoDataSize) return Fail(at, "video payload is cut off");
-            next = payload + kVideoDataSize;
-            return Name(payload, "video name") && Name(payload + 96, "alpha video name");
-        }
-        return Fail(at, "unknown record type %u", type);
     }
 
     bool Name(std::size_t at, const char* what)
@@ -144,7 +101,6 @@ private:
         return false;
     }
 
-    std::uint16_t Read16(std::size_t at) const { return data::ReadField<std::uint16_t>(m_Image, at); }
     std::uint32_t Read32(std::size_t at) const { return data::ReadField<std::uint32_t>(m_Image, at); }
 
     const unsigned char* m_Image;
@@ -305,10 +261,10 @@ private:
 
     bool Group(const CSettingsGroup& element, int depth)
     {
-        if (depth + 1 > kMaxGroupNesting)
+        if (depth >= kMaxGroupDepth)
             return Refuse("quest.xml: group '%s' nests deeper than %d groups", element.GetValue(kId).c_str(),
-                          kMaxGroupNesting);
-        const std::size_t at = m_Out.Append(kGroupDataSize);
+                          kMaxGroupDepth);
+        const std::size_t at = m_Out.Append(kGroupPayloadSize);
         m_Out.Put32(at + 4, static_cast<std::uint32_t>(element.GetChildren().size()));
         for (const auto& child : element.GetChildren()) {
             if (!Object(*child, depth + 1)) return false;
@@ -333,7 +289,7 @@ private:
 
     void Image(const CSettingsGroup& element)
     {
-        const std::size_t at = m_Out.Append(kImageDataSize);
+        const std::size_t at = m_Out.Append(kImagePayloadSize);
         Name(at, element.GetValue(kImageId));
         Placement(element, at, 96, 104, 120);
         m_Out.Put8(at + 124, element.GetValueAs<bool>(kFlipH));
@@ -342,7 +298,7 @@ private:
 
     void Clip(const CSettingsGroup& element)
     {
-        const std::size_t at = m_Out.Append(kClipDataSize);
+        const std::size_t at = m_Out.Append(kClipPayloadSize);
         Name(at, element.GetValue(kClipId));
         Placement(element, at, 96, 104, 120);
         m_Out.Put8(at + 124, element.GetValueAs<bool>(kUseAlpha));
@@ -355,7 +311,7 @@ private:
 
     void Video(const CSettingsGroup& element)
     {
-        const std::size_t at = m_Out.Append(kVideoDataSize);
+        const std::size_t at = m_Out.Append(kVideoPayloadSize);
         Name(at, element.GetValue(kVideoId));
         Name(at + 96, element.GetValue(kAlphaVideoId), false);
         Placement(element, at, 192, 200, 220);
@@ -368,7 +324,7 @@ private:
 
     void Area(const CSettingsGroup& element)
     {
-        const std::size_t at = m_Out.Append(kAreaDataSize);
+        const std::size_t at = m_Out.Append(kAreaPayloadSize);
         Vector(at, element.GetVectorValue(kOffset));
         Vector(at + 8, element.GetVectorValue(kSize));
         m_Out.PutFloat(at + 16, element.GetFloatValue(kAngle));

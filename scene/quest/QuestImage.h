@@ -4,12 +4,13 @@
 // A loaded image is checked in two steps. ReadQuestLevels, when the image is
 // taken, follows the chain of level records from the magic to the end of the
 // block; CheckQuestLevel, before a level's records are first handed out,
-// walks every scene and object record of that level and checks each against
-// the block: names terminated inside their fields, hint areas a multiple of 4
+// walks every scene record of that level and checks it against the block,
+// with its object records (ObjectRecordSize: hint areas a multiple of 4
 // ending in a zero byte, known record types, payloads and point counts that
-// fit, and byte sizes and counts that agree exactly with the records they
-// cover. A mapped image is thus never parsed as a whole, and no walk over a
-// checked level can leave the block or loop.
+// fit, groups that add up exactly): names terminated inside their fields, and
+// byte sizes and counts that agree exactly with the records they cover. A
+// mapped image is thus never parsed as a whole, and no walk over a checked
+// level can leave the block or loop.
 #include "core/settings/SettingsGroup.h"
 #include "scene/quest/QuestRecords.h"
 

@@ -1,6 +1,5 @@
 // Damaged quest images: every record is checked against the block, so a
 // hostile image is refused with its fault, never walked out of bounds or for ever.
-#include "scene/data/ImageBytes.h"
 #include "tests/scene/quest_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +19,7 @@ constexpr std::size_t kLevel = 4;
 constexpr std::size_t kScene = kLevel + kLevelRecordSize;
 constexpr std::size_t kGroup = kScene + kSceneRecordSize;       // group "g", hint "tip"
 constexpr std::size_t kGroupPayload = kGroup + 216 + 4;
-constexpr std::size_t kChild = kGroupPayload + kGroupDataSize;  // image "g1"
+constexpr std::size_t kChild = kGroupPayload + kGroupPayloadSize;  // image "g1"
 constexpr std::size_t kArea = kChild + 216 + 128;               // area "a", 2 points
 const char* const kObjects =
     "<group id=\"g\" hint=\"tip\"><image id=\"g1\" image_id=\"pic\"/></group>"
@@ -82,24 +81,18 @@ TEST(QuestCheck, HostileFieldsAreRefusedWithTheirFault)
         {"scene count too large", [](auto& i) { Put32(i, kLevel + 96, 0xFFFFFFFFu); }, "scene record is cut"},
         {"scene count too small", [](auto& i) { Put32(i, kLevel + 96, 0); }, "its 0 scenes"},
         {"scene byte size 0", [](auto& i) { Put32(i, kScene + 136, 0); }, "scene byte size"},
-        {"object count too large", [](auto& i) { Put32(i, kScene + 132, 1000000); }, "cut off"},
-        {"group byte size 0", [](auto& i) { Put32(i, kGroupPayload, 0); }, "group byte size 0"},
-        {"group points outside the block", [](auto& i) { Put32(i, kGroupPayload, 0x7FFFFFF0u); }, "group byte size"},
-        {"group child count too large", [](auto& i) { Put32(i, kGroupPayload + 4, 2); }, "cut off"},
-        {"area point count huge", [](auto& i) { Put32(i, kArea + 216 + 20, 0x40000000u); }, "points does not fit"},
-        {"hint not a multiple of 4", [](auto& i) { Put16(i, kGroup + 208, 6); }, "hint length"},
-        {"hint past the block", [](auto& i) { Put16(i, kGroup + 208, 0xFFFC); }, "hint length"},
-        {"hint without terminator", [](auto& i) { i[kGroup + 216 + 3] = 'x'; }, "terminator"},
-        {"unknown record type", [](auto& i) { Put16(i, kChild + 210, 9); }, "unknown record type 9"},
-        {"name without terminator", [](auto& i) { i[kChild + 8 + 2] = 'x'; }, "object id"},
-        {"name length at capacity", [](auto& i) { Put16(i, kChild, 88); }, "object id"},
-        {"name capacity changed", [](auto& i) { Put16(i, kChild + 96 + 2, 90); }, "object ctype"},
-        {"image name without terminator",
-         [](auto& i) {
-             Put16(i, kChild + 216, 40);
-             i[kChild + 216 + 8 + 40] = 'x';
-         },
-         "image or clip name"},
+        {"object count too large", [](auto& i) { Put32(i, kScene + 132, 1000000); }, "object record 2 of"},
+        {"group byte size 0", [](auto& i) { Put32(i, kGroupPayload, 0); }, "object record 0"},
+        {"group points outside the block", [](auto& i) { Put32(i, kGroupPayload, 0x7FFFFFF0u); }, "object record 0"},
+        {"group child count too large", [](auto& i) { Put32(i, kGroupPayload + 4, 2); }, "object record 0"},
+        {"area point count huge", [](auto& i) { Put32(i, kArea + 216 + 20, 0x40000000u); }, "object record 1"},
+        {"hint not a multiple of 4", [](auto& i) { Put16(i, kGroup + 208, 6); }, "object record 0"},
+        {"hint past the block", [](auto& i) { Put16(i, kGroup + 208, 0xFFFC); }, "object record 0"},
+        {"hint without terminator", [](auto& i) { i[kGroup + 216 + 3] = 'x'; }, "object record 0"},
+        {"unknown record type", [](auto& i) { Put16(i, kChild + 210, 9); }, "object record 0"},
+        {"scene id without terminator", [](auto& i) { i[kScene + 8 + 1] = 'x'; }, "scene id"},
+        {"level id length at capacity", [](auto& i) { Put16(i, kLevel, 88); }, "level id"},
+        {"scene id capacity changed", [](auto& i) { Put16(i, kScene + 2, 90); }, "scene id"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,9 +108,9 @@ TEST(QuestCheck, HostileFieldsAreRefusedWithTheirFault)
 TEST(QuestCheck, GroupsNestNoDeeperThanTheLimit)
 {
     std::string nested;
-    for (int i = 0; i < kMaxGroupNesting; ++i) nested += "<group id=\"g\">";
+    for (int i = 0; i < kMaxGroupDepth; ++i) nested += "<group id=\"g\">";
     nested += "<image id=\"deep\"/>";
-    for (int i = 0; i < kMaxGroupNesting; ++i) nested += "</group>";
+    for (int i = 0; i < kMaxGroupDepth; ++i) nested += "</group>";
     const auto image = BuildFromXml(OneSceneXml(nested));
     QuestImageFault fault;
     ASSERT_TRUE(Accepted(image.data(), image.size(), fault)) << fault.what;

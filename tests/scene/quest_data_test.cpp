@@ -49,9 +49,8 @@ protected:
             const SceneRecord* scene = level->GetFirstScene();
             for (std::uint32_t s = 0; s < level->GetSceneCount(); ++s, scene = scene->GetNext()) {
                 out += std::string(" ") + scene->GetId().CStr() + "(";
-                const ObjectRecord* object = scene->GetFirstObject();
-                for (std::uint32_t o = 0; o < scene->GetObjectCount(); ++o, object = object->GetNext())
-                    out += std::string(object->GetId().CStr()) + "[" + object->GetHint() + "]";
+                for (const auto& object : ka::test::SceneObjects(*scene))
+                    out += object.Id() + "[" + (object->Hint() ? object->Hint() : "") + "]";
                 out += ")";
             }
         }
@@ -139,7 +138,7 @@ TEST_F(QuestDataTest, DamagedLevelIsRefusedOnceAndTheOthersLoad)
     const auto boxes = vx::platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u) << "shown once per level";
     EXPECT_EQ(boxes[0].text, Corrupt(2));
-    EXPECT_TRUE(LogHas("unknown record type 7")) << LogText();
+    EXPECT_TRUE(LogHas("object record 0 of 1 is damaged")) << LogText();
 
     // A level chain that leaves the block refuses the whole image.
     image[4 + 100] = 0;

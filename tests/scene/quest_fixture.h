@@ -48,6 +48,37 @@ inline const LevelRecord& LevelAt(const std::vector<unsigned char>& image, std::
     return *reinterpret_cast<const LevelRecord*>(image.data() + offset);
 }
 
+// One record of a checked list, with the bytes it takes.
+struct Record {
+    const ObjectRecord* record;
+    std::size_t size;
+    const ObjectRecord* operator->() const { return record; }
+    std::string Id() const { return record->Id().CStr(); }
+};
+
+inline std::vector<Record> Records(const unsigned char* at, std::size_t bytes, std::uint32_t count)
+{
+    std::vector<Record> out;
+    std::size_t offset = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t size = ObjectRecordSize(at + offset, bytes - offset);
+        EXPECT_NE(size, 0u) << "record " << i;
+        if (size == 0) break;
+        out.push_back({reinterpret_cast<const ObjectRecord*>(at + offset), size});
+        offset += size;
+    }
+    return out;
+}
+inline std::vector<Record> SceneObjects(const SceneRecord& scene)
+{
+    return Records(scene.GetObjects(), scene.GetObjectsSize(), scene.GetObjectCount());
+}
+inline std::vector<Record> GroupChildren(const ObjectRecord& group)
+{
+    const GroupObjectData data{group.Payload()};
+    return Records(data.FirstChild(), data.ByteSize() - kGroupPayloadSize, data.ChildCount());
+}
+
 // The first object of the first scene of the first level.
 inline const ObjectRecord& FirstObject(const std::vector<unsigned char>& image)
 {

@@ -1,6 +1,6 @@
 // The quest image built from quest.xml: its layout, record sizes and values.
 #include "core/log/Log.h"
-#include "scene/data/Names.h"
+#include "scene/data/Guid.h"
 #include "tests/scene/quest_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@ using namespace ka;
 using ka::test::BuildFromXml;
 using ka::test::CheckedLevels;
 using ka::test::FirstObject;
+using ka::test::GroupChildren;
+using ka::test::SceneObjects;
 using ka::test::LevelAt;
 using ka::test::OneSceneXml;
 using ka::test::QuestXml;
@@ -108,31 +110,32 @@ TEST(QuestImage, RecordSizesOfEveryKind)
         {"g", ObjectRecordType::Group, 216 + 8 + (216 + 128) + (216 + 24)},
         {"u", ObjectRecordType::Other, 216},
     };
-    const unsigned char* base = image.data();
-    const ObjectRecord* object = scene.GetFirstObject();
+    const auto objects = SceneObjects(scene);
+    ASSERT_EQ(objects.size(), 6u);
     std::size_t total = 144;
-    for (const Expect& e : expected) {
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const Expect& e = expected[i];
         SCOPED_TRACE(e.id);
-        EXPECT_TRUE(object->GetId() == e.id);
-        EXPECT_EQ(object->GetType(), e.type);
-        EXPECT_EQ(object->GetByteSize(), e.bytes);
-        EXPECT_EQ((reinterpret_cast<const unsigned char*>(object) - base) % 4, 0) << "records stay 4-aligned";
+        EXPECT_EQ(objects[i].Id(), e.id);
+        EXPECT_EQ(objects[i]->Type(), e.type);
+        EXPECT_EQ(objects[i].size, e.bytes);
+        const auto at = reinterpret_cast<const unsigned char*>(objects[i].record) - image.data();
+        EXPECT_EQ(at % 4, 0) << "records stay 4-aligned";
         total += e.bytes;
-        object = object->GetNext();
     }
     EXPECT_EQ(scene.GetByteSize(), total);
 
-    const ObjectRecord& group = *scene.GetFirstObject()->GetNext()->GetNext()->GetNext()->GetNext();
-    ASSERT_NE(group.GetGroupData(), nullptr);
-    EXPECT_EQ(group.GetGroupData()->GetChildCount(), 2u);
-    EXPECT_EQ(group.GetGroupData()->GetByteSize(), 8u + 344u + 240u);
-    EXPECT_TRUE(group.GetGroupData()->GetFirstChild()->GetNext()->GetId() == "g2");
-    EXPECT_EQ(group.GetImageData(), nullptr);
+    const GroupObjectData group{objects[4]->Payload()};
+    EXPECT_EQ(group.ChildCount(), 2u);
+    EXPECT_EQ(group.ByteSize(), 8u + 344u + 240u);
+    const auto children = GroupChildren(*objects[4].record);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[1].Id(), "g2");
 
-    const AreaObjectData& area = *scene.GetFirstObject()->GetNext()->GetNext()->GetNext()->GetAreaData();
-    ASSERT_EQ(area.GetPointCount(), 3u);
-    EXPECT_EQ(area.GetPoint(2).X, 5.0f);
-    EXPECT_EQ(area.GetPoints()[1].Y, 4.0f);
+    const AreaObjectData area{objects[3]->Payload()};
+    ASSERT_EQ(area.PointCount(), 3u);
+    EXPECT_EQ(area.Point(2).X, 5.0f);
+    EXPECT_EQ(area.Point(1).Y, 4.0f);
 }
 
 TEST(QuestImage, HintAreaIsPaddedToTheNextMultipleOfFour)
@@ -146,12 +149,11 @@ TEST(QuestImage, HintAreaIsPaddedToTheNextMultipleOfFour)
         SCOPED_TRACE(c.hint);
         const auto image = BuildFromXml(OneSceneXml("<image id=\"i\" hint=\"" + c.hint + "\"/>"));
         CheckedLevels(image);
-        const ObjectRecord& object = FirstObject(image);
-        EXPECT_EQ(object.GetHintLength(), c.stored);
-        EXPECT_EQ(object.HasHint(), !c.hint.empty());
-        // A record without a hint still reads as an empty text, never null.
-        EXPECT_STREQ(object.GetHint(), c.hint.c_str());
-        EXPECT_EQ(object.GetByteSize(), 216u + c.stored + 128u);
+        const auto objects = SceneObjects(*LevelAt(image, 4).GetFirstScene());
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->HintLength(), c.stored);
+        EXPECT_STREQ(objects[0]->Hint() ? objects[0]->Hint() : "", c.hint.c_str());
+        EXPECT_EQ(objects[0].size, 216u + c.stored + 128u);
     }
 }
 
@@ -165,43 +167,41 @@ TEST(QuestImage, ObjectValuesAndDefaults)
         "<video id=\"v\" video_id=\"intro.webm\" alpha_video_id=\"intro_a.webm\" animation_flags=\"3\"/>"
         "<video id=\"quiet\"/>"));
     CheckedLevels(image);
-    const ObjectRecord* object = &FirstObject(image);
+    const auto objects = SceneObjects(*LevelAt(image, 4).GetFirstScene());
+    ASSERT_EQ(objects.size(), 6u);
 
-    EXPECT_EQ(object->GetObjectFlags(), 65573u);
-    EXPECT_EQ(object->GetGuid(), 11u);
-    EXPECT_TRUE(object->GetCType() == "custom");
-    const ImageObjectData& door = *object->GetImageData();
-    EXPECT_TRUE(door.GetImageName() == "door_img");
-    EXPECT_EQ(door.GetColor(), vx::misc::Color(200, 10, 20, 30));
-    EXPECT_EQ(door.GetPosition().X, 100.5f);
-    EXPECT_EQ(door.GetSize().Y, 60.0f);
-    EXPECT_EQ(door.GetAngle(), 0.25f);
-    EXPECT_TRUE(door.GetFlipH());
-    EXPECT_FALSE(door.GetFlipV()) << "booleans are true only for the exact text";
+    EXPECT_EQ(objects[0]->ObjectFlags(), 65573u);
+    EXPECT_EQ(objects[0]->Guid(), 11u);
+    EXPECT_STREQ(objects[0]->CType().CStr(), "custom");
+    const ImageObjectData door{objects[0]->Payload()};
+    EXPECT_STREQ(door.ImageName().CStr(), "door_img");
+    EXPECT_EQ(door.Color(), vx::misc::Color(200, 10, 20, 30));
+    EXPECT_EQ(door.Position().X, 100.5f);
+    EXPECT_EQ(door.Size().Y, 60.0f);
+    EXPECT_EQ(door.Angle(), 0.25f);
+    EXPECT_TRUE(door.FlipH());
+    EXPECT_FALSE(door.FlipV()) << "booleans are true only for the exact text";
 
-    object = object->GetNext();
-    EXPECT_EQ(object->GetImageData()->GetColor(), vx::misc::Color(0, 0, 0, 0)) << "no colour: all channels 0";
+    EXPECT_EQ(ImageObjectData{objects[1]->Payload()}.Color(), vx::misc::Color(0, 0, 0, 0))
+        << "no colour: all channels 0";
 
-    object = object->GetNext();
-    const ClipObjectData& clip = *object->GetClipData();
-    EXPECT_TRUE(clip.GetClipName() == "fire");
-    EXPECT_TRUE(clip.GetUseAlpha());
-    EXPECT_TRUE(clip.GetAnimation()) << "a clip without animation_flags plays";
-    EXPECT_EQ(clip.GetColor(), vx::misc::Color(0xFFFFFFFFu));
-    object = object->GetNext();
-    EXPECT_FALSE(object->GetClipData()->GetAnimation());
+    const ClipObjectData clip{objects[2]->Payload()};
+    EXPECT_STREQ(clip.ClipName().CStr(), "fire");
+    EXPECT_TRUE(clip.UseAlpha());
+    EXPECT_TRUE(clip.Animation()) << "a clip without animation_flags plays";
+    EXPECT_EQ(clip.Color(), vx::misc::Color(0xFFFFFFFFu));
+    EXPECT_FALSE(ClipObjectData{objects[3]->Payload()}.Animation());
 
-    object = object->GetNext();
-    const VideoObjectData& video = *object->GetVideoData();
-    EXPECT_TRUE(video.GetVideoName() == "intro.webm");
-    EXPECT_TRUE(video.GetAlphaVideoName() == "intro_a.webm");
-    EXPECT_NE(video.GetVideoName().Hash(), 0) << "names carry their hash";
-    EXPECT_EQ(video.GetAlphaVideoName().Hash(), 0) << "the alpha name alone keeps hash 0";
-    EXPECT_TRUE(video.GetPlay());
-    EXPECT_TRUE(video.GetLoop());
-    object = object->GetNext();
-    EXPECT_FALSE(object->GetVideoData()->GetPlay()) << "a video without animation_flags does not play";
-    EXPECT_FALSE(object->GetVideoData()->GetLoop());
+    const VideoObjectData video{objects[4]->Payload()};
+    EXPECT_STREQ(video.VideoName().CStr(), "intro.webm");
+    EXPECT_STREQ(video.AlphaVideoName().CStr(), "intro_a.webm");
+    EXPECT_NE(video.VideoName().Hash(), 0) << "names carry their hash";
+    EXPECT_EQ(video.AlphaVideoName().Hash(), 0) << "the alpha name alone keeps hash 0";
+    EXPECT_TRUE(video.Play());
+    EXPECT_TRUE(video.Loop());
+    const VideoObjectData quiet{objects[5]->Payload()};
+    EXPECT_FALSE(quiet.Play()) << "a video without animation_flags does not play";
+    EXPECT_FALSE(quiet.Loop());
 }
 
 TEST(QuestImage, ObjectsComeFromTheFirstSceneContentOfTheGuid)
@@ -214,7 +214,7 @@ TEST(QuestImage, ObjectsComeFromTheFirstSceneContentOfTheGuid)
     CheckedLevels(image);
     const SceneRecord& scene = *LevelAt(image, 4).GetFirstScene();
     ASSERT_EQ(scene.GetObjectCount(), 1u);
-    EXPECT_TRUE(scene.GetFirstObject()->GetId() == "mine");
+    EXPECT_STREQ(scene.GetFirstObject()->Id().CStr(), "mine");
     EXPECT_EQ(scene.GetNext()->GetObjectCount(), 0u) << "a scene without scene_content has no objects";
 }
 
@@ -226,7 +226,7 @@ TEST(QuestImage, BuilderRefusesDataTheImageCannotHold)
     std::string why;
     const std::string fits = OneSceneXml("<image id=\"i\" hint=\"" + std::string(65531, 'h') + "\"/>");
     ASSERT_TRUE(BuildQuestImageFromXml(fits.data(), fits.size(), image, &why)) << why;
-    EXPECT_EQ(FirstObject(image).GetHintLength(), 65532u);
+    EXPECT_EQ(FirstObject(image).HintLength(), 65532u);
 
     const std::string tooLong = OneSceneXml("<image id=\"i\" hint=\"" + std::string(65532, 'h') + "\"/>");
     EXPECT_FALSE(BuildQuestImageFromXml(tooLong.data(), tooLong.size(), image, &why));

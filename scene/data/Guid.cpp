@@ -1,4 +1,4 @@
-#include "scene/data/Names.h"
+#include "scene/data/Guid.h"
 
 namespace ka {
 
