@@ -1,0 +1,259 @@
+// Clips per frame and the clip table's lookup.
+//
+// BM_Clip_UpdateRender: a clip of 30 looping image tracks of 255 key points
+// each, advanced 16 ms, updated and drawn into the null device every frame.
+// "us_per_frame" is the clip's cost; the baseline is the floor of the same
+// picture, the 30 textured quads drawn directly ("ratio_to_direct_draw").
+// "allocs_per_frame" counts heap allocations in Update and Render after the
+// first frame (the goal is 0).
+//
+// BM_ClipTable_Find: lookups in tables of 64 and of 4096 clips, used in place;
+// "growth_64_to_4096" is the ratio of the two times (a halving search gives
+// about 2, a scan 64), "ns_per_find_4096" the larger table's time.
+#include "anim/Clip.h"
+#include "anim/ClipTable.h"
+#include "core/pack/PackFileSystem.h"
+#include "core/time/TimeSystem.h"
+#include "graphics/D3DDevice.h"
+#include "graphics/Renderer.h"
+#include "graphics/imagelib/PvrWriter.h"
+#include "graphics/texture/TextureManager.h"
+#include "graphics/texture/TextureTable.h"
+#include "platform/NativeWindow.h"
+#include "platform/d3d/NullDevice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> g_CountAllocations{false};
+std::atomic<long> g_Allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (g_CountAllocations.load(std::memory_order_relaxed)) g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace vx::graphics;
+using namespace vx::misc::anim;
+using vx::misc::Color;
+using vx::misc::FloatQuad;
+
+constexpr int kTracks = 30;
+constexpr int kKeys = 255;
+
+class Host : public IRendererHost {
+public:
+    vx::platform::NativeWindow* window = nullptr;
+    vx::platform::NativeWindow* GetRenderWindow() override { return window; }
+    bool GetClientSize(int& w, int& h) override
+    {
+        return window && vx::platform::GetNativeWindowClientSize(window, &w, &h);
+    }
+    void OnViewportChanged(const vx::misc::FloatRect&, const vx::misc::FloatVector&) override {}
+    void RequestScreenMode(bool, bool, int, int) override {}
+    void GetScreenModeSize(int& w, int& h) override
+    {
+        w = 1920;
+        h = 1080;
+    }
+    std::u16string GetUserFolder() override { return {}; }
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ClipXml()
+{
+    std::string xml = "<?xml version=\"1.0\"?><Clip id=\"big\" w=\"1920\" h=\"1080\">";
+    for (int t = 0; t < kTracks; ++t) {
+        xml += "<image id=\"t" + std::to_string(t) + "\" vis=\"true\" at=\"1\" i_id=\"a\">";
+        for (int k = 0; k < kKeys; ++k) {
+            const int x = 100 + (k * 7 + t * 50) % 1700;
+            const int y = 100 + (k * 3 + t * 29) % 900;
+            xml += "<kp t=\"" + std::to_string(k * 40) + "\" p=\"" + std::to_string(x) + " " + std::to_string(y) +
+                   "\" py=\"-32 -32 32 -32 32 32 -32 32\" a=\"" + std::to_string(k % 7 * 0.1) +
+                   "\" c=\"-1\" itpl=\"true\"/>";
+        }
+        xml += "</image>";
+    }
+    return xml + "</Clip>";
+}
+
+struct Scene {
+    Host host;
+    std::unique_ptr<CRenderer> renderer;
+    CTextureDeclarationTable table;
+    std::filesystem::path folder;
+    double clockMs = 1000.0;
+    CClip clip;
+
+    bool Open()
+    {
+        folder = std::filesystem::temp_directory_path() / ("vx_clip_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::vector<std::uint32_t> pixels(64 * 64, 0xFF808080u);
+        std::vector<std::uint8_t> pvr;
+        if (!vx::misc::imagelib::EncodePvr(pixels.data(), 64, 64, vx::misc::imagelib::kPvrTypeARGB8888, pvr))
+            return false;
+        WriteFile(folder / "pics/a.pvr", std::string(pvr.begin(), pvr.end()));
+        WriteFile(folder / "properties/resources.xml",
+                  "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"pics/a.pvr\"/></surfaces>"
+                  "<group id=\"g\"><image id=\"a\" path=\"pics/a.pvr\"/></group></resources>");
+        WriteFile(folder / "properties/clips.xml", ClipXml());
+        vx::core::CPackFileSystem::Init(folder.string().c_str(), "");
+        vx::core::CTimeSystem::Instance().SetClock([this] { return clockMs; });
+
+        vx::platform::d3d::SetDeviceBackend(vx::platform::d3d::DeviceBackend::Null);
+        host.window = vx::platform::CreateVirtualWindow(1920, 1080);
+        renderer = std::make_unique<CRenderer>();
+        renderer->SetHost(&host);
+        renderer->SetSourceSize(1920, 1080);
+        if (!renderer->SetMode(false, true, 1920, 1080) || !renderer->BeginFrame()) return false;
+        vx::platform::d3d::NullBackend::Instance().Device()->SetRecording(false, false);
+        if (!table.BuildFromXml(kTextureXmlFile)) return false;
+        CTextureManager::Instance().BuildTextureInformation(table);
+        CClipTable::Instance().Load();
+        if (!clip.Load("big", true)) return false;
+        clip.SetPosition({960, 540});
+        return true;
+    }
+    void Close()
+    {
+        clip.Clear();
+        CTextureManager::Instance().ReleaseAllSurfaces();
+        renderer.reset();
+        vx::platform::DestroyNativeWindow(host.window);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    void Present()
+    {
+        renderer->EndFrame();
+        renderer->BeginFrame();
+    }
+    void ClipFrame()
+    {
+        clockMs += 16.0;
+        vx::core::CTimeSystem::Instance().Update();
+        clip.Update();
+        clip.Render(*renderer);
+    }
+    void DirectFrame(CTexture* texture)
+    {
+        const FloatQuad q(-32, -32, 64, 64);
+        for (int t = 0; t < kTracks; ++t)
+            renderer->DrawTextureQuad(texture, q + vx::misc::FloatVector(100.0f + t * 50, 300.0f),
+                                      texture->GetFirstPartRect(), Color());
+    }
+};
+
+void BM_Clip_UpdateRender(benchmark::State& s)
+{
+    Scene scene;
+    if (!scene.Open()) {
+        s.SkipWithError("no null device or clip");
+        scene.Close();
+        return;
+    }
+    CTexture* texture = CTextureManager::Instance().GetTexture("a");
+    scene.ClipFrame(); // the first frame loads the surface
+    scene.Present();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration clipTime{}, directTime{};
+    long allocations = 0;
+    for (auto _ : s) {
+        g_Allocations = 0;
+        g_CountAllocations = true;
+        const auto t0 = Clock::now();
+        scene.ClipFrame();
+        const auto t1 = Clock::now();
+        g_CountAllocations = false;
+        allocations += g_Allocations.load();
+        scene.Present();
+        const auto t2 = Clock::now();
+        scene.DirectFrame(texture);
+        const auto t3 = Clock::now();
+        scene.Present();
+        clipTime += t1 - t0;
+        directTime += t3 - t2;
+    }
+    const double frames = double(s.iterations());
+    s.counters["us_per_frame"] = std::chrono::duration<double, std::micro>(clipTime).count() / frames;
+    s.counters["ratio_to_direct_draw"] =
+        std::chrono::duration<double>(clipTime).count() / std::chrono::duration<double>(directTime).count();
+    s.counters["allocs_per_frame"] = double(allocations) / frames;
+    scene.Close();
+}
+BENCHMARK(BM_Clip_UpdateRender)->Unit(benchmark::kMicrosecond);
+
+// A table of n clips "clip0000" ... and the names to look up.
+void MakeTable(CClipTable& table, int n)
+{
+    std::string xml = "<?xml version=\"1.0\"?><All>";
+    for (int i = 0; i < n; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "clip%04d", i);
+        xml += std::string("<Clip id=\"") + name + "\"><image/></Clip>";
+    }
+    xml += "</All>";
+    CClipRecordMap map;
+    BuildClipRecords(xml.data(), xml.size(), map, "bench");
+    std::uint32_t size = 0;
+    const std::vector<std::uint32_t> image = map.MakeImage(size);
+    table.LoadFromMemory(image.data(), size);
+}
+
+double TimeFinds(const CClipTable& table, int n, int rounds)
+{
+    std::vector<ClipName> keys;
+    for (int i = 0; i < n; i += (n / 64 ? n / 64 : 1)) {
+        char name[16];
+        std::snprintf(name, sizeof name, "clip%04d", (i * 37) % n);
+        keys.emplace_back(name);
+        keys.back().ComputeHash();
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int r = 0; r < rounds; ++r)
+        for (const ClipName& k : keys) benchmark::DoNotOptimize(table.Find(k));
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(t1 - t0).count() / (double(rounds) * keys.size());
+}
+
+void BM_ClipTable_Find(benchmark::State& s)
+{
+    CClipTable small, large;
+    MakeTable(small, 64);
+    MakeTable(large, 4096);
+    double smallNs = 0.0, largeNs = 0.0;
+    for (auto _ : s) {
+        smallNs += TimeFinds(small, 64, 200);
+        largeNs += TimeFinds(large, 4096, 200);
+    }
+    s.counters["ns_per_find_64"] = smallNs / double(s.iterations());
+    s.counters["ns_per_find_4096"] = largeNs / double(s.iterations());
+    s.counters["growth_64_to_4096"] = largeNs / smallNs;
+}
+BENCHMARK(BM_ClipTable_Find)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,114 @@
+// Bezier paths and the object transform: arc length, points and projection,
+// hit tests, closing, copies that stand alone, and the clip transform's pivot.
+#include "anim_fixture.h"
+
+#include "anim/Clip.h"
+#include "anim/PathObject.h"
+
+#include <memory>
+
+namespace {
+
+using namespace vx::misc::anim;
+using vx::misc::FloatQuad;
+using vx::misc::FloatVector;
+
+CBezierPoint At(float x, float y) { return {{x, y}, {x, y}, {x, y}}; }
+
+CBezierPath Straight()
+{
+    CBezierPath path;
+    path.SetClosed(false);
+    path.AddPoint(At(0, 0));
+    path.AddPoint(At(1, 0));
+    return path;
+}
+
+void ExpectNear(const FloatVector& v, float x, float y, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(v.X, x, tolerance);
+    EXPECT_NEAR(v.Y, y, tolerance);
+}
+
+TEST(BezierPathTest, AStraightPathMeasuresPointsAndProjectsOntoItself)
+{
+    const CBezierPath path = Straight();
+    EXPECT_NEAR(path.GetLength(), 1.0f, 1e-5f);
+    ExpectNear(path.PointAt(0.5f), 0.5f, 0.0f);
+    ExpectNear(path.PointAt(-1.0f), 0.0f, 0.0f);
+    ExpectNear(path.PointAt(2.0f), 1.0f, 0.0f);
+    FloatVector offset;
+    EXPECT_NEAR(path.Project({0.25f, 1.0f}, &offset), 0.25f, 1e-4f);
+    ExpectNear(offset, 0.0f, -1.0f);
+}
+
+TEST(BezierPathTest, PointsOutsideTheUnitSquareAreRefusedAndClosingAddsASegment)
+{
+    CBezierPath path;
+    path.AddPoint(At(1.5f, 0.5f));
+    EXPECT_EQ(path.GetPointCount(), 0u);
+    ExpectNear(path.PointAt(0.5f), -1.0f, -1.0f);
+    EXPECT_EQ(path.Project({3, 3}), 0.0f);
+    path.AddPoint(At(0, 0));
+    path.AddPoint(At(1, 0));
+    path.AddPoint(At(1, 1));
+    EXPECT_EQ(path.GetSegmentCount(), 3u); // closed by default
+    path.SetClosed(false);
+    EXPECT_EQ(path.GetSegmentCount(), 2u);
+}
+
+TEST(BezierPathTest, AHitIsWithinThreeUnitsOfTheCurve)
+{
+    CPathObject object;
+    object.GetBezierPath() = Straight();
+    EXPECT_TRUE(object.HitTest({0.5f, 3.0f}));
+    EXPECT_FALSE(object.HitTest({0.5f, 3.01f}));
+}
+
+TEST(BezierPathTest, ACopyStandsAloneWhenItsSourceIsGone)
+{
+    auto source = std::make_unique<CBezierPath>(Straight());
+    CBezierPath copy = *source;
+    source.reset();
+    EXPECT_NEAR(copy.GetLength(), 1.0f, 1e-5f);
+    ExpectNear(copy.PointAt(0.75f), 0.75f, 0.0f, 1e-3f);
+    copy.AddPoint(At(1, 1));
+    EXPECT_EQ(copy.GetSegmentCount(), 2u);
+}
+
+TEST(ObjectTransformTest, TheIdentityChangesNothingAndAClipTransformCentresOnItsBounds)
+{
+    const CObjectTransform identity;
+    const FloatQuad q(1, 2, 3, 4);
+    EXPECT_EQ(identity.TransformQuad(q, 0.7f), q);
+    ExpectNear(identity.TransformPoint({5, 6}), 5, 6);
+    EXPECT_FLOAT_EQ(identity.TransformRotation(0.3f), 0.3f);
+
+    // Bounds (0, 0, 200, 100) at their natural size, placed at (100, 50).
+    const CObjectTransform clip({1, 1}, {100, 50}, {-100, -50}, 0.0f);
+    ExpectNear(clip.TransformPoint({100, 50}), 100, 50);
+}
+
+TEST(ObjectTransformTest, TheClipTransformAgreesWithItsRenderMatrixForBoundsOffTheOrigin)
+{
+    vx::test::TempDir folder;
+    vx::core::CPackFileSystem::Init(folder.Utf8().c_str(), "");
+    folder.WriteFile("properties/clips.xml",
+                     R"(<?xml version="1.0"?><Clip id="c" absolute_transform="true" x="40" y="10" w="200" h="100"/>)");
+    CClipTable::Instance().Load();
+    CClip clip;
+    ASSERT_TRUE(clip.Load("c", true));
+    clip.SetPosition({300, 200});
+    clip.SetSize({400, 100});
+    clip.SetRotation(0.5f);
+    const CObjectTransform t = clip.GetObjectTransform();
+    for (FloatVector p : {FloatVector(40, 10), FloatVector(140, 60), FloatVector(240, 110)}) {
+        SCOPED_TRACE(p.X);
+        const FloatVector expected = p * clip.GetRenderMatrix();
+        ExpectNear(t.TransformPoint(p), expected.X, expected.Y, 1e-3f);
+    }
+    // The centre of the bounds lands on the clip's position.
+    ExpectNear(t.TransformPoint({140, 60}), 300, 200, 1e-3f);
+}
+
+} // namespace
