@@ -234,6 +234,13 @@ bool CRenderer::EndFrame()
 {
     m_VertexBatcher->Present();
     CRenderStatistics::Instance().EndFrame();
+    // Start-up and frame-rate measurements read these from the log.
+    ++m_FramesPresented;
+    if (!m_FirstFramePresented) {
+        m_FirstFramePresented = true;
+        core::CLog::Instance().Write(kChannel, core::CLog::Info, "first frame presented");
+        core::CLog::Instance().Flush();
+    }
     return true;
 }
 
@@ -250,6 +257,10 @@ void CRenderer::ReleaseDeviceResources(bool beforeReset)
     CPixelShader::ReleaseAll();
     ta::ReleaseAllSurfaces();
     CD3DDevice::Instance().Release(false);
+    if (m_FramesPresented > 0)
+        core::CLog::Instance().Write(kChannel, core::CLog::Info, "%lld frames presented",
+                                     static_cast<long long>(m_FramesPresented));
+    m_FramesPresented = 0;
 }
 
 // ---- Design space ----

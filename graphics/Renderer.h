@@ -247,6 +247,9 @@ private:
     misc::FloatVector m_AspectOffset{0.0f, 0.0f};
     bool m_ReapplyPending = false;
     bool m_ReapplyIs32Bit = false;
+    // Frames presented since the device was last released in full.
+    long long m_FramesPresented = 0;
+    bool m_FirstFramePresented = false;
 
     IRendererHost* m_Host = nullptr;
     RenderSnapshot m_Snapshot;

@@ -7,8 +7,14 @@
 // positions are moved by +0.5 pixel, because Direct3D 9 samples pixel centres
 // at integer coordinates and OpenGL at half-integers; together with the
 // engine's own -0.5 shift a 1:1 textured quad reads back its texels exactly.
-// The fixed-function texture stages (two of them) run in one shader whose
-// uniforms carry the stage operations and arguments.
+// When the back buffer has the window's size it is the window's own default
+// framebuffer instead, drawn with y flipped, and Present is a plain swap.
+//
+// The fixed-function texture stages (two of them) and the alpha test become
+// one small fragment shader per combination of operations, arguments, bound
+// textures and test, made on first use: a software rasteriser runs every side
+// of a branch, so one shader that branches on uniforms costs what all of its
+// paths cost together.
 #include "platform/d3d/DeviceBase.h"
 #include "platform/d3d/GlFunctions.h"
 #include "platform/NativeWindow.h"
@@ -16,7 +22,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -142,7 +150,7 @@ layout(location = 1) in vec4 aDiffuse;
 layout(location = 2) in vec4 aSpecular;
 layout(location = 3) in vec2 aUv0;
 layout(location = 4) in vec2 aUv1;
-uniform vec2 uTargetSize;
+uniform vec4 uViewport; // pixel centre to clip space: scale x, y, offset x, y
 out vec4 vDiffuse;
 out vec4 vSpecular;
 out vec2 vUv0;
@@ -150,7 +158,7 @@ out vec2 vUv1;
 void main()
 {
     float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
-    vec2 p = (aPosition.xy + 0.5) / uTargetSize * 2.0 - 1.0;
+    vec2 p = (aPosition.xy + 0.5) * uViewport.xy + uViewport.zw;
     gl_Position = vec4(p * w, 0.0, w);
     vDiffuse = aDiffuse;
     vSpecular = aSpecular;
@@ -159,86 +167,128 @@ void main()
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
-in vec4 vDiffuse;
-in vec4 vSpecular;
-in vec2 vUv0;
-in vec2 vUv1;
-uniform sampler2D uTex0;
-uniform sampler2D uTex1;
-uniform ivec4 uColor0; // operation, argument 1, argument 2, coordinate set
-uniform ivec4 uAlpha0; // operation, argument 1, argument 2, has texture
-uniform ivec4 uColor1;
-uniform ivec4 uAlpha1;
-uniform vec4 uFactor;
-uniform ivec2 uAlphaTest; // enabled, comparison
-uniform float uAlphaRef;
-out vec4 fragColor;
+// What decides the fragment shader: per stage the colour operation and its
+// two arguments, the coordinate set, the alpha operation and its arguments and
+// whether a texture is bound; then the alpha-test comparison (0: no test).
+struct ShaderKey {
+    static constexpr int kStageFields = 8;
+    GLint v[2 * kStageFields + 1] = {};
+    bool operator<(const ShaderKey& o) const
+    {
+        return std::lexicographical_compare(std::begin(v), std::end(v), std::begin(o.v), std::end(o.v));
+    }
+};
 
-vec4 Arg(int a, vec4 current, vec4 tex)
+// A texture-stage argument: the source, then complement and alpha replicate.
+std::string ArgExpression(GLint a, const std::string& tex)
 {
-    int s = a & 15;
-    vec4 v = s == 0 ? vDiffuse : s == 2 ? tex : s == 3 ? uFactor : s == 4 ? vSpecular : current;
-    if ((a & 16) != 0) v = vec4(1.0) - v;
-    if ((a & 32) != 0) v = vec4(v.a);
+    const int source = a & 15;
+    std::string v = source == 0 ? "vDiffuse" : source == 2 ? tex : source == 3 ? "uFactor" : source == 4 ? "vSpecular"
+                                                                                                         : "current";
+    if (a & 16) v = "(vec4(1.0) - " + v + ")";
+    if (a & 32) v = "vec4(" + v + ".a)";
     return v;
 }
 
-vec4 Op(int op, vec4 a1, vec4 a2, vec4 current, vec4 tex)
+std::string OpExpression(GLint op, const std::string& a1, const std::string& a2, const std::string& tex)
 {
-    if (op == 2) return a1;
-    if (op == 3) return a2;
-    if (op == 4) return a1 * a2;
-    if (op == 5) return a1 * a2 * 2.0;
-    if (op == 6) return a1 * a2 * 4.0;
-    if (op == 7) return a1 + a2;
-    if (op == 8) return a1 + a2 - 0.5;
-    if (op == 9) return (a1 + a2 - 0.5) * 2.0;
-    if (op == 10) return a1 - a2;
-    if (op == 11) return a1 + a2 - a1 * a2;
-    if (op == 12) return mix(a2, a1, vDiffuse.a);
-    if (op == 13) return mix(a2, a1, tex.a);
-    if (op == 14) return mix(a2, a1, uFactor.a);
-    if (op == 15) return a1 + a2 * (1.0 - tex.a);
-    if (op == 16) return mix(a2, a1, current.a);
-    return a1;
+    switch (op) {
+    case 3: return a2;
+    case 4: return a1 + " * " + a2;
+    case 5: return a1 + " * " + a2 + " * 2.0";
+    case 6: return a1 + " * " + a2 + " * 4.0";
+    case 7: return a1 + " + " + a2;
+    case 8: return a1 + " + " + a2 + " - 0.5";
+    case 9: return "(" + a1 + " + " + a2 + " - 0.5) * 2.0";
+    case 10: return a1 + " - " + a2;
+    case 11: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
+    case 12: return "mix(" + a2 + ", " + a1 + ", vDiffuse.a)";
+    case 13: return "mix(" + a2 + ", " + a1 + ", " + tex + ".a)";
+    case 14: return "mix(" + a2 + ", " + a1 + ", uFactor.a)";
+    case 15: return a1 + " + " + a2 + " * (1.0 - " + tex + ".a)";
+    case 16: return "mix(" + a2 + ", " + a1 + ", current.a)";
+    default: return a1; // SELECTARG1 and what the stages do not know
+    }
 }
 
-vec4 Stage(ivec4 c, ivec4 a, vec4 current, vec4 tex)
+const char* const kAlphaPasses[] = {"", "false", "a < uAlphaRef", "a == uAlphaRef", "a <= uAlphaRef",
+                                    "a > uAlphaRef", "a != uAlphaRef", "a >= uAlphaRef"};
+
+std::string FragmentSource(const ShaderKey& key)
 {
-    vec3 rgb = Op(c.x, Arg(c.y, current, tex), Arg(c.z, current, tex), current, tex).rgb;
-    float alpha = a.x == 1 ? current.a : Op(a.x, Arg(a.y, current, tex), Arg(a.z, current, tex), current, tex).a;
-    return clamp(vec4(rgb, alpha), 0.0, 1.0);
+    std::string s = "#version 330 core\n"
+                    "in vec4 vDiffuse;\nin vec4 vSpecular;\nin vec2 vUv0;\nin vec2 vUv1;\n"
+                    "uniform sampler2D uTex0;\nuniform sampler2D uTex1;\nuniform vec4 uFactor;\n"
+                    "uniform float uAlphaRef;\nout vec4 fragColor;\n"
+                    "void main()\n{\n    vec4 current = vDiffuse;\n";
+    for (int stage = 0; stage < 2; ++stage) {
+        const GLint* k = key.v + stage * ShaderKey::kStageFields;
+        if (k[0] == 1) break; // DISABLE ends the cascade
+        const std::string n = std::to_string(stage);
+        const std::string tex = "tex" + n;
+        s += "    vec4 " + tex + " = " +
+             (k[7] ? "texture(uTex" + n + (k[3] == 1 ? ", vUv1)" : ", vUv0)") : std::string("vec4(1.0)")) + ";\n";
+        s += "    vec4 c" + n + " = " +
+             OpExpression(k[0], ArgExpression(k[1], tex), ArgExpression(k[2], tex), tex) + ";\n";
+        if (k[4] == 1)
+            s += "    float a" + n + " = current.a;\n";
+        else
+            s += "    float a" + n + " = (" +
+                 OpExpression(k[4], ArgExpression(k[5], tex), ArgExpression(k[6], tex), tex) + ").a;\n";
+        s += "    current = clamp(vec4(c" + n + ".rgb, a" + n + "), 0.0, 1.0);\n";
+    }
+    const GLint test = key.v[2 * ShaderKey::kStageFields];
+    if (test > 0 && test < 8) s += std::string("    float a = current.a;\n    if (!(") + kAlphaPasses[test] + ")) discard;\n";
+    return s + "    fragColor = current;\n}\n";
 }
 
-bool AlphaPasses(float a)
+// Where the first texture coordinate set lies in a pre-transformed vertex of
+// that format; 0 when it has none.
+UINT FirstUvOffset(DWORD fvf)
 {
-    int f = uAlphaTest.y;
-    if (f == 1) return false;
-    if (f == 2) return a < uAlphaRef;
-    if (f == 3) return a == uAlphaRef;
-    if (f == 4) return a <= uAlphaRef;
-    if (f == 5) return a > uAlphaRef;
-    if (f == 6) return a != uAlphaRef;
-    if (f == 7) return a >= uAlphaRef;
-    return true;
+    if ((fvf & D3DFVF_TEXCOUNT_MASK) == 0) return 0;
+    UINT offset = 16;
+    if (fvf & D3DFVF_PSIZE) offset += 4;
+    if (fvf & D3DFVF_DIFFUSE) offset += 4;
+    if (fvf & D3DFVF_SPECULAR) offset += 4;
+    return offset;
 }
 
-void main()
+// True when every triangle of the draw maps pixels to texels 1:1 with texel
+// centres on pixel centres (Direct3D's pixel centres lie on integers, texel
+// centres on halves), so linear filtering would read exactly one texel each.
+bool TexelExact(D3DPRIMITIVETYPE type, UINT count, const BYTE* vertices, UINT stride, DWORD fvf, float width,
+                float height)
 {
-    vec4 current = vDiffuse;
-    if (uColor0.x != 1) {
-        vec4 tex = uAlpha0.w != 0 ? texture(uTex0, uColor0.w == 1 ? vUv1 : vUv0) : vec4(1.0);
-        current = Stage(uColor0, uAlpha0, current, tex);
-        if (uColor1.x != 1) {
-            vec4 tex1 = uAlpha1.w != 0 ? texture(uTex1, uColor1.w == 1 ? vUv1 : vUv0) : vec4(1.0);
-            current = Stage(uColor1, uAlpha1, current, tex1);
+    const UINT uv = FirstUvOffset(fvf);
+    if (!vertices || uv == 0 || stride < uv + 8 || count < 3 || width <= 0.0f || height <= 0.0f) return false;
+    if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN) return false;
+    constexpr float kTolerance = 1.0f / 1024.0f;
+    auto read = [&](UINT i, UINT at) {
+        float f;
+        std::memcpy(&f, vertices + static_cast<std::size_t>(i) * stride + at, sizeof f);
+        return f;
+    };
+    // The texel offset of one vertex: texel position less pixel position.
+    auto offset = [&](UINT i, float& kx, float& ky) {
+        kx = read(i, uv) * width - read(i, 0);
+        ky = read(i, uv + 4) * height - read(i, 4);
+        return read(i, 12) == 1.0f && std::isfinite(kx) && std::isfinite(ky);
+    };
+    auto half = [&](float k) { return std::fabs(k - 0.5f - std::round(k - 0.5f)) < kTolerance; };
+    // A list shares one offset per triangle; strips and fans one per draw.
+    const UINT group = type == D3DPT_TRIANGLELIST ? 3 : count;
+    for (UINT first = 0; first + group <= count; first += group) {
+        float kx0, ky0;
+        if (!offset(first, kx0, ky0) || !half(kx0) || !half(ky0)) return false;
+        for (UINT i = first + 1; i < first + group; ++i) {
+            float kx, ky;
+            if (!offset(i, kx, ky) || std::fabs(kx - kx0) >= kTolerance || std::fabs(ky - ky0) >= kTolerance)
+                return false;
         }
     }
-    if (uAlphaTest.x != 0 && !AlphaPasses(current.a)) discard;
-    fragColor = current;
+    return true;
 }
-)";
 
 } // namespace
 
@@ -340,26 +390,34 @@ private:
         GLuint framebuffer = kNone;
         UINT width = kNone;
         UINT height = kNone;
+        int flipped = -1; // drawing into the window's own framebuffer, y up
         int blend = -1;
         GLenum blendFactors[4] = {kNone, kNone, kNone, kNone};
         GLenum blendEquations[2] = {kNone, kNone};
         DWORD cull = kNone;
         DWORD colorMask = kNone;
-        GLint stage[2][8];
         GLuint texture[2] = {kNone, kNone};
         GLint sampler[2][5];
-        D3DCOLOR factor = kNone;
-        GLint alphaTest[2] = {-1, -1};
-        DWORD alphaRef = kNone;
         DWORD fvf = kNone;
         UINT stride = kNone;
     };
+    // One linked fragment-shader combination and the uniform values it holds.
+    struct Program {
+        GLuint name = 0;
+        GLint viewport = -1, factor = -1, alphaRef = -1;
+        GLfloat viewportValue[4] = {0, 0, 0, 0};
+        D3DCOLOR factorValue = kNone;
+        DWORD alphaRefValue = kNone;
+    };
 
-    bool CompileProgram(std::string* error);
+    bool CompileVertexShader(std::string* error);
+    Program* ProgramFor(const ShaderKey& key);
+    void UseProgram(Program* program, UINT width, UINT height);
+    void UpdateDirect();
     void TearDownGl();
     void ForgetApplied();
     bool BindTarget(UINT* width, UINT* height, bool* noAlpha);
-    void ApplyDrawState();
+    bool ApplyDrawState(bool texelExact);
     void ApplyColorMask(DWORD mask);
     bool SetVertexLayout(DWORD fvf, UINT stride);
 
@@ -369,7 +427,9 @@ private:
     GlFunctions gl;
     UINT m_MaxTextureSize = 8192;
     bool m_Compressed = false;
-    GLuint m_Program = 0;
+    GLuint m_VertexShader = 0;
+    std::map<ShaderKey, Program> m_Programs;
+    Program* m_CurrentProgram = nullptr;
     GLuint m_Vao = 0;
     GLuint m_Vbo = 0;
     GLuint m_Samplers[2] = {};
@@ -377,8 +437,9 @@ private:
     GLuint m_BackFramebuffer = 0;
     UINT m_BackWidth = 0;
     UINT m_BackHeight = 0;
-    GLint m_UTargetSize = -1, m_UColor[2] = {-1, -1}, m_UAlpha[2] = {-1, -1}, m_UFactor = -1, m_UAlphaTest = -1,
-          m_UAlphaRef = -1;
+    // The back buffer is the window's default framebuffer (it has the
+    // drawable's size); otherwise it is m_BackTexture, blitted at Present.
+    bool m_Direct = false;
     Applied m_Applied;
 };
 
@@ -622,7 +683,7 @@ HRESULT GlDevice::CreateContext()
     m_Direct3DGl->maxTextureSize = m_MaxTextureSize;
 
     std::string error;
-    if (!CompileProgram(&error)) {
+    if (!CompileVertexShader(&error)) {
         SetLastDeviceError(error);
         TearDownGl();
         return D3DERR_NOTAVAILABLE;
@@ -642,63 +703,120 @@ HRESULT GlDevice::CreateContext()
     return D3D_OK;
 }
 
-bool GlDevice::CompileProgram(std::string* error)
+namespace {
+
+GLuint CompileShader(const GlFunctions& gl, GLenum kind, const char* source, std::string* error)
 {
-    auto compile = [&](GLenum kind, const char* source) -> GLuint {
-        GLuint s = gl.CreateShader(kind);
-        gl.ShaderSource(s, 1, &source, nullptr);
-        gl.CompileShader(s);
-        GLint ok = 0;
-        gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = {};
-            gl.GetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-            *error = std::string("shader: ") + log;
-            gl.DeleteShader(s);
-            return 0;
-        }
-        return s;
-    };
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    if (!vs) return false;
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!fs) {
-        gl.DeleteShader(vs);
-        return false;
-    }
-    m_Program = gl.CreateProgram();
-    gl.AttachShader(m_Program, vs);
-    gl.AttachShader(m_Program, fs);
-    gl.LinkProgram(m_Program);
-    gl.DeleteShader(vs);
-    gl.DeleteShader(fs);
+    GLuint s = gl.CreateShader(kind);
+    gl.ShaderSource(s, 1, &source, nullptr);
+    gl.CompileShader(s);
     GLint ok = 0;
-    gl.GetProgramiv(m_Program, GL_LINK_STATUS, &ok);
+    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         char log[1024] = {};
-        gl.GetProgramInfoLog(m_Program, sizeof log - 1, nullptr, log);
-        *error = std::string("program: ") + log;
-        return false;
+        gl.GetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+        if (error) *error = std::string("shader: ") + log;
+        gl.DeleteShader(s);
+        return 0;
     }
-    gl.UseProgram(m_Program);
-    gl.Uniform1i(gl.GetUniformLocation(m_Program, "uTex0"), 0);
-    gl.Uniform1i(gl.GetUniformLocation(m_Program, "uTex1"), 1);
-    m_UTargetSize = gl.GetUniformLocation(m_Program, "uTargetSize");
-    m_UColor[0] = gl.GetUniformLocation(m_Program, "uColor0");
-    m_UColor[1] = gl.GetUniformLocation(m_Program, "uColor1");
-    m_UAlpha[0] = gl.GetUniformLocation(m_Program, "uAlpha0");
-    m_UAlpha[1] = gl.GetUniformLocation(m_Program, "uAlpha1");
-    m_UFactor = gl.GetUniformLocation(m_Program, "uFactor");
-    m_UAlphaTest = gl.GetUniformLocation(m_Program, "uAlphaTest");
-    m_UAlphaRef = gl.GetUniformLocation(m_Program, "uAlphaRef");
-    return true;
+    return s;
+}
+
+} // namespace
+
+bool GlDevice::CompileVertexShader(std::string* error)
+{
+    m_VertexShader = CompileShader(gl, GL_VERTEX_SHADER, kVertexShader, error);
+    if (!m_VertexShader) return false;
+    // The default stage setup must link, or nothing could be drawn at all.
+    ShaderKey modulate;
+    const GLint stage0[ShaderKey::kStageFields] = {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, 0,
+                                                   D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, 1};
+    std::copy(stage0, stage0 + ShaderKey::kStageFields, modulate.v);
+    modulate.v[ShaderKey::kStageFields] = D3DTOP_DISABLE;
+    if (ProgramFor(modulate)) return true;
+    if (error) *error = "the default fragment shader does not link";
+    return false;
+}
+
+GlDevice::Program* GlDevice::ProgramFor(const ShaderKey& key)
+{
+    auto found = m_Programs.find(key);
+    if (found != m_Programs.end()) return found->second.name ? &found->second : nullptr;
+    Program& p = m_Programs[key]; // a failed combination stays as name 0, tried once
+    std::string error;
+    const std::string source = FragmentSource(key);
+    const GLuint fs = CompileShader(gl, GL_FRAGMENT_SHADER, source.c_str(), &error);
+    if (!fs) {
+        SetLastDeviceError(error);
+        return nullptr;
+    }
+    const GLuint program = gl.CreateProgram();
+    gl.AttachShader(program, m_VertexShader);
+    gl.AttachShader(program, fs);
+    gl.LinkProgram(program);
+    gl.DetachShader(program, m_VertexShader);
+    gl.DeleteShader(fs);
+    GLint ok = 0;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl.GetProgramInfoLog(program, sizeof log - 1, nullptr, log);
+        SetLastDeviceError(std::string("program: ") + log);
+        gl.DeleteProgram(program);
+        return nullptr;
+    }
+    p.name = program;
+    gl.UseProgram(program);
+    m_CurrentProgram = &p;
+    gl.Uniform1i(gl.GetUniformLocation(program, "uTex0"), 0);
+    gl.Uniform1i(gl.GetUniformLocation(program, "uTex1"), 1);
+    p.viewport = gl.GetUniformLocation(program, "uViewport");
+    p.factor = gl.GetUniformLocation(program, "uFactor");
+    p.alphaRef = gl.GetUniformLocation(program, "uAlphaRef");
+    return &p;
+}
+
+// Makes the program current with the uniforms of the current target and state.
+void GlDevice::UseProgram(Program* p, UINT width, UINT height)
+{
+    if (p != m_CurrentProgram) {
+        gl.UseProgram(p->name);
+        m_CurrentProgram = p;
+    }
+    // Pixel centres to clip space; the window's framebuffer has its row 0 at the bottom.
+    const bool flipped = m_Applied.flipped == 1;
+    const GLfloat viewport[4] = {2.0f / static_cast<GLfloat>(width),
+                                 (flipped ? -2.0f : 2.0f) / static_cast<GLfloat>(height), -1.0f,
+                                 flipped ? 1.0f : -1.0f};
+    if (!std::equal(viewport, viewport + 4, p->viewportValue)) {
+        gl.Uniform4f(p->viewport, viewport[0], viewport[1], viewport[2], viewport[3]);
+        std::copy(viewport, viewport + 4, p->viewportValue);
+    }
+    const D3DCOLOR factor = RenderStateValue(D3DRS_TEXTUREFACTOR);
+    if (p->factor >= 0 && factor != p->factorValue) {
+        gl.Uniform4f(p->factor, static_cast<float>((factor >> 16) & 0xFF) / 255.0f,
+                     static_cast<float>((factor >> 8) & 0xFF) / 255.0f, static_cast<float>(factor & 0xFF) / 255.0f,
+                     static_cast<float>((factor >> 24) & 0xFF) / 255.0f);
+        p->factorValue = factor;
+    }
+    const DWORD ref = RenderStateValue(D3DRS_ALPHAREF) & 0xFF;
+    if (p->alphaRef >= 0 && ref != p->alphaRefValue) {
+        gl.Uniform1f(p->alphaRef, static_cast<float>(ref) / 255.0f);
+        p->alphaRefValue = ref;
+    }
 }
 
 void GlDevice::ForgetApplied()
 {
     m_Applied = Applied{};
-    for (auto& s : m_Applied.stage) std::fill(std::begin(s), std::end(s), -1);
     for (auto& s : m_Applied.sampler) std::fill(std::begin(s), std::end(s), -1);
+    m_CurrentProgram = nullptr;
+    for (auto& [key, p] : m_Programs) {
+        std::fill(std::begin(p.viewportValue), std::end(p.viewportValue), 0.0f);
+        p.factorValue = kNone;
+        p.alphaRefValue = kNone;
+    }
 }
 
 void GlDevice::TearDownGl()
@@ -715,11 +833,15 @@ void GlDevice::TearDownGl()
         if (m_Samplers[0]) gl.DeleteSamplers(2, m_Samplers);
         if (m_Vbo) gl.DeleteBuffers(1, &m_Vbo);
         if (m_Vao) gl.DeleteVertexArrays(1, &m_Vao);
-        if (m_Program) gl.DeleteProgram(m_Program);
+        for (auto& [key, p] : m_Programs)
+            if (p.name) gl.DeleteProgram(p.name);
+        if (m_VertexShader) gl.DeleteShader(m_VertexShader);
         SDL_GL_MakeCurrent(m_Window, nullptr);
         SDL_GL_DeleteContext(m_Context);
     }
-    m_BackFramebuffer = m_BackTexture = m_Vbo = m_Vao = m_Program = 0;
+    m_BackFramebuffer = m_BackTexture = m_Vbo = m_Vao = m_VertexShader = 0;
+    m_Programs.clear();
+    m_CurrentProgram = nullptr;
     m_Samplers[0] = m_Samplers[1] = 0;
     m_Context = nullptr;
 }
@@ -771,6 +893,11 @@ HRESULT GlDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
+    UpdateDirect();
+    if (m_Direct) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    }
     ForgetApplied();
     return D3D_OK;
 }
@@ -880,12 +1007,25 @@ void GlDevice::ReadLevel(GlTexture& t, UINT level)
 void GlDevice::ReadBackBuffer(BackBuffer& surface, BYTE* bytes, UINT pitch)
 {
     if (&surface != CurrentBackBuffer() || !EnsureCurrent()) return;
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_BackFramebuffer);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_Direct ? 0 : m_BackFramebuffer);
     gl.PixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
     gl.ReadPixels(0, 0, static_cast<GLsizei>(m_BackWidth), static_cast<GLsizei>(m_BackHeight), GL_BGRA,
                   GL_UNSIGNED_BYTE, bytes);
     gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
     m_Applied.framebuffer = kNone;
+    if (!m_Direct) return;
+    // The window's rows come bottom first; an X8 buffer reads as opaque.
+    std::vector<BYTE> row(static_cast<std::size_t>(m_BackWidth) * 4);
+    for (UINT y = 0; y < m_BackHeight / 2; ++y) {
+        BYTE* top = bytes + static_cast<std::size_t>(y) * pitch;
+        BYTE* bottom = bytes + static_cast<std::size_t>(m_BackHeight - 1 - y) * pitch;
+        std::memcpy(row.data(), top, row.size());
+        std::memcpy(top, bottom, row.size());
+        std::memcpy(bottom, row.data(), row.size());
+    }
+    if (surface.Format() == D3DFMT_X8R8G8B8)
+        for (UINT y = 0; y < m_BackHeight; ++y)
+            for (UINT x = 0; x < m_BackWidth; ++x) bytes[static_cast<std::size_t>(y) * pitch + x * 4 + 3] = 0xFF;
 }
 
 void GlDevice::WriteBackBuffer(BackBuffer& surface, const BYTE* bytes, UINT pitch, const RECT& r)
@@ -901,6 +1041,16 @@ void GlDevice::WriteBackBuffer(BackBuffer& surface, const BYTE* bytes, UINT pitc
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl.PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     gl.PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    if (!m_Direct) return;
+    // The pixels went to the off-screen texture; the window's framebuffer
+    // takes them from there, turned upside down.
+    const GLint h = static_cast<GLint>(m_BackHeight);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_BackFramebuffer);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    ApplyColorMask(0xF);
+    gl.BlitFramebuffer(r.left, r.top, r.right, r.bottom, r.left, h - r.top, r.right, h - r.bottom,
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    m_Applied.framebuffer = kNone;
 }
 
 bool GlDevice::BindTarget(UINT* width, UINT* height, bool* noAlpha)
@@ -920,7 +1070,7 @@ bool GlDevice::BindTarget(UINT* width, UINT* height, bool* noAlpha)
         fbo = t->framebuffer;
         *noAlpha = t->gl.noAlpha;
     } else {
-        fbo = m_BackFramebuffer;
+        fbo = m_Direct ? 0 : m_BackFramebuffer;
         *noAlpha = rt->Format() == D3DFMT_X8R8G8B8;
     }
     *width = rt->Width();
@@ -929,9 +1079,9 @@ bool GlDevice::BindTarget(UINT* width, UINT* height, bool* noAlpha)
         gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
         m_Applied.framebuffer = fbo;
     }
+    m_Applied.flipped = fbo == 0 ? 1 : 0;
     if (m_Applied.width != *width || m_Applied.height != *height) {
         gl.Viewport(0, 0, static_cast<GLsizei>(*width), static_cast<GLsizei>(*height));
-        gl.Uniform2f(m_UTargetSize, static_cast<float>(*width), static_cast<float>(*height));
         m_Applied.width = *width;
         m_Applied.height = *height;
     }
@@ -967,14 +1117,15 @@ HRESULT GlDevice::BackendClear(DWORD count, const D3DRECT* rects, DWORD, D3DCOLO
         const LONG x2 = std::min<LONG>(static_cast<LONG>(w), rects[i].x2);
         const LONG y2 = std::min<LONG>(static_cast<LONG>(h), rects[i].y2);
         if (x2 <= x1 || y2 <= y1) continue;
-        gl.Scissor(x1, y1, x2 - x1, y2 - y1);
+        // The window's framebuffer counts rows from the bottom.
+        gl.Scissor(x1, m_Applied.flipped == 1 ? static_cast<LONG>(h) - y2 : y1, x2 - x1, y2 - y1);
         gl.Clear(GL_COLOR_BUFFER_BIT);
     }
     gl.Disable(GL_SCISSOR_TEST);
     return D3D_OK;
 }
 
-void GlDevice::ApplyDrawState()
+bool GlDevice::ApplyDrawState(bool texelExact)
 {
     UINT w = 0, h = 0;
     bool noAlpha = false;
@@ -1007,11 +1158,13 @@ void GlDevice::ApplyDrawState()
 
     // Our targets keep Direct3D's y-down orientation, so a triangle that is
     // clockwise on screen has a positive area for GL.
-    const DWORD cull = RenderStateValue(D3DRS_CULLMODE);
+    // Drawn into the window's framebuffer with y flipped, the sides swap.
+    const DWORD cull = RenderStateValue(D3DRS_CULLMODE) | (m_Applied.flipped == 1 ? 0x100u : 0u);
     if (cull != m_Applied.cull) {
-        if (cull == D3DCULL_CW || cull == D3DCULL_CCW) {
+        const DWORD mode = cull & 0xFF;
+        if (mode == D3DCULL_CW || mode == D3DCULL_CCW) {
             gl.Enable(GL_CULL_FACE);
-            gl.CullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
+            gl.CullFace((mode == D3DCULL_CW) != (m_Applied.flipped == 1) ? GL_FRONT : GL_BACK);
         } else {
             gl.Disable(GL_CULL_FACE);
         }
@@ -1019,21 +1172,27 @@ void GlDevice::ApplyDrawState()
     }
     ApplyColorMask(RenderStateValue(D3DRS_COLORWRITEENABLE) & (noAlpha ? 0x7u : 0xFu));
 
+    ShaderKey key;
+    bool cascade = true; // the stages up to the first disabled one take part
     for (int s = 0; s < 2; ++s) {
         auto* t = static_cast<GlTexture*>(BoundTexture(static_cast<DWORD>(s)));
         const GLuint name = t ? t->name : 0;
-        const GLint v[8] = {static_cast<GLint>(StageStateValue(s, D3DTSS_COLOROP)),
-                            static_cast<GLint>(StageStateValue(s, D3DTSS_COLORARG1)),
-                            static_cast<GLint>(StageStateValue(s, D3DTSS_COLORARG2)),
-                            static_cast<GLint>(StageStateValue(s, D3DTSS_TEXCOORDINDEX) & 0xFFFF),
-                            static_cast<GLint>(StageStateValue(s, D3DTSS_ALPHAOP)),
-                            static_cast<GLint>(StageStateValue(s, D3DTSS_ALPHAARG1)),
-                            static_cast<GLint>(StageStateValue(s, D3DTSS_ALPHAARG2)),
-                            name != 0 ? 1 : 0};
-        if (!std::equal(v, v + 8, m_Applied.stage[s])) {
-            gl.Uniform4i(m_UColor[s], v[0], v[1], v[2], v[3]);
-            gl.Uniform4i(m_UAlpha[s], v[4], v[5], v[6], v[7]);
-            std::copy(v, v + 8, m_Applied.stage[s]);
+        const GLint colorOp = static_cast<GLint>(StageStateValue(s, D3DTSS_COLOROP));
+        cascade = cascade && colorOp != D3DTOP_DISABLE;
+        GLint* k = key.v + s * ShaderKey::kStageFields;
+        if (cascade) {
+            const GLint v[ShaderKey::kStageFields] = {
+                colorOp,
+                static_cast<GLint>(StageStateValue(s, D3DTSS_COLORARG1)),
+                static_cast<GLint>(StageStateValue(s, D3DTSS_COLORARG2)),
+                static_cast<GLint>(StageStateValue(s, D3DTSS_TEXCOORDINDEX) & 0xFFFF) == 1 ? 1 : 0,
+                static_cast<GLint>(StageStateValue(s, D3DTSS_ALPHAOP)),
+                static_cast<GLint>(StageStateValue(s, D3DTSS_ALPHAARG1)),
+                static_cast<GLint>(StageStateValue(s, D3DTSS_ALPHAARG2)),
+                name != 0 ? 1 : 0};
+            std::copy(v, v + ShaderKey::kStageFields, k);
+        } else {
+            k[0] = D3DTOP_DISABLE;
         }
         if (name != m_Applied.texture[s]) {
             gl.ActiveTexture(GL_TEXTURE0 + s);
@@ -1042,13 +1201,16 @@ void GlDevice::ApplyDrawState()
         }
         const bool mips = t && t->LevelCount() > 1;
         const DWORD mip = mips ? SamplerStateValue(s, D3DSAMP_MIPFILTER) : D3DTEXF_NONE;
-        const bool minLinear = SamplerStateValue(s, D3DSAMP_MINFILTER) >= D3DTEXF_LINEAR;
+        // Texel centres on pixel centres: nearest gives the same pixels as linear.
+        const bool exact = s == 0 && texelExact && !mips;
+        const bool minLinear = !exact && SamplerStateValue(s, D3DSAMP_MINFILTER) >= D3DTEXF_LINEAR;
+        const bool magLinear = !exact && SamplerStateValue(s, D3DSAMP_MAGFILTER) >= D3DTEXF_LINEAR;
         GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
         if (mip == D3DTEXF_POINT) minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
         else if (mip >= D3DTEXF_LINEAR) minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
         const GLint p[5] = {AddressMode(SamplerStateValue(s, D3DSAMP_ADDRESSU)),
                             AddressMode(SamplerStateValue(s, D3DSAMP_ADDRESSV)), minFilter,
-                            SamplerStateValue(s, D3DSAMP_MAGFILTER) >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST,
+                            magLinear ? GL_LINEAR : GL_NEAREST,
                             static_cast<GLint>(SamplerStateValue(s, D3DSAMP_BORDERCOLOR))};
         if (!std::equal(p, p + 5, m_Applied.sampler[s])) {
             gl.SamplerParameteri(m_Samplers[s], GL_TEXTURE_WRAP_S, p[0]);
@@ -1065,25 +1227,13 @@ void GlDevice::ApplyDrawState()
         }
     }
 
-    const D3DCOLOR factor = RenderStateValue(D3DRS_TEXTUREFACTOR);
-    if (factor != m_Applied.factor) {
-        gl.Uniform4f(m_UFactor, static_cast<float>((factor >> 16) & 0xFF) / 255.0f,
-                     static_cast<float>((factor >> 8) & 0xFF) / 255.0f, static_cast<float>(factor & 0xFF) / 255.0f,
-                     static_cast<float>((factor >> 24) & 0xFF) / 255.0f);
-        m_Applied.factor = factor;
-    }
-    const GLint test[2] = {RenderStateValue(D3DRS_ALPHATESTENABLE) ? 1 : 0,
-                           static_cast<GLint>(RenderStateValue(D3DRS_ALPHAFUNC))};
-    if (test[0] != m_Applied.alphaTest[0] || test[1] != m_Applied.alphaTest[1]) {
-        gl.Uniform2i(m_UAlphaTest, test[0], test[1]);
-        m_Applied.alphaTest[0] = test[0];
-        m_Applied.alphaTest[1] = test[1];
-    }
-    const DWORD ref = RenderStateValue(D3DRS_ALPHAREF) & 0xFF;
-    if (ref != m_Applied.alphaRef) {
-        gl.Uniform1f(m_UAlphaRef, static_cast<float>(ref) / 255.0f);
-        m_Applied.alphaRef = ref;
-    }
+    const GLint func = static_cast<GLint>(RenderStateValue(D3DRS_ALPHAFUNC));
+    key.v[2 * ShaderKey::kStageFields] =
+        RenderStateValue(D3DRS_ALPHATESTENABLE) && func >= GLint(D3DCMP_NEVER) && func < GLint(D3DCMP_ALWAYS) ? func : 0;
+    Program* program = ProgramFor(key);
+    if (!program) return false;
+    UseProgram(program, w, h);
+    return true;
 }
 
 bool GlDevice::SetVertexLayout(DWORD fvf, UINT stride)
@@ -1137,7 +1287,10 @@ HRESULT GlDevice::BackendDraw(D3DPRIMITIVETYPE type, UINT, UINT vertexCount, con
     if (!EnsureCurrent()) return D3D_OK;
     const DWORD fvf = CurrentFVF();
     if ((fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW) return D3DERR_INVALIDCALL;
-    ApplyDrawState();
+    const auto* t0 = static_cast<GlTexture*>(BoundTexture(0));
+    const bool exact = t0 && TexelExact(type, vertexCount, static_cast<const BYTE*>(vertices), stride, fvf,
+                                        static_cast<float>(t0->Width()), static_cast<float>(t0->Height()));
+    if (!ApplyDrawState(exact)) return D3DERR_INVALIDCALL;
     gl.BindBuffer(GL_ARRAY_BUFFER, m_Vbo);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount) * stride, vertices, GL_STREAM_DRAW);
     if (!SetVertexLayout(fvf, stride)) return D3DERR_INVALIDCALL;
@@ -1145,9 +1298,23 @@ HRESULT GlDevice::BackendDraw(D3DPRIMITIVETYPE type, UINT, UINT vertexCount, con
     return D3D_OK;
 }
 
+// The back buffer is the window's framebuffer while the two have one size.
+void GlDevice::UpdateDirect()
+{
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_Window, &dw, &dh);
+    m_Direct = m_BackWidth > 0 && static_cast<UINT>(dw) == m_BackWidth && static_cast<UINT>(dh) == m_BackHeight;
+}
+
 HRESULT GlDevice::BackendPresent()
 {
     if (!EnsureCurrent()) return D3DERR_DEVICELOST;
+    if (m_Direct) {
+        SDL_GL_SwapWindow(m_Window);
+        UpdateDirect();
+        m_Applied.framebuffer = kNone;
+        return D3D_OK;
+    }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_Window, &dw, &dh);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_BackFramebuffer);
@@ -1159,6 +1326,7 @@ HRESULT GlDevice::BackendPresent()
     gl.BlitFramebuffer(0, 0, static_cast<GLint>(m_BackWidth), static_cast<GLint>(m_BackHeight), 0, dh, dw, 0,
                        GL_COLOR_BUFFER_BIT, filter);
     SDL_GL_SwapWindow(m_Window);
+    UpdateDirect();
     m_Applied.framebuffer = kNone;
     return D3D_OK;
 }

@@ -60,6 +60,7 @@ namespace vx::platform::d3d::detail {
     X(PFNGLDELETESHADERPROC, DeleteShader)                                   \
     X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                 \
     X(PFNGLATTACHSHADERPROC, AttachShader)                                   \
+    X(PFNGLDETACHSHADERPROC, DetachShader)                                   \
     X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                       \
     X(PFNGLLINKPROGRAMPROC, LinkProgram)                                     \
     X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                   \
