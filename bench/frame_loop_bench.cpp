@@ -1,5 +1,5 @@
-// The application's message loop on the headless platform with the stand-in
-// services, as the program runs it (one window, the frame timer at 60 fps).
+// The application's message loop on the headless platform with the real
+// renderer on the null device, as the program runs it (one window, the frame timer at 60 fps).
 //
 // BM_FrameLoop_InactiveWakeups: loop passes per second while the application
 // is in the background ("wakeups_per_s", about 20), against the plain loop of
@@ -10,11 +10,11 @@
 // "frames_per_s" is the loop's frame rate.
 //
 // Each run lasts 3 s; VX_FRAME_LOOP_BENCH_SECONDS sets another length.
-#include "core/frame/Application.h"
-#include "core/frame/StandaloneApplicationWindows.h"
-#include "core/frame/StandIns.h"
+#include "frame/Application.h"
+#include "frame/StandaloneApplicationWindows.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/time/FrameTimer.h"
+#include "graphics/Renderer.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
@@ -48,74 +48,42 @@ double RunSeconds()
     return seconds;
 }
 
-// Counts loop passes (every FrameRender asks for pending mode changes).
-class CountingRenderer final : public vx::core::IRenderer {
-public:
-    bool EnumerateDisplayModes() override { return m_Inner.EnumerateDisplayModes(); }
-    const std::vector<vx::core::RendererDisplayMode>& GetDisplayModes() const override { return m_Inner.GetDisplayModes(); }
-    void SetSourceSize(int w, int h, bool k) override { m_Inner.SetSourceSize(w, h, k); }
-    vx::misc::IntVector GetSourceSize() const override { return m_Inner.GetSourceSize(); }
-    bool SetMode(bool f, bool b, int w, int h) override { return m_Inner.SetMode(f, b, w, h); }
-    int GetWidth() const override { return m_Inner.GetWidth(); }
-    int GetHeight() const override { return m_Inner.GetHeight(); }
-    bool Is32Bit() const override { return m_Inner.Is32Bit(); }
-    bool IsFullscreen() const override { return m_Inner.IsFullscreen(); }
-    void RequestModeReapply(bool b) override { m_Inner.RequestModeReapply(b); }
-    void ApplyPendingModeChange() override
-    {
-        passes.fetch_add(1, std::memory_order_relaxed);
-        m_Inner.ApplyPendingModeChange();
-    }
-    void ReleaseDeviceResources(bool k) override { m_Inner.ReleaseDeviceResources(k); }
-    bool BeginFrame() override
-    {
-        frames.fetch_add(1, std::memory_order_relaxed);
-        return m_Inner.BeginFrame();
-    }
-    void EndFrame() override { m_Inner.EndFrame(); }
-    void FillQuad(const vx::misc::FloatQuad& q, std::uint32_t c) override { m_Inner.FillQuad(q, c); }
-    vx::misc::FloatRect GetViewportRect() const override { return m_Inner.GetViewportRect(); }
-    vx::misc::FloatVector GetAspectK() const override { return m_Inner.GetAspectK(); }
-
-    std::atomic<long> passes{0};
-    std::atomic<long> frames{0};
-
-private:
-    vx::core::CStandInRenderer m_Inner;
-};
-
-// The program as vxgame starts it, in folders of its own.
+// The program as vxgame starts it, in folders of its own, on the real
+// renderer (the null device of the headless platform).
 class BenchApplication : public vx::core::CApplication {
 public:
-    BenchApplication() : m_Platform(std::make_unique<vx::core::CStandaloneApplicationWindows>(false))
-    {
-        SetSystemIntegration(m_Platform.get());
-        GetServices().renderer = &renderer;
-    }
+    BenchApplication() { SetSystemIntegration(std::make_unique<vx::core::CStandaloneApplicationWindows>(false)); }
     ~BenchApplication() override { Shutdown(); }
     bool Start()
     {
-        renderer.SetSourceSize(1920, 1080, true);
+        GetRenderer().SetSourceSize(1920, 1080);
         SetFrameRate(60);
         if (!Init()) return false;
         SetScreenMode(false, true, 1920, 1080);
         return true;
     }
-    // Runs the message loop for that long (a close message ends it).
+    void Draw(vx::graphics::CRenderer& renderer) override
+    {
+        frames.fetch_add(1, std::memory_order_relaxed);
+        CApplication::Draw(renderer);
+    }
+    // The passes of the platform's message loop for that long: every waiting
+    // message, then one frame.
     void RunFor(double seconds)
     {
-        const p::WindowId window = m_Platform->GetWindowHandle();
-        std::thread closer([window, seconds] {
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-            p::PostWindowMessage(window, p::WM_CLOSE, 0, 0);
-        });
-        Run();
-        closer.join();
+        vx::core::CStandaloneApplicationWindows& platform = *GetSystemIntegration();
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end) {
+            p::WindowMessage msg;
+            while (p::PeekWindowMessage(msg)) platform.WindowProc(msg);
+            FrameUpdate();
+            FrameRender();
+            passes.fetch_add(1, std::memory_order_relaxed);
+        }
     }
-    CountingRenderer renderer;
 
-private:
-    std::unique_ptr<vx::core::CStandaloneApplicationWindows> m_Platform;
+    std::atomic<long> passes{0};
+    std::atomic<long> frames{0};
 };
 
 struct Folders {
@@ -157,16 +125,16 @@ void BM_FrameLoop_InactiveWakeups(benchmark::State& state)
         }
         // The user switches to another program (after the window's own messages).
         p::headless::InjectFocus(false);
-        app.renderer.passes = 0;
+        app.passes = 0;
         const auto start = Clock::now();
         app.RunFor(seconds);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        const double loopRate = static_cast<double>(app.renderer.passes.load()) / wall;
+        const double loopRate = static_cast<double>(app.passes.load()) / wall;
         const double baseRate = static_cast<double>(plain) / seconds;
         state.counters["wakeups_per_s"] = loopRate;
         state.counters["baseline_per_s"] = baseRate;
         state.counters["ratio"] = baseRate > 0 ? loopRate / baseRate : 0.0;
-        state.counters["frames_drawn"] = static_cast<double>(app.renderer.frames.load());
+        state.counters["frames_drawn"] = static_cast<double>(app.frames.load());
     }
 }
 BENCHMARK(BM_FrameLoop_InactiveWakeups)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -191,7 +159,7 @@ void BM_FrameLoop_ActiveCpu(benchmark::State& state)
             state.SkipWithError("the application did not start");
             return;
         }
-        app.renderer.frames = 0;
+        app.frames = 0;
         const double cpu1 = CpuSeconds();
         const auto t1 = Clock::now();
         app.RunFor(seconds);
@@ -202,7 +170,7 @@ void BM_FrameLoop_ActiveCpu(benchmark::State& state)
         state.counters["cpu_percent"] = percent;
         state.counters["baseline_cpu_percent"] = basePercent;
         state.counters["ratio"] = basePercent > 0 ? percent / basePercent : 0.0;
-        state.counters["frames_per_s"] = static_cast<double>(app.renderer.frames.load()) / wall;
+        state.counters["frames_per_s"] = static_cast<double>(app.frames.load()) / wall;
     }
 }
 BENCHMARK(BM_FrameLoop_ActiveCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

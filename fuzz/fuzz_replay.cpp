@@ -3,8 +3,8 @@
 // match what the input holds, and playing them through a window manager must
 // be safe whatever their types, points and values.
 #include "core/diag/MessageBox.h"
-#include "core/frame/InputReplay.h"
-#include "core/frame/WindowManager.h"
+#include "frame/InputReplay.h"
+#include "frame/WindowManager.h"
 
 #include <cstddef>
 #include <cstdint>

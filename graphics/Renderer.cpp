@@ -6,6 +6,7 @@
 #include "graphics/PixelShader.h"
 #include "graphics/RenderStatistics.h"
 #include "graphics/RendererTextures.h"
+#include "graphics/text/TextRender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,8 @@ AspectFit ComputeAspect(int sourceWidth, int sourceHeight, int width, int height
 }
 
 CRenderer::CRenderer()
-    : m_RenderState(std::make_unique<CRenderState>()), m_VertexBatcher(std::make_unique<CVertexBatcher>())
+    : m_RenderState(std::make_unique<CRenderState>()), m_OwnTextRender(std::make_unique<CTextRender>()),
+      m_TextRender(m_OwnTextRender.get()), m_VertexBatcher(std::make_unique<CVertexBatcher>())
 {
     m_VertexBatcher->SetSnapshotSink(&m_Snapshot);
     m_Snapshot.SetFolderSource([this] { return m_Host ? m_Host->GetUserFolder() : std::u16string(); });
@@ -93,6 +95,11 @@ CRenderer::~CRenderer()
 {
     ReleaseDeviceResources(false);
     m_VertexBatcher->SetSnapshotSink(nullptr);
+}
+
+void CRenderer::SetTextRender(ITextRenderer* textRender)
+{
+    m_TextRender = textRender ? textRender : m_OwnTextRender.get();
 }
 
 // ---- Mode and frame ----

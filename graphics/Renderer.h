@@ -37,6 +37,7 @@ class CFont;
 class CPixelShader;
 class CRenderer;
 class CSurface;
+class CTextRender;
 class CTexture;
 
 // A rectangle of texture coordinates: left, top, right, bottom.
@@ -104,8 +105,10 @@ public:
 
     void SetHost(IRendererHost* host) { m_Host = host; }
     IRendererHost* GetHost() const { return m_Host; }
-    void SetTextRender(ITextRenderer* textRender) { m_TextRender = textRender; }
-    ITextRenderer* GetTextRender() const { return m_TextRender; }
+    // The renderer's own text renderer, which the text operations use unless
+    // another is put in its place (null puts the own one back).
+    CTextRender& GetTextRender() { return *m_OwnTextRender; }
+    void SetTextRender(ITextRenderer* textRender);
 
     // ---- Mode and frame ----
     // Every 32-bit mode of the default adapter, in its order, one entry per refresh rate.
@@ -237,6 +240,7 @@ private:
     bool m_Is32Bit = false;
     std::vector<CDisplayMode> m_DisplayModes;
     std::unique_ptr<CRenderState> m_RenderState;
+    std::unique_ptr<CTextRender> m_OwnTextRender;
     ITextRenderer* m_TextRender = nullptr;
     std::unique_ptr<CVertexBatcher> m_VertexBatcher;
     bool m_DeviceLost = false;

@@ -78,6 +78,7 @@ struct IntRect {
     {
         return X <= x && static_cast<std::int64_t>(x) < Right() && Y <= y && static_cast<std::int64_t>(y) < Bottom();
     }
+    constexpr bool Contains(const IntVector& point) const { return Contains(point.X, point.Y); }
 
     // The overlap; rectangles that only touch give width or height 0 at the shared
     // edge, disjoint ones the all-zero rectangle.

@@ -34,6 +34,14 @@ struct IntVector {
     }
     constexpr IntVector& operator/=(std::int32_t divisor) { return *this = *this / divisor; }
 
+    // Square root of X * X + Y * Y, computed without overflow.
+    float Length() const
+    {
+        const double x = X;
+        const double y = Y;
+        return static_cast<float>(std::sqrt(x * x + y * y));
+    }
+
     constexpr bool operator==(const IntVector&) const = default;
 
 private:

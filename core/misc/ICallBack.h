@@ -8,7 +8,7 @@ namespace game {
 
 class ICallBack {
 public:
-    virtual void CallBack(std::uintptr_t argument) = 0;
+    virtual void OnCallBack(std::uintptr_t argument) = 0;
     virtual ~ICallBack() = default;
 };
 

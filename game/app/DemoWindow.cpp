@@ -1,6 +1,5 @@
 #include "game/app/DemoWindow.h"
 
-#include "core/frame/RendererService.h"
 #include "core/log/Log.h"
 #include "core/text/StringTable.h"
 #include "graphics/Renderer.h"
@@ -34,12 +33,8 @@ CDemoWindow::CDemoWindow()
     m_Text = strings.GetString(kTextString);
 }
 
-void CDemoWindow::Render(vx::core::IRenderer& renderer)
+void CDemoWindow::Render(vx::graphics::CRenderer& r)
 {
-    // Pictures and text need the engine's renderer; a stand-in draws nothing.
-    auto* service = dynamic_cast<vx::core::CRendererService*>(&renderer);
-    if (!service) return;
-    vx::graphics::CRenderer& r = service->GetRenderer();
     const vx::misc::IntVector design = r.GetSourceSize();
     if (m_Background.GetTexture())
         m_Background.DrawInRect(r, vx::misc::FloatRect(0.0f, 0.0f, static_cast<float>(design.X),

@@ -2,7 +2,7 @@
 // The main window of the demo until the main menu arrives: the demo scene over
 // the whole design frame, the game's title and a line of text in the demo
 // fonts. The cursor and the letter-box bars are the frame's.
-#include "core/frame/Services.h"
+#include "frame/Services.h"
 #include "core/math/Rect.h"
 #include "graphics/image/Image.h"
 #include "graphics/text/TextLayout.h"
@@ -38,7 +38,7 @@ public:
     CDemoWindow();
 
     std::uint32_t GetFlags() const override { return 0; }
-    void Render(vx::core::IRenderer& renderer) override;
+    void Render(vx::graphics::CRenderer& renderer) override;
 
     const vx::graphics::CFont* GetTextFont() const { return m_TextFont; }
     const vx::graphics::CFont* GetTitleFont() const { return m_TitleFont; }

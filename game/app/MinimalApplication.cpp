@@ -5,10 +5,14 @@
 #include "core/resources/Declaration.h"
 #include "core/settings/SettingsGroup.h"
 #include "game/app/DemoWindow.h"
+#include "graphics/Renderer.h"
 #include "graphics/cursor/CursorManager.h"
 #include "graphics/font/FontManager.h"
+#include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
 #include "platform/WindowMessages.h"
+
+#include <memory>
 
 namespace game {
 
@@ -19,31 +23,11 @@ constexpr const char* kCursorPicture = "cursor_arrow";
 
 } // namespace
 
-CMinimalApplication::~CMinimalApplication()
-{
-    // The platform layer outlives the frame's use of it.
-    Shutdown();
-    // The engine's singletons outlive this object: none may keep pointing into it.
-    vx::core::CFontManager& fonts = vx::core::CFontManager::Instance();
-    if (fonts.GetTextureSource() == m_FontTextures.get()) fonts.SetTextureSource(nullptr);
-    if (m_Renderer) m_Renderer->GetRenderer().SetTextRender(nullptr);
-}
-
 bool CMinimalApplication::Init()
 {
-    m_Platform = std::make_unique<vx::core::CStandaloneApplicationWindows>(false);
-    SetSystemIntegration(m_Platform.get());
-    // The real services take the stand-ins' places before anything is drawn
-    // (and before Init passes "all_on_demand" to the texture manager).
-    m_Renderer = std::make_unique<vx::core::CRendererService>(*this);
-    m_Renderer->Install();
-    m_Textures = std::make_unique<vx::core::CTextureService>(*this);
-    m_Textures->Install();
-    m_Cursors = std::make_unique<vx::core::CCursorService>(*this);
-    m_Cursors->Install();
-    m_TextRender = std::make_unique<vx::graphics::CTextRender>();
-    m_Renderer->GetRenderer().SetTextRender(m_TextRender.get());
-    GetRenderer()->SetSourceSize(1920, 1080, true);
+    SetSystemIntegration(std::make_unique<vx::core::CStandaloneApplicationWindows>(false));
+    GetRenderer().SetKeepAspect(true);
+    GetRenderer().SetSourceSize(1920, 1080);
     SetFrameRate(60);
     if (!CApplication::Init()) return false;
     if (ReadStoredScreenMode() == kFullscreenMode) SetScreenMode(true, true, 0, 0);
@@ -76,18 +60,14 @@ void CMinimalApplication::LoadResources()
     vx::graphics::CTextureDeclarationTable& table = vx::graphics::CTextureDeclarationTable::Instance();
     table.LoadDefault();
     GetDeclarations()->GetRoot().LoadFile(kFontDeclarations);
-    vx::graphics::CTextureManager& textures = m_Textures->GetManager();
-    textures.BuildTextureInformation(table);
-    vx::core::CFontManager& fonts = vx::core::CFontManager::Instance();
-    m_FontTextures = std::make_unique<vx::graphics::CTextureManagerFontSource>(textures);
-    fonts.SetTextureSource(m_FontTextures.get());
-    fonts.LoadDeclarations(GetDeclarations()->GetRoot());
+    GetTextureManager().BuildTextureInformation(table);
+    vx::core::CFontManager::Instance().LoadDeclarations(GetDeclarations()->GetRoot());
 }
 
 void CMinimalApplication::PrepareCursors()
 {
     using vx::graphics::CCursorEntry;
-    vx::graphics::CCursorManager& cursors = m_Cursors->GetManager();
+    vx::graphics::CCursorManager& cursors = GetCursorManager();
     cursors.ReplaceCursors({
         CCursorEntry(vx::graphics::kCursorPointer, kCursorPicture, vx::platform::IDC_ARROW),
         CCursorEntry(vx::graphics::kCursorHand, kCursorPicture, vx::platform::IDC_HAND),
@@ -102,7 +82,7 @@ void CMinimalApplication::PrepareCursors()
 void CMinimalApplication::OnWindowEvent()
 {
     // Closing asks to quit; the window stays until Shutdown.
-    vx::core::CSystemIntegration* system = GetSystemIntegration();
+    vx::core::CStandaloneApplicationWindows* system = GetSystemIntegration();
     if (system && !IsShutDown() && system->GetCurrentEvent().message == vx::platform::WM_CLOSE) {
         RequestQuit();
         return;

@@ -5,15 +5,7 @@
 // texture table, the font declarations, the texture information and the
 // fonts, the engine's software cursor, the demo window, and a quit on close
 // or on a termination request.
-#include "core/frame/Application.h"
-#include "core/frame/CursorService.h"
-#include "core/frame/RendererService.h"
-#include "core/frame/StandaloneApplicationWindows.h"
-#include "core/frame/TextureService.h"
-#include "graphics/text/TextRender.h"
-#include "graphics/texture/TextureManager.h"
-
-#include <memory>
+#include "frame/Application.h"
 
 namespace game {
 
@@ -25,7 +17,8 @@ public:
     static constexpr int kFullscreenMode = 1;
 
     CMinimalApplication() = default;
-    ~CMinimalApplication() override;
+    // The platform layer outlives the frame's use of it.
+    ~CMinimalApplication() override { Shutdown(); }
 
     bool Init() override;
     void OnWindowEvent() override;
@@ -39,13 +32,6 @@ private:
     void LoadResources();
     // Every engine cursor as the demo's arrow, drawn by the renderer.
     void PrepareCursors();
-
-    std::unique_ptr<vx::core::CStandaloneApplicationWindows> m_Platform;
-    std::unique_ptr<vx::core::CRendererService> m_Renderer;
-    std::unique_ptr<vx::core::CTextureService> m_Textures;
-    std::unique_ptr<vx::core::CCursorService> m_Cursors;
-    std::unique_ptr<vx::graphics::CTextureManagerFontSource> m_FontTextures;
-    std::unique_ptr<vx::graphics::CTextRender> m_TextRender;
 };
 
 } // namespace game

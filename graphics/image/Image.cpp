@@ -140,6 +140,11 @@ void CImage::SeekToFrame(int n)
     if (m_Timer && m_Texture) m_Timer->SetTime(m_Texture->GetSequenceTime(n));
 }
 
+void CImage::SetTime(std::int32_t ms)
+{
+    if (m_Timer) m_Timer->SetTime(ms);
+}
+
 void CImage::PauseAnimation(bool pause)
 {
     if (m_Timer) m_Timer->Pause(pause);

@@ -75,6 +75,8 @@ public:
     // ---- Animation control (nothing without a timer) ----
     // The time at which frame n of the sequence starts.
     void SeekToFrame(int n);
+    // The time (ms) of the frame animation.
+    void SetTime(std::int32_t ms);
     void PauseAnimation(bool pause);
     void SetAnimationSpeed(int speed);
     // 1.0 without a timer.

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "core/pack/PackFileSystem.h"
+#include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureTable.h"
 
 #include <algorithm>
@@ -212,6 +213,11 @@ bool CAlphaMaskTable::HitTestImage(const TextureDeclaration* record, std::int32_
 {
     const misc::CHashedString* id = record ? record->Id() : nullptr;
     return id && HitTest(*id, x, y);
+}
+
+bool CAlphaMaskTable::HitTestTexture(const CTexture* texture, std::int32_t x, std::int32_t y) const
+{
+    return texture && HitTestImage(texture->GetRecord(), x, y);
 }
 
 bool CAlphaMaskTable::HitTestEntry(const AlphaMaskEntry& entry, std::int32_t x, std::int32_t y) const

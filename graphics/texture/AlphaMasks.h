@@ -28,6 +28,7 @@
 
 namespace vx::graphics {
 
+class CTexture;
 struct TextureDeclaration;
 
 inline constexpr std::uint32_t kAlphaMaskMagic = 0x01485041u; // "APH" 0x01
@@ -111,6 +112,8 @@ public:
     // HitTest with the id of a texture-table image record (what a texture
     // handle's hit test passes); false for a null record or a damaged id.
     bool HitTestImage(const TextureDeclaration* record, std::int32_t x, std::int32_t y) const;
+    // HitTestImage with the image record of a texture handle; false for null.
+    bool HitTestTexture(const CTexture* texture, std::int32_t x, std::int32_t y) const;
     // The answer of one entry at (x, y).
     bool HitTestEntry(const AlphaMaskEntry& entry, std::int32_t x, std::int32_t y) const;
 

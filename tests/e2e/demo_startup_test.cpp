@@ -3,7 +3,6 @@
 // information, fonts), the demo window draws its first frame with them and
 // the engine's software cursor, and without any data the program still starts,
 // says what is missing and draws.
-#include "core/frame/TextureService.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/text/StringTable.h"
 #include "core/text/Utf.h"
@@ -45,7 +44,6 @@ TEST(DemoApplicationStartup, LoadsTheDemoDataAndDrawsItsFirstFrame)
         game::CMinimalApplication app;
         userFolder = vx::core::Utf16ToUtf8(app.GetUserFolder());
         ASSERT_TRUE(app.Init());
-        EXPECT_NE(dynamic_cast<vx::core::CTextureService*>(app.GetServices().textures), nullptr);
 
         // Declared and built, nothing loaded before the first draw.
         vx::core::CFontManager& fonts = vx::core::CFontManager::Instance();

@@ -1,12 +1,15 @@
 #pragma once
 // Shared pieces of the application-frame tests: a private program folder
-// (game.xml, strings) and user folder, recording fakes of the services the
-// frame drives, and a test application on the headless platform.
-#include "core/frame/Application.h"
-#include "core/frame/StandaloneApplicationWindows.h"
-#include "core/frame/WindowManager.h"
+// (game.xml, strings) and user folder, recorders in the places of the services
+// that do not exist yet, and a test application on the headless platform with
+// the real renderer on the null device.
+#include "frame/Application.h"
+#include "frame/StandaloneApplicationWindows.h"
+#include "frame/WindowManager.h"
 #include "core/log/Log.h"
 #include "core/pack/PackFileSystem.h"
+#include "core/time/TimeSystem.h"
+#include "graphics/Renderer.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "tests/support/TempDir.h"
@@ -30,86 +33,12 @@ struct CallLog {
     void Clear() { calls.clear(); }
 };
 
-class FakeRenderer : public core::IRenderer {
-public:
-    explicit FakeRenderer(CallLog& log) : m_Log(log) {}
-    bool EnumerateDisplayModes() override { m_Log.Add("renderer.modes"); return true; }
-    const std::vector<core::RendererDisplayMode>& GetDisplayModes() const override { return modes; }
-    void SetSourceSize(int w, int h, bool) override { source = {w, h}; }
-    misc::IntVector GetSourceSize() const override { return source; }
-    bool SetMode(bool fs, bool is32, int w, int h) override
-    {
-        m_Log.Add("renderer.setmode " + std::to_string(fs) + " " + std::to_string(is32) + " " + std::to_string(w) +
-                  "x" + std::to_string(h));
-        if (failSetMode) return false;
-        fullscreen = fs;
-        bits32 = is32;
-        width = w;
-        height = h;
-        return true;
-    }
-    int GetWidth() const override { return width; }
-    int GetHeight() const override { return height; }
-    bool Is32Bit() const override { return bits32; }
-    bool IsFullscreen() const override { return fullscreen; }
-    void RequestModeReapply(bool is32) override { m_Log.Add("renderer.reapply " + std::to_string(is32)); }
-    void ApplyPendingModeChange() override { m_Log.Add("renderer.pending"); }
-    void ReleaseDeviceResources(bool keep) override { m_Log.Add("renderer.release " + std::to_string(keep)); }
-    bool BeginFrame() override { m_Log.Add("renderer.begin"); quads.clear(); return canDraw; }
-    void EndFrame() override { m_Log.Add("renderer.end"); }
-    void FillQuad(const misc::FloatQuad& q, std::uint32_t color) override
-    {
-        m_Log.Add("renderer.fill");
-        quads.push_back({q, color});
-    }
-    misc::FloatRect GetViewportRect() const override { return viewport; }
-    misc::FloatVector GetAspectK() const override { return aspect; }
-
-    std::vector<core::RendererDisplayMode> modes{{1920, 1080, true}, {1280, 720, true}, {1024, 768, false}};
-    misc::IntVector source{1920, 1080};
-    bool fullscreen = false, bits32 = true, canDraw = true, failSetMode = false;
-    int width = 0, height = 0;
-    misc::FloatRect viewport;
-    misc::FloatVector aspect{1.0f, 1.0f};
-    struct Quad {
-        misc::FloatQuad quad;
-        std::uint32_t color;
-    };
-    std::vector<Quad> quads;
-
-private:
-    CallLog& m_Log;
-};
-
 class FakeAudio : public core::IAudioManager {
 public:
     explicit FakeAudio(CallLog& log) : m_Log(log) {}
     void Update() override { m_Log.Add("audio.update"); }
     void PauseAll(bool pause) override { m_Log.Add(pause ? "audio.pause" : "audio.resume"); }
     void SetLoadOnDemand(bool on) override { m_Log.Add("audio.ondemand " + std::to_string(on)); }
-
-private:
-    CallLog& m_Log;
-};
-
-class FakeTextures : public core::ITextureManager {
-public:
-    explicit FakeTextures(CallLog& log) : m_Log(log) {}
-    void Update() override { m_Log.Add("textures.update"); }
-    void SetLoadOnDemand(bool on) override { m_Log.Add("textures.ondemand " + std::to_string(on)); }
-
-private:
-    CallLog& m_Log;
-};
-
-class FakeCursors : public core::ICursorManager {
-public:
-    explicit FakeCursors(CallLog& log) : m_Log(log) {}
-    void Update() override { m_Log.Add("cursors.update"); }
-    void Draw(core::IRenderer&) override { m_Log.Add("cursors.draw"); }
-    void Refresh() override { m_Log.Add("cursors.refresh"); }
-    void OnMouseMove(const misc::IntVector& p) override { last = p; }
-    misc::IntVector last{-1, -1};
 
 private:
     CallLog& m_Log;
@@ -133,59 +62,21 @@ private:
     CallLog& m_Log;
 };
 
-// A clock the test moves by hand.
-class FakeTime : public core::ITimeService {
-public:
-    explicit FakeTime(CallLog& log) : m_Log(log) {}
-    void Update() override { m_Log.Add("time.update"); }
-    void Pause(bool pause) override
-    {
-        m_Log.Add(pause ? "time.pause" : "time.resume");
-        pauseDepth += pause ? 1 : -1;
-    }
-    std::int32_t GetTime() const override { return now; }
-    std::int32_t GetRootGroupTime() const override { return now; }
-    std::int32_t now = 0;
-    int pauseDepth = 0;
-
-private:
-    CallLog& m_Log;
-};
-
-class FakePacer : public core::IFramePacer {
-public:
-    explicit FakePacer(CallLog& log) : m_Log(log) {}
-    void SetFrameRate(unsigned fps) override { m_Log.Add("pacer.rate " + std::to_string(fps)); }
-    void Wait() override { m_Log.Add("pacer.wait"); }
-
-private:
-    CallLog& m_Log;
-};
-
-// Every service faked, recording into one log.
+// Recorders in the places of the services that do not exist yet (audio,
+// Flash, widgets); everything else the application runs is real, on the null
+// device and the headless platform.
 struct FakeServices {
     CallLog log;
-    FakeRenderer renderer{log};
     FakeAudio audio{log};
-    FakeTextures textures{log};
-    FakeCursors cursors{log};
     FakeFlash flash{log};
     FakeWidgets widgets{log};
-    FakeTime time{log};
-    FakePacer pacer{log};
 
-    // Puts the fakes into an application's services (its platform layer stays).
     void InstallInto(core::CApplication& app)
     {
         core::FrameServices& s = app.GetServices();
-        s.renderer = &renderer;
         s.audio = &audio;
-        s.textures = &textures;
-        s.cursors = &cursors;
         s.flash = &flash;
         s.widgets = &widgets;
-        s.time = &time;
-        s.pacer = &pacer;
     }
 };
 
@@ -197,7 +88,7 @@ public:
     bool OnShow() override { m_Log.Add("window.show"); return true; }
     bool OnHide() override { m_Log.Add("window.hide"); return true; }
     void UpdateTree() override { m_Log.Add("window.update"); }
-    void Render(core::IRenderer&) override { m_Log.Add("window.render"); }
+    void Render(graphics::CRenderer&) override { m_Log.Add("window.render"); }
     void OnMouseMove(const misc::IntVector& p, int m, int phase) override { Put("move", p, m, phase); }
     void OnMouseDown(const misc::IntVector& p, int b, int m, int phase) override
     {
@@ -280,10 +171,7 @@ public:
 // The engine's frame on the headless platform with its own platform object.
 class TestApplication : public core::CApplication {
 public:
-    TestApplication() : m_Platform(std::make_unique<core::CStandaloneApplicationWindows>(false))
-    {
-        SetSystemIntegration(m_Platform.get());
-    }
+    TestApplication() { SetSystemIntegration(std::make_unique<core::CStandaloneApplicationWindows>(false)); }
     ~TestApplication() override { Shutdown(); }
 
     void Update() override { hooks.push_back("update"); }
@@ -294,28 +182,27 @@ public:
         hooks.push_back("changed " + std::to_string(fs) + " " + std::to_string(w) + "x" + std::to_string(h));
     }
 
-    core::CStandaloneApplicationWindows& Platform() { return *m_Platform; }
+    core::CStandaloneApplicationWindows& Platform() { return *GetSystemIntegration(); }
     // Dispatches every waiting message (no frame).
     void Pump()
     {
         platform::WindowMessage m;
-        while (!m_Platform->IsQuitRequested() && platform::PeekWindowMessage(m)) m_Platform->WindowProc(m);
+        while (!Platform().IsQuitRequested() && platform::PeekWindowMessage(m)) Platform().WindowProc(m);
     }
     // Dispatches a made-up message to the main window.
     std::int32_t Send(std::uint32_t message, std::uint32_t wParam = 0, std::int32_t lParam = 0)
     {
         platform::WindowMessage m;
-        m.window = m_Platform->GetWindowHandle();
+        m.window = Platform().GetWindowHandle();
         m.message = message;
         m.wParam = wParam;
         m.lParam = lParam;
-        return m_Platform->WindowProc(m);
+        return Platform().WindowProc(m);
     }
+    // The root time group's pause count: how deep the application has paused time.
+    int TimePauseDepth() { return GetTimeSystem().GetRootGroup()->GetPauseCount(); }
 
     std::vector<std::string> hooks;
-
-private:
-    std::unique_ptr<core::CStandaloneApplicationWindows> m_Platform;
 };
 
 // The whole log file (flushed first), or empty.

@@ -2,10 +2,15 @@
 // order of a frame, activation and media pausing, and screen modes.
 #include "tests/frame/FrameTestSupport.h"
 
-#include "core/frame/InputReplay.h"
+#include "frame/InputReplay.h"
 #include "core/log/Log.h"
 #include "core/text/Utf.h"
+#include "core/time/FrameTimer.h"
+#include "graphics/D3DDevice.h"
+#include "graphics/cursor/CursorManager.h"
+#include "graphics/texture/TextureManager.h"
 #include "platform/Platform.h"
+#include "platform/d3d/NullDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +27,9 @@ using core::CApplication;
 using test::FrameEnvironment;
 using test::TestApplication;
 namespace p = vx::platform;
+namespace d3d = vx::platform::d3d;
+
+d3d::NullDevice* Null() { return d3d::NullBackend::Instance().Device(); }
 
 std::string U8(const std::u16string& s) { return core::Utf16ToUtf8(s); }
 
@@ -130,16 +138,19 @@ TEST(ApplicationInit, RunsItsStepsAndShutdownLogsOnce)
     {
         TestApplication app;
         fakes.InstallInto(app);
+        app.SetFrameRate(60);
         ASSERT_TRUE(app.Init());
-        EXPECT_EQ(fakes.log.Count("renderer.modes"), 1u);
+        EXPECT_FALSE(app.GetRenderer().GetDisplayModes().empty());
         EXPECT_EQ(fakes.log.Count("widgets.register"), 1u);
-        EXPECT_EQ(fakes.log.Count("textures.ondemand 0"), 1u);
+        EXPECT_FALSE(app.GetTextureManager().GetLoadOnDemand());
         EXPECT_EQ(fakes.log.Count("audio.ondemand 0"), 1u);
+        ASSERT_TRUE(app.SetScreenMode(false, true, 1280, 720));
+        ASSERT_NE(graphics::CD3DDevice::Instance().GetDevice(), nullptr);
         app.Shutdown();
         app.Shutdown();
         EXPECT_TRUE(app.IsShutDown());
-        EXPECT_EQ(fakes.log.Count("renderer.release 0"), 1u);
-        EXPECT_EQ(fakes.log.Count("pacer.rate 0"), 1u);
+        EXPECT_EQ(graphics::CD3DDevice::Instance().GetDevice(), nullptr) << "the device is released";
+        EXPECT_FALSE(core::CFrameTimer::Instance().IsRunning());
     }
     const std::string log = test::ReadLogFile(env.UserFolder("Acme", "Garden") + "/log.vxlog");
     const auto at = [&](const char* line) { return log.find(line); };
@@ -186,33 +197,30 @@ struct FrameFixture : ::testing::Test {
     }
 };
 
-TEST_F(FrameFixture, UpdateAndRenderCallTheServicesInOrder)
+TEST_F(FrameFixture, UpdateAndRenderDriveTheServicesInOrder)
 {
+    const int presents = Null()->PresentCount();
     app->FrameUpdate();
-    app->FrameRender();
-    std::vector<std::string> expected = {"pacer.wait", "window.show", "window.update", "time.update", "audio.update",
-                                         "textures.update"};
-    std::vector<std::string> calls = fakes.log.calls;
-    // The cursor manager updates only while the pointer is over the client area.
-    const bool cursorInside = std::find(calls.begin(), calls.end(), "cursors.update") != calls.end();
-    if (cursorInside) expected.push_back("cursors.update");
-    expected.insert(expected.end(), {"renderer.pending", "renderer.begin", "window.render", "cursors.draw"});
-    calls.erase(std::remove(calls.begin(), calls.end(), "renderer.fill"), calls.end());
-    expected.push_back("renderer.end");
-    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(fakes.log.calls, (std::vector<std::string>{"window.show", "window.update", "audio.update"}));
     EXPECT_EQ(app->hooks, std::vector<std::string>{"update"});
+    fakes.log.Clear();
+    app->FrameRender();
+    EXPECT_EQ(fakes.log.calls, std::vector<std::string>{"window.render"});
+    EXPECT_EQ(Null()->PresentCount(), presents + 1);
 }
 
 TEST_F(FrameFixture, CursorManagerUpdatesOnlyWithThePointerInside)
 {
+    graphics::CCursorManager& cursors = app->GetCursorManager();
     p::headless::InjectMouseMove(10, 10);
+    cursors.SetCursor(graphics::kCursorHand);
     app->FrameUpdate();
-    EXPECT_EQ(fakes.log.Count("cursors.update"), 1u);
-    fakes.log.Clear();
+    EXPECT_EQ(p::GetSystemCursor(), p::IDC_HAND);
     p::Point outside{5000, 5000};
     p::SetCursorPos(outside);
+    cursors.SetCursor(graphics::kCursorText);
     app->FrameUpdate();
-    EXPECT_EQ(fakes.log.Count("cursors.update"), 0u);
+    EXPECT_EQ(p::GetSystemCursor(), p::IDC_HAND);
 }
 
 TEST_F(FrameFixture, InactiveApplicationSleepsAndSkipsTheFrame)
@@ -220,13 +228,15 @@ TEST_F(FrameFixture, InactiveApplicationSleepsAndSkipsTheFrame)
     app->Send(p::WM_ACTIVATEAPP, 0);
     fakes.log.Clear();
     app->hooks.clear();
+    const int presents = Null()->PresentCount();
     const auto start = std::chrono::steady_clock::now();
     app->FrameUpdate();
     app->FrameRender();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_GE(ms.count(), 49);
-    EXPECT_EQ(fakes.log.calls, std::vector<std::string>{"renderer.pending"});
+    EXPECT_TRUE(fakes.log.calls.empty());
     EXPECT_TRUE(app->hooks.empty());
+    EXPECT_EQ(Null()->PresentCount(), presents);
 }
 
 TEST(ApplicationLoading, FramesKeepRunningWhileInactive)
@@ -247,28 +257,18 @@ TEST(ApplicationLoading, FramesKeepRunningWhileInactive)
     fakes.InstallInto(loader);
     loader.RunLoading();
     EXPECT_EQ(loader.stateWhileInactive, CApplication::Loading);
-    EXPECT_EQ(fakes.log.Count("pacer.wait"), 1u);
-    EXPECT_EQ(fakes.log.Count("time.pause"), 0u) << "losing the foreground while loading does not stop time";
+    EXPECT_EQ(fakes.log.Count("audio.update"), 1u);
+    EXPECT_EQ(loader.TimePauseDepth(), 0) << "losing the foreground while loading does not stop time";
     EXPECT_EQ(loader.GetState(), CApplication::Loaded);
 }
 
 TEST_F(FrameFixture, FailedBeginFrameDrawsAndPresentsNothing)
 {
-    fakes.renderer.canDraw = false;
+    const int presents = Null()->PresentCount();
+    Null()->SimulateDeviceLost();
     app->FrameRender();
     EXPECT_EQ(fakes.log.Count("window.render"), 0u);
-    EXPECT_EQ(fakes.log.Count("renderer.end"), 0u);
-}
-
-TEST_F(FrameFixture, LetterboxBarsAreBlackInDesignUnits)
-{
-    fakes.renderer.viewport = {160.0f, 0.0f, 960.0f, 540.0f};
-    fakes.renderer.aspect = {0.5f, 0.5f};
-    app->FrameRender();
-    ASSERT_EQ(fakes.renderer.quads.size(), 2u);
-    EXPECT_EQ(fakes.renderer.quads[0].quad, misc::FloatQuad(-320.0f, 0.0f, 320.0f, 1080.0f));
-    EXPECT_EQ(fakes.renderer.quads[1].quad, misc::FloatQuad(1920.0f, 0.0f, 320.0f, 1080.0f));
-    EXPECT_EQ(fakes.renderer.quads[0].color, 0xFF000000u);
+    EXPECT_EQ(Null()->PresentCount(), presents);
 }
 
 // ---- Activation ----
@@ -282,14 +282,13 @@ TEST_F(FrameFixture, MinimiseRestoreAndDeactivationPauseMediaOnce)
     EXPECT_EQ(fakes.log.Count("audio.pause"), 1u);
     EXPECT_EQ(fakes.log.Count("flash.pause"), 1u);
     EXPECT_EQ(fakes.log.Count("audio.resume"), 0u);
-    EXPECT_EQ(fakes.log.Count("time.pause"), 1u);
+    EXPECT_EQ(app->TimePauseDepth(), 1);
     app->Send(p::WM_SIZE, p::SIZE_RESTORED);
     EXPECT_EQ(fakes.log.Count("audio.resume"), 1u) << "restoring resumes while still inactive";
     app->Send(p::WM_ACTIVATEAPP, 1);
     EXPECT_EQ(fakes.log.Count("audio.resume"), 1u);
     EXPECT_EQ(fakes.log.Count("flash.resume"), 1u);
-    EXPECT_EQ(fakes.log.Count("time.resume"), 1u);
-    EXPECT_EQ(fakes.time.pauseDepth, 0);
+    EXPECT_EQ(app->TimePauseDepth(), 0);
     EXPECT_EQ(app->hooks, (std::vector<std::string>{"deactivate", "activate"}));
 }
 
@@ -330,10 +329,11 @@ TEST_F(FrameFixture, AfterShutdownMessagesOnlyGetDefaultProcessing)
 {
     app->Shutdown();
     app->hooks.clear();
+    fakes.log.Clear();
     app->Send(p::WM_CLOSE);
     app->FrameRender();
     EXPECT_TRUE(app->hooks.empty());
-    EXPECT_EQ(fakes.log.Count("renderer.begin"), 0u);
+    EXPECT_EQ(fakes.log.Count("window.render"), 0u);
 }
 
 TEST_F(FrameFixture, TerminationSignalQuitsThroughTheMessageLoop)
@@ -352,7 +352,7 @@ TEST(ScreenMode, WindowedRequestIsFittedToTheWorkArea)
     env.UsePack();
     // The headless desktop: work area 1920x1040, captioned frame 16x39.
     TestApplication app;
-    app.GetRenderer()->SetSourceSize(1920, 1080, true);
+    app.GetRenderer().SetSourceSize(1920, 1080);
     EXPECT_EQ(app.FitWindowedSize(1920, 1080), misc::IntVector(1752, 986));
     EXPECT_EQ(app.FitWindowedSize(1280, 720), misc::IntVector(1280, 720));
 }
@@ -364,7 +364,7 @@ TEST(ScreenMode, WindowIsCreatedCentredWithItsTitle)
     env.UsePack();
     TestApplication app;
     ASSERT_TRUE(app.Init());
-    app.GetRenderer()->SetSourceSize(1920, 1080, true);
+    app.GetRenderer().SetSourceSize(1920, 1080);
     ASSERT_TRUE(app.SetScreenMode(false, true, 1920, 1080));
     const p::WindowId w = app.Platform().GetWindowHandle();
     ASSERT_NE(w, 0u);
@@ -377,7 +377,7 @@ TEST(ScreenMode, WindowIsCreatedCentredWithItsTitle)
     // 1768x1025 centred in 1920x1040.
     EXPECT_EQ(outer.left, 76);
     EXPECT_EQ(outer.top, 8);
-    EXPECT_EQ(app.GetRenderer()->GetWidth(), 1752);
+    EXPECT_EQ(app.GetRenderer().GetWidth(), 1752);
 }
 
 TEST(ScreenMode, FullScreenChoosesModesAndBackCentresTheWindow)
@@ -385,30 +385,34 @@ TEST(ScreenMode, FullScreenChoosesModesAndBackCentresTheWindow)
     FrameEnvironment env;
     env.WriteGameXml("product=\"Garden\"");
     env.UsePack();
-    test::FakeServices fakes;
+    d3d::NullBackend::Instance().SetDisplayModes(
+        {{1920, 1080, 60, d3d::D3DFMT_X8R8G8B8}, {1280, 720, 60, d3d::D3DFMT_X8R8G8B8}});
     TestApplication app;
-    fakes.InstallInto(app);
     ASSERT_TRUE(app.Init());
     ASSERT_TRUE(app.SetScreenMode(false, true, 1280, 720));
-    fakes.log.Clear();
+    const graphics::CRenderer& r = app.GetRenderer();
 
     // Desktop size, from the platform layer.
     ASSERT_TRUE(app.SetScreenMode(true, true, 0, 0));
-    EXPECT_EQ(fakes.log.Count("renderer.setmode 1 1 1920x1080"), 1u);
+    EXPECT_TRUE(r.IsFullscreen());
+    EXPECT_EQ(r.GetWidth(), 1920);
+    EXPECT_EQ(r.GetHeight(), 1080);
     EXPECT_TRUE(p::IsWindowFullscreen(app.Platform().GetWindowHandle()));
     EXPECT_TRUE(p::IsWindowTopmost(app.Platform().GetWindowHandle()));
     // A size not in the list falls back to the first mode; a swapped size is accepted.
     app.SetScreenMode(true, true, 1366, 768);
-    EXPECT_EQ(fakes.renderer.GetWidth(), 1920);
+    EXPECT_EQ(r.GetWidth(), 1920);
     app.SetScreenMode(true, true, 720, 1280);
-    EXPECT_EQ(fakes.renderer.GetWidth(), 720);
-    // Listed only with the other depth: that depth is taken.
-    app.SetScreenMode(true, true, 1024, 768);
-    EXPECT_FALSE(fakes.renderer.Is32Bit());
+    EXPECT_EQ(r.GetWidth(), 720);
+    // Every listed mode is 32-bit: a request for the other depth takes 32 bits.
+    app.SetScreenMode(true, false, 1280, 720);
+    EXPECT_TRUE(r.Is32Bit());
+    EXPECT_EQ(r.GetWidth(), 1280);
 
-    fakes.log.Clear();
+    const int resets = Null()->ResetCount();
     ASSERT_TRUE(app.SetScreenMode(false, true, 1280, 720));
-    EXPECT_EQ(fakes.log.Count("renderer.release 1"), 1u);
+    EXPECT_GT(Null()->ResetCount(), resets) << "the device is reset for the window";
+    EXPECT_EQ(d3d::NullBackend::Instance().DevicesCreated(), 1);
     const p::WindowId w = app.Platform().GetWindowHandle();
     EXPECT_FALSE(p::IsWindowFullscreen(w));
     EXPECT_FALSE(p::IsWindowTopmost(w));
@@ -416,7 +420,7 @@ TEST(ScreenMode, FullScreenChoosesModesAndBackCentresTheWindow)
     p::GetWindowRect(w, outer);
     EXPECT_EQ(outer.left, (1920 - 1296) / 2);
     EXPECT_EQ(outer.top, 520 - 759 / 2);
-    EXPECT_EQ(fakes.time.pauseDepth, 0);
+    EXPECT_EQ(app.TimePauseDepth(), 0);
 }
 
 TEST(ScreenMode, WindowedResizeKeepsTheTopLeftCorner)
@@ -442,13 +446,11 @@ TEST(ScreenMode, RendererFailureStillResumesTimeAndReportsNoChange)
     FrameEnvironment env;
     env.WriteGameXml("company=\"Acme\" product=\"Garden\"");
     env.UsePack();
-    test::FakeServices fakes;
     TestApplication app;
-    fakes.InstallInto(app);
     ASSERT_TRUE(app.Init());
-    fakes.renderer.failSetMode = true;
+    d3d::NullBackend::Instance().FailAlways(d3d::DeviceCall::CreateDevice, d3d::D3DERR_NOTAVAILABLE);
     EXPECT_FALSE(app.SetScreenMode(false, true, 1280, 720));
-    EXPECT_EQ(fakes.time.pauseDepth, 0);
+    EXPECT_EQ(app.TimePauseDepth(), 0);
     const std::string log = test::ReadLogFile(env.UserFolder("Acme", "Garden") + "/log.vxlog");
     EXPECT_EQ(log.find("screen mode changed"), std::string::npos);
     EXPECT_NE(log.find("change screen mode complete"), std::string::npos);
@@ -459,17 +461,14 @@ TEST(ScreenMode, DisplayChangeToTheCurrentModeIsIgnored)
     FrameEnvironment env;
     env.WriteGameXml("product=\"Garden\"");
     env.UsePack();
-    test::FakeServices fakes;
     TestApplication app;
-    fakes.InstallInto(app);
     ASSERT_TRUE(app.Init());
     ASSERT_TRUE(app.SetScreenMode(false, true, 1280, 720));
-    fakes.log.Clear();
     EXPECT_EQ(app.Send(p::WM_DISPLAYCHANGE, 32, p::MakeLParam(1280, 720)), 1);
-    EXPECT_EQ(fakes.log.Count("renderer.reapply 1"), 0u);
+    EXPECT_FALSE(app.GetRenderer().IsReapplyPending());
     p::headless::InjectDisplayChange({2560, 1440, 32});
     app.Pump();
-    EXPECT_EQ(fakes.log.Count("renderer.reapply 1"), 1u);
+    EXPECT_TRUE(app.GetRenderer().IsReapplyPending());
     int w = 0, h = 0;
     app.Platform().GetDesktopSize(w, h);
     EXPECT_EQ(w, 2560);

@@ -1,5 +1,5 @@
 // The frame's own wide formatter into a bounded buffer.
-#include "core/frame/FormatW.h"
+#include "frame/FormatW.h"
 #include "core/text/Utf.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,14 @@
 #include "tests/frame/FrameTestSupport.h"
 
 #include "core/files/Path.h"
-#include "core/frame/InputReplay.h"
+#include "frame/InputReplay.h"
+#include "graphics/RenderVertex.h"
 #include "platform/Platform.h"
+#include "platform/d3d/NullDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -17,6 +20,7 @@ using core::CInputPlayer;
 using core::CInputRecorder;
 using core::InputRecord;
 namespace p = vx::platform;
+namespace d3d = vx::platform::d3d;
 using Strings = std::vector<std::string>;
 
 constexpr const char* kCaption = "Ошибка";
@@ -108,18 +112,20 @@ TEST(ReplayFile, DamagedFilesShowTheMessageAndNeverReadPastTheData)
     EXPECT_TRUE(p::RecordedMessageBoxes().empty());
 }
 
-// Replays through the frame: the fake clock decides the root-group time.
+// Replays through the frame: a clock moved by hand decides the root-group time.
 struct ReplayFrames : ::testing::Test {
     test::FrameEnvironment env;
     test::FakeServices fakes;
     std::unique_ptr<test::TestApplication> app;
     std::shared_ptr<test::RecordingWindow> window;
+    double clock = 0.0;
 
     void SetUp() override
     {
         env.UsePack();
         app = std::make_unique<test::TestApplication>();
         fakes.InstallInto(*app);
+        app->GetTimeSystem().SetClock([this] { return clock; });
         ASSERT_TRUE(app->Init());
         ASSERT_TRUE(app->SetScreenMode(false, true, 1280, 720));
         window = std::make_shared<test::RecordingWindow>(fakes.log);
@@ -133,15 +139,24 @@ struct ReplayFrames : ::testing::Test {
     {
         const std::vector<unsigned char> bytes = core::EncodeInputRecords(records);
         ASSERT_TRUE(CInputPlayer::Instance().LoadFromMemory(bytes.data(), bytes.size()));
-        fakes.time.now = startTime;
+        SetRootTime(startTime);
         CInputPlayer::Instance().Start();
+    }
+
+    // The clock moves so far that the root group's time becomes t.
+    void SetRootTime(std::int32_t t)
+    {
+        core::CTimeSystem& time = app->GetTimeSystem();
+        clock += t - time.GetRootGroupTime();
+        time.Update();
+        ASSERT_EQ(time.GetRootGroupTime(), t);
     }
 
     // One frame at root-group time t; the events the window got in it.
     Strings FrameAt(std::int32_t t)
     {
         window->input.clear();
-        fakes.time.now = t;
+        SetRootTime(t);
         app->FrameUpdate();
         return window->input;
     }
@@ -182,19 +197,32 @@ TEST_F(ReplayFrames, RecordedMovesTakeTheSystemPointerAlong)
 
 TEST_F(ReplayFrames, GreenMarkerShowsOnlyWhilePlaying)
 {
-    const auto markers = [&] {
+    // The green vertices the device drew in one frame.
+    const auto marker = [&] {
+        d3d::NullDevice* device = d3d::NullBackend::Instance().Device();
+        device->ClearRecords();
         app->FrameRender();
-        int n = 0;
-        for (const auto& q : fakes.renderer.quads) n += q.color == 0xFF00FF00u;
-        return n;
+        std::vector<graphics::RenderVertex> green;
+        for (const d3d::DrawRecord& d : device->Draws()) {
+            std::vector<graphics::RenderVertex> v(d.vertices.size() / sizeof(graphics::RenderVertex));
+            if (!v.empty()) std::memcpy(v.data(), d.vertices.data(), v.size() * sizeof(graphics::RenderVertex));
+            for (const graphics::RenderVertex& x : v)
+                if (x.Diffuse == 0xFF00FF00u) green.push_back(x);
+        }
+        return green;
     };
-    EXPECT_EQ(markers(), 0);
+    EXPECT_TRUE(marker().empty());
     Play({Rec(1000, 2, 0)}, 0);
-    EXPECT_EQ(markers(), 1);
-    const auto& q = fakes.renderer.quads.back().quad;
-    EXPECT_EQ(q, misc::FloatQuad({0.0f, 0.0f}, {40.0f, 25.0f}, {40.0f, 25.0f}, {0.0f, 50.0f}));
+    // The triangle (0, 0), (40, 25), (0, 50) in the top-left corner, less the half-pixel shift.
+    float right = 0.0f, bottom = 0.0f;
+    for (const graphics::RenderVertex& v : marker()) {
+        right = std::max(right, v.X);
+        bottom = std::max(bottom, v.Y);
+    }
+    EXPECT_FLOAT_EQ(right, 39.5f);
+    EXPECT_FLOAT_EQ(bottom, 49.5f);
     FrameAt(2000);
-    EXPECT_EQ(markers(), 0);
+    EXPECT_TRUE(marker().empty());
 }
 
 TEST_F(ReplayFrames, HotKeysLoadPlayStopAndRestart)
@@ -212,7 +240,7 @@ TEST_F(ReplayFrames, HotKeysLoadPlayStopAndRestart)
         app->Pump();
     };
     CInputPlayer& player = CInputPlayer::Instance();
-    fakes.time.now = 1000;
+    SetRootTime(1000);
     press('P');
     EXPECT_TRUE(player.IsPlaying());
     EXPECT_EQ(player.GetRecords().size(), 2u);
@@ -220,7 +248,7 @@ TEST_F(ReplayFrames, HotKeysLoadPlayStopAndRestart)
     press(p::VK_F1);
     EXPECT_FALSE(player.IsPlaying());
     // Pressed again it starts over from the first record.
-    fakes.time.now = 3000;
+    SetRootTime(3000);
     press('P');
     EXPECT_EQ(player.GetNextRecord(), 0u);
     EXPECT_EQ(FrameAt(3070), (Strings{"down0 7,8 0", "up0 7,8 0"}));

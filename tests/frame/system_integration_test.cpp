@@ -2,6 +2,8 @@
 // single-instance guard and the termination path.
 #include "tests/frame/FrameTestSupport.h"
 
+#include "platform/d3d/NullDevice.h"
+
 #include "core/text/Utf.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +82,7 @@ TEST_F(SystemIntegration, WindowProcedureAnswersItsOwnMessages)
     ASSERT_TRUE(app.SetScreenMode(false, true, 1280, 720));
     app.Pump();
     fakes.log.Clear();
+    const int presents = vx::platform::d3d::NullBackend::Instance().Device()->PresentCount();
     // Alt and F10 open no window menu, and the application never hears of it.
     EXPECT_EQ(app.Send(p::WM_SYSCOMMAND, p::SC_KEYMENU), 0);
     EXPECT_EQ(app.Send(p::WM_ERASEBKGND), 1);
@@ -87,9 +90,10 @@ TEST_F(SystemIntegration, WindowProcedureAnswersItsOwnMessages)
     EXPECT_TRUE(fakes.log.calls.empty());
     // Paint draws a frame; a setting change re-applies the window mode.
     app.Send(p::WM_PAINT);
-    EXPECT_EQ(fakes.log.Count("renderer.begin"), 1u);
+    EXPECT_EQ(vx::platform::d3d::NullBackend::Instance().Device()->PresentCount(), presents + 1);
+    EXPECT_FALSE(app.GetRenderer().IsReapplyPending());
     EXPECT_EQ(app.Send(p::WM_SETTINGCHANGE), 1);
-    EXPECT_EQ(fakes.log.Count("renderer.reapply 1"), 1u);
+    EXPECT_TRUE(app.GetRenderer().IsReapplyPending());
     EXPECT_EQ(app.Platform().GetEventDepth(), 0);
 }
 
@@ -150,7 +154,7 @@ TEST_F(SystemIntegration, CursorClipFollowsTheDesignRectangle)
 {
     test::TestApplication app;
     ASSERT_TRUE(app.Init());
-    app.GetRenderer()->SetSourceSize(1920, 1080, true);
+    app.GetRenderer().SetSourceSize(1920, 1080);
     ASSERT_TRUE(app.SetScreenMode(false, true, 960, 540));
     app.SetCursorClip(true, 0, 0, 1920, 1080);
     p::Rect clip;

@@ -2,7 +2,8 @@
 // capture, the wheel, double clicks, keys and the main-window switch.
 #include "tests/frame/FrameTestSupport.h"
 
-#include "core/frame/InputReplay.h"
+#include "frame/InputReplay.h"
+#include "graphics/cursor/CursorManager.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST_F(WindowManagerTest, ClientPointsMapIntoTheDesignSpace)
     Handle(p::WM_MOUSEMOVE, 100, 30);
     EXPECT_EQ(window->input, (Strings{"down0 960,540 0", "up0 960,540 0", "down0 0,-40 0", "move 0,0 0"}));
     EXPECT_EQ(window->phase1, 4) << "every pointer event reaches phase 1 too";
-    EXPECT_EQ(fakes.cursors.last, misc::IntVector(0, 0));
+    EXPECT_EQ(app->GetCursorManager().GetMousePosition(), misc::IntVector(0, 0));
     EXPECT_EQ(wm->DesignToWindow({960, 540}), misc::IntVector(580, 320));
 }
 
@@ -68,7 +69,7 @@ TEST_F(WindowManagerTest, DivisionsByTheScaleTruncateAsInDouble)
 
 TEST_F(WindowManagerTest, InFullScreenThePointerIsKeptOnThePicture)
 {
-    fakes.renderer.fullscreen = true;
+    ASSERT_TRUE(app->SetScreenMode(true, true, 0, 0));
     wm->SetViewport({160.0f, 0.0f, 960.0f, 720.0f}, {0.5f, 0.5f});
     while (p::PendingMessageCount()) app->Pump();
     Handle(p::WM_MOUSEMOVE, 20, 100);
@@ -190,14 +191,14 @@ TEST_F(WindowManagerTest, DisabledWindowIsLeftAloneHiddenOneIsNot)
     fakes.log.Clear();
     window->flags = core::IMainWindow::Disabled;
     wm->Update();
-    wm->Draw(fakes.renderer);
+    wm->Draw(app->GetRenderer());
     Handle(p::WM_LBUTTONDOWN, 10, 10);
     wm->HandleMessage(0, p::WM_KEYDOWN, 'A', 0);
     EXPECT_TRUE(fakes.log.calls.empty());
     EXPECT_TRUE(window->input.empty());
     window->flags = core::IMainWindow::Hidden;
     wm->Update();
-    wm->Draw(fakes.renderer);
+    wm->Draw(app->GetRenderer());
     Handle(p::WM_LBUTTONDOWN, 10, 10);
     EXPECT_EQ(fakes.log.calls, (Strings{"window.update", "window.render"}));
     EXPECT_EQ(window->input.size(), 1u);
@@ -221,7 +222,7 @@ TEST_F(WindowManagerTest, PendingWindowTakesOverAtTheNextUpdate)
     wm->Update();
     EXPECT_EQ(app->GetMainWindow(), nullptr);
     fakes.log.Clear();
-    wm->Draw(fakes.renderer);
+    wm->Draw(app->GetRenderer());
     EXPECT_TRUE(fakes.log.calls.empty());
 }
 

@@ -45,7 +45,7 @@ TEST(XvfbWindow, OpensWithItsTitleAndTogglesFullScreen)
     env.UsePack();
     test::TestApplication app;
     ASSERT_TRUE(app.Init());
-    app.GetRenderer()->SetSourceSize(1920, 1080, true);
+    app.GetRenderer().SetSourceSize(1920, 1080);
     ASSERT_TRUE(app.SetScreenMode(false, true, 1920, 1080));
     Settle(app);
     const p::WindowId w = app.Platform().GetWindowHandle();
@@ -63,8 +63,8 @@ TEST(XvfbWindow, OpensWithItsTitleAndTogglesFullScreen)
     ASSERT_TRUE(app.SetScreenMode(true, true, 0, 0));
     Settle(app);
     EXPECT_TRUE(p::IsWindowFullscreen(w));
-    EXPECT_TRUE(app.GetRenderer()->IsFullscreen());
-    EXPECT_EQ(app.GetRenderer()->GetWidth(), 2560);
+    EXPECT_TRUE(app.GetRenderer().IsFullscreen());
+    EXPECT_EQ(app.GetRenderer().GetWidth(), 2560);
     p::GetClientRect(w, client);
     EXPECT_EQ(client, (p::Rect{0, 0, 2560, 1440}));
 

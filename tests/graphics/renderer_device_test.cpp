@@ -3,9 +3,7 @@
 // a device that cannot be made.
 #include "renderer_fixture.h"
 
-#include "core/frame/RendererService.h"
 #include "graphics/PixelShader.h"
-#include "tests/frame/FrameTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -179,97 +177,6 @@ TEST_F(RendererDeviceTest, DisplayModesAreTheAdaptersList)
     EXPECT_EQ(modes[0].Width, 1024);
     EXPECT_EQ(modes[2].Height, 1080);
     for (const auto& m : modes) EXPECT_EQ(m.Is32Bit, 1);
-}
-
-// The application frame with the real renderer in place of its stand-in.
-class RendererApplicationTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetDeviceBackend(DeviceBackend::Null);
-        NullBackend::Instance().Restore();
-        env.WriteGameXml("company=\"Tests\" product=\"Garden\"");
-        env.UsePack();
-        app = std::make_unique<vx::test::TestApplication>();
-        service = std::make_unique<vx::core::CRendererService>(*app);
-        service->Install();
-        service->SetSourceSize(1920, 1080, true);
-        ASSERT_TRUE(app->Init());
-    }
-    void TearDown() override
-    {
-        app->Shutdown();
-        service.reset();
-        app.reset();
-    }
-    static NullDevice* Null() { return NullBackend::Instance().Device(); }
-
-    vx::test::FrameEnvironment env;
-    std::unique_ptr<vx::test::TestApplication> app;
-    std::unique_ptr<vx::core::CRendererService> service;
-};
-
-TEST_F(RendererApplicationTest, AFullScreenDeviceLostAfterADisplayChangeIsMadeAgainThroughTheApplication)
-{
-    ASSERT_EQ(app->GetRenderer(), service.get());
-    app->SetScreenMode(true, true, 0, 0);
-    vx::graphics::CRenderer& r = service->GetRenderer();
-    ASSERT_TRUE(r.IsFullscreen());
-    EXPECT_EQ(r.GetWidth(), 1920);
-    app->FrameRender();
-    ASSERT_NE(Null(), nullptr);
-    EXPECT_EQ(Null()->PresentCount(), 1);
-
-    r.RequestModeReapply(true);
-    Null()->SimulateDeviceNotReset();
-    app->FrameRender();
-    // Released in full and made anew through CApplication::SetScreenMode(true, ..., 0, 0).
-    EXPECT_EQ(NullBackend::Instance().DevicesCreated(), 2);
-    int w = -1, h = -1;
-    app->GetScreenModeSize(w, h);
-    EXPECT_EQ(w, 0);
-    EXPECT_EQ(h, 0);
-    EXPECT_TRUE(r.IsFullscreen());
-    EXPECT_FALSE(r.IsDeviceLost());
-    app->FrameRender();
-    EXPECT_EQ(Null()->PresentCount(), 2); // the new device presents (the frame that remade it was one)
-}
-
-TEST_F(RendererApplicationTest, FromFullScreenToAWindowTheDeviceIsResetForTheWindow)
-{
-    app->SetScreenMode(true, true, 0, 0);
-    ASSERT_TRUE(service->GetRenderer().IsFullscreen());
-    EXPECT_EQ(Null()->RequestedParameters().BackBufferWidth, 1920u);
-    ASSERT_TRUE(app->SetScreenMode(false, true, 1024, 768));
-    vx::graphics::CRenderer& r = service->GetRenderer();
-    EXPECT_FALSE(r.IsFullscreen());
-    EXPECT_EQ(r.GetWidth(), 1024);
-    EXPECT_EQ(NullBackend::Instance().DevicesCreated(), 1);
-    EXPECT_GE(Null()->ResetCount(), 1);
-    EXPECT_EQ(Null()->RequestedParameters().Windowed, TRUE);
-    EXPECT_EQ(Null()->RequestedParameters().BackBufferWidth, 0u);
-    app->FrameRender();
-    EXPECT_EQ(Null()->PresentCount(), 1);
-}
-
-TEST_F(RendererApplicationTest, TheWindowedFrameDrawsBlackBarsOutsideThePicture)
-{
-    app->SetScreenMode(false, true, 1024, 768);
-    vx::graphics::CRenderer& r = service->GetRenderer();
-    ASSERT_EQ(r.GetWidth(), 1024);
-    ASSERT_EQ(r.GetHeight(), 768);
-    EXPECT_EQ(app->GetWindowManager()->GetViewport(), r.GetViewportRect());
-    Null()->ClearRecords();
-    app->FrameRender();
-    const auto& draws = Null()->Draws();
-    ASSERT_EQ(draws.size(), 1u);
-    ASSERT_EQ(draws[0].vertexCount, 12u); // two bars
-    const auto* v = reinterpret_cast<const vx::graphics::RenderVertex*>(draws[0].vertices.data());
-    for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(v[i].Diffuse, 0xFF000000u);
-        // Above the picture (rows 0 to 96.5) or below it (671.5 to 768).
-        EXPECT_TRUE(v[i].Y <= 96.5f || v[i].Y >= 671.0f) << v[i].Y;
-    }
 }
 
 } // namespace

@@ -226,7 +226,6 @@ TEST_F(RendererDrawTest, TextAtAPointIsLaidOutInAnAnchoredBox)
 {
     RecordingText text;
     vx::graphics::CFont font;
-    EXPECT_FALSE(renderer->DrawTextAt(&font, u"Hi", 0, 0, 0, 0, Color(), Color())); // no text renderer yet
     renderer->SetTextRender(&text);
 
     struct Case {

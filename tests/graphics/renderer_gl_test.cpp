@@ -3,10 +3,8 @@
 // letter-box bars, read back from the back buffer.
 #include "renderer_fixture.h"
 
-#include "core/frame/RendererService.h"
 #include "graphics/texture/TextureManager.h"
 #include "platform/Platform.h"
-#include "tests/frame/FrameTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -99,60 +97,6 @@ TEST_F(RendererGlTest, AFrameShowsThePictureTheSpriteAndBlackBars)
     ASSERT_EQ(h, 8);
     EXPECT_EQ(back[0] | 0xFF000000u, Pattern(0, 0));
     EXPECT_EQ(back[63] | 0xFF000000u, Pattern(7, 7));
-}
-
-} // namespace
-
-namespace {
-
-// Fills the whole back buffer white through the frame's renderer interface,
-// so the frame's bars have to paint over it.
-class PaintingWindow : public vx::core::IMainWindow {
-public:
-    std::uint32_t GetFlags() const override { return 0; }
-    void Render(vx::core::IRenderer& renderer) override
-    {
-        renderer.FillQuad(FloatQuad(-5000, -5000, 20000, 20000), 0xFFFFFFFFu);
-        renderer.FillQuad(FloatQuad(0, 0, 1280, 640), 0xFF2080C0u);
-    }
-};
-
-// vxgame's frame on SDL's offscreen driver: the SDL window, its OpenGL
-// device, and a frame with black bars.
-TEST(RendererGlApplication, TheApplicationDrawsRealFramesWithBlackBars)
-{
-    vx::platform::ForceBackend(vx::platform::Backend::Sdl);
-    SetDeviceBackend(DeviceBackend::OpenGL);
-    vx::test::FrameEnvironment env;
-    env.WriteGameXml("company=\"Tests\" product=\"Garden\"");
-    env.UsePack();
-    vx::test::TestApplication app;
-    vx::core::CRendererService service(app);
-    service.Install();
-    service.SetSourceSize(1280, 640, true);
-    if (!app.Init()) GTEST_SKIP() << "no SDL video here";
-    app.SetScreenMode(false, true, 640, 480);
-    CRenderer& r = service.GetRenderer();
-    if (r.IsDeviceLost() || !vx::graphics::CD3DDevice::Instance().GetDevice())
-        GTEST_SKIP() << "no OpenGL 3.3 core context: " << LastDeviceError();
-    ASSERT_EQ(r.GetWidth(), 640);
-    ASSERT_EQ(r.GetHeight(), 480);
-    ASSERT_FLOAT_EQ(r.GetAspectOffset().Y, 80.0f);
-
-    app.SetMainWindow(std::make_shared<PaintingWindow>());
-    app.FrameUpdate();
-    app.FrameRender();
-    std::vector<std::uint32_t> back;
-    int w = 0, h = 0;
-    ASSERT_TRUE(r.CaptureRegion(back, w, h, {}));
-    ASSERT_EQ(w, 640);
-    ASSERT_EQ(h, 480);
-    for (int y = 0; y < h; y += 7)
-        for (int x = 0; x < w; x += 5) {
-            const std::uint32_t want = y >= 80 && y < 400 ? 0xFF2080C0u : 0xFF000000u;
-            ASSERT_EQ(back[static_cast<std::size_t>(y * w + x)] | 0xFF000000u, want) << "at " << x << ", " << y;
-        }
-    app.Shutdown();
 }
 
 } // namespace

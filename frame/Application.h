@@ -7,22 +7,39 @@
 // pass; window messages arrive through OnWindowEvent; SetScreenMode switches
 // between windowed and full-screen modes; RequestQuit and Shutdown end the run.
 //
+// The application owns the engine services it drives and hands them out as
+// their own classes: the renderer (with its text renderer), the platform layer
+// once attached, and the wiring of the process's time system, texture manager,
+// cursor manager and the fonts' texture source. A subclass attaches the
+// platform layer, sets the design size and the frame rate, calls the base Init
+// and sets the screen mode; it needs nothing else to draw.
+//
 // The game derives its application from this class and reaches the frame only
 // through the virtual hooks. Main thread only.
-#include "core/frame/Services.h"
-#include "core/frame/SystemIntegration.h"
+#include "frame/Services.h"
+#include "frame/StandIns.h"
+#include "frame/StandaloneApplicationWindows.h"
 #include "core/math/Rect.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+namespace vx::graphics {
+class CCursorManager;
+class CRenderer;
+class CTextureManager;
+class CTextureManagerFontSource;
+} // namespace vx::graphics
+
 namespace vx::core {
+
+class CTimeSystem;
 
 class CSettingsGroup;
 class CDeclarationGroup;
 class CWindowManager;
 class CFrameStatistics;
-struct CStandInServices;
 
 // "Vellmora Framework Library 1.4.2:12288 (stable, branches)".
 std::u16string FrameworkVersionString();
@@ -55,12 +72,13 @@ public:
     virtual void OnScreenModeChanged(bool fullscreen, bool is32Bit, int width, int height) {}
     virtual void OnScreenModeChanging(bool fullscreen, bool is32Bit, int width, int height) {}
     virtual void OnActivate(bool active) {}
-    virtual void Draw(IRenderer& renderer);
+    virtual void Draw(graphics::CRenderer& renderer);
     virtual void Update() {}
     virtual void DoLoad();
 
     // ---- Operations ----
-    void SetSystemIntegration(CSystemIntegration* system);
+    // Attaches the platform layer, which the application owns from then on.
+    void SetSystemIntegration(std::unique_ptr<CStandaloneApplicationWindows> system);
     void Run();
     void RequestQuit();
     void FrameUpdate();
@@ -90,8 +108,8 @@ public:
     // ---- Accessors ----
     CSettingsGroup* GetSettings() const { return m_Settings; }
     CDeclarationGroup* GetDeclarations() const { return m_Declarations; }
-    IRenderer* GetRenderer() const { return m_Services.renderer; }
-    CSystemIntegration* GetSystemIntegration() const { return m_SystemIntegration; }
+    graphics::CRenderer& GetRenderer() const { return *m_Renderer; }
+    CStandaloneApplicationWindows* GetSystemIntegration() const { return m_SystemIntegration.get(); }
     CWindowManager* GetWindowManager() const { return m_WindowManager; }
     CFrameStatistics* GetFrameStatistics() const { return m_FrameStatistics; }
     const std::u16string& GetUserFolder() const { return m_UserFolder; }
@@ -101,12 +119,16 @@ public:
     std::int32_t GetVersion() const { return m_Version; }
     const std::u16string& GetWindowTitle() const { return m_WindowTitle; }
     std::int32_t GetDebugLevel() const { return m_DebugLevel; }
-    ITimeService* GetTimeSystem() const { return m_Services.time; }
+    CTimeSystem& GetTimeSystem() const;
+    graphics::CTextureManager& GetTextureManager() const;
+    graphics::CCursorManager& GetCursorManager() const;
     std::int32_t GetState() const { return m_State; }
     bool IsMinimised() const { return m_Minimised; }
     bool IsMediaPaused() const { return m_MediaPaused; }
 
-    // The services the frame drives; a service (or a test) puts its own in place.
+    // The services the frame drives. The audio manager, the Flash host and the
+    // widget factory are stand-ins until those services exist; a test may put
+    // recording ones in their places.
     FrameServices& GetServices() { return m_Services; }
 
 protected:
@@ -123,7 +145,8 @@ protected:
     std::u16string m_WindowTitle;
     CSettingsGroup* m_Settings = nullptr;
     CDeclarationGroup* m_Declarations = nullptr;
-    CSystemIntegration* m_SystemIntegration = nullptr;
+    std::unique_ptr<CStandaloneApplicationWindows> m_SystemIntegration;
+    std::unique_ptr<graphics::CRenderer> m_Renderer;
     CWindowManager* m_WindowManager = nullptr;
     bool m_Minimised = false;
     bool m_Active = true;
@@ -139,8 +162,14 @@ protected:
     std::int32_t m_RequestedWidth = 1024;
     std::int32_t m_RequestedHeight = 768;
     FrameServices m_Services;
-    // The services' stand-ins; freed with the application like its other parts.
-    CStandInServices* m_StandIns = nullptr;
+    CStandInServices m_StandIns;
+    // The fonts take their pages from the texture manager through it.
+    std::unique_ptr<graphics::CTextureManagerFontSource> m_FontTextures;
+
+private:
+    // What the renderer and the cursor manager ask of the application.
+    class CHosts;
+    std::unique_ptr<CHosts> m_Hosts;
 };
 
 } // namespace vx::core

@@ -1,11 +1,12 @@
-#include "core/frame/StandaloneApplicationWindows.h"
+#include "frame/StandaloneApplicationWindows.h"
 
-#include "core/frame/Application.h"
+#include "frame/Application.h"
 #include "core/log/Log.h"
 #include "core/text/Utf.h"
 #include "platform/Locale.h"
 #include "platform/Signals.h"
 #include "platform/SystemInfo.h"
+#include "graphics/Renderer.h"
 #include "platform/Window.h"
 
 namespace vx::core {
@@ -99,7 +100,7 @@ bool CStandaloneApplicationWindows::SetScreenMode(bool fullscreen, bool is32Bit,
     if (m_Window) {
         if (!p::SetWindowStyle(m_Window, style)) return false;
         CApplication* app = CApplication::Instance();
-        IRenderer* renderer = app ? app->GetRenderer() : nullptr;
+        graphics::CRenderer* renderer = app ? &app->GetRenderer() : nullptr;
         // Only leaving full screen moves the window (to the centre); a windowed
         // size change keeps its top-left corner.
         const bool leavingFullscreen = renderer && renderer->IsFullscreen() && !fullscreen;
@@ -277,7 +278,7 @@ void CStandaloneApplicationWindows::BringToFront()
 void CStandaloneApplicationWindows::HandleMainWindowMessage(WindowEvent& ev)
 {
     CApplication* app = CApplication::Instance();
-    IRenderer* renderer = app ? app->GetRenderer() : nullptr;
+    graphics::CRenderer* renderer = app ? &app->GetRenderer() : nullptr;
     switch (ev.message) {
     case p::WM_SYSCOMMAND:
         // Alt and F10 do not open a window menu.

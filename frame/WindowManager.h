@@ -5,7 +5,7 @@
 // (phase 0, then phase 1 while it still accepts input), keys once. Mouse
 // presses are counted for mouse capture; in full screen the pointer is kept on
 // the picture; virtual keys become the engine's key codes.
-#include "core/frame/Services.h"
+#include "frame/Services.h"
 #include "core/math/Rect.h"
 #include "core/math/Vector.h"
 
@@ -66,7 +66,7 @@ public:
     // Once per active frame: listeners, the switch to a pending main window,
     // then the main window's widget tree.
     void Update();
-    void Draw(IRenderer& renderer);
+    void Draw(graphics::CRenderer& renderer);
     // Drops the main window and the pending one (at shutdown).
     void Clear();
 

@@ -1,7 +1,9 @@
-#include "core/frame/WindowManager.h"
+#include "frame/WindowManager.h"
 
-#include "core/frame/InputReplay.h"
-#include "core/frame/SystemIntegration.h"
+#include "frame/InputReplay.h"
+#include "frame/StandaloneApplicationWindows.h"
+#include "graphics/Renderer.h"
+#include "graphics/cursor/CursorManager.h"
 #include "platform/WindowMessages.h"
 
 #include <algorithm>
@@ -94,7 +96,7 @@ void CWindowManager::Update()
     }
 }
 
-void CWindowManager::Draw(IRenderer& renderer)
+void CWindowManager::Draw(graphics::CRenderer& renderer)
 {
     // A hidden main window is still drawn; its widgets decide what shows.
     if (IMainWindow* w = AcceptingWindow()) {

@@ -1,25 +1,30 @@
-#include "core/frame/Application.h"
+#include "frame/Application.h"
 
 #include "core/Version.h"
 #include "core/diag/CrashHandler.h"
 #include "core/files/Path.h"
 #include "core/files/UserFolder.h"
-#include "core/frame/FormatW.h"
-#include "core/frame/InputReplay.h"
-#include "core/frame/StandIns.h"
-#include "core/frame/WindowManager.h"
+#include "frame/FormatW.h"
+#include "frame/InputReplay.h"
+#include "frame/WindowManager.h"
 #include "core/log/Log.h"
 #include "core/mt/ThreadPool.h"
 #include "core/resources/Declaration.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/StringTable.h"
 #include "core/text/Utf.h"
+#include "core/misc/Random.h"
 #include "core/time/FrameTimer.h"
+#include "core/time/TimeSystem.h"
+#include "graphics/D3DDevice.h"
+#include "graphics/Renderer.h"
+#include "graphics/cursor/CursorManager.h"
+#include "graphics/font/FontManager.h"
+#include "graphics/texture/TextureManager.h"
 #include "platform/SingleInstance.h"
 #include "platform/Window.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <thread>
 
@@ -48,6 +53,60 @@ const CSettingsGroup& SettingsOf(const CSettingsGroup* root)
 
 std::u16string FrameworkVersionString() { return Utf8ToUtf16(vx::kLibraryBanner); }
 
+class CApplication::CHosts final : public graphics::IRendererHost, public graphics::ICursorHost {
+public:
+    explicit CHosts(CApplication& app) : m_App(app) {}
+
+    // ---- graphics::IRendererHost ----
+    platform::NativeWindow* GetRenderWindow() override
+    {
+        platform::WindowId window = m_App.m_SystemIntegration ? m_App.m_SystemIntegration->GetWindowHandle() : 0;
+        if (!window) window = platform::GetMainWindow();
+        return window ? platform::GetNativeWindow(window) : nullptr;
+    }
+    bool GetClientSize(int& width, int& height) override
+    {
+        if (!m_App.m_SystemIntegration) return false;
+        misc::IntRect client;
+        m_App.m_SystemIntegration->GetClientRect(client);
+        width = client.Width;
+        height = client.Height;
+        return true;
+    }
+    void OnViewportChanged(const misc::FloatRect& viewport, const misc::FloatVector& scale) override
+    {
+        m_App.m_WindowManager->SetViewport(viewport, scale);
+    }
+    void RequestScreenMode(bool fullscreen, bool is32Bit, int width, int height) override
+    {
+        m_App.SetScreenMode(fullscreen, is32Bit, width, height);
+    }
+    void GetScreenModeSize(int& width, int& height) override { m_App.GetScreenModeSize(width, height); }
+    std::u16string GetUserFolder() override { return m_App.m_UserFolder; }
+
+    // ---- graphics::ICursorHost ----
+    void SetSystemCursor(const CCursorDescription& cursor, bool showNow) override
+    {
+        if (m_App.m_SystemIntegration) m_App.m_SystemIntegration->SetCursor(cursor, showNow);
+    }
+    void ShowSystemCursor(bool show) override
+    {
+        if (m_App.m_SystemIntegration) m_App.m_SystemIntegration->ShowCursor(show);
+    }
+    bool GetCursorClientPosition(misc::IntVector& client) override
+    {
+        if (!m_App.m_SystemIntegration) return false;
+        m_App.m_SystemIntegration->GetCursorPosition(client);
+        m_App.m_SystemIntegration->ScreenToClient(client);
+        return true;
+    }
+    bool IsApplicationActive() override { return m_App.IsActive(); }
+    bool IsFullscreen() override { return m_App.m_Renderer->IsFullscreen(); }
+
+private:
+    CApplication& m_App;
+};
+
 CApplication* CApplication::Instance() { return g_Instance; }
 
 CApplication::CApplication()
@@ -55,14 +114,20 @@ CApplication::CApplication()
     // 1. The owned parts.
     m_Settings = new CSettingsGroup();
     m_Declarations = new CDeclarationGroup();
-    m_StandIns = new CStandInServices();
-    m_Services = m_StandIns->Services();
+    m_Hosts = std::make_unique<CHosts>(*this);
+    m_Renderer = std::make_unique<graphics::CRenderer>();
+    m_Renderer->SetHost(m_Hosts.get());
+    m_Services.renderer = m_Renderer.get();
+    m_Services.cursors = &graphics::CCursorManager::Instance();
+    m_Services.audio = &m_StandIns.audio;
+    m_Services.flash = &m_StandIns.flash;
+    m_Services.widgets = &m_StandIns.widgets;
     m_WindowManager = new CWindowManager(m_Services);
     m_FrameStatistics = new CFrameStatistics();
     // 2, 3. DPI awareness has nothing to do here (96 DPI); the display stays on
     // once windowing runs (KeepDisplayOn in Init).
-    // 4. The C library's generator, as the engine's code before the project's own.
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // 4. The engine's generator starts from the time of day.
+    CRandom::Instance().Seed(static_cast<std::uint32_t>(std::time(nullptr)));
     // 5.
     g_Instance = this;
 
@@ -119,25 +184,36 @@ CApplication::~CApplication()
     CLog::Instance().Flush();
     diag::SetCrashDumpFolder(nullptr);
     if (g_Instance == this) g_Instance = nullptr;
-    // The owned parts go with the application (the process ends next).
+    // The process's services outlive the application: none may keep pointing into it.
+    CFontManager& fonts = CFontManager::Instance();
+    if (m_FontTextures && fonts.GetTextureSource() == m_FontTextures.get()) fonts.SetTextureSource(nullptr);
+    graphics::CCursorManager& cursors = GetCursorManager();
+    if (cursors.GetHost() == m_Hosts.get()) cursors.SetHost(nullptr);
+    m_Renderer.reset();
+    m_SystemIntegration.reset();
     delete m_FrameStatistics;
     delete m_WindowManager;
-    delete m_StandIns;
     delete m_Declarations;
     delete m_Settings;
 }
 
-void CApplication::SetSystemIntegration(CSystemIntegration* system)
+void CApplication::SetSystemIntegration(std::unique_ptr<CStandaloneApplicationWindows> system)
 {
-    m_SystemIntegration = system;
-    m_Services.system = system;
+    m_SystemIntegration = std::move(system);
+    m_Services.system = m_SystemIntegration.get();
 }
+
+CTimeSystem& CApplication::GetTimeSystem() const { return CTimeSystem::Instance(); }
+
+graphics::CTextureManager& CApplication::GetTextureManager() const { return graphics::CTextureManager::Instance(); }
+
+graphics::CCursorManager& CApplication::GetCursorManager() const { return *m_Services.cursors; }
 
 bool CApplication::Init()
 {
     CLog& log = CLog::Instance();
     log.Write(kChannel, CLog::Info, "app init...");
-    if (m_Services.renderer) m_Services.renderer->EnumerateDisplayModes();
+    m_Renderer->EnumerateDisplayModes();
     if (m_Services.widgets) m_Services.widgets->RegisterStandardWidgets();
     bool allOnDemand = true;
     SettingsOf(m_Settings).ReadValue<bool>("all_on_demand", allOnDemand);
@@ -152,8 +228,11 @@ bool CApplication::Init()
         return false;
     }
     p::KeepDisplayOn();
-    if (m_Services.textures) m_Services.textures->SetLoadOnDemand(allOnDemand);
+    GetTextureManager().SetLoadOnDemand(allOnDemand);
     if (m_Services.audio) m_Services.audio->SetLoadOnDemand(allOnDemand);
+    GetCursorManager().SetHost(m_Hosts.get());
+    if (!m_FontTextures) m_FontTextures = std::make_unique<graphics::CTextureManagerFontSource>(GetTextureManager());
+    CFontManager::Instance().SetTextureSource(m_FontTextures.get());
     mt::CThreadPool::Create();
     log.Write(kChannel, CLog::Info, "app init complete...");
     return true;
@@ -176,15 +255,16 @@ void CApplication::FrameUpdate()
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (m_State != Loading && m_State != LoadingDeactivated) return;
     }
-    if (m_Services.pacer) m_Services.pacer->Wait();
-    if (m_Services.time) CInputPlayer::Instance().Replay(*m_WindowManager, m_Services.time->GetRootGroupTime());
-    m_FrameStatistics->CountFrame(m_Services.time ? m_Services.time->GetTime() : 0);
+    CFrameTimer::Instance().Wait();
+    CTimeSystem& time = GetTimeSystem();
+    CInputPlayer::Instance().Replay(*m_WindowManager, time.GetRootGroupTime());
+    m_FrameStatistics->CountFrame(time.GetTime());
     m_WindowManager->Update();
-    if (m_Services.time) m_Services.time->Update();
+    time.Update();
     if (m_Services.audio) m_Services.audio->Update();
-    if (m_Services.textures) m_Services.textures->Update();
+    GetTextureManager().Update();
     Update();
-    if (m_SystemIntegration && m_Services.cursors) {
+    if (m_SystemIntegration) {
         misc::IntVector cursor;
         m_SystemIntegration->GetCursorPosition(cursor);
         m_SystemIntegration->ScreenToClient(cursor);
@@ -197,20 +277,19 @@ void CApplication::FrameUpdate()
 
 void CApplication::FrameRender()
 {
-    IRenderer* r = m_Services.renderer;
-    if (!r) return;
-    if (!m_Minimised) r->ApplyPendingModeChange();
+    graphics::CRenderer& r = *m_Renderer;
+    if (!m_Minimised) r.ApplyPendingModeChange();
     if (m_ShutDown || m_Minimised || !m_Active) return;
-    if (!r->BeginFrame()) return;
-    Draw(*r);
-    CInputPlayer::Instance().DrawMarker(*r);
-    CInputRecorder::Instance().Draw(*r);
-    if (IsActive() && m_Services.cursors) m_Services.cursors->Draw(*r);
+    if (!r.BeginFrame()) return;
+    Draw(r);
+    CInputPlayer::Instance().DrawMarker(r);
+    CInputRecorder::Instance().Draw(r);
+    if (IsActive()) m_Services.cursors->Draw(r);
     DrawLetterbox();
-    r->EndFrame();
+    r.EndFrame();
 }
 
-void CApplication::Draw(IRenderer& renderer) { m_WindowManager->Draw(renderer); }
+void CApplication::Draw(graphics::CRenderer& renderer) { m_WindowManager->Draw(renderer); }
 
 void CApplication::DoLoad()
 {
@@ -220,21 +299,21 @@ void CApplication::DoLoad()
 
 void CApplication::DrawLetterbox()
 {
-    IRenderer* r = m_Services.renderer;
-    const misc::FloatRect viewport = r->GetViewportRect();
-    const misc::FloatVector k = r->GetAspectK();
-    const misc::IntVector source = r->GetSourceSize();
+    graphics::CRenderer& r = *m_Renderer;
+    const misc::FloatRect viewport = r.GetViewportRect();
+    const misc::FloatVector k = r.GetAspectK();
+    const misc::IntVector source = r.GetSourceSize();
     const float W = static_cast<float>(source.X);
     const float H = static_cast<float>(source.Y);
-    constexpr std::uint32_t black = 0xFF000000u;
+    const misc::Color black(0xFF000000u);
     if (viewport.X > 0.0f && k.X != 0.0f) {
         const float w = viewport.X / k.X;
-        r->FillQuad(misc::FloatQuad(-w, 0.0f, w, H), black);
-        r->FillQuad(misc::FloatQuad(W, 0.0f, w, H), black);
+        r.FillQuad(misc::FloatQuad(-w, 0.0f, w, H), black);
+        r.FillQuad(misc::FloatQuad(W, 0.0f, w, H), black);
     } else if (viewport.Y > 0.0f && k.Y != 0.0f) {
         const float h = viewport.Y / k.Y;
-        r->FillQuad(misc::FloatQuad(0.0f, -h, W, h), black);
-        r->FillQuad(misc::FloatQuad(0.0f, H, W, h), black);
+        r.FillQuad(misc::FloatQuad(0.0f, -h, W, h), black);
+        r.FillQuad(misc::FloatQuad(0.0f, H, W, h), black);
     }
 }
 
@@ -251,14 +330,13 @@ void CApplication::UpdateActivation()
     if (e == m_EffectivelyActive) return;
     m_EffectivelyActive = e;
     // While loading, losing the foreground does not stop time.
-    if (!(m_State == Loading && !e) && m_Services.time) m_Services.time->Pause(!e);
+    if (!(m_State == Loading && !e)) GetTimeSystem().Pause(!e);
     if (e) {
         if (m_State == LoadingDeactivated) m_State = Loading;
         UpdateCursorClip();
         if (m_MediaPaused) PauseMedia(false);
     } else {
-        if (m_Services.renderer && m_Services.renderer->IsFullscreen() && m_State == Loading)
-            m_State = LoadingDeactivated;
+        if (m_Renderer->IsFullscreen() && m_State == Loading) m_State = LoadingDeactivated;
         m_WindowManager->ReleaseMouseCapture();
         if (m_SystemIntegration) {
             m_SystemIntegration->ClipCursor(nullptr);
@@ -285,7 +363,7 @@ void CApplication::SetMinimised(bool minimised)
 
 void CApplication::OnWindowEvent()
 {
-    CSystemIntegration* sys = m_SystemIntegration;
+    CStandaloneApplicationWindows* sys = m_SystemIntegration.get();
     if (!sys) return;
     WindowEvent& ev = sys->GetCurrentEvent();
     if (m_ShutDown) {
@@ -294,7 +372,7 @@ void CApplication::OnWindowEvent()
     }
     switch (ev.message) {
     case p::WM_MOVE:
-        if (m_Services.renderer && !m_Services.renderer->IsFullscreen()) UpdateCursorClip();
+        if (!m_Renderer->IsFullscreen()) UpdateCursorClip();
         break;
     case p::WM_SIZE: {
         if (ev.wParam == p::SIZE_MAXIMIZED) {
@@ -322,7 +400,7 @@ void CApplication::OnWindowEvent()
         ev.result = 0;
         return;
     case p::WM_SETCURSOR:
-        if (m_Services.cursors) m_Services.cursors->Refresh();
+        m_Services.cursors->Refresh();
         ev.result = 1;
         break;
     case p::WM_KEYDOWN:
@@ -333,7 +411,7 @@ void CApplication::OnWindowEvent()
                 player.Stop();
             } else {
                 player.Load(kReplayFileName);
-                player.Start(m_Services.time ? m_Services.time->GetRootGroupTime() : 0);
+                player.Start(GetTimeSystem().GetRootGroupTime());
             }
             ev.result = 1;
             return;
@@ -366,8 +444,7 @@ misc::IntVector CApplication::FitWindowedSize(int width, int height) const
         clientHeight = static_cast<int>(work.Height - frameHeight - 15 * dpiY);
         // The aspect test and its correction divide in double: 1920 x 1080 in
         // a 1920 x 1040 work area with a 16 x 39 frame becomes 1752 x 986.
-        const misc::IntVector source = m_Services.renderer ? m_Services.renderer->GetSourceSize()
-                                                           : misc::IntVector(1920, 1080);
+        const misc::IntVector source = m_Renderer->GetSourceSize();
         if (source.X > 0 && source.Y > 0 && clientHeight > 0) {
             const double r = static_cast<double>(source.X) / static_cast<double>(source.Y);
             if (static_cast<double>(clientWidth) / static_cast<double>(clientHeight) > r)
@@ -396,12 +473,12 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool is32Bit, int width, in
 {
     CLog& log = CLog::Instance();
     OnScreenModeChanging(fullscreen, is32Bit, width, height);
-    IRenderer* r = m_Services.renderer;
-    if (!r || !m_SystemIntegration) return false;
-    const int oldWidth = r->GetWidth();
-    const int oldHeight = r->GetHeight();
-    const bool old32 = r->Is32Bit();
-    const bool oldFullscreen = r->IsFullscreen();
+    graphics::CRenderer& r = *m_Renderer;
+    if (!m_SystemIntegration) return false;
+    const int oldWidth = r.GetWidth();
+    const int oldHeight = r.GetHeight();
+    const bool old32 = r.Is32Bit();
+    const bool oldFullscreen = r.IsFullscreen();
 
     if (width == 0 || height == 0) {
         m_SystemIntegration->GetDesktopSize(width, height);
@@ -411,14 +488,14 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool is32Bit, int width, in
     if (fullscreen) {
         // An exact match ends the search; one that differs only in depth is
         // taken with the other depth; a size not listed falls back to the first mode.
-        const std::vector<RendererDisplayMode>& modes = r->GetDisplayModes();
+        const std::vector<graphics::CDisplayMode>& modes = r.GetDisplayModes();
         bool exact = false;
         bool depthOnly = false;
-        for (const RendererDisplayMode& m : modes) {
+        for (const graphics::CDisplayMode& m : modes) {
             const bool sizeMatches =
                 (m.Width == width && m.Height == height) || (m.Width == height && m.Height == width);
             if (!sizeMatches) continue;
-            if (m.Is32Bit == is32Bit) {
+            if ((m.Is32Bit != 0) == is32Bit) {
                 exact = true;
                 break;
             }
@@ -430,12 +507,19 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool is32Bit, int width, in
             } else if (!modes.empty()) {
                 width = modes.front().Width;
                 height = modes.front().Height;
-                is32Bit = modes.front().Is32Bit;
+                is32Bit = modes.front().Is32Bit != 0;
             }
         }
     }
-    if (m_Services.time) m_Services.time->Pause(true);
-    if (oldFullscreen && !fullscreen) r->ReleaseDeviceResources(true);
+    GetTimeSystem().Pause(true);
+    if (oldFullscreen && !fullscreen) {
+        r.ReleaseDeviceResources(true);
+        // The device is reset for the window; a failed reset is the next
+        // frame's device check's to handle.
+        graphics::CD3DDevice& device = graphics::CD3DDevice::Instance();
+        if (device.GetDevice() && device.CreateOrReset(m_Hosts->GetRenderWindow(), 0, 0, false))
+            r.GetVertexBatcher().InitDeviceState();
+    }
     if (!fullscreen) {
         const misc::IntVector fit = FitWindowedSize(width, height);
         width = fit.X;
@@ -444,13 +528,13 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool is32Bit, int width, in
     log.Write(kChannel, CLog::Info, "change screen mode...");
     bool changed = false;
     if (m_SystemIntegration->SetScreenMode(fullscreen, is32Bit, width, height) &&
-        r->SetMode(fullscreen, is32Bit, width, height)) {
-        changed = r->GetWidth() != oldWidth || r->GetHeight() != oldHeight || r->Is32Bit() != old32 ||
-                  r->IsFullscreen() != oldFullscreen;
+        r.SetMode(fullscreen, is32Bit, width, height)) {
+        changed = r.GetWidth() != oldWidth || r.GetHeight() != oldHeight || r.Is32Bit() != old32 ||
+                  r.IsFullscreen() != oldFullscreen;
         log.Write(kChannel, CLog::Info, "screen mode changed");
-        if (changed) OnScreenModeChanged(r->IsFullscreen(), r->Is32Bit(), r->GetWidth(), r->GetHeight());
+        if (changed) OnScreenModeChanged(r.IsFullscreen(), r.Is32Bit(), r.GetWidth(), r.GetHeight());
     }
-    if (m_Services.time) m_Services.time->Pause(false);
+    GetTimeSystem().Pause(false);
     m_Minimised = false;
     UpdateActivation();
     UpdateCursorClip();
@@ -476,7 +560,7 @@ MainWindowPtr CApplication::GetTopWindow() const
 
 void CApplication::SetFrameRate(unsigned fps)
 {
-    if (m_Services.pacer) m_Services.pacer->SetFrameRate(fps);
+    CFrameTimer::Instance().SetFrameRate(fps);
 }
 
 void CApplication::SetCursorClip(bool enable, int x, int y, int width, int height)
@@ -489,9 +573,9 @@ void CApplication::SetCursorClip(bool enable, int x, int y, int width, int heigh
 
 void CApplication::UpdateCursorClip()
 {
-    if (!m_CursorClipEnabled || !m_SystemIntegration || !m_Services.renderer) return;
-    const misc::FloatVector k = m_Services.renderer->GetAspectK();
-    const misc::FloatRect v = m_Services.renderer->GetViewportRect();
+    if (!m_CursorClipEnabled || !m_SystemIntegration) return;
+    const misc::FloatVector k = m_Renderer->GetAspectK();
+    const misc::FloatRect v = m_Renderer->GetViewportRect();
     auto toClient = [&](int x, int y) {
         return misc::IntVector(misc::TruncateToInt(static_cast<float>(x) * k.X + v.X),
                                misc::TruncateToInt(static_cast<float>(y) * k.Y + v.Y));
@@ -519,7 +603,7 @@ void CApplication::Shutdown()
     CLog::Instance().Write(kChannel, CLog::Detail, "shutdown...");
     m_State = ShuttingDown;
     m_WindowManager->Clear();
-    if (m_Services.renderer) m_Services.renderer->ReleaseDeviceResources(false);
+    m_Renderer->ReleaseDeviceResources(false);
     if (m_SystemIntegration) {
         m_SystemIntegration->Shutdown();
         m_SystemIntegration->ClipCursor(nullptr);

@@ -4,7 +4,7 @@
 // window procedure, and the single-instance guard named after the product
 // (product + "MutexVX"; a second copy wakes the first with the message
 // "Notify" + product, which restores and raises its window).
-#include "core/frame/SystemIntegration.h"
+#include "frame/SystemIntegration.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowMessages.h"
 

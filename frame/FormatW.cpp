@@ -1,4 +1,4 @@
-#include "core/frame/FormatW.h"
+#include "frame/FormatW.h"
 
 #include <cstdint>
 #include <cstdio>

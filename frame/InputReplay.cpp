@@ -1,13 +1,15 @@
-#include "core/frame/InputReplay.h"
+#include "frame/InputReplay.h"
 
 #include "core/diag/MessageBox.h"
 #include "core/files/Files.h"
 #include "core/files/WholeFile.h"
-#include "core/frame/Application.h"
-#include "core/frame/SystemIntegration.h"
-#include "core/frame/WindowManager.h"
+#include "core/time/TimeSystem.h"
+#include "frame/Application.h"
+#include "frame/StandaloneApplicationWindows.h"
+#include "frame/WindowManager.h"
 #include "core/log/Log.h"
 #include "core/math/Quad.h"
+#include "graphics/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,9 +44,7 @@ void WriteU32(unsigned char* p, std::uint32_t v)
 
 std::int32_t CurrentRootTime()
 {
-    CApplication* app = CApplication::Instance();
-    if (app && app->GetTimeSystem()) return app->GetTimeSystem()->GetRootGroupTime();
-    return 0;
+    return CTimeSystem::Instance().GetRootGroupTime();
 }
 
 std::uint32_t PackPoint(const misc::IntVector& p)
@@ -186,7 +186,7 @@ void CInputPlayer::Deliver(CWindowManager& wm, const InputRecord& r)
         misc::IntVector screen(misc::TruncateToInt(static_cast<float>(pt.X) * k.X) + misc::TruncateToInt(v.X),
                                misc::TruncateToInt(static_cast<float>(pt.Y) * k.Y) + misc::TruncateToInt(v.Y));
         CApplication* app = CApplication::Instance();
-        if (CSystemIntegration* s = app ? app->GetSystemIntegration() : nullptr) {
+        if (CStandaloneApplicationWindows* s = app ? app->GetSystemIntegration() : nullptr) {
             s->ClientToScreen(screen);
             s->SetCursorPosition(screen);
         }
@@ -201,11 +201,11 @@ void CInputPlayer::Deliver(CWindowManager& wm, const InputRecord& r)
     }
 }
 
-void CInputPlayer::DrawMarker(IRenderer& renderer) const
+void CInputPlayer::DrawMarker(graphics::CRenderer& renderer) const
 {
     if (!m_Playing) return;
     const misc::FloatQuad triangle({0.0f, 0.0f}, {40.0f, 25.0f}, {40.0f, 25.0f}, {0.0f, 50.0f});
-    renderer.FillQuad(triangle, 0xFF00FF00u);
+    renderer.FillQuad(triangle, misc::Color(0xFF00FF00u));
 }
 
 // ---- Recorder ----
@@ -231,10 +231,10 @@ bool CInputRecorder::Save(const char16_t* path) const
     return WriteFileAtomically(path, bytes.data(), bytes.size());
 }
 
-void CInputRecorder::Draw(IRenderer& renderer) const
+void CInputRecorder::Draw(graphics::CRenderer& renderer) const
 {
     if (!m_Recording) return;
-    renderer.FillQuad(misc::FloatQuad(0.0f, 0.0f, 50.0f, 50.0f), 0xFFFF0000u);
+    renderer.FillQuad(misc::FloatQuad(0.0f, 0.0f, 50.0f, 50.0f), misc::Color(0xFFFF0000u));
 }
 
 void CInputRecorder::Append(InputRecordType type, int modifiers, int value, std::uint32_t data)

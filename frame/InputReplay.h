@@ -18,10 +18,13 @@
 #include <string>
 #include <vector>
 
+namespace vx::graphics {
+class CRenderer;
+}
+
 namespace vx::core {
 
 class CWindowManager;
-class IRenderer;
 
 enum class InputRecordType : std::uint8_t {
     MouseDown = 0,
@@ -80,7 +83,7 @@ public:
     void Replay(CWindowManager& windowManager);
     void Replay(CWindowManager& windowManager, std::int32_t rootGroupTime);
     // While playing: a green triangle in the top-left corner.
-    void DrawMarker(IRenderer& renderer) const;
+    void DrawMarker(graphics::CRenderer& renderer) const;
 
     const std::vector<InputRecord>& GetRecords() const { return m_Records; }
     std::size_t GetNextRecord() const { return m_Next; }
@@ -106,7 +109,7 @@ public:
     // Writes the records (the file is replaced only once it is complete).
     bool Save(const char16_t* path) const;
     // While recording: a red square in the top-left corner.
-    void Draw(IRenderer& renderer) const;
+    void Draw(graphics::CRenderer& renderer) const;
 
     // Each does nothing unless recording.
     void RecordMouseDown(const misc::IntVector& point, int button, int modifiers);
