@@ -335,9 +335,9 @@ CTimeSystem::~CTimeSystem()
     // Everything goes, the root and detached groups included; CTimerPtrs that
     // outlive this system are left empty.
     while (!m_Groups.empty())
-        DestroyLiveGroup(m_Groups.begin()->second);
+        DestroyLiveGroup(m_Groups.begin()->first);
     while (!m_Timers.empty())
-        DestroyLiveTimer(m_Timers.begin()->second);
+        DestroyLiveTimer(m_Timers.begin()->first);
     m_Root = nullptr;
 }
 
@@ -376,7 +376,7 @@ CTimer* CTimeSystem::CreateTimer(CTimeGroup* group)
     if (!group)
         group = m_Root;
     CTimer* timer = NewObject<CTimer>(m_TimerSlots, this, m_NextSerial++);
-    m_Timers.emplace(timer->m_Serial, timer);
+    m_Timers.emplace(timer, timer->m_Serial);
     timer->m_Group = group;
     group->AddTimer(timer);
     return timer;
@@ -387,7 +387,7 @@ CTimeGroup* CTimeSystem::CreateGroup(std::string_view name, CTimeGroup* parent)
     if (!parent)
         parent = m_Root; // null only while the root itself is created
     CTimeGroup* group = NewObject<CTimeGroup>(m_GroupSlots, this, m_NextSerial++, name);
-    m_Groups.emplace(group->m_Serial, group);
+    m_Groups.emplace(group, group->m_Serial);
     if (!group->m_Name.IsEmpty())
         m_GroupsByName[group->m_Name] = group;
     group->m_Parent = parent;
@@ -400,17 +400,34 @@ CTimer* CTimeSystem::Resolve(const CTimerHandle& handle) const
 {
     if (handle.m_System != this)
         return nullptr;
-    const auto it = m_Timers.find(handle.m_Serial);
-    return it != m_Timers.end() && it->second == handle.m_Object ? it->second : nullptr;
+    const auto it = m_Timers.find(handle.m_Object);
+    return it != m_Timers.end() && it->second == handle.m_Serial ? it->first : nullptr;
 }
 
 CTimeGroup* CTimeSystem::Resolve(const CTimeGroupHandle& handle) const
 {
     if (handle.m_System != this)
         return nullptr;
-    const auto it = m_Groups.find(handle.m_Serial);
-    return it != m_Groups.end() && it->second == handle.m_Object ? it->second : nullptr;
+    const auto it = m_Groups.find(handle.m_Object);
+    return it != m_Groups.end() && it->second == handle.m_Serial ? it->first : nullptr;
 }
+
+CTimerHandle CTimeSystem::HandleOf(CTimer* timer) const
+{
+    const auto it = m_Timers.find(timer);
+    return it != m_Timers.end() ? CTimerHandle(it->first, const_cast<CTimeSystem*>(this), it->second) : CTimerHandle();
+}
+
+CTimeGroupHandle CTimeSystem::HandleOf(CTimeGroup* group) const
+{
+    const auto it = m_Groups.find(group);
+    return it != m_Groups.end() ? CTimeGroupHandle(it->first, const_cast<CTimeSystem*>(this), it->second)
+                                : CTimeGroupHandle();
+}
+
+void CTimeSystem::DestroyTimer(CTimer* timer) { DestroyTimer(HandleOf(timer)); }
+
+void CTimeSystem::DestroyGroup(CTimeGroup* group) { DestroyGroup(HandleOf(group)); }
 
 void CTimeSystem::DestroyTimer(const CTimerHandle& timer)
 {
@@ -446,7 +463,7 @@ void CTimeSystem::DestroyLiveTimer(CTimer* timer)
         timer->m_Group->RemoveTimer(timer);
     if (timer->m_Holder)
         timer->m_Holder->m_Timer = nullptr;
-    m_Timers.erase(timer->m_Serial);
+    m_Timers.erase(timer);
     DeleteObject(m_TimerSlots, timer);
 }
 
@@ -465,7 +482,7 @@ void CTimeSystem::DestroyLiveGroup(CTimeGroup* group)
         DestroyLiveTimer(group->m_Timers.back());
     while (!group->m_Children.empty())
         DestroyLiveGroup(group->m_Children.back());
-    m_Groups.erase(group->m_Serial);
+    m_Groups.erase(group);
     if (group == m_Root)
         m_Root = nullptr;
     DeleteObject(m_GroupSlots, group);

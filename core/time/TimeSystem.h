@@ -235,18 +235,13 @@ private:
 
 // A checked reference to a timer or group: Get() gives the object while it is
 // alive and null once it has been destroyed, also when a newer object of the
-// time system now lives at the same address. Take the handle while the pointer
-// is known to be live (right after creating the object).
+// time system now lives at the same address. CTimeSystem::HandleOf makes one
+// from a pointer; take it while the pointer is known to be live (right after
+// creating the object).
 template <typename T>
 class TTimeHandle {
 public:
     TTimeHandle() = default;
-    explicit TTimeHandle(T* live)
-        : m_Object(live),
-          m_System(live ? live->GetSystem() : nullptr),
-          m_Serial(live ? live->GetSerial() : 0)
-    {
-    }
 
     T* Get() const;
     explicit operator bool() const { return Get() != nullptr; }
@@ -254,6 +249,9 @@ public:
 
 private:
     friend class CTimeSystem;
+    TTimeHandle(T* object, CTimeSystem* system, std::uint64_t serial)
+        : m_Object(object), m_System(system), m_Serial(serial) {}
+
     T* m_Object = nullptr;
     CTimeSystem* m_System = nullptr;
     std::uint64_t m_Serial = 0;
@@ -302,6 +300,16 @@ public:
     // root group is never destroyed.
     void DestroyTimer(const CTimerHandle& timer);
     void DestroyGroup(const CTimeGroupHandle& group);
+    // The same for a raw pointer: it is looked up in this system's tables and
+    // never read, so a pointer that is not live here (destroyed, foreign,
+    // made up) is ignored. A newer object at a reused address is live, though:
+    // keep a handle to tell the two apart.
+    void DestroyTimer(CTimer* timer);
+    void DestroyGroup(CTimeGroup* group);
+    // A handle of a live object of this system; an empty one for any other
+    // pointer (looked up, never read).
+    CTimerHandle HandleOf(CTimer* timer) const;
+    CTimeGroupHandle HandleOf(CTimeGroup* group) const;
 
     std::size_t GetTimerCount() const { return m_Timers.size(); }
     std::size_t GetGroupCount() const { return m_Groups.size(); }
@@ -331,8 +339,10 @@ private:
     template <typename T>
     void DeleteObject(time_detail::CSlotPool& pool, T* object);
 
-    std::unordered_map<std::uint64_t, CTimer*> m_Timers;     // live timers by serial
-    std::unordered_map<std::uint64_t, CTimeGroup*> m_Groups; // live groups by serial
+    // The live objects and their serials, keyed by address so that a pointer
+    // can be checked without reading through it.
+    std::unordered_map<CTimer*, std::uint64_t> m_Timers;
+    std::unordered_map<CTimeGroup*, std::uint64_t> m_Groups;
     std::map<TimeGroupName, CTimeGroup*> m_GroupsByName;
     CTimeGroup* m_Root = nullptr;
     std::int32_t m_CurrentTime = 0;

@@ -45,6 +45,9 @@ TEST(Rect, IntRectContains)
     // Edges near the 32-bit limit do not overflow.
     const int big = std::numeric_limits<std::int32_t>::max();
     EXPECT_TRUE(IntRect(big - 5, 0, 10, 10).Contains(big, 5));
+    // A point, the same way.
+    EXPECT_TRUE(r.Contains(IntVector(9, 0)));
+    EXPECT_FALSE(r.Contains(IntVector(0, 10)));
 }
 
 TEST(Rect, IntRectIntersect)

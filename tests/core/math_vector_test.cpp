@@ -32,6 +32,15 @@ TEST(MathVector, IntDivisionTruncates)
               IntVector(std::numeric_limits<std::int32_t>::max(), -4));
 }
 
+TEST(MathVector, IntLengthAndSum)
+{
+    EXPECT_FLOAT_EQ(IntVector(3, -4).Length(), 5.0f);
+    EXPECT_EQ(IntVector(3, -4) + IntVector(-1, 10), IntVector(2, 6));
+    // The squares of the extremes do not overflow.
+    const std::int32_t min = std::numeric_limits<std::int32_t>::min();
+    EXPECT_FLOAT_EQ(IntVector(min, 0).Length(), 2147483648.0f);
+}
+
 TEST(MathVector, FloatOperations)
 {
     EXPECT_FLOAT_EQ(FloatVector(3.0f, 4.0f).Length(), 5.0f);

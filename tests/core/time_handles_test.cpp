@@ -21,13 +21,13 @@ protected:
 TEST_F(TimeHandleTest, StaleTimerHandleSparesTheNewerTimerAtItsAddress)
 {
     CTimer* first = sys.CreateTimer();
-    const CTimerHandle stale(first);
+    const CTimerHandle stale = sys.HandleOf(first);
     sys.DestroyTimer(stale);
     EXPECT_FALSE(stale);
 
     CTimer* newer = sys.CreateTimer();
     ASSERT_EQ(static_cast<void*>(newer), static_cast<void*>(first)) << "slot not reused";
-    const CTimerHandle current(newer);
+    const CTimerHandle current = sys.HandleOf(newer);
 
     sys.DestroyTimer(stale);
     EXPECT_EQ(sys.GetTimerCount(), 1u);
@@ -39,8 +39,8 @@ TEST_F(TimeHandleTest, StaleGroupHandleSparesTheNewerGroupAtItsAddress)
 {
     CTimeGroup* parent = sys.CreateGroup("parent");
     CTimeGroup* child = parent->CreateChild("child");
-    const CTimeGroupHandle staleChild(child);
-    sys.DestroyGroup(CTimeGroupHandle(parent)); // the child goes with it
+    const CTimeGroupHandle staleChild = sys.HandleOf(child);
+    sys.DestroyGroup(parent); // the child goes with it
 
     CTimeGroup* reused = sys.CreateGroup("a");
     CTimeGroup* newer = sys.CreateGroup("b");
@@ -57,6 +57,23 @@ TEST_F(TimeHandleTest, StaleGroupHandleSparesTheNewerGroupAtItsAddress)
     EXPECT_EQ(sys.FindGroup("b"), newer);
 }
 
+TEST_F(TimeHandleTest, RawPointersThatAreNoLongerLiveAreIgnoredWithoutBeingRead)
+{
+    CTimer* timer = sys.CreateTimer();
+    CTimeGroup* group = sys.CreateGroup("g");
+    group->CreateTimer();
+    sys.DestroyTimer(timer);
+    sys.DestroyGroup(group);
+    // Both slots are free (and poisoned under AddressSanitizer): reading
+    // through either pointer would fault here.
+    sys.DestroyTimer(timer);
+    sys.DestroyGroup(group);
+    EXPECT_FALSE(sys.HandleOf(timer));
+    EXPECT_FALSE(sys.HandleOf(group));
+    EXPECT_EQ(sys.GetTimerCount(), 0u);
+    EXPECT_EQ(sys.GetGroupCount(), 1u) << "the root group stays";
+}
+
 TEST_F(TimeHandleTest, TimerPtrLetsGoWhenItsGroupIsDestroyed)
 {
     CTimeGroup* group = sys.CreateGroup("clip");
@@ -64,7 +81,7 @@ TEST_F(TimeHandleTest, TimerPtrLetsGoWhenItsGroupIsDestroyed)
     {
         CTimerPtr ptr(group->CreateTimer());
         held = ptr.Get();
-        sys.DestroyGroup(CTimeGroupHandle(group));
+        sys.DestroyGroup(group);
         EXPECT_FALSE(ptr);
 
         CTimer* newer = sys.CreateTimer();
@@ -96,11 +113,11 @@ TEST_F(TimeHandleTest, HandlesOfAnotherTimeSystemAreIgnored)
     CTimeSystem other([this] { return clock; });
     CTimer* foreign = other.CreateTimer();
     CTimeGroup* foreignGroup = other.CreateGroup("f");
-    sys.DestroyTimer(CTimerHandle(foreign));
-    sys.DestroyGroup(CTimeGroupHandle(foreignGroup));
+    sys.DestroyTimer(foreign);
+    sys.DestroyGroup(foreignGroup);
     EXPECT_EQ(other.GetTimerCount(), 1u);
     EXPECT_EQ(other.GetGroupCount(), 2u);
-    EXPECT_EQ(sys.Resolve(CTimerHandle(foreign)), nullptr);
+    EXPECT_EQ(sys.Resolve(other.HandleOf(foreign)), nullptr);
     EXPECT_EQ(CTimerHandle().Get(), nullptr);
 }
 

@@ -241,9 +241,9 @@ TEST_F(TimeSystemTest, DestroyingAGroupTakesItsSubtree)
     CTimeGroup* child = group->CreateChild("child");
     CTimeGroup* grandchild = child->CreateChild("grandchild");
     group->CreateTimer();
-    CTimerHandle childTimer(child->CreateTimer());
-    CTimerHandle deepTimer(grandchild->CreateTimer());
-    CTimeGroupHandle handle(group), childHandle(child);
+    CTimerHandle childTimer = sys.HandleOf(child->CreateTimer());
+    CTimerHandle deepTimer = sys.HandleOf(grandchild->CreateTimer());
+    CTimeGroupHandle handle = sys.HandleOf(group), childHandle = sys.HandleOf(child);
     EXPECT_EQ(sys.GetGroupCount(), groups + 3);
     EXPECT_EQ(sys.GetTimerCount(), timers + 3);
     EXPECT_EQ(sys.FindGroup("grandchild"), grandchild);
@@ -269,7 +269,7 @@ TEST_F(TimeSystemTest, TheRootGroupIsNeverDestroyedOrReparented)
 {
     CTimeGroup* root = sys.GetRootGroup();
     CTimeGroup* group = sys.CreateGroup("g");
-    sys.DestroyGroup(CTimeGroupHandle(root));
+    sys.DestroyGroup(root);
     root->Destroy();
     EXPECT_FALSE(root->SetParent(group));
     EXPECT_EQ(sys.GetRootGroup(), root);
@@ -304,7 +304,7 @@ TEST_F(TimeSystemTest, SetParentMovesAGroupButRefusesLoops)
     Frame(16);
     EXPECT_EQ(timer->Total, 0);
     const std::size_t groups = sys.GetGroupCount();
-    sys.DestroyGroup(CTimeGroupHandle(child));
+    sys.DestroyGroup(child);
     EXPECT_EQ(sys.GetGroupCount(), groups - 2);
 }
 
@@ -323,7 +323,7 @@ TEST_F(TimeSystemTest, TimerSetGroupAndDetach)
     Frame(10);
     EXPECT_EQ(timer->Total, 40);
     const std::size_t timers = sys.GetTimerCount();
-    sys.DestroyGroup(CTimeGroupHandle(fast)); // the detached timer is not its any more
+    sys.DestroyGroup(fast); // the detached timer is not its any more
     EXPECT_EQ(sys.GetTimerCount(), timers);
     timer->Destroy();
     EXPECT_EQ(sys.GetTimerCount(), timers - 1);
@@ -360,7 +360,7 @@ TEST_F(TimeSystemTest, GroupCloneCopiesTheSubtreeAndItsState)
 
     // The copy lives on its own.
     const std::size_t timers = sys.GetTimerCount();
-    sys.DestroyGroup(CTimeGroupHandle(group));
+    sys.DestroyGroup(group);
     EXPECT_EQ(sys.GetTimerCount(), timers - 2);
     copy->Pause(false);
     Frame(10);

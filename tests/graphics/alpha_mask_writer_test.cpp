@@ -2,6 +2,7 @@
 // opacity maps to runs, and a texture table with its pictures to masks.
 #include "tests/graphics/alpha_mask_fixture.h"
 
+#include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureTable.h"
 #include "tests/support/ImageFixtures.h"
 
@@ -245,6 +246,12 @@ TEST_F(AlphaMaskFromTexturesTest, MasksOfTheTextureTableRoundTrip)
         EXPECT_TRUE(table.HitTestImage(part, 0, 1));
         EXPECT_FALSE(table.HitTestImage(gone, 0, 0));
         EXPECT_FALSE(table.HitTestImage(nullptr, 0, 0));
+        // And by a texture handle of that record.
+        CTexture handle;
+        handle.SetRecord(part);
+        EXPECT_TRUE(table.HitTestTexture(&handle, 0, 1));
+        EXPECT_EQ(table.HitTestTexture(&handle, 2, 0), table.HitTest("part", 2, 0));
+        EXPECT_FALSE(table.HitTestTexture(nullptr, 0, 1));
         table.Release();
     }
 }

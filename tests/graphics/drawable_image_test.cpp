@@ -237,6 +237,8 @@ TEST_F(DrawableImage, TheFrameFollowsTheTimerOfTheRootGroup)
 
     walk.SeekToFrame(1);
     EXPECT_EQ(walk.GetTimer()->Total, 100);
+    walk.SetTime(250);
+    EXPECT_FLOAT_EQ(frameU(walk), 0.5f) << "the frame at the time set";
     walk.SetAnimationSpeed(3);
     EXPECT_FLOAT_EQ(walk.GetAnimationSpeed(), 3.0f);
     walk.ResetAnimation();
