@@ -180,8 +180,6 @@ CApplication::CApplication()
 CApplication::~CApplication()
 {
     Shutdown();
-    CLog::Instance().Write(kChannel, CLog::Info, "app destroyed");
-    CLog::Instance().Flush();
     diag::SetCrashDumpFolder(nullptr);
     if (g_Instance == this) g_Instance = nullptr;
     // The process's services outlive the application: none may keep pointing into it.
@@ -195,6 +193,9 @@ CApplication::~CApplication()
     delete m_WindowManager;
     delete m_Declarations;
     delete m_Settings;
+    // The application's line is the log's last before it closes.
+    CLog::Instance().Write(kChannel, CLog::Info, "app destroyed");
+    CLog::Instance().Close();
 }
 
 void CApplication::SetSystemIntegration(std::unique_ptr<CStandaloneApplicationWindows> system)

@@ -28,11 +28,26 @@ bool CLog::Open(const char16_t* path)
         m_File = nullptr;
     }
     m_OpenTicks = Ticks();
+    std::vector<HeldLine> held;
+    if (!m_Opened) held.swap(m_Held);
+    m_Opened = true;
+    m_HeldBytes = 0;
     if (!path) return false;
     m_File = std::fopen(Utf16ToUtf8(path).c_str(), "w");
     if (!m_File) return false; // stays silent for the rest of the run
     WriteLine("log", Info, "log created");
+    for (const HeldLine& line : held) WriteLine(line.channel.c_str(), line.level, line.message.c_str());
     return true;
+}
+
+void CLog::Hold(const char* channel, int level, std::string message)
+{
+    // Caller holds m_Lock.
+    HeldLine line{channel ? channel : "", level, std::move(message)};
+    const std::size_t bytes = line.channel.size() + line.message.size();
+    if (m_HeldBytes + bytes > kMaxHeldBytes) return;
+    m_HeldBytes += bytes;
+    m_Held.push_back(std::move(line));
 }
 
 void CLog::Close()
@@ -82,23 +97,25 @@ void CLog::WriteLine(const char* channel, int level, const char* message)
 void CLog::Write(const char* channel, int level, const char* format, ...)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (!m_File || (level <= Detail && m_Quiet)) return;
+    if ((!m_File && m_Opened) || (level <= Detail && m_Quiet)) return;
     std::va_list args;
     va_start(args, format);
-    const std::string message = FormatV(format, args);
+    std::string message = FormatV(format, args);
     va_end(args);
-    WriteLine(channel, level, message.c_str());
+    if (m_File) WriteLine(channel, level, message.c_str());
+    else Hold(channel, level, std::move(message));
 }
 
 void CLog::WriteW(const char* channel, int level, const char16_t* format, ...)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (!m_File || (level <= Detail && m_Quiet)) return;
+    if ((!m_File && m_Opened) || (level <= Detail && m_Quiet)) return;
     std::va_list args;
     va_start(args, format);
     const std::u16string message = FormatWV(format, args);
     va_end(args);
-    WriteLine(channel, level, Utf16ToUtf8(message).c_str());
+    if (m_File) WriteLine(channel, level, Utf16ToUtf8(message).c_str());
+    else Hold(channel, level, Utf16ToUtf8(message));
 }
 
 } // namespace vx::core

@@ -1,12 +1,18 @@
 #pragma once
 // The process-wide diagnostic log "log.vxlog": one line per call, prefixed with
-// the time since Open, the channel and the level. Lines written before Open are
-// dropped. Thread-safe: each line is written under one lock, so lines from sound
-// and worker threads never interleave.
+// the time since Open, the channel and the level. Lines written before the
+// first Open (the pack's and the string table's start-up, "game.xml") are kept
+// in memory and written right after "log created", so the log says why the
+// data did not load; a first Open that fails drops them. Thread-safe: each line
+// is written under one lock, so lines from sound and worker threads never
+// interleave.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace vx::core {
 
@@ -37,12 +43,24 @@ private:
     CLog() = default;
     void WriteLine(const char* channel, int level, const char* message);
     std::uint32_t Ticks() const;
+    void Hold(const char* channel, int level, std::string message);
+
+    struct HeldLine {
+        std::string channel;
+        int level;
+        std::string message;
+    };
+    // A program that never opens its log keeps only so much.
+    static constexpr std::size_t kMaxHeldBytes = 64 * 1024;
 
     mutable std::recursive_mutex m_Lock;
     std::FILE* m_File = nullptr;
     bool m_Quiet = false;
     std::uint32_t m_OpenTicks = 0;
     TickSource m_TickSource;
+    bool m_Opened = false; // Open has been called
+    std::vector<HeldLine> m_Held;
+    std::size_t m_HeldBytes = 0;
 };
 
 } // namespace vx::core

@@ -2,6 +2,7 @@
 #include "core/resources/Declaration.h"
 
 #include "core/pack/PackFileSystem.h"
+#include "core/xml/XmlReader.h"
 
 namespace vx::core {
 
@@ -12,6 +13,7 @@ void CDeclarationGroup::LoadFile(const char* path, const char* groupPath)
     std::uint32_t size = 0;
     const void* data = pack.Read(path, &size);
     if (!data) return; // the font manager reports the fonts it cannot find
+    const CXmlSourceName source(path);
     ParseXmlText(static_cast<const char*>(data), size, groupPath);
     pack.Release(data);
 }

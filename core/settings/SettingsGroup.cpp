@@ -296,6 +296,8 @@ bool CSettingsGroup::LoadXml(const char16_t* path)
     const void* view = MapFileW(full.c_str(), &size);
     bool ok = false;
     if (view) {
+        const std::string name = Utf16ToUtf8(path);
+        const CXmlSourceName source(name.c_str());
         ok = ParseXmlText(static_cast<const char*>(view), size);
         UnmapFile(view);
     }

@@ -4,6 +4,7 @@
 #include "core/files/Files.h"
 #include "core/log/Log.h"
 #include "core/pack/PackFileSystem.h"
+#include "core/xml/XmlReader.h"
 #include "core/text/Utf.h"
 
 #include <boost/make_shared.hpp>
@@ -22,6 +23,7 @@ bool CSettingsGroup::LoadXml(const char* path)
     const void* data = pack.Read(path, &size);
     bool ok = false;
     if (data) {
+        const CXmlSourceName source(path);
         ok = ParseXmlText(static_cast<const char*>(data), size);
         pack.Release(data);
     }

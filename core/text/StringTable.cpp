@@ -212,6 +212,7 @@ bool CStringTable::LoadXml()
     }
     std::vector<StringTableText> texts;
     misc::CBlockChain storage;
+    const CXmlSourceName source(kStringsXmlFile);
     if (!ReadStringsXml(static_cast<const char*>(data), size, texts, storage)) {
         CLog::Instance().Write(kChannel, CLog::Error, "%s is malformed; %zu texts taken before the fault",
                                kStringsXmlFile, texts.size());

@@ -133,14 +133,24 @@ std::size_t ReplaceEntities(const char* p, const char* end, bool utf8, bool term
     return n;
 }
 
+thread_local const char* t_SourceName = nullptr;
+
 bool Stop(const char* text, const char* at, const char* reason)
 {
-    CLog::Instance().Write("core", CLog::Error, "XML parse stopped at byte %zu: %s",
-                           static_cast<std::size_t>(at - text), reason);
+    const std::size_t offset = static_cast<std::size_t>(at - text);
+    if (t_SourceName)
+        CLog::Instance().Write("core", CLog::Error, "XML parse of \"%s\" stopped at byte %zu: %s", t_SourceName,
+                               offset, reason);
+    else
+        CLog::Instance().Write("core", CLog::Error, "XML parse stopped at byte %zu: %s", offset, reason);
     return false;
 }
 
 } // namespace
+
+CXmlSourceName::CXmlSourceName(const char* name) : m_Previous(t_SourceName) { t_SourceName = name; }
+
+CXmlSourceName::~CXmlSourceName() { t_SourceName = m_Previous; }
 
 bool ParseXml(const char* text, std::size_t length, void* userData,
               XmlElementCallback onElementStart,

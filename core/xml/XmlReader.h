@@ -72,4 +72,18 @@ bool ParseXml(const char* text, std::size_t length, void* userData,
               XmlElementCallback onElementEnd,
               XmlTextCallback onText);
 
+// Names the file that the parses of this thread read while the object lives,
+// for the log line about malformed text. The loaders of files set it around
+// their parse; the name must outlive the object. Scopes nest.
+class CXmlSourceName {
+public:
+    explicit CXmlSourceName(const char* name);
+    ~CXmlSourceName();
+    CXmlSourceName(const CXmlSourceName&) = delete;
+    CXmlSourceName& operator=(const CXmlSourceName&) = delete;
+
+private:
+    const char* m_Previous;
+};
+
 } // namespace vx::core

@@ -43,7 +43,6 @@ struct LogTest : ::testing::Test {
 
 TEST_F(LogTest, PrefixCarriesElapsedTimeChannelAndLevel)
 {
-    CLog::Instance().Write("early", 3, "dropped before open");
     Open();
     now += 83456;
     CLog::Instance().Write("core", 2, "value %d", 7);
@@ -100,6 +99,23 @@ TEST_F(LogTest, LinesFromManyThreadsNeverInterleave)
         EXPECT_EQ(line.find('['), 0u) << line;
     }
     EXPECT_EQ(count, 2000);
+}
+
+TEST_F(LogTest, LinesBeforeTheFirstOpenFollowLogCreated)
+{
+    CLog::Instance().Write("gamepack", 3, "game.pack is invalid");
+    CLog::Instance().WriteW("StringTable", 1, u"%ls", u"strings: \u00e9");
+    CLog::Instance().SetQuiet(true);
+    CLog::Instance().Write("early", 0, "a detail while quiet is dropped");
+    CLog::Instance().SetQuiet(false);
+    now += 50;
+    Open();
+    CLog::Instance().Close();
+    CLog::Instance().Write("late", 3, "after the log is closed: nowhere");
+    EXPECT_EQ(ReadAll(file), "[00:00:00:000][log][1]: log created\n"
+                             "[00:00:00:000][gamepack][3]: game.pack is invalid\n"
+                             "[00:00:00:000][StringTable][1]: strings: \xc3\xa9\n"
+                             "[00:00:00:000][log][1]: log destroyed\n");
 }
 
 TEST_F(LogTest, UnopenableFileKeepsTheLogSilent)

@@ -332,7 +332,7 @@ TEST(SettingsTree, LoadingFilesFromDiskAndFromThePack)
     EXPECT_FALSE(cut.LoadXml(dir.Wide("cut.xml").c_str()));
     EXPECT_EQ(cut.GetChild("settings")->CountChildren("window"), 2u);
     EXPECT_EQ(cut.GetChild("settings")->GetFirstChild()->GetValue("title"), "a");
-    EXPECT_EQ(log.CountContaining("[core][3]: XML parse stopped at byte"), 1u);
+    EXPECT_EQ(log.CountContaining("[core][3]: XML parse of \"" + dir.Utf8("cut.xml") + "\" stopped at byte"), 1u);
     EXPECT_EQ(log.Count("[core][3]: CSettings::LoadXml failed on file " + dir.Utf8("cut.xml")), 1u);
 
     // Content files come through the pack (loose files of its folder here).

@@ -91,6 +91,19 @@ TEST(ApplicationConstruction, ExpandsStringTableReferencesAndLogsIntoTheUserFold
     EXPECT_NE(log.find("[app][1]: app destroyed\n"), std::string::npos) << log;
 }
 
+TEST(ApplicationConstruction, ACorruptPackIsReportedInTheLog)
+{
+    FrameEnvironment env;
+    env.WriteGameXml("company=\"Acme\" product=\"Garden\"");
+    env.WriteFile("game.pack", "not a pack at all, only some bytes of text");
+    env.UsePack();
+    { TestApplication app; }
+    const std::string log = test::ReadLogFile(env.UserFolder("Acme", "Garden") + "/log.vxlog");
+    EXPECT_NE(log.find("[gamepack][3]: game.pack is invalid\n"), std::string::npos) << log;
+    EXPECT_EQ(log.rfind("[log][1]: log destroyed\n"), log.size() - std::string("[log][1]: log destroyed\n").size())
+        << "the log is closed with the application";
+}
+
 TEST(ApplicationConstruction, WithoutGameXmlTheDefaultsStand)
 {
     FrameEnvironment env;
