@@ -3,7 +3,7 @@
 // exactly those the in-memory decoder finds in the same bytes, the result the
 // same, and memory must follow the data, never the count the header claims.
 #include "core/diag/MessageBox.h"
-#include "core/frame/InputReplay.h"
+#include "frame/InputReplay.h"
 #include "core/text/Utf.h"
 
 #include <cstddef>
