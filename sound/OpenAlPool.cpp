@@ -1,0 +1,504 @@
+#include "sound/OpenAlPool.h"
+
+#include "core/time/TimeSystem.h"
+#include "sound/SoundMessages.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace vx::sound {
+
+namespace {
+// The name the error messages give for this file.
+constexpr const char* kSource = ".\\sound\\openalpool";
+
+std::atomic<ALCdevice*> g_Device{nullptr};
+std::atomic<ALCcontext*> g_Context{nullptr};
+std::atomic<CSoundSourcePool*> g_Pool{nullptr};
+
+} // namespace
+
+bool CheckAlcError(const char* source, int line)
+{
+    ALCdevice* device = g_Device.load();
+    const ALCenum error = alcGetError(device);
+    if (error == ALC_NO_ERROR) return true;
+    char text[512];
+    std::snprintf(text, sizeof(text), "%s\nFile %s, line %i.", alcGetString(device, error), source, line);
+    ShowSoundMessage("OpenAL ALC error", text);
+    return false;
+}
+
+bool CheckAlError(const char* source, int line)
+{
+    const ALenum error = alGetError();
+    if (error == AL_NO_ERROR) return true;
+    char text[512];
+    std::snprintf(text, sizeof(text), "%s\nFile %s, line %i.", alGetString(error), source, line);
+    ShowSoundMessage("OpenAL error", text);
+    return false;
+}
+
+bool IsOpenALReady() { return g_Context.load() != nullptr; }
+
+bool InitOpenAL(bool first)
+{
+    bool ready = false;
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) {
+        ShowSoundMessage("Warning", "Cannot initialize audio subsystem.");
+    } else {
+        g_Device.store(device);
+        ALCcontext* context = alcCreateContext(device, nullptr);
+        if (CheckAlcError(kSource, __LINE__) && context) {
+            alcMakeContextCurrent(context);
+            g_Context.store(context);
+            const ALfloat orientation[6] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
+            alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
+            alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+            alListenerfv(AL_ORIENTATION, orientation);
+            CheckAlError(kSource, __LINE__);
+            ready = true;
+        }
+    }
+    DeviceChangeNotifier& notifier = DeviceChangeNotifier::Instance();
+    notifier.Watch(device);
+    if (first) {
+        CSoundSourcePool::Create();
+        notifier.SetHandler(OnAudioDeviceChanged);
+        notifier.Start();
+    }
+    return ready;
+}
+
+void ShutdownOpenAL(bool withPool)
+{
+    DeviceChangeNotifier& notifier = DeviceChangeNotifier::Instance();
+    if (withPool) {
+        notifier.Stop();
+        notifier.SetHandler(nullptr);
+        CSoundSourcePool::Destroy();
+    }
+    notifier.Watch(nullptr);
+    if (ALCcontext* context = g_Context.exchange(nullptr)) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+    }
+    // Closed, not just forgotten: a device left open keeps its mixer running
+    // (and a wave file unfinished) for every change of device.
+    if (ALCdevice* device = g_Device.exchange(nullptr)) alcCloseDevice(device);
+}
+
+void OnAudioDeviceChanged()
+{
+    CSoundSourcePool* pool = g_Pool.load();
+    if (!pool) return;
+    // Declared first so that its boxes come after every lock is released.
+    CMessageDeferral deferral;
+    core::CTimeSystem& time = core::CTimeSystem::Instance();
+    pool->SuspendAll(time.GetClockTimePrecise());
+    ShutdownOpenAL(false);
+    InitOpenAL(false);
+    pool->ResumeAll(time.GetClockTimePrecise());
+}
+
+// ---- CSoundSlot ----
+
+CSoundSlot::CSoundSlot()
+{
+    m_Lock.Init();
+    if (IsOpenALReady()) CreateObjects();
+}
+
+CSoundSlot::~CSoundSlot()
+{
+    Close();
+    DeleteObjects();
+}
+
+void CSoundSlot::CreateObjects()
+{
+    if (m_HasObjects || !IsOpenALReady()) return;
+    alGenSources(1, &m_Source);
+    if (!CheckAlError(kSource, __LINE__)) return;
+    alGenBuffers(kSoundBufferCount, m_Buffers);
+    if (!CheckAlError(kSource, __LINE__)) {
+        alDeleteSources(1, &m_Source);
+        alGetError();
+        return;
+    }
+    m_HasObjects = true;
+    m_NextBuffer = -1;
+    ApplyGain();
+}
+
+void CSoundSlot::DeleteObjects()
+{
+    if (!m_HasObjects) return;
+    alSourceStop(m_Source);
+    alDeleteSources(1, &m_Source);
+    alDeleteBuffers(kSoundBufferCount, m_Buffers);
+    CheckAlError(kSource, __LINE__);
+    m_HasObjects = false;
+    m_NextBuffer = -1;
+}
+
+bool CSoundSlot::Open(const char* fileName)
+{
+    mt::CCriticalSectionGuard guard(m_Lock);
+    m_Busy.store(false);
+    m_Decoder.Close();
+    const bool opened = m_Decoder.Open(fileName);
+    m_PlayedTime = 0.0;
+    m_State.store(Stopped);
+    m_Busy.store(opened, std::memory_order_release);
+    return opened;
+}
+
+void CSoundSlot::Close()
+{
+    mt::CCriticalSectionGuard guard(m_Lock);
+    if (!IsBusy()) return;
+    Stop();
+    m_Busy.store(false);
+    m_Decoder.Close();
+    m_PlayedTime = 0.0;
+    m_Looping.store(false);
+    m_Gain.store(1.0f);
+    if (m_HasObjects) ApplyGain();
+}
+
+double CSoundSlot::BytesPerSecond() const
+{
+    return static_cast<double>(m_Decoder.GetChannels()) * 2.0 * m_Decoder.GetRate();
+}
+
+std::size_t CSoundSlot::ReadStream(unsigned char* out, std::size_t count)
+{
+    if (!m_Decoder.IsOpen()) return 0;
+    const bool looping = m_Looping.load();
+    if (!looping && m_Decoder.AtEnd()) return 0;
+    const std::size_t got = m_Decoder.Read(out, count);
+    if (got > 0 || !looping || !m_Decoder.AtEnd()) return got;
+    if (!m_Decoder.Rewind()) return 0;
+    return m_Decoder.Read(out, count);
+}
+
+void CSoundSlot::Start()
+{
+    mt::CCriticalSectionGuard guard(m_Lock);
+    if (m_State.load() != Stopped || !m_HasObjects || !IsBusy()) return;
+    const ALenum format = m_Decoder.IsStereo() ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    unsigned char data[kSoundChunkSize];
+    int queued = 0;
+    for (int i = 0; i < kSoundBufferCount; ++i) {
+        const std::size_t got = ReadStream(data, sizeof(data));
+        if (got == 0) break;
+        alBufferData(m_Buffers[i], format, data, static_cast<ALsizei>(got), m_Decoder.GetRate());
+        CheckAlError(kSource, __LINE__);
+        alSourceQueueBuffers(m_Source, 1, &m_Buffers[i]);
+        CheckAlError(kSource, __LINE__);
+        ++queued;
+    }
+    if (queued == 0) return; // nothing to play: the slot stays stopped
+    m_NextBuffer = 0;
+    alSourcePlay(m_Source);
+    CheckAlError(kSource, __LINE__);
+    m_State.store(Playing);
+}
+
+void CSoundSlot::Pause()
+{
+    mt::CCriticalSectionGuard guard(m_Lock);
+    if (m_State.load() != Playing) return;
+    if (m_HasObjects) {
+        alSourcePause(m_Source);
+        CheckAlError(kSource, __LINE__);
+    }
+    m_State.store(Paused);
+}
+
+void CSoundSlot::Resume()
+{
+    mt::CCriticalSectionGuard guard(m_Lock);
+    if (m_State.load() != Paused) return;
+    if (m_HasObjects) {
+        alSourcePlay(m_Source);
+        CheckAlError(kSource, __LINE__);
+    }
+    m_State.store(Playing);
+}
+
+void CSoundSlot::Stop()
+{
+    mt::CCriticalSectionGuard guard(m_Lock);
+    m_State.store(Stopped);
+    if (m_HasObjects) {
+        alSourceStop(m_Source);
+        CheckAlError(kSource, __LINE__);
+        ALint processed = 0;
+        alGetSourcei(m_Source, AL_BUFFERS_PROCESSED, &processed);
+        CheckAlError(kSource, __LINE__);
+        // A stopped source has played its whole queue; unqueued oldest first.
+        for (ALint i = 0; i < processed; ++i) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(m_Source, 1, &buffer);
+            CheckAlError(kSource, __LINE__);
+        }
+    }
+    m_NextBuffer = -1;
+    m_PlayedTime = 0.0;
+}
+
+void CSoundSlot::CheckEnd()
+{
+    if (m_Looping.load()) return;
+    mt::CCriticalSectionGuard guard(m_Lock);
+    if (!m_HasObjects || m_State.load() == Stopped) return;
+    ALint state = 0;
+    alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
+    CheckAlError(kSource, __LINE__);
+    if (state == AL_STOPPED && m_Decoder.AtEnd()) m_State.store(Stopped);
+}
+
+void CSoundSlot::Update()
+{
+    mt::CCriticalSectionGuard guard(m_Lock);
+    if (!m_HasObjects || m_NextBuffer < 0 || !IsBusy()) return;
+    ALint processed = 0;
+    alGetSourcei(m_Source, AL_BUFFERS_PROCESSED, &processed);
+    CheckAlError(kSource, __LINE__);
+    if (processed <= 0) return;
+
+    const ALenum format = m_Decoder.IsStereo() ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    const double bytesPerSecond = BytesPerSecond();
+    unsigned char data[kSoundChunkSize];
+    bool requeued = false;
+    for (ALint i = 0; i < processed; ++i) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(m_Source, 1, &buffer);
+        if (!CheckAlError(kSource, __LINE__)) break;
+        ALint size = 0;
+        alGetBufferi(buffer, AL_SIZE, &size);
+        CheckAlError(kSource, __LINE__);
+        if (size > 0 && bytesPerSecond > 0.0) m_PlayedTime += size / bytesPerSecond;
+        const std::size_t got = ReadStream(data, sizeof(data));
+        if (got > 0) {
+            alBufferData(buffer, format, data, static_cast<ALsizei>(got), m_Decoder.GetRate());
+            CheckAlError(kSource, __LINE__);
+            alSourceQueueBuffers(m_Source, 1, &buffer);
+            CheckAlError(kSource, __LINE__);
+            requeued = true;
+        } else if (m_Looping.load()) {
+            m_State.store(Stopped); // the stream could not start over
+            return;
+        }
+        m_NextBuffer = (m_NextBuffer + 1) % kSoundBufferCount;
+    }
+    if (requeued && m_State.load() == Playing) {
+        ALint state = 0;
+        alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED) alSourcePlay(m_Source); // it ran dry before this pass
+        CheckAlError(kSource, __LINE__);
+    }
+}
+
+void CSoundSlot::SetGain(float gain)
+{
+    m_Gain.store(gain);
+    // Never waits: while a device change holds the slot, the new source gets
+    // the stored gain.
+    if (!m_Lock.TryLock()) return;
+    if (m_HasObjects) ApplyGain();
+    m_Lock.Unlock();
+}
+
+void CSoundSlot::ApplyGain()
+{
+    alSourcef(m_Source, AL_GAIN, m_Gain.load());
+    CheckAlError(kSource, __LINE__);
+}
+
+double CSoundSlot::GetPosition()
+{
+    mt::CCriticalSectionGuard guard(m_Lock);
+    double position = m_PlayedTime;
+    if (!m_HasObjects || m_NextBuffer < 0) return position;
+    ALint state = 0;
+    alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED) {
+        // Played to the end of its queue: every queued buffer counts whole.
+        ALint queued = 0;
+        alGetSourcei(m_Source, AL_BUFFERS_QUEUED, &queued);
+        const double bytesPerSecond = BytesPerSecond();
+        for (ALint i = 0; i < queued && i < kSoundBufferCount && bytesPerSecond > 0.0; ++i) {
+            ALint size = 0;
+            alGetBufferi(m_Buffers[(m_NextBuffer + i) % kSoundBufferCount], AL_SIZE, &size);
+            position += size / bytesPerSecond;
+        }
+    } else {
+        ALfloat offset = 0.0f;
+        alGetSourcef(m_Source, AL_SEC_OFFSET, &offset);
+        if (alGetError() == AL_NO_ERROR) position += offset;
+    }
+    alGetError();
+    return position;
+}
+
+void CSoundSlot::Seek(double seconds)
+{
+    mt::CCriticalSectionGuard guard(m_Lock);
+    Stop();
+    if (m_Decoder.Seek(seconds)) {
+        m_PlayedTime = seconds;
+    } else {
+        m_PlayedTime = 0.0;
+        m_Decoder.Rewind();
+    }
+    Start();
+}
+
+void CSoundSlot::Suspend(double clockMs)
+{
+    m_Lock.Lock(); // kept until ResumeAfterDeviceChange
+    const std::int32_t state = m_State.load();
+    if (!IsBusy() || state == Stopped) {
+        m_WasPlaying = false;
+    } else if (m_HasObjects) {
+        ALint sourceState = 0;
+        alGetSourcei(m_Source, AL_SOURCE_STATE, &sourceState);
+        alGetError();
+        const bool finished = !m_Looping.load() && state == Playing && sourceState == AL_STOPPED && m_Decoder.AtEnd();
+        m_WasPlaying = !finished;
+        m_WasPaused = state == Paused;
+        double position = GetPosition();
+        const double length = m_Decoder.GetLength();
+        if (m_Looping.load() && length > 0.0) position = std::fmod(position, length);
+        m_SavedTime = position;
+        m_SavedClock = clockMs;
+        Stop();
+    } else {
+        // No objects but not stopped: it lost its device at an earlier change
+        // and keeps the time it noted then.
+        m_WasPaused = state == Paused;
+    }
+    DeleteObjects();
+}
+
+void CSoundSlot::ResumeAfterDeviceChange(double clockMs)
+{
+    CreateObjects();
+    if (m_WasPlaying && IsBusy()) {
+        const double elapsed = m_WasPaused ? 0.0 : (clockMs - m_SavedClock) / 1000.0;
+        double target = m_SavedTime + (elapsed > 0.0 ? elapsed : 0.0);
+        const double length = m_Decoder.GetLength();
+        if (m_Looping.load() && length > 0.0) target = std::fmod(target, length);
+        if (!m_HasObjects) {
+            // No device: silent, but neither ended nor forgotten.
+            m_State.store(m_WasPaused ? Paused : Playing);
+        } else if (!m_Looping.load() && length > 0.0 && target >= length) {
+            m_State.store(Stopped); // it would have ended meanwhile
+            m_WasPlaying = false;
+        } else {
+            m_State.store(Stopped);
+            Seek(target);
+            if (m_WasPaused) Pause();
+            m_WasPlaying = false;
+            m_SavedTime = 0.0;
+        }
+        if (m_HasObjects) m_SavedClock = clockMs;
+    }
+    m_Lock.Unlock();
+}
+
+// ---- CSoundSourcePool ----
+
+void CSoundSourcePool::Create()
+{
+    if (g_Pool.load()) return;
+    g_Pool.store(new CSoundSourcePool());
+}
+
+CSoundSourcePool* CSoundSourcePool::Instance() { return g_Pool.load(); }
+
+void CSoundSourcePool::Destroy()
+{
+    delete g_Pool.exchange(nullptr);
+}
+
+CSoundSourcePool::CSoundSourcePool()
+{
+    m_Lock.Init();
+    m_Stop.store(false);
+    // Runs even without a device, so that one found by a later device change
+    // is served.
+    m_Worker.Start(WorkerMain, this);
+}
+
+CSoundSourcePool::~CSoundSourcePool()
+{
+    m_Stop.store(true);
+    m_Worker.Join();
+    for (CSoundSlot& slot : m_Slots) slot.Stop();
+}
+
+void CSoundSourcePool::WorkerMain(void* argument)
+{
+    auto* pool = static_cast<CSoundSourcePool*>(argument);
+    while (!pool->m_Stop.load()) {
+        pool->UpdateAll();
+        mt::SleepMs(kSoundRefillPeriodMs);
+    }
+}
+
+CSoundSlot* CSoundSourcePool::Acquire(const char* fileName)
+{
+    if (!IsOpenALReady()) return nullptr;
+    for (CSoundSlot& slot : m_Slots) {
+        if (slot.IsBusy()) continue;
+        return slot.Open(fileName) ? &slot : nullptr;
+    }
+    char text[160];
+    std::snprintf(text, sizeof(text),
+                  "Total number of concurrently playing sounds exceeded allowed maximum (%i).", kSoundSlotCount);
+    ShowSoundMessage("Error", text);
+    return nullptr;
+}
+
+void CSoundSourcePool::Release(CSoundSlot* slot)
+{
+    if (slot) slot->Close();
+}
+
+void CSoundSourcePool::UpdateAll()
+{
+    CMessageDeferral deferral;
+    mt::CCriticalSectionGuard guard(m_Lock);
+    for (CSoundSlot& slot : m_Slots)
+        if (slot.IsBusy()) slot.Update();
+}
+
+void CSoundSourcePool::SuspendAll(double clockMs)
+{
+    m_Lock.Lock(); // kept until ResumeAll
+    for (CSoundSlot& slot : m_Slots) slot.Suspend(clockMs);
+}
+
+void CSoundSourcePool::ResumeAll(double clockMs)
+{
+    for (CSoundSlot& slot : m_Slots) slot.ResumeAfterDeviceChange(clockMs);
+    m_Lock.Unlock();
+}
+
+int CSoundSourcePool::CountBusy() const
+{
+    int busy = 0;
+    for (const CSoundSlot& slot : m_Slots)
+        if (slot.IsBusy()) ++busy;
+    return busy;
+}
+
+} // namespace vx::sound

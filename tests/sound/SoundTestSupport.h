@@ -1,0 +1,116 @@
+#pragma once
+// Sound test helpers: a content folder of generated Ogg Vorbis tones served
+// through the pack file system, OpenAL Soft's backend chosen by a
+// configuration file the test writes, and the wave backend's output read back.
+#include "core/pack/PackFileSystem.h"
+#include "tests/support/TempDir.h"
+#include "tools/soundgen/SoundGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vx::test {
+
+class SoundFolder : public TempDir {
+public:
+    // Loose files of this folder become the content files.
+    SoundFolder() { core::CPackFileSystem::Init(Utf8().c_str(), ""); }
+
+    std::vector<unsigned char> WriteTone(const std::string& name, const tools::ToneSpec& spec) const
+    {
+        const auto bytes = tools::EncodeTone(spec);
+        EXPECT_FALSE(bytes.empty()) << name;
+        WriteFile(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return bytes;
+    }
+    void WriteBytes(const std::string& name, const std::vector<unsigned char>& bytes) const
+    {
+        WriteFile(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+};
+
+inline tools::ToneSpec Tone(int channels, int rate, double seconds, double frequency = 441.0,
+                            double amplitude = 0.5)
+{
+    tools::ToneSpec spec;
+    spec.channels = channels;
+    spec.rate = rate;
+    spec.seconds = seconds;
+    spec.frequency = frequency;
+    spec.amplitude = amplitude;
+    return spec;
+}
+
+// Points OpenAL Soft at a configuration selecting the driver ("null" or
+// "wave"; the wave backend writes 16-bit stereo at 44100 Hz into waveFile).
+// Must run before the first OpenAL call of the process.
+inline void SelectOpenAlBackend(const TempDir& folder, const std::string& driver, const std::string& waveFile = {})
+{
+    std::string conf = "[general]\ndrivers = " + driver +
+                       "\nchannels = stereo\nsample-type = int16\nfrequency = 44100\nperiod_size = 512\n";
+    if (!waveFile.empty()) conf += "[wave]\nfile = " + waveFile + "\n";
+    const auto path = folder.WriteFile("alsoft.conf", conf);
+    ::setenv("ALSOFT_CONF", path.string().c_str(), 1);
+    ::setenv("ALSOFT_DRIVERS", driver.c_str(), 1);
+}
+
+struct WaveData {
+    int channels = 0;
+    int rate = 0;
+    int bits = 0;
+    std::vector<std::int16_t> samples; // interleaved
+};
+
+// The PCM of a RIFF wave file; channels 0 when it cannot be read.
+inline WaveData ReadWave(const std::string& path)
+{
+    WaveData wave;
+    const std::string bytes = ReadFileBytes(path);
+    auto get16 = [&](std::size_t at) { return static_cast<int>(static_cast<unsigned char>(bytes[at]) |
+                                                               (static_cast<unsigned char>(bytes[at + 1]) << 8)); };
+    auto get32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(get16(at)) | (static_cast<std::uint32_t>(get16(at + 2)) << 16);
+    };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return wave;
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const std::string id = bytes.substr(at, 4);
+        std::size_t size = get32(at + 4);
+        const std::size_t body = at + 8;
+        if (id == "fmt " && body + 16 <= bytes.size()) {
+            wave.channels = get16(body + 2);
+            wave.rate = static_cast<int>(get32(body + 4));
+            wave.bits = get16(body + 14);
+        } else if (id == "data") {
+            if (size == 0 || body + size > bytes.size()) size = bytes.size() - body; // not finished
+            wave.samples.resize(size / 2);
+            std::memcpy(wave.samples.data(), bytes.data() + body, wave.samples.size() * 2);
+            return wave;
+        }
+        at = body + size + (size & 1);
+    }
+    return wave;
+}
+
+// Waits until the condition holds, at most timeoutMs; true when it did.
+template <typename Condition>
+bool WaitFor(Condition condition, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+} // namespace vx::test
