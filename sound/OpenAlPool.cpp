@@ -1,11 +1,13 @@
 #include "sound/OpenAlPool.h"
 
 #include "core/time/TimeSystem.h"
+#include "platform/ThreadCpuTime.h"
 #include "sound/SoundMessages.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -340,9 +342,12 @@ double CSoundSlot::GetPosition()
             position += size / bytesPerSecond;
         }
     } else {
-        ALfloat offset = 0.0f;
-        alGetSourcef(m_Source, AL_SEC_OFFSET, &offset);
-        if (alGetError() == AL_NO_ERROR) position += offset;
+        // In whole samples: a float of seconds would round differently from
+        // the played time and let the position step back at a refill.
+        ALint offset = 0;
+        alGetSourcei(m_Source, AL_SAMPLE_OFFSET, &offset);
+        if (alGetError() == AL_NO_ERROR && m_Decoder.GetRate() > 0)
+            position += static_cast<double>(offset) / m_Decoder.GetRate();
     }
     alGetError();
     return position;
@@ -477,8 +482,14 @@ void CSoundSourcePool::UpdateAll()
 {
     CMessageDeferral deferral;
     mt::CCriticalSectionGuard guard(m_Lock);
+    const auto start = std::chrono::steady_clock::now();
+    const long long cpuStart = platform::GetThreadCpuNs();
     for (CSoundSlot& slot : m_Slots)
         if (slot.IsBusy()) slot.Update();
+    const auto spent = std::chrono::steady_clock::now() - start;
+    m_PassNanoseconds.fetch_add(static_cast<std::uint64_t>(std::chrono::nanoseconds(spent).count()));
+    m_PassCpuNanoseconds.fetch_add(static_cast<std::uint64_t>(platform::GetThreadCpuNs() - cpuStart));
+    m_Passes.fetch_add(1);
 }
 
 void CSoundSourcePool::SuspendAll(double clockMs)

@@ -143,6 +143,18 @@ public:
     int CountBusy() const;
     CSoundSlot& Slot(int index) { return m_Slots[index]; }
 
+    // Refill passes so far and the time they took together, on the clock and
+    // in processor time of the worker (benchmarks).
+    struct RefillStatistics {
+        std::uint64_t passes = 0;
+        std::uint64_t nanoseconds = 0;
+        std::uint64_t cpuNanoseconds = 0;
+    };
+    RefillStatistics GetRefillStatistics() const
+    {
+        return {m_Passes.load(), m_PassNanoseconds.load(), m_PassCpuNanoseconds.load()};
+    }
+
 private:
     CSoundSourcePool();
     ~CSoundSourcePool();
@@ -152,6 +164,9 @@ private:
     mt::CCriticalSection m_Lock;
     mt::CThread m_Worker;
     std::atomic<bool> m_Stop{false};
+    std::atomic<std::uint64_t> m_Passes{0};
+    std::atomic<std::uint64_t> m_PassNanoseconds{0};
+    std::atomic<std::uint64_t> m_PassCpuNanoseconds{0};
 };
 
 } // namespace vx::sound

@@ -1,0 +1,159 @@
+// Sound streaming costs.
+// - Vorbis decoding through the engine's decoder against libvorbisfile decoding
+//   the same file alone, both into 8192-byte blocks as the slots ask for them.
+//   "time_ratio" = engine / libvorbisfile over the same iterations, measured
+//   alternately; at most 1.1 is the target.
+// - The pool worker's refill pass with 64 busy slots on OpenAL Soft's null
+//   backend, every slot streaming stereo music at 44100 Hz: "period_ratio" =
+//   the mean time of one pass / its 20 ms period (under 0.1 is the target);
+//   "cpu_period_ratio" the same in processor time of the worker, which a busy
+//   machine does not inflate; "floor_ratio" = that time / decoding alone the sound the 64 slots play in
+//   one period, measured in the same run.
+#include "core/pack/PackFileSystem.h"
+#include "sound/OggVorbisDecoder.h"
+#include "sound/OpenAlPool.h"
+#include "tools/soundgen/SoundGenerator.h"
+
+#include <benchmark/benchmark.h>
+#include <vorbis/vorbisfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Ten seconds of a stereo sweep at 44100 Hz.
+const std::vector<unsigned char>& MusicFile()
+{
+    static const std::vector<unsigned char> file = [] {
+        const int rate = 44100;
+        std::vector<float> samples(static_cast<std::size_t>(rate) * 10 * 2);
+        for (std::size_t i = 0; i < samples.size() / 2; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            samples[2 * i] = static_cast<float>(0.3 * std::sin(2 * 3.14159265 * (220 + 30 * t) * t));
+            samples[2 * i + 1] = static_cast<float>(0.3 * std::sin(2 * 3.14159265 * (330 + 20 * t) * t));
+        }
+        return vx::tools::EncodeVorbis(samples, 2, rate, 0.4f);
+    }();
+    return file;
+}
+
+std::size_t EngineDecode(const std::vector<unsigned char>& file)
+{
+    vx::sound::COggVorbisDecoder decoder;
+    if (!decoder.OpenMemory(file.data(), file.size())) return 0;
+    unsigned char block[8192];
+    std::size_t total = 0;
+    while (const std::size_t got = decoder.Read(block, sizeof(block))) total += got;
+    benchmark::DoNotOptimize(block);
+    return total;
+}
+
+struct MemoryFile {
+    const unsigned char* data;
+    std::size_t size, pos;
+};
+std::size_t ReadMemory(void* out, std::size_t size, std::size_t count, void* source)
+{
+    auto* m = static_cast<MemoryFile*>(source);
+    const std::size_t n = std::min(size * count, m->size - m->pos);
+    std::memcpy(out, m->data + m->pos, n);
+    m->pos += n;
+    return size ? n / size : 0;
+}
+
+std::size_t VorbisfileDecode(const std::vector<unsigned char>& file)
+{
+    MemoryFile memory{file.data(), file.size(), 0};
+    OggVorbis_File vf;
+    const ov_callbacks callbacks{ReadMemory, nullptr, nullptr, nullptr};
+    if (ov_open_callbacks(&memory, &vf, nullptr, 0, callbacks) != 0) return 0;
+    char block[8192];
+    std::size_t total = 0;
+    int section = 0;
+    for (;;) {
+        const long got = ov_read(&vf, block, sizeof(block), 0, 2, 1, &section);
+        if (got <= 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    benchmark::DoNotOptimize(block);
+    ov_clear(&vf);
+    return total;
+}
+
+void BM_Sound_VorbisDecode_RatioToVorbisfile(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto& file = MusicFile();
+    Clock::duration engine{}, alone{};
+    bool same = true, libraryFirst = true;
+    for (auto _ : state) {
+        std::size_t a = 0, b = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto t0 = Clock::now();
+            if ((turn == 0) == libraryFirst) {
+                b = VorbisfileDecode(file);
+                alone += Clock::now() - t0;
+            } else {
+                a = EngineDecode(file);
+                engine += Clock::now() - t0;
+            }
+        }
+        libraryFirst = !libraryFirst;
+        same = same && a == b && a == 44100u * 10 * 4;
+    }
+    state.counters["time_ratio"] =
+        std::chrono::duration<double>(engine).count() / std::chrono::duration<double>(alone).count();
+    if (!same) state.SkipWithError("the decoders gave different amounts of sound");
+}
+BENCHMARK(BM_Sound_VorbisDecode_RatioToVorbisfile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Sound_RefillPass64Slots_RatioToPeriod(benchmark::State& state)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    const auto folder = std::filesystem::temp_directory_path() / "vx_sound_bench";
+    std::filesystem::create_directories(folder);
+    vx::tools::WriteBytes((folder / "music.ogg").string(), MusicFile());
+    vx::core::CPackFileSystem::Init(folder.string().c_str(), "");
+    if (!vx::sound::InitOpenAL(true)) {
+        state.SkipWithError("no OpenAL device");
+        return;
+    }
+    auto* pool = vx::sound::CSoundSourcePool::Instance();
+    for (int i = 0; i < vx::sound::kSoundSlotCount; ++i) {
+        vx::sound::CSoundSlot* slot = pool->Acquire("music.ogg");
+        if (!slot) break;
+        slot->SetLooping(true);
+        slot->Start();
+    }
+    const int busy = pool->CountBusy();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // past the first full queues
+    const auto before = pool->GetRefillStatistics();
+    for (auto _ : state) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto after = pool->GetRefillStatistics();
+    vx::sound::ShutdownOpenAL(true);
+    std::filesystem::remove_all(folder);
+    // The floor: decoding alone what 64 slots play in one period.
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(EngineDecode(MusicFile()));
+    const double fileMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 4;
+    const double floorMs = fileMs * (vx::sound::kSoundRefillPeriodMs / 10000.0) * vx::sound::kSoundSlotCount;
+    const double passes = static_cast<double>(after.passes - before.passes);
+    const double meanMs = passes > 0 ? (after.nanoseconds - before.nanoseconds) / passes / 1e6 : 0.0;
+    const double cpuMs = passes > 0 ? (after.cpuNanoseconds - before.cpuNanoseconds) / passes / 1e6 : 0.0;
+    state.counters["busy_slots"] = busy;
+    state.counters["pass_ms"] = meanMs;
+    state.counters["period_ratio"] = meanMs / vx::sound::kSoundRefillPeriodMs;
+    state.counters["cpu_period_ratio"] = cpuMs / vx::sound::kSoundRefillPeriodMs;
+    state.counters["decode_floor_ms"] = floorMs;
+    state.counters["floor_ratio"] = floorMs > 0 ? meanMs / floorMs : 0.0;
+    if (busy != vx::sound::kSoundSlotCount) state.SkipWithError("not every slot could be had");
+}
+BENCHMARK(BM_Sound_RefillPass64Slots_RatioToPeriod)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+} // namespace
