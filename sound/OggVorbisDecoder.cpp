@@ -129,25 +129,20 @@ bool COggVorbisDecoder::Open(const char* fileName)
     if (!fileName || !*fileName) return false;
     std::uint32_t size = 0;
     const void* data = core::CPackFileSystem::Instance().Read(fileName, &size);
-    if (!data) return false;
-    m_Block = static_cast<const unsigned char*>(data);
-    m_BlockSize = size;
-    m_FromPack = true;
-    if (!ParseHeaders()) {
-        Close();
-        return false;
-    }
-    m_Length = MeasureLength();
-    return true;
+    return data && OpenBlock(data, size, true);
 }
 
 bool COggVorbisDecoder::OpenMemory(const void* data, std::size_t size)
 {
     Close();
-    if (!data) return false;
+    return data && OpenBlock(data, size, false);
+}
+
+bool COggVorbisDecoder::OpenBlock(const void* data, std::size_t size, bool fromPack)
+{
     m_Block = static_cast<const unsigned char*>(data);
     m_BlockSize = size;
-    m_FromPack = false;
+    m_FromPack = fromPack;
     if (!ParseHeaders()) {
         Close();
         return false;

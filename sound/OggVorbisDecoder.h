@@ -102,6 +102,7 @@ public:
     int GetChannels() const { return m_Stereo ? 2 : 1; }
 
 private:
+    bool OpenBlock(const void* data, std::size_t size, bool fromPack);
     bool ParseHeaders();
     void ClearCodec();
     bool DecodePacket(ogg_packet& packet);

@@ -5,6 +5,9 @@
 
 #include <AL/al.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using vx::sound::CSoundSlot;
@@ -152,6 +155,36 @@ TEST_F(SoundPool, DeviceChangeResumesPlayingSlotsNearTheirPlaces)
     paused->Resume();
     EXPECT_EQ(paused->GetState(), CSoundSlot::Playing);
     EXPECT_TRUE(vx::platform::RecordedMessageBoxes().empty());
+}
+
+TEST_F(SoundPool, DeviceChangesOnAnotherThreadWhileTheMainThreadPlays)
+{
+    CSoundSlot* slots[4] = {Play("long.ogg"), Play("long.ogg", true), Play("short.ogg"), Play("long.ogg")};
+    ASSERT_TRUE(slots[0] && slots[1] && slots[2] && slots[3]);
+    std::atomic<bool> done{false};
+    std::thread notifier([&] {
+        for (int i = 0; i < 5; ++i) {
+            vx::sound::OnAudioDeviceChanged();
+            SleepMs(20);
+        }
+        done = true;
+    });
+    for (int round = 0; !done; ++round) {
+        for (CSoundSlot* slot : slots) {
+            slot->SetGain(0.5f + 0.01f * (round % 10));
+            slot->GetPosition();
+            slot->CheckEnd();
+        }
+        if (round % 2) slots[3]->Pause();
+        else slots[3]->Resume();
+        SleepMs(2);
+    }
+    notifier.join();
+    slots[3]->Resume();
+    EXPECT_EQ(slots[0]->GetState(), CSoundSlot::Playing);
+    EXPECT_EQ(slots[1]->GetState(), CSoundSlot::Playing);
+    EXPECT_EQ(slots[3]->GetState(), CSoundSlot::Playing);
+    EXPECT_GT(slots[0]->GetPosition(), 0.05);
 }
 
 TEST(SoundMessages, BoxesRaisedUnderADeferralWaitForItsEnd)
