@@ -50,7 +50,8 @@ inline tools::ToneSpec Tone(int channels, int rate, double seconds, double frequ
 
 // Points OpenAL Soft at a configuration selecting the driver ("null" or
 // "wave"; the wave backend writes 16-bit stereo at 44100 Hz into waveFile).
-// Must run before the first OpenAL call of the process.
+// Must run before the first OpenAL call of the process. The test's own file
+// decides, whatever the environment the test was started in.
 inline void SelectOpenAlBackend(const TempDir& folder, const std::string& driver, const std::string& waveFile = {})
 {
     std::string conf = "[general]\ndrivers = " + driver +

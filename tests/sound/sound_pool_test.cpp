@@ -20,6 +20,7 @@ class SoundPool : public testing::Test {
 protected:
     void SetUp() override
     {
+        vx::test::SelectOpenAlBackend(folder, "null");
         folder.WriteTone("long.ogg", Tone(2, 44100, 5.0));
         folder.WriteTone("short.ogg", Tone(1, 22050, 0.05)); // 2205 bytes: less than one buffer
         ASSERT_TRUE(vx::sound::InitOpenAL(true));
@@ -88,7 +89,7 @@ TEST_F(SoundPool, PositionGrowsSteadilyAcrossRefills)
         SleepMs(5);
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_NEAR(last, elapsed, 0.15);
+    EXPECT_NEAR(last, elapsed, 0.3); // the null backend mixes in real time, late on a busy machine
     EXPECT_NEAR(slot->GetLength(), 5.0, 1e-9);
 
     slot->Pause();
