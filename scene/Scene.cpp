@@ -1,14 +1,18 @@
 #include "scene/Scene.h"
 
 #include "core/log/Log.h"
+#include "core/time/TimeSystem.h"
 #include "scene/AreaObject.h"
 #include "scene/GroupObject.h"
+#include "scene/ImageObject.h"
 #include "scene/ObjectRecords.h"
 #include "scene/SceneLog.h"
 
 namespace ka {
 
 CScene::~CScene() = default;
+
+vx::core::CTimeGroup* CScene::GetTimeGroup() const { return vx::core::CTimeSystem::Instance().GetRootGroup(); }
 
 bool CScene::CreateObjects(const unsigned char* records, std::size_t bytes, std::uint32_t count,
                            std::vector<std::unique_ptr<CSceneObject>>& out)
@@ -35,6 +39,7 @@ std::unique_ptr<CSceneObject> CScene::CreateObject(const ObjectRecord& record)
     switch (record.Type()) {
     case ObjectRecordType::Group: return CreateGroup(record);
     case ObjectRecordType::Area: return CreateArea(record);
+    case ObjectRecordType::Image: return CreateImage(record);
     default: break;
     }
     LogRefusal("scene '%s': object '%s' of record type %u has no creator, skipped", m_Name.CStr(),
@@ -54,6 +59,13 @@ std::unique_ptr<CSceneObject> CScene::CreateArea(const ObjectRecord& record)
     auto area = std::make_unique<CAreaObject>(this);
     area->LoadFromRecord(&record);
     return area;
+}
+
+std::unique_ptr<CSceneObject> CScene::CreateImage(const ObjectRecord& record)
+{
+    auto image = std::make_unique<CImageObject>(this);
+    image->LoadFromRecord(&record);
+    return image;
 }
 
 } // namespace ka

@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+namespace vx::core {
+class CTimeGroup;
+}
+
 namespace ka {
 
 class CGroupObject;
@@ -23,6 +27,9 @@ public:
 
     const KeyString& GetName() const { return m_Name; }
     std::uint64_t GetGuid() const { return m_Guid; }
+    // The clock of the scene's frame sequences: the level's time group, the
+    // time system's root group while the scene belongs to no level.
+    vx::core::CTimeGroup* GetTimeGroup() const;
 
     // ---- Object factory ----
     // `count` objects from the records that start at `records`, all within
@@ -39,6 +46,7 @@ public:
 private:
     std::unique_ptr<CSceneObject> CreateGroup(const ObjectRecord& record);
     std::unique_ptr<CSceneObject> CreateArea(const ObjectRecord& record);
+    std::unique_ptr<CSceneObject> CreateImage(const ObjectRecord& record);
 
     KeyString m_Name;
     std::uint64_t m_Guid = 0;

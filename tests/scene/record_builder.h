@@ -73,6 +73,27 @@ inline RecordBytes GroupRecord(const char* id, std::uint64_t guid, const std::ve
     return r.Append(body);
 }
 
+struct Placement {
+    float x = 0, y = 0, w = 0, h = 0, angle = 0;
+    vx::misc::Color color;
+    bool flipH = false, flipV = false;
+};
+
+inline RecordBytes& PutColor(RecordBytes& r, const vx::misc::Color& c)
+{
+    return r.Put(c.R).Put(c.G).Put(c.B).Put(c.A);
+}
+
+inline RecordBytes ImageRecord(const char* id, std::uint64_t guid, const char* image, const Placement& p,
+                               std::uint32_t flags = 0)
+{
+    RecordBytes r = ObjectHeader(ObjectRecordType::Image, id, guid, flags);
+    r.Name(image);
+    PutColor(r, p.color).Put(p.x).Put(p.y).Put(p.w).Put(p.h).Put(p.angle);
+    r.Put(static_cast<std::uint8_t>(p.flipH)).Put(static_cast<std::uint8_t>(p.flipV)).Zeros(2);
+    return r;
+}
+
 // A block that holds records in 4-aligned memory of exactly their size.
 class RecordBlock {
 public:

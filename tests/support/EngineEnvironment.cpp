@@ -11,6 +11,7 @@
 #include "platform/NativeWindow.h"
 #include "tests/support/ImageFixtures.h"
 
+#include <cstring>
 #include <fstream>
 
 namespace vx::test {
@@ -123,7 +124,8 @@ int EngineEnvironment::CountLog(const std::string& text) const
 
 void EngineEnvironment::BeginFrame()
 {
-    m_Renderer->BeginFrame();
+    if (m_InFrame) m_Renderer->EndFrame();
+    m_InFrame = m_Renderer->BeginFrame();
     if (d3d::NullDevice* device = d3d::NullBackend::Instance().Device()) device->ClearRecords();
 }
 
@@ -141,6 +143,17 @@ std::uint32_t EngineEnvironment::QuadCount()
     for (const d3d::DrawRecord& d : Draws())
         if (d.type == d3d::D3DPT_TRIANGLELIST) triangles += d.primitiveCount;
     return triangles / 2;
+}
+
+std::vector<graphics::RenderVertex> EngineEnvironment::Vertices()
+{
+    std::vector<graphics::RenderVertex> all;
+    for (const d3d::DrawRecord& d : Draws()) {
+        const std::size_t first = all.size();
+        all.resize(first + d.vertices.size() / sizeof(graphics::RenderVertex));
+        if (all.size() > first) std::memcpy(&all[first], d.vertices.data(), (all.size() - first) * sizeof(all[0]));
+    }
+    return all;
 }
 
 } // namespace vx::test

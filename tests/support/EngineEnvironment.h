@@ -11,6 +11,7 @@
 // being built); they join when they exist.
 //
 // One environment per test process (the services are the process's own).
+#include "graphics/RenderVertex.h"
 #include "graphics/Renderer.h"
 #include "platform/Platform.h"
 #include "platform/d3d/NullDevice.h"
@@ -61,18 +62,23 @@ public:
 
     // ---- Drawing ----
     graphics::CRenderer& Renderer() { return *m_Renderer; }
-    // Begins a frame and forgets the draw calls recorded so far.
+    // Ends the frame begun before, if any, begins a new one and forgets the
+    // draw calls recorded so far.
     void BeginFrame();
     // Flushes the renderer and returns the draw calls recorded since BeginFrame.
     const std::vector<platform::d3d::DrawRecord>& Draws();
     // The number of quads (two triangles each) drawn since BeginFrame.
     std::uint32_t QuadCount();
+    // Every vertex drawn since BeginFrame, in order (back-buffer pixels; the
+    // back buffer has the design size).
+    std::vector<graphics::RenderVertex> Vertices();
 
 private:
     class Host;
 
     TempDir m_Folder;
     double m_ClockMs = 0.0;
+    bool m_InFrame = false;
     platform::NativeWindow* m_Window = nullptr;
     std::unique_ptr<Host> m_Host;
     std::unique_ptr<graphics::CRenderer> m_Renderer;
