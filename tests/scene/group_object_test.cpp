@@ -130,21 +130,14 @@ TEST(GroupObject, StateRoundTripAndRefusals)
         EXPECT_TRUE(fresh.LoadState(r));
         EXPECT_EQ(fresh.GetChildren()[1]->GetFlags(), 4 | 64);
     }
-    struct Case {
-        const char* why;
-        std::size_t at;
-        std::uint8_t value;
-        std::size_t size;
-    } cases[] = {
+    const Damage cases[] = {
         {"child count differs", 12, 3, saved.size()},
         {"a child's guid differs", 28, 9, saved.size()},
         {"truncated in the last child", 0, 1, saved.size() - 2},
     };
-    for (const Case& c : cases) {
+    for (const Damage& c : cases) {
         SCOPED_TRACE(c.why);
-        std::vector<std::uint8_t> bad = saved;
-        if (c.size == saved.size()) bad[c.at] = c.value;
-        bad.resize(c.size);
+        const std::vector<std::uint8_t> bad = Damaged(saved, c);
         CGroupObject fresh(&scene);
         fresh.LoadFromRecord(&block.Record());
         CSaveReader r(bad.data(), static_cast<std::int32_t>(bad.size()));

@@ -4,6 +4,7 @@
 #include "scene/ObjectRecords.h"
 #include "scene/SaveStream.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -92,6 +93,46 @@ inline RecordBytes ImageRecord(const char* id, std::uint64_t guid, const char* i
     PutColor(r, p.color).Put(p.x).Put(p.y).Put(p.w).Put(p.h).Put(p.angle);
     r.Put(static_cast<std::uint8_t>(p.flipH)).Put(static_cast<std::uint8_t>(p.flipV)).Zeros(2);
     return r;
+}
+
+// A scene record (144 bytes) followed by its top-level object records.
+inline RecordBytes SceneRecordBytes(const char* id, std::uint64_t guid, std::uint32_t flags, std::int32_t width,
+                                    std::int32_t height, const std::vector<RecordBytes>& objects,
+                                    std::array<std::int32_t, 4> workArea = {0, 0, 0, 0})
+{
+    RecordBytes body;
+    for (const RecordBytes& o : objects) body.Append(o);
+    RecordBytes r;
+    r.Name(id).Put(guid).Put(flags).Put(width).Put(height);
+    for (std::int32_t v : workArea) r.Put(v);
+    r.Put(static_cast<std::uint32_t>(objects.size())).Put(static_cast<std::uint32_t>(144 + body.bytes.size()));
+    r.Put(std::uint32_t{0});
+    return r.Append(body);
+}
+
+// A level record (104 bytes) followed by its scene records.
+inline RecordBytes LevelRecordBytes(const char* id, const std::vector<RecordBytes>& scenes)
+{
+    RecordBytes body;
+    for (const RecordBytes& s : scenes) body.Append(s);
+    RecordBytes r;
+    r.Name(id).Put(static_cast<std::uint32_t>(scenes.size())).Put(static_cast<std::uint32_t>(104 + body.bytes.size()));
+    return r.Append(body);
+}
+
+// A saved state spoiled for a refusal case: one byte replaced (when size is
+// the whole block's), or cut to size.
+struct Damage {
+    const char* why;
+    std::size_t at;
+    std::uint8_t value;
+    std::size_t size;
+};
+inline std::vector<std::uint8_t> Damaged(const std::vector<std::uint8_t>& saved, const Damage& d)
+{
+    std::vector<std::uint8_t> bad(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(d.size));
+    if (d.size == saved.size()) bad[d.at] = d.value;
+    return bad;
 }
 
 // A block that holds records in 4-aligned memory of exactly their size.

@@ -1,0 +1,146 @@
+#include "scene/QuestLevel.h"
+
+#include "scene/AreaObject.h"
+#include "scene/GroupObject.h"
+#include "scene/ImageObject.h"
+#include "scene/Scene.h"
+#include "scene/SceneLog.h"
+#include "scene/quest/QuestData.h"
+#include "scene/quest/QuestRecords.h"
+
+namespace ka {
+
+CLevelPlaceholders::CLevelPlaceholders(CScene* scene)
+    : m_Image(std::make_unique<CImageObject>(scene)),
+      m_Area(std::make_unique<CAreaObject>(scene)),
+      m_Group(std::make_unique<CGroupObject>(scene))
+{
+}
+
+CLevelPlaceholders::~CLevelPlaceholders() = default;
+
+const CLevelPlaceholders& CLevelPlaceholders::Empty()
+{
+    static const CLevelPlaceholders empty(nullptr);
+    return empty;
+}
+
+CQuestLevel::CQuestLevel(CSavableState* savable)
+    : m_Savable(savable), m_TimeGroup(vx::core::CTimeSystem::Instance().CreateGroup("", nullptr))
+{
+}
+
+CQuestLevel::~CQuestLevel()
+{
+    m_Scenes.clear();
+    m_Placeholders.reset();
+    vx::core::CTimeSystem::Instance().DestroyGroup(m_TimeGroup);
+}
+
+std::unique_ptr<CQuestLevel> CQuestLevel::Create(std::string_view id, CSavableState* savable)
+{
+    const LevelRecord* record = CQuestData::Instance().FindLevelRecord(id);
+    if (!record) return nullptr;
+    auto level = std::make_unique<CQuestLevel>(savable);
+    level->Build(record, savable);
+    return level;
+}
+
+void CQuestLevel::Build(const LevelRecord* record, CSavableState* savable)
+{
+    m_Savable = savable;
+    m_Scenes.clear();
+    m_Placeholders.reset();
+    if (!record) return;
+    m_Name.AssignString(record->GetId());
+    const SceneRecord* sceneRecord = record->GetFirstScene();
+    m_Scenes.reserve(record->GetSceneCount());
+    for (std::uint32_t i = 0; i < record->GetSceneCount(); ++i) {
+        auto scene = std::make_unique<CScene>();
+        scene->Load(sceneRecord, this);
+        m_Scenes.push_back(std::move(scene));
+        sceneRecord = sceneRecord->GetNext();
+    }
+    m_StateSize = 4;
+    for (const auto& scene : m_Scenes) m_StateSize += 8 + scene->GetStateSize();
+    if (CScene* start = GetStartScene()) m_Placeholders = std::make_unique<CLevelPlaceholders>(start);
+}
+
+CScene* CQuestLevel::FindScene(std::string_view name) const
+{
+    const KeyString key(name);
+    for (const auto& scene : m_Scenes)
+        if (scene->GetName() == key) return scene.get();
+    return nullptr;
+}
+
+CScene* CQuestLevel::FindSceneById(std::uint64_t guid) const
+{
+    for (const auto& scene : m_Scenes)
+        if (scene->GetGuid() == guid) return scene.get();
+    return nullptr;
+}
+
+CSceneObject* CQuestLevel::FindObjectByPath(std::string_view path) const
+{
+    const std::size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return nullptr;
+    const CScene* scene = FindScene(path.substr(0, slash));
+    if (!scene) return nullptr;
+    const std::string_view name = path.substr(slash + 1);
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return scene->FindObject(KeyString(name));
+    CSceneObject* group = scene->FindObject(KeyString(name.substr(0, dot)));
+    if (!group || group->GetType() != SceneObjectType::Group) return nullptr;
+    return static_cast<CGroupObject*>(group)->FindChild(KeyString(name.substr(dot + 1)));
+}
+
+CScene* CQuestLevel::GetStartScene() const
+{
+    for (const auto& scene : m_Scenes)
+        if (scene->HasFlag(kSceneStart)) return scene.get();
+    return nullptr;
+}
+
+bool CQuestLevel::RequestSave() { return m_Savable ? m_Savable->SaveState() : false; }
+
+void CQuestLevel::SetCheatOverlayVisible(bool visible)
+{
+    for (const auto& scene : m_Scenes) scene->SetCheatOverlayVisible(visible);
+}
+
+const CLevelPlaceholders& CQuestLevel::GetPlaceholders() const
+{
+    return m_Placeholders ? *m_Placeholders : CLevelPlaceholders::Empty();
+}
+
+void CQuestLevel::SaveState(CSaveWriter& writer) const
+{
+    writer.WriteInt32(static_cast<std::int32_t>(m_Scenes.size()));
+    for (const auto& scene : m_Scenes) {
+        writer.WriteInt64(scene->GetGuid());
+        scene->SaveState(writer);
+    }
+}
+
+bool CQuestLevel::LoadState(const void* block, std::int32_t size)
+{
+    if (!block || size < m_StateSize)
+        return LogRefusal("level '%s': saved state of %i bytes, %i expected", m_Name.CStr(), size, m_StateSize);
+    CSaveReader reader(block, size);
+    const std::int32_t count = reader.ReadInt32();
+    if (count != static_cast<std::int32_t>(m_Scenes.size()))
+        return LogRefusal("level '%s': saved state has %i scenes, the level %zu", m_Name.CStr(), count,
+                          m_Scenes.size());
+    for (const auto& scene : m_Scenes) {
+        if (reader.ReadInt64() != scene->GetGuid() || reader.Failed())
+            return LogRefusal("level '%s': saved state names another scene in place of '%s'", m_Name.CStr(),
+                              scene->GetName().CStr());
+        if (!scene->LoadState(reader))
+            return LogRefusal("level '%s': the saved state of scene '%s' does not fit it", m_Name.CStr(),
+                              scene->GetName().CStr());
+    }
+    return true;
+}
+
+} // namespace ka

@@ -1,0 +1,118 @@
+#pragma once
+// The running form of one level of the quest data: all its scenes, built once
+// from the level's record, its own time group (image objects run their frame
+// sequences on it), the placeholder objects that failed typed lookups return,
+// and the link to whatever saves the game. The game creates one level at a
+// time and destroys it when the next one starts.
+//
+// The level's script set comes with the scripting issues; until then a level
+// has none: it is never busy, its script state is 0 bytes and loading it
+// always succeeds.
+#include "core/time/TimeSystem.h"
+#include "scene/SaveStream.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace ka {
+
+class CAreaObject;
+class CGroupObject;
+class CImageObject;
+class CScene;
+class CSceneObject;
+struct LevelRecord;
+
+// What captures the whole game state when the level asks for a save (the
+// game window).
+class CSavableState {
+public:
+    virtual bool SaveState() = 0;
+
+protected:
+    ~CSavableState() = default;
+};
+
+// One standard object per kind, bound to no record: empty name, guid 0, no
+// image, no points, no children. A command or minigame that asked for a
+// missing object gets one of these and can go on.
+class CLevelPlaceholders {
+public:
+    explicit CLevelPlaceholders(CScene* scene);
+    ~CLevelPlaceholders();
+    CLevelPlaceholders(const CLevelPlaceholders&) = delete;
+    CLevelPlaceholders& operator=(const CLevelPlaceholders&) = delete;
+
+    // The placeholders of a level without a start scene (and of scenes
+    // outside a level): shared by the whole process, never null.
+    static const CLevelPlaceholders& Empty();
+
+    CImageObject* Image() const { return m_Image.get(); }
+    CAreaObject* Area() const { return m_Area.get(); }
+    CGroupObject* Group() const { return m_Group.get(); }
+
+private:
+    std::unique_ptr<CImageObject> m_Image;
+    std::unique_ptr<CAreaObject> m_Area;
+    std::unique_ptr<CGroupObject> m_Group;
+};
+
+class CQuestLevel {
+public:
+    explicit CQuestLevel(CSavableState* savable = nullptr);
+    // The scenes, then the placeholders; the time group last.
+    ~CQuestLevel();
+    CQuestLevel(const CQuestLevel&) = delete;
+    CQuestLevel& operator=(const CQuestLevel&) = delete;
+
+    // The level of that id in the quest data (CQuestData::CreateLevel of the
+    // quest data's description), built; null when the quest has no such level.
+    static std::unique_ptr<CQuestLevel> Create(std::string_view id, CSavableState* savable);
+    // Every scene of a checked level record; the state size is fixed here.
+    void Build(const LevelRecord* record, CSavableState* savable);
+
+    const KeyString& GetName() const { return m_Name; }
+    std::size_t GetSceneCount() const { return m_Scenes.size(); }
+    CScene* GetScene(std::size_t index) const { return index < m_Scenes.size() ? m_Scenes[index].get() : nullptr; }
+    CScene* FindScene(std::string_view name) const;
+    CScene* FindSceneById(std::uint64_t guid) const;
+    // "scene/object", "scene/group.child": split at the first "/"; after it, a
+    // "." splits a group's name from its child's (further dots belong to the
+    // child's name); null when the path has no "/" or a part is missing.
+    CSceneObject* FindObjectByPath(std::string_view path) const;
+    // The first scene with the start flag; null when none.
+    CScene* GetStartScene() const;
+
+    // The level scripts' frame (none yet).
+    void Update() {}
+    void StartScripts() {}
+    bool IsBusy() const { return false; }
+    // Asks the savable state for a save; false without one.
+    bool RequestSave();
+    void SetCheatOverlayVisible(bool visible);
+
+    // The level's placeholders; the shared empty ones without a start scene.
+    const CLevelPlaceholders& GetPlaceholders() const;
+    // 4 + for every scene 8 + its state size, + the scripts' state.
+    std::int32_t GetStateSize() const { return m_StateSize; }
+    vx::core::CTimeGroup* GetTimeGroup() const { return m_TimeGroup.Get(); }
+
+    // Scene count, then per scene its guid and its state.
+    void SaveState(CSaveWriter& writer) const;
+    // False (logged) for a block shorter than the state, another scene count,
+    // another guid at any place or a scene that refuses its state; the level
+    // is then partly changed and the saved game counts as unusable.
+    bool LoadState(const void* block, std::int32_t size);
+
+private:
+    std::vector<std::unique_ptr<CScene>> m_Scenes;
+    KeyString m_Name;
+    CSavableState* m_Savable = nullptr;
+    std::int32_t m_StateSize = 4;
+    std::unique_ptr<CLevelPlaceholders> m_Placeholders;
+    vx::core::CTimeGroupHandle m_TimeGroup;
+};
+
+} // namespace ka

@@ -1,0 +1,47 @@
+#pragma once
+// What a scene asks of its script set: click dispatch, the items its active
+// action blocks expect, the opened and closed events, the cursor target and
+// the developer overlay. The scene script sets of the scripting issues
+// implement it; until they exist a scene has no script set (clicks are not
+// taken, the cursor targets nothing), and tests attach small scripted ones.
+#include "core/math/Vector.h"
+#include "scene/SaveStream.h"
+
+#include <vector>
+
+namespace vx::graphics {
+class CRenderer;
+}
+
+namespace ka {
+
+class CScene;
+class CSceneObject;
+
+class ISceneScripts {
+public:
+    virtual ~ISceneScripts() = default;
+
+    // True when a block takes the click on the object; heldItem is the path
+    // of the item in the hand, empty for an empty hand.
+    virtual bool DispatchClick(CSceneObject& object, const vx::misc::CHashedString& heldItem) = 0;
+    // The paths of the items that the active action blocks on the object
+    // expect, one per block, in block order.
+    virtual void GetExpectedItems(const CSceneObject& object, std::vector<KeyString>& out) const = 0;
+    // The scene entered (true) or left (false) a view.
+    virtual void SendSceneEvent(bool open) = 0;
+
+    // True when the point lies on an overlay marker (the cursor target is then
+    // left as it was); otherwise the cursor target is recomputed and false.
+    virtual bool UpdateCursorTarget(const vx::misc::IntVector& point, const vx::misc::CHashedString& heldItem) = 0;
+    // The cursor kind of the last update (0 to 5) and its object.
+    virtual std::int32_t GetCursorTarget(CSceneObject*& object) const = 0;
+    virtual CScene* GetCursorTargetScene() const = 0;
+
+    virtual void SetOverlayVisible(bool visible) = 0;
+    virtual void DrawOverlay(vx::graphics::CRenderer& renderer) = 0;
+    // True when a marker under the point ran its block.
+    virtual bool ClickOverlay(const vx::misc::IntVector& point) = 0;
+};
+
+} // namespace ka
