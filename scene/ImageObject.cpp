@@ -45,7 +45,7 @@ bool InsidePicture(const FloatVector& v, const IntVector& natural)
 bool HitTestPixel(vx::graphics::CTexture& texture, int frame, const IntVector& pixel)
 {
     auto& masks = vx::graphics::CAlphaMaskTable::Instance();
-    if (masks.IsLoaded()) return masks.HitTestImage(texture.GetRecord(), pixel.X, pixel.Y);
+    if (masks.IsLoaded()) return masks.HitTestTexture(&texture, pixel.X, pixel.Y);
     const std::uint32_t* at = texture.GetPixelAddress(pixel.X, pixel.Y, frame);
     vx::graphics::CSurface* surface = texture.GetSurface();
     if (!at && surface && !surface->GetPixelCopy()) {

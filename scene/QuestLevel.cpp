@@ -26,8 +26,10 @@ const CLevelPlaceholders& CLevelPlaceholders::Empty()
 }
 
 CQuestLevel::CQuestLevel(CSavableState* savable)
-    : m_Savable(savable), m_TimeGroup(vx::core::CTimeSystem::Instance().CreateGroup("", nullptr))
+    : m_Savable(savable)
 {
+    auto& time = vx::core::CTimeSystem::Instance();
+    m_TimeGroup = time.HandleOf(time.CreateGroup("", nullptr));
 }
 
 CQuestLevel::~CQuestLevel()
