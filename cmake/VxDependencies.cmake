@@ -13,6 +13,8 @@ pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbis vorbisfile)
 pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec)
 pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
+# The test-video generator encodes Theora.
+pkg_check_modules(THEORAENC REQUIRED IMPORTED_TARGET theoraenc)
 pkg_check_modules(FREETYPE IMPORTED_TARGET freetype2)
 
 # Debian ships libwebm's callback parser (webm/webm_parser.h), not mkvparser.
