@@ -295,8 +295,17 @@ void CWebMVideoStream::DecodeCurrent()
     if (!block || !m_DecoderReady) return;
     ++m_DecodeCount;
     if (m_Reader->Read(block->framePosition, block->frameSize, m_Frame.get()) != 0) return;
+    // A key frame coded at another size than the track's would not fit the
+    // video's buffer; refusing it here also keeps a damaged header from
+    // making the decoder allocate for a huge picture.
+    vpx_codec_stream_info_t info{};
+    info.sz = sizeof info;
+    const auto size = static_cast<unsigned int>(block->frameSize);
+    if (vpx_codec_peek_stream_info(vpx_codec_vp8_dx(), m_Frame.get(), size, &info) == VPX_CODEC_OK && info.is_kf &&
+        (static_cast<std::int64_t>(info.w) != m_Width || static_cast<std::int64_t>(info.h) != m_Height))
+        return;
     // Errors are not checked: a frame that does not decode leaves the last picture.
-    vpx_codec_decode(&m_Codec, m_Frame.get(), static_cast<unsigned int>(block->frameSize), nullptr, 1);
+    vpx_codec_decode(&m_Codec, m_Frame.get(), size, nullptr, 1);
     vpx_codec_iter_t iter = nullptr;
     while (const vpx_image_t* image = vpx_codec_get_frame(&m_Codec, &iter)) m_Image = image;
 }

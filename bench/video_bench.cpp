@@ -1,0 +1,292 @@
+// Video decoding and colour conversion.
+//  - YUV to BGRA of a 1920x1080 frame: "ms_per_frame" of the converter and
+//    "time_ratio" to a straightforward per-pixel floating-point loop of the
+//    same run (at most 0.5 is the target).
+//  - WebM 1280x720: the stream decoding and converting every frame against
+//    libvpx decoding the same frames (read straight from the file's bytes)
+//    plus the same conversion loop; "time_ratio" at most 1.15 is the target.
+//  - WebM 1920x1080 played with the thread pool: "main_ms_per_frame" is the
+//    time Update takes on the main thread per video frame (under 2 ms is the
+//    target), against the same video decoding on the main thread; "upload_ms"
+//    is the share of one frame's upload into the null device.
+#include "core/mt/ThreadPool.h"
+#include "core/pack/PackFileSystem.h"
+#include "core/time/TimeSystem.h"
+#include "graphics/D3DDevice.h"
+#include "graphics/texture/TextureManager.h"
+#include "platform/NativeWindow.h"
+#include "platform/d3d/NullDevice.h"
+#include "tools/videogen/VideoGen.h"
+#include "video/WebMReader.h"
+#include "video/WebMVideo.h"
+#include "video/WebMVideoStream.h"
+#include "video/Yuv.h"
+
+#include <benchmark/benchmark.h>
+#include <vpx/vp8dx.h>
+#include <vpx/vpx_decoder.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace vx::graphics;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// ---- YUV ----
+
+struct Planes {
+    int width, height;
+    std::vector<std::uint8_t> y, u, v;
+};
+
+Planes MakePlanes(int width, int height)
+{
+    Planes p{width, height, {}, {}, {}};
+    p.y.resize(std::size_t(width) * height);
+    p.u.resize(std::size_t(width / 2) * (height / 2));
+    p.v.resize(p.u.size());
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 16);
+    };
+    for (auto& b : p.y) b = next();
+    for (auto& b : p.u) b = next();
+    for (auto& b : p.v) b = next();
+    return p;
+}
+
+// The floor: each pixel computed on its own in floating point.
+void PlainConvert(std::uint8_t* out, const Planes& p)
+{
+    for (int row = 0; row < p.height; ++row) {
+        for (int x = 0; x < p.width; ++x) {
+            const float y = 1.164f * (p.y[std::size_t(row) * p.width + x] - 16);
+            const float u = p.u[std::size_t(row / 2) * (p.width / 2) + x / 2] - 128.0f;
+            const float v = p.v[std::size_t(row / 2) * (p.width / 2) + x / 2] - 128.0f;
+            std::uint8_t* px = out + (std::size_t(row) * p.width + x) * 4;
+            px[0] = static_cast<std::uint8_t>(std::clamp(y + 2.018f * u, 0.0f, 255.0f));
+            px[1] = static_cast<std::uint8_t>(std::clamp(y - 0.391f * u - 0.813f * v, 0.0f, 255.0f));
+            px[2] = static_cast<std::uint8_t>(std::clamp(y + 1.596f * v, 0.0f, 255.0f));
+        }
+    }
+}
+
+void BM_Video_Yuv1080_RatioToPlainLoop(benchmark::State& state)
+{
+    const Planes p = MakePlanes(1920, 1080);
+    std::vector<std::uint8_t> out(std::size_t(1920) * 1080 * 4, 0xFF);
+    Clock::duration ours{}, plain{};
+    bool plainFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto t0 = Clock::now();
+            if ((turn == 0) == plainFirst) {
+                PlainConvert(out.data(), p);
+                plain += Clock::now() - t0;
+            } else {
+                ConvertYuvToRgb(out.data(), p.width, p.height, p.width, p.width / 2, p.width / 2, p.y.data(),
+                                p.u.data(), p.v.data());
+                ours += Clock::now() - t0;
+            }
+            benchmark::DoNotOptimize(out.data());
+        }
+        plainFirst = !plainFirst;
+    }
+    state.counters["ms_per_frame"] = Seconds(ours) * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["plain_ms_per_frame"] = Seconds(plain) * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["time_ratio"] = Seconds(ours) / Seconds(plain);
+}
+BENCHMARK(BM_Video_Yuv1080_RatioToPlainLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// ---- WebM 720p ----
+
+vx::tools::VideoSpec Spec(int width, int height, int frames)
+{
+    vx::tools::VideoSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.frames = frames;
+    spec.keyInterval = 15;
+    spec.lumaStart = 30;
+    spec.lumaStep = 5;
+    spec.gradient = true;
+    return spec;
+}
+
+const std::vector<std::uint8_t>& File720()
+{
+    static const std::vector<std::uint8_t> file = vx::tools::MakeWebM(Spec(1280, 720, 30));
+    return file;
+}
+
+// The stream on the file, every frame decoded and converted.
+std::uint64_t EngineRun(const std::vector<std::uint8_t>& file, std::vector<std::uint32_t>& pixels)
+{
+    auto reader = std::make_unique<VXMkvReader>();
+    reader->OpenMemory(file.data(), static_cast<std::int64_t>(file.size()));
+    CWebMVideoStream stream;
+    if (!stream.Open(std::move(reader))) return 0;
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < stream.GetBlocks().size(); ++i) {
+        stream.DecodeNext();
+        ConvertStreamPicture(stream, pixels.data());
+        sum += pixels[i * 997 % pixels.size()];
+    }
+    return sum;
+}
+
+// libvpx alone on the same frames, and the same conversion.
+std::uint64_t LibraryRun(const std::vector<std::uint8_t>& file, const std::vector<WebMBlock>& blocks,
+                         std::vector<std::uint32_t>& pixels)
+{
+    vpx_codec_ctx_t codec;
+    if (vpx_codec_dec_init(&codec, vpx_codec_vp8_dx(), nullptr, 0) != VPX_CODEC_OK) return 0;
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        vpx_codec_decode(&codec, file.data() + blocks[i].framePosition, static_cast<unsigned>(blocks[i].frameSize),
+                         nullptr, 1);
+        vpx_codec_iter_t iter = nullptr;
+        if (const vpx_image_t* image = vpx_codec_get_frame(&codec, &iter))
+            ConvertYuvToRgb(reinterpret_cast<std::uint8_t*>(pixels.data()), *image);
+        sum += pixels[i * 997 % pixels.size()];
+    }
+    vpx_codec_destroy(&codec);
+    return sum;
+}
+
+void BM_Video_WebM720_RatioToLibvpx(benchmark::State& state)
+{
+    const auto& file = File720();
+    std::vector<WebMBlock> blocks;
+    {
+        auto reader = std::make_unique<VXMkvReader>();
+        reader->OpenMemory(file.data(), static_cast<std::int64_t>(file.size()));
+        CWebMVideoStream stream;
+        if (!stream.Open(std::move(reader))) {
+            state.SkipWithError("the test video did not open");
+            return;
+        }
+        blocks = stream.GetBlocks();
+    }
+    std::vector<std::uint32_t> a(std::size_t(1280) * 720, 0xFFFFFFFFu), b(a.size(), 0xFFFFFFFFu);
+    Clock::duration engine{}, library{};
+    bool same = true, libraryFirst = true;
+    for (auto _ : state) {
+        std::uint64_t x = 0, y = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto t0 = Clock::now();
+            if ((turn == 0) == libraryFirst) {
+                y = LibraryRun(file, blocks, b);
+                library += Clock::now() - t0;
+            } else {
+                x = EngineRun(file, a);
+                engine += Clock::now() - t0;
+            }
+        }
+        libraryFirst = !libraryFirst;
+        same = same && x == y && a == b;
+    }
+    state.counters["time_ratio"] = Seconds(engine) / Seconds(library);
+    state.counters["ms_per_frame"] = Seconds(engine) * 1000.0 / static_cast<double>(state.iterations() * blocks.size());
+    if (!same) state.SkipWithError("the stream and libvpx gave different pictures");
+}
+BENCHMARK(BM_Video_WebM720_RatioToLibvpx)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// ---- WebM 1080p on the thread pool ----
+
+struct Player {
+    vx::platform::NativeWindow* window = nullptr;
+    std::filesystem::path folder;
+    double clockMs = 0;
+
+    bool Open()
+    {
+        vx::platform::d3d::SetDeviceBackend(vx::platform::d3d::DeviceBackend::Null);
+        window = vx::platform::CreateVirtualWindow(1920, 1080);
+        if (!CD3DDevice::Instance().CreateOrReset(window, 0, 0, false)) return false;
+        folder = std::filesystem::temp_directory_path() / ("vx_video_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        const auto bytes = vx::tools::MakeWebM(Spec(1920, 1080, 40));
+        std::ofstream(folder / "v.webm", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        vx::core::CPackFileSystem::Init(folder.string().c_str(), "");
+        vx::core::CTimeSystem::Instance().SetClock([this] { return clockMs; });
+        return true;
+    }
+    void Close()
+    {
+        CTextureManager::Instance().ReleaseAllSurfaces();
+        CD3DDevice::Instance().Release(false);
+        vx::platform::DestroyNativeWindow(window);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    // The main thread's time in Update per video frame over the whole video,
+    // updated at 60 frames a second with a frame's length of sleep between
+    // updates (the worker runs meanwhile, as it would while the game draws).
+    double MainMsPerFrame()
+    {
+        CWebMOpaqueVideo video;
+        if (!video.Open("v.webm")) return -1;
+        Clock::duration main{};
+        while (video.GetTime() + 16 < video.GetDuration()) {
+            clockMs += 16;
+            vx::core::CTimeSystem::Instance().Update();
+            const auto t0 = Clock::now();
+            video.Update();
+            main += Clock::now() - t0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        return Seconds(main) * 1000.0 / static_cast<double>(video.GetDuration() / 40);
+    }
+    // One upload of a 1080p frame into a video surface: the part of the
+    // main thread's work that is the device's.
+    double UploadMs()
+    {
+        CSurface* surface = CTextureManager::Instance().CreateSurface(1920, 1080);
+        if (!surface) return -1;
+        std::vector<std::uint32_t> pixels(std::size_t(1920) * 1080, 0xFF808080u);
+        const auto t0 = Clock::now();
+        for (int i = 0; i < 20; ++i) surface->Upload(pixels.data(), 1920, 1080);
+        const double ms = Seconds(Clock::now() - t0) * 1000.0 / 20;
+        CTextureManager::Instance().RemoveUnusedSurfaces();
+        return ms;
+    }
+};
+
+void BM_Video_WebM1080_MainThreadShareWithPool(benchmark::State& state)
+{
+    Player player;
+    if (!player.Open()) {
+        state.SkipWithError("no null device");
+        return;
+    }
+    double alone = 0, pooled = 0, upload = 0;
+    for (auto _ : state) {
+        upload = player.UploadMs();
+        alone = player.MainMsPerFrame();
+        vx::mt::CThreadPool::Create();
+        vx::mt::CThreadPool::Instance()->Start();
+        pooled = player.MainMsPerFrame();
+        vx::mt::CThreadPool::Destroy();
+    }
+    player.Close();
+    state.counters["main_ms_per_frame"] = pooled;
+    state.counters["without_pool_ms_per_frame"] = alone;
+    state.counters["time_ratio"] = pooled / alone;
+    state.counters["upload_ms"] = upload;
+}
+BENCHMARK(BM_Video_WebM1080_MainThreadShareWithPool)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
