@@ -13,6 +13,7 @@ namespace {
 constexpr int kFirstFramePackets = 4; // three refused headers, then the first frame
 constexpr std::size_t kTailWindow = 4096;
 constexpr int kTailWindows = 16;
+constexpr std::uint32_t kMaxSide = 16384;
 
 bool Fail(const char* what)
 {
@@ -116,6 +117,8 @@ bool CTheoraStream::Open(const std::uint8_t* data, std::size_t size)
         m_Info.offset_y > m_Info.height || m_Info.frame_width > m_Info.width - m_Info.offset_x ||
         m_Info.frame_height > m_Info.height - m_Info.offset_y)
         return Fail("picture region outside the frame");
+    // Larger frames than any surface would only make the decoder allocate for them.
+    if (m_Info.width > kMaxSide || m_Info.height > kMaxSide) return Fail("frame too large");
     if (theora_decode_init(&m_Decoder, &m_Info) != 0) return Fail("decoder refused the headers");
     m_DecoderReady = true;
     m_Open = true;
@@ -138,7 +141,7 @@ void CTheoraStream::Close()
     m_Info = theora_info{};
     m_Comment = theora_comment{};
     m_Decoder = theora_state{};
-    m_StreamReady = m_SyncReady = m_InfoReady = m_DecoderReady = m_Open = false;
+    m_StreamReady = m_SyncReady = m_InfoReady = m_DecoderReady = m_Open = m_HasFrame = false;
     m_Data = nullptr;
     m_ReadPos = m_Size = m_ChunkSize = 0;
     m_DecodedTime = 0;
@@ -193,6 +196,7 @@ void CTheoraStream::Rewind()
     if (m_DecoderReady) theora_clear(&m_Decoder);
     m_Decoder = theora_state{};
     m_DecoderReady = theora_decode_init(&m_Decoder, &m_Info) == 0;
+    m_HasFrame = false;
     ogg_sync_reset(&m_Sync);
     m_ReadPos = 0;
     m_DecodedTime = 0;
@@ -219,6 +223,7 @@ bool CTheoraStream::DecodePacket()
         }
     }
     if (theora_decode_packetin(&m_Decoder, &m_Packet) < 0) return false;
+    if (m_Packet.bytes > 0) m_HasFrame = true;
     m_DecodedTime = GranuleMs(m_Decoder.granulepos);
     return true;
 }
@@ -235,7 +240,9 @@ bool CTheoraStream::DecodeUntil(std::int64_t ms)
 
 bool CTheoraStream::GetPicture(TheoraPicture& picture)
 {
-    if (!m_Open || !m_DecoderReady) return false;
+    // Before its first frame the decoder has no picture to hand out, and
+    // asking for one reads memory it does not own.
+    if (!m_Open || !m_DecoderReady || !m_HasFrame) return false;
     yuv_buffer yuv{};
     if (theora_decode_YUVout(&m_Decoder, &yuv) < 0 || !yuv.y || !yuv.u || !yuv.v) return false;
     const std::uint32_t x = m_Info.offset_x;

@@ -76,6 +76,7 @@ private:
     bool m_SyncReady = false;
     bool m_InfoReady = false;
     bool m_DecoderReady = false;
+    bool m_HasFrame = false; // the decoder has decoded a picture since it started
     bool m_Open = false;
     const std::uint8_t* m_Data = nullptr;
     std::size_t m_ReadPos = 0;
