@@ -6,7 +6,6 @@
 #include <vpx/vpx_encoder.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace vx::tools {
@@ -320,14 +319,6 @@ std::vector<std::uint8_t> MakeTheora(const VideoSpec& spec)
     ogg_stream_clear(&stream);
     th_encode_free(encoder);
     return out;
-}
-
-bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
 }
 
 } // namespace vx::tools

@@ -4,7 +4,6 @@
 // Theora in Ogg. Frames are solid or gradient pictures of known colours, so
 // tests can tell which frame is on screen after decoding.
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace vx::tools {
@@ -46,7 +45,5 @@ struct Vp8Frame {
     bool key = false;
 };
 std::vector<Vp8Frame> EncodeVp8(const VideoSpec& spec);
-
-bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace vx::tools

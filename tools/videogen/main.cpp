@@ -6,6 +6,8 @@
 //
 // An alpha companion is a second call with the alpha as luma (--chroma 128,128);
 // a mismatched pair is a second call with another --size.
+#include "core/files/WholeFile.h"
+#include "core/text/Utf.h"
 #include "tools/videogen/VideoGen.h"
 
 #include <cstdio>
@@ -83,7 +85,8 @@ int main(int argc, char** argv)
     }
     if (spec.width <= 0 || spec.height <= 0 || spec.frames <= 0 || spec.frameMs <= 0) return Usage();
     const auto bytes = kind == "webm" ? vx::tools::MakeWebM(spec) : vx::tools::MakeTheora(spec);
-    if (bytes.empty() || !vx::tools::WriteBytes(argv[2], bytes)) {
+    if (bytes.empty() ||
+        !vx::core::WriteFileAtomically(vx::core::Utf8ToUtf16(argv[2]).c_str(), bytes.data(), bytes.size())) {
         std::fprintf(stderr, "vx-videogen: can't write %s\n", argv[2]);
         return 1;
     }
