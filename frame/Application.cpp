@@ -21,6 +21,8 @@
 #include "graphics/cursor/CursorManager.h"
 #include "graphics/font/FontManager.h"
 #include "graphics/texture/TextureManager.h"
+#include "gui/GuiHost.h"
+#include "gui/WidgetFactory.h"
 #include "platform/SingleInstance.h"
 #include "platform/Window.h"
 
@@ -53,7 +55,7 @@ const CSettingsGroup& SettingsOf(const CSettingsGroup* root)
 
 std::u16string FrameworkVersionString() { return Utf8ToUtf16(vx::kLibraryBanner); }
 
-class CApplication::CHosts final : public graphics::IRendererHost, public graphics::ICursorHost {
+class CApplication::CHosts final : public graphics::IRendererHost, public graphics::ICursorHost, public gui::IGuiHost {
 public:
     explicit CHosts(CApplication& app) : m_App(app) {}
 
@@ -103,6 +105,11 @@ public:
     bool IsApplicationActive() override { return m_App.IsActive(); }
     bool IsFullscreen() override { return m_App.m_Renderer->IsFullscreen(); }
 
+    // ---- gui::IGuiHost ----
+    gui::CBaseWindow* GetTopWindow() override { return m_App.GetTopWindow().get(); }
+    const CSettingsGroup* GetSettings() override { return m_App.m_Settings; }
+    misc::IntVector GetDesignSize() override { return m_App.m_Renderer->GetSourceSize(); }
+
 private:
     CApplication& m_App;
 };
@@ -121,9 +128,9 @@ CApplication::CApplication()
     m_Services.cursors = &graphics::CCursorManager::Instance();
     m_Services.audio = &m_StandIns.audio;
     m_Services.flash = &m_StandIns.flash;
-    m_Services.widgets = &m_StandIns.widgets;
     m_WindowManager = new CWindowManager(m_Services);
     m_FrameStatistics = new CFrameStatistics();
+    gui::SetGuiHost(m_Hosts.get());
     // 2, 3. DPI awareness has nothing to do here (96 DPI); the display stays on
     // once windowing runs (KeepDisplayOn in Init).
     // 4. The engine's generator starts from the time of day.
@@ -187,6 +194,7 @@ CApplication::~CApplication()
     if (m_FontTextures && fonts.GetTextureSource() == m_FontTextures.get()) fonts.SetTextureSource(nullptr);
     graphics::CCursorManager& cursors = GetCursorManager();
     if (cursors.GetHost() == m_Hosts.get()) cursors.SetHost(nullptr);
+    if (gui::GetGuiHost() == m_Hosts.get()) gui::SetGuiHost(nullptr);
     m_Renderer.reset();
     m_SystemIntegration.reset();
     delete m_FrameStatistics;
@@ -215,7 +223,7 @@ bool CApplication::Init()
     CLog& log = CLog::Instance();
     log.Write(kChannel, CLog::Info, "app init...");
     m_Renderer->EnumerateDisplayModes();
-    if (m_Services.widgets) m_Services.widgets->RegisterStandardWidgets();
+    gui::RegisterStandardWidgets();
     bool allOnDemand = true;
     SettingsOf(m_Settings).ReadValue<bool>("all_on_demand", allOnDemand);
     if (!m_SystemIntegration) {

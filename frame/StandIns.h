@@ -1,6 +1,6 @@
 #pragma once
-// The services the frame uses until the real ones exist: the audio manager,
-// the Flash host and the widget factory. Each does the part of its service's
+// The services the frame uses until the real ones exist: the audio manager
+// and the Flash host. Each does the part of its service's
 // job that the frame depends on and no more (they count their calls). The
 // services replace them in CApplication::GetServices when they land.
 #include "frame/Services.h"
@@ -23,17 +23,10 @@ public:
     int m_Pauses = 0, m_Resumes = 0;
 };
 
-class CStandInWidgetFactory final : public IWidgetFactory {
-public:
-    void RegisterStandardWidgets() override { ++m_Registrations; }
-    int m_Registrations = 0;
-};
-
 // One of each: the services of an application until the real ones take their places.
 struct CStandInServices {
     CStandInAudioManager audio;
     CStandInFlashHost flash;
-    CStandInWidgetFactory widgets;
 };
 
 } // namespace vx::core

@@ -86,9 +86,9 @@ void CWindowManager::Update()
     }
     if (m_MainWindow) {
         const std::uint32_t flags = m_MainWindow->GetFlags();
-        if (flags & IMainWindow::Removed) {
+        if (flags & gui::CBaseWidget::kRemoved) {
             m_MainWindow.reset();
-        } else if (!(flags & IMainWindow::Disabled)) {
+        } else if (!(flags & gui::CBaseWidget::kDisabled)) {
             // The tree may replace the main window while it updates.
             const MainWindowPtr keep = m_MainWindow;
             keep->UpdateTree();
@@ -99,7 +99,7 @@ void CWindowManager::Update()
 void CWindowManager::Draw(graphics::CRenderer& renderer)
 {
     // A hidden main window is still drawn; its widgets decide what shows.
-    if (IMainWindow* w = AcceptingWindow()) {
+    if (gui::CBaseWindow* w = AcceptingWindow()) {
         const MainWindowPtr keep = m_MainWindow;
         w->Render(renderer);
     }
@@ -135,23 +135,23 @@ misc::IntVector CWindowManager::DesignToWindow(const misc::IntVector& point) con
     return q + misc::IntVector(misc::TruncateToInt(m_Viewport.X), misc::TruncateToInt(m_Viewport.Y));
 }
 
-IMainWindow* CWindowManager::AcceptingWindow() const
+gui::CBaseWindow* CWindowManager::AcceptingWindow() const
 {
     if (!m_MainWindow) return nullptr;
     const std::uint32_t flags = m_MainWindow->GetFlags();
-    if (flags & (IMainWindow::Disabled | IMainWindow::Removed)) return nullptr;
+    if (flags & (gui::CBaseWidget::kDisabled | gui::CBaseWidget::kRemoved)) return nullptr;
     return m_MainWindow.get();
 }
 
 template <typename Call>
 void CWindowManager::SendBothPhases(Call call)
 {
-    IMainWindow* w = AcceptingWindow();
+    gui::CBaseWindow* w = AcceptingWindow();
     if (!w) return;
     const MainWindowPtr keep = m_MainWindow; // alive through both calls
-    call(*w, 0);
+    call(*w, false);
     // Phase 0 may have disabled, removed or replaced the window.
-    if (AcceptingWindow() == w) call(*w, 1);
+    if (AcceptingWindow() == w) call(*w, true);
 }
 
 int CWindowManager::MouseModifiers(std::uint32_t wParam) const
@@ -280,7 +280,7 @@ void CWindowManager::SendMouseMove(const misc::IntVector& point, int modifiers, 
     const std::vector<InputListenerPtr> listeners = m_Listeners.Items();
     for (const InputListenerPtr& l : listeners)
         if (!l->IsFinished()) l->OnMove({DesignToWindow(point)}, time);
-    SendBothPhases([&](IMainWindow& w, int phase) { w.OnMouseMove(point, modifiers, phase); });
+    SendBothPhases([&](gui::CBaseWindow& w, bool phase) { w.OnMouseMove(point, modifiers, phase); });
 }
 
 void CWindowManager::SendMouseDown(const misc::IntVector& point, int button, int modifiers, std::uint32_t time)
@@ -292,7 +292,7 @@ void CWindowManager::SendMouseDown(const misc::IntVector& point, int button, int
         if (l->IsFinished()) l->Reset();
         if (!l->IsFinished()) l->OnPress({DesignToWindow(point)}, time);
     }
-    SendBothPhases([&](IMainWindow& w, int phase) { w.OnMouseDown(point, button, modifiers, phase); });
+    SendBothPhases([&](gui::CBaseWindow& w, bool phase) { w.OnMouseDown(point, button, modifiers, phase); });
 }
 
 void CWindowManager::SendMouseUp(const misc::IntVector& point, int button, int modifiers, std::uint32_t time)
@@ -301,83 +301,83 @@ void CWindowManager::SendMouseUp(const misc::IntVector& point, int button, int m
     const std::vector<InputListenerPtr> listeners = m_Listeners.Items();
     for (const InputListenerPtr& l : listeners)
         if (!l->IsFinished()) l->OnRelease({DesignToWindow(point)}, time);
-    SendBothPhases([&](IMainWindow& w, int phase) { w.OnMouseUp(point, button, modifiers, phase); });
+    SendBothPhases([&](gui::CBaseWindow& w, bool phase) { w.OnMouseUp(point, button, modifiers, phase); });
 }
 
 void CWindowManager::SendMouseDoubleClick(const misc::IntVector& point, int modifiers)
 {
-    SendBothPhases([&](IMainWindow& w, int phase) { w.OnMouseDoubleClick(point, modifiers, phase); });
+    SendBothPhases([&](gui::CBaseWindow& w, bool phase) { w.OnMouseDoubleClick(point, modifiers, phase); });
 }
 
 void CWindowManager::SendMouseWheel(const misc::IntVector& point, int notches, int modifiers)
 {
-    SendBothPhases([&](IMainWindow& w, int phase) { w.OnMouseWheel(point, notches, modifiers, phase); });
+    SendBothPhases([&](gui::CBaseWindow& w, bool phase) { w.OnMouseWheel(point, notches, modifiers, phase); });
 }
 
 void CWindowManager::SendChar(int character, int modifiers, std::uint32_t keyData)
 {
-    if (IMainWindow* w = AcceptingWindow()) {
+    if (gui::CBaseWindow* w = AcceptingWindow()) {
         const MainWindowPtr keep = m_MainWindow;
-        w->OnChar(character, modifiers, keyData, 0);
+        w->OnChar(static_cast<char16_t>(character), modifiers, keyData, false);
     }
 }
 
 void CWindowManager::SendKeyDown(int keyCode, int modifiers, std::uint32_t keyData)
 {
-    if (IMainWindow* w = AcceptingWindow()) {
+    if (gui::CBaseWindow* w = AcceptingWindow()) {
         const MainWindowPtr keep = m_MainWindow;
-        w->OnKeyDown(keyCode, modifiers, keyData, 0);
+        w->OnKeyDown(keyCode, modifiers, keyData, false);
     }
 }
 
 void CWindowManager::SendKeyUp(int keyCode, int modifiers, std::uint32_t keyData)
 {
-    if (IMainWindow* w = AcceptingWindow()) {
+    if (gui::CBaseWindow* w = AcceptingWindow()) {
         const MainWindowPtr keep = m_MainWindow;
-        w->OnKeyUp(keyCode, modifiers, keyData, 0);
+        w->OnKeyUp(keyCode, modifiers, keyData, false);
     }
 }
 
 void CWindowManager::SendPointEventA(const misc::IntVector& clientPoint)
 {
     const misc::IntVector pt = WindowToDesign(clientPoint);
-    SendBothPhases([&](IMainWindow& w, int phase) { w.OnPointEventA(pt, phase); });
+    SendBothPhases([&](gui::CBaseWindow& w, bool phase) { w.OnPointEventA(pt, phase); });
 }
 
 void CWindowManager::SendPointEventB(const misc::IntVector& clientPoint)
 {
     const misc::IntVector pt = WindowToDesign(clientPoint);
-    SendBothPhases([&](IMainWindow& w, int phase) { w.OnPointEventB(pt, phase); });
+    SendBothPhases([&](gui::CBaseWindow& w, bool phase) { w.OnPointEventB(pt, phase); });
 }
 
 void CWindowManager::SendPointValueEventA(const misc::IntVector& clientPoint, int value)
 {
     const misc::IntVector pt = WindowToDesign(clientPoint);
-    SendBothPhases([&](IMainWindow& w, int phase) { w.OnPointValueEventA(pt, value, phase); });
+    SendBothPhases([&](gui::CBaseWindow& w, bool phase) { w.OnPointValueEventA(pt, value, phase); });
 }
 
 void CWindowManager::SendPointValueEventB(const misc::IntVector& clientPoint, int value)
 {
     const misc::IntVector pt = WindowToDesign(clientPoint);
-    SendBothPhases([&](IMainWindow& w, int phase) { w.OnPointValueEventB(pt, value, phase); });
+    SendBothPhases([&](gui::CBaseWindow& w, bool phase) { w.OnPointValueEventB(pt, value, phase); });
 }
 
 void CWindowManager::SendPointDeltaEventA(const misc::IntVector& clientPoint, float dx, float dy, int value)
 {
     const misc::IntVector pt = WindowToDesign(clientPoint);
-    SendBothPhases([&](IMainWindow& w, int phase) { w.OnPointDeltaEventA(pt, dx, dy, value, phase); });
+    SendBothPhases([&](gui::CBaseWindow& w, bool phase) { w.OnPointDeltaEventA(pt, dx, dy, value, phase); });
 }
 
 void CWindowManager::SendPointDeltaEventB(const misc::IntVector& clientPoint, float dx, float dy, int value)
 {
     const misc::IntVector pt = WindowToDesign(clientPoint);
-    SendBothPhases([&](IMainWindow& w, int phase) { w.OnPointDeltaEventB(pt, dx, dy, value, phase); });
+    SendBothPhases([&](gui::CBaseWindow& w, bool phase) { w.OnPointDeltaEventB(pt, dx, dy, value, phase); });
 }
 
 void CWindowManager::SendPointScaleEvent(const misc::IntVector& clientPoint, float scale, int value)
 {
     const misc::IntVector pt = WindowToDesign(clientPoint);
-    SendBothPhases([&](IMainWindow& w, int phase) { w.OnPointScaleEvent(pt, scale, value, phase); });
+    SendBothPhases([&](gui::CBaseWindow& w, bool phase) { w.OnPointScaleEvent(pt, scale, value, phase); });
 }
 
 void CWindowManager::CaptureMouse(bool press)

@@ -116,7 +116,7 @@ public:
 
 private:
     // The main window when it takes input (neither disabled nor removed).
-    IMainWindow* AcceptingWindow() const;
+    gui::CBaseWindow* AcceptingWindow() const;
     // Phase 0, then phase 1 if the same window still accepts input.
     template <typename Call>
     void SendBothPhases(Call call);

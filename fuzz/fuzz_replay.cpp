@@ -20,15 +20,15 @@ void Check(bool ok)
 }
 
 // Takes every event and looks at its arguments.
-struct Sink : vx::core::IMainWindow {
+struct Sink : vx::gui::CBaseWindow {
+    Sink() : CBaseWindow("sink") {}
     std::uint64_t sum = 0;
-    std::uint32_t GetFlags() const override { return 0; }
-    void OnMouseMove(const vx::misc::IntVector& p, int m, int) override { sum += p.X + p.Y + m; }
-    void OnMouseDown(const vx::misc::IntVector& p, int b, int m, int) override { sum += p.X + b + m; }
-    void OnMouseUp(const vx::misc::IntVector& p, int b, int m, int) override { sum += p.Y + b + m; }
-    void OnMouseWheel(const vx::misc::IntVector& p, int n, int m, int) override { sum += p.X + n + m; }
-    void OnChar(int c, int m, std::uint32_t d, int) override { sum += c + m + d; }
-    void OnKeyDown(int c, int m, std::uint32_t d, int) override { sum += c + m + d; }
+    bool OnMouseMove(const vx::misc::IntVector& p, int m, bool) override { return (sum += p.X + p.Y + m) != 0; }
+    bool OnMouseDown(const vx::misc::IntVector& p, int b, int m, bool) override { return (sum += p.X + b + m) != 0; }
+    bool OnMouseUp(const vx::misc::IntVector& p, int b, int m, bool) override { return (sum += p.Y + b + m) != 0; }
+    bool OnMouseWheel(const vx::misc::IntVector& p, int n, int m, bool) override { return (sum += p.X + n + m) != 0; }
+    bool OnChar(char16_t c, int m, std::uint32_t d, bool) override { return (sum += c + m + d) != 0; }
+    bool OnKeyDown(int c, int m, std::uint32_t d, bool) override { return (sum += c + m + d) != 0; }
 };
 
 } // namespace
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static vx::core::FrameServices services;
     static vx::core::CWindowManager wm(services);
-    static auto sink = std::make_shared<Sink>();
+    static const vx::gui::WindowPtr sink(new Sink);
     wm.SetPendingMainWindow(sink);
     wm.Update();
     wm.SetViewport({10.0f, 20.0f, 960.0f, 540.0f}, {0.5f, 0.5f});

@@ -48,7 +48,7 @@ bool DebugRender()
         g_DebugRender = 0;
         if (IGuiHost* host = GetGuiHost())
             if (const core::CSettingsGroup* settings = host->GetSettings())
-                g_DebugRender = settings->GetChild(core::SettingsKey("settings"))
+                g_DebugRender = settings->GetChild(core::SettingsKey("settings"), true)
                                     ->GetValueAs<bool>(core::SettingsKey("debug_render"));
     }
     return g_DebugRender == 1;

@@ -22,7 +22,7 @@ const vx::graphics::CFont* FindFont(const char* id)
 } // namespace
 
 CDemoWindow::CDemoWindow()
-    : m_Background(vx::graphics::CTextureManager::Instance().GetTexture(kBackground)),
+    : CBaseWindow("demo"), m_Background(vx::graphics::CTextureManager::Instance().GetTexture(kBackground)),
       m_TextFont(FindFont(kTextFont)), m_TitleFont(FindFont(kTitleFont))
 {
     if (!m_Background.GetTexture())
@@ -33,7 +33,7 @@ CDemoWindow::CDemoWindow()
     m_Text = strings.GetString(kTextString);
 }
 
-void CDemoWindow::Render(vx::graphics::CRenderer& r)
+void CDemoWindow::Draw(vx::graphics::CRenderer& r)
 {
     const vx::misc::IntVector design = r.GetSourceSize();
     if (m_Background.GetTexture())

@@ -2,7 +2,7 @@
 // The main window of the demo until the main menu arrives: the demo scene over
 // the whole design frame, the game's title and a line of text in the demo
 // fonts. The cursor and the letter-box bars are the frame's.
-#include "frame/Services.h"
+#include "gui/Window.h"
 #include "core/math/Rect.h"
 #include "graphics/image/Image.h"
 #include "graphics/text/TextLayout.h"
@@ -16,7 +16,7 @@ class CFont;
 
 namespace game {
 
-class CDemoWindow final : public vx::core::IMainWindow {
+class CDemoWindow final : public vx::gui::CBaseWindow {
 public:
     static constexpr const char* kBackground = "scene_hall";
     static constexpr const char* kTitleFont = "title";
@@ -37,8 +37,7 @@ public:
     // logged here and left out of every frame.
     CDemoWindow();
 
-    std::uint32_t GetFlags() const override { return 0; }
-    void Render(vx::graphics::CRenderer& renderer) override;
+    void Draw(vx::graphics::CRenderer& renderer) override;
 
     const vx::graphics::CFont* GetTextFont() const { return m_TextFont; }
     const vx::graphics::CFont* GetTitleFont() const { return m_TitleFont; }

@@ -34,7 +34,7 @@ bool CMinimalApplication::Init()
     else SetScreenMode(false, true, 1920, 1080);
     LoadResources();
     PrepareCursors();
-    SetMainWindow(std::make_shared<CDemoWindow>());
+    SetMainWindow(vx::gui::WindowPtr(new CDemoWindow));
     // The start-up is on disk before the loop begins.
     vx::core::CLog::Instance().Flush();
     return true;

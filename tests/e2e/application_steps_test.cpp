@@ -42,7 +42,7 @@ public:
         GetDeclarations()->GetRoot().LoadFile("properties/fonts.xml");
         GetTextureManager().BuildTextureInformation(table);
         vx::core::CFontManager::Instance().LoadDeclarations(GetDeclarations()->GetRoot());
-        SetMainWindow(std::make_shared<game::CDemoWindow>());
+        SetMainWindow(vx::gui::WindowPtr(new game::CDemoWindow));
         return true;
     }
     ~StepsApplication() override { Shutdown(); }

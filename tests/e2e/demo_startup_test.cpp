@@ -58,7 +58,7 @@ TEST(DemoApplicationStartup, LoadsTheDemoDataAndDrawsItsFirstFrame)
 
         app.FrameUpdate();
         app.FrameRender();
-        auto window = std::dynamic_pointer_cast<game::CDemoWindow>(app.GetMainWindow());
+        auto window = boost::dynamic_pointer_cast<game::CDemoWindow>(app.GetMainWindow());
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->GetTextFont(), text);
         EXPECT_EQ(window->GetTitleFont(), title);
@@ -97,7 +97,7 @@ TEST(DemoApplicationStartup, WithoutDataStartsSaysWhatIsMissingAndDraws)
             app.FrameUpdate();
             app.FrameRender();
         }
-        auto window = std::dynamic_pointer_cast<game::CDemoWindow>(app.GetMainWindow());
+        auto window = boost::dynamic_pointer_cast<game::CDemoWindow>(app.GetMainWindow());
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->GetTextFont(), nullptr);
         EXPECT_EQ(vx::core::CFontManager::Instance().FindFont(game::CDemoWindow::kTextFont), nullptr);

@@ -53,81 +53,74 @@ private:
     CallLog& m_Log;
 };
 
-class FakeWidgets : public core::IWidgetFactory {
-public:
-    explicit FakeWidgets(CallLog& log) : m_Log(log) {}
-    void RegisterStandardWidgets() override { m_Log.Add("widgets.register"); }
-
-private:
-    CallLog& m_Log;
-};
-
 // Recorders in the places of the services that do not exist yet (audio,
-// Flash, widgets); everything else the application runs is real, on the null
+// Flash); everything else the application runs is real, on the null
 // device and the headless platform.
 struct FakeServices {
     CallLog log;
     FakeAudio audio{log};
     FakeFlash flash{log};
-    FakeWidgets widgets{log};
 
     void InstallInto(core::CApplication& app)
     {
         core::FrameServices& s = app.GetServices();
         s.audio = &audio;
         s.flash = &flash;
-        s.widgets = &widgets;
     }
 };
 
 // A main window that records its calls.
-class RecordingWindow : public core::IMainWindow {
+class RecordingWindow : public gui::CBaseWindow {
 public:
-    explicit RecordingWindow(CallLog& log) : m_Log(log) {}
-    std::uint32_t GetFlags() const override { return flags; }
-    bool OnShow() override { m_Log.Add("window.show"); return true; }
-    bool OnHide() override { m_Log.Add("window.hide"); return true; }
-    void UpdateTree() override { m_Log.Add("window.update"); }
-    void Render(graphics::CRenderer&) override { m_Log.Add("window.render"); }
-    void OnMouseMove(const misc::IntVector& p, int m, int phase) override { Put("move", p, m, phase); }
-    void OnMouseDown(const misc::IntVector& p, int b, int m, int phase) override
+    explicit RecordingWindow(CallLog& log) : CBaseWindow("recording"), m_Log(log) {}
+    void OnShow() override { m_Log.Add("window.show"); }
+    bool OnHide() override
     {
-        Put("down" + std::to_string(b), p, m, phase);
+        m_Log.Add("window.hide");
+        return true;
     }
-    void OnMouseUp(const misc::IntVector& p, int b, int m, int phase) override
+    void Update() override { m_Log.Add("window.update"); }
+    void Draw(graphics::CRenderer&) override { m_Log.Add("window.render"); }
+    bool OnMouseMove(const misc::IntVector& p, int m, bool phase) override { return Put("move", p, m, phase); }
+    bool OnMouseDown(const misc::IntVector& p, int b, int m, bool phase) override
     {
-        Put("up" + std::to_string(b), p, m, phase);
+        return Put("down" + std::to_string(b), p, m, phase);
     }
-    void OnMouseDoubleClick(const misc::IntVector& p, int m, int phase) override { Put("dbl", p, m, phase); }
-    void OnMouseWheel(const misc::IntVector& p, int n, int m, int phase) override
+    bool OnMouseUp(const misc::IntVector& p, int b, int m, bool phase) override
     {
-        Put("wheel" + std::to_string(n), p, m, phase);
+        return Put("up" + std::to_string(b), p, m, phase);
     }
-    void OnChar(int c, int m, std::uint32_t, int phase) override { Key("char", c, m, phase); }
-    void OnKeyDown(int c, int m, std::uint32_t, int phase) override { Key("keydown", c, m, phase); }
-    void OnKeyUp(int c, int m, std::uint32_t, int phase) override { Key("keyup", c, m, phase); }
+    bool OnMouseDoubleClick(const misc::IntVector& p, int m, bool phase) override { return Put("dbl", p, m, phase); }
+    bool OnMouseWheel(const misc::IntVector& p, int n, int m, bool phase) override
+    {
+        return Put("wheel" + std::to_string(n), p, m, phase);
+    }
+    bool OnChar(char16_t c, int m, std::uint32_t, bool phase) override { return Key("char", c, m, phase); }
+    bool OnKeyDown(int c, int m, std::uint32_t, bool phase) override { return Key("keydown", c, m, phase); }
+    bool OnKeyUp(int c, int m, std::uint32_t, bool phase) override { return Key("keyup", c, m, phase); }
 
-    std::uint32_t flags = 0;
     // Phase-0 events only, as "kind x,y mods".
     std::vector<std::string> input;
     int phase1 = 0;
 
 private:
-    void Put(const std::string& kind, const misc::IntVector& p, int m, int phase)
+    bool Put(const std::string& kind, const misc::IntVector& p, int m, bool phase)
     {
-        if (phase == 1) {
+        if (phase) {
             ++phase1;
-            return;
+            return false;
         }
         input.push_back(kind + " " + std::to_string(p.X) + "," + std::to_string(p.Y) + " " + std::to_string(m));
+        return false;
     }
-    void Key(const std::string& kind, int c, int m, int phase)
+    bool Key(const std::string& kind, int c, int m, bool phase)
     {
-        if (phase == 1) {
+        if (phase) {
             ++phase1;
-            return;
+            return false;
         }
         input.push_back(kind + " " + std::to_string(c) + " " + std::to_string(m));
+        return false;
     }
     CallLog& m_Log;
 };

@@ -105,10 +105,10 @@ TEST_F(RendererApplicationTest, TheWindowedFrameDrawsBlackBarsOutsideThePicture)
 
 
 // Fills the whole back buffer white, so the frame's bars have to paint over it.
-class PaintingWindow : public vx::core::IMainWindow {
+class PaintingWindow : public vx::gui::CBaseWindow {
 public:
-    std::uint32_t GetFlags() const override { return 0; }
-    void Render(CRenderer& renderer) override
+    PaintingWindow() : CBaseWindow("painting") {}
+    void Draw(CRenderer& renderer) override
     {
         renderer.FillQuad(FloatQuad(-5000, -5000, 20000, 20000), Color(0xFFFFFFFFu));
         renderer.FillQuad(FloatQuad(0, 0, 1280, 640), Color(0xFF2080C0u));
@@ -135,7 +135,7 @@ TEST(RendererGlApplication, TheApplicationDrawsRealFramesWithBlackBars)
     ASSERT_EQ(r.GetHeight(), 480);
     ASSERT_FLOAT_EQ(r.GetAspectOffset().Y, 80.0f);
 
-    app.SetMainWindow(std::make_shared<PaintingWindow>());
+    app.SetMainWindow(vx::gui::WindowPtr(new PaintingWindow));
     app.FrameUpdate();
     app.FrameRender();
     std::vector<std::uint32_t> back;

@@ -1,6 +1,7 @@
 // The application frame: construction from game.xml, Init and Shutdown, the
 // order of a frame, activation and media pausing, and screen modes.
 #include "tests/frame/FrameTestSupport.h"
+#include "gui/WidgetFactory.h"
 
 #include "frame/InputReplay.h"
 #include "core/log/Log.h"
@@ -154,7 +155,7 @@ TEST(ApplicationInit, RunsItsStepsAndShutdownLogsOnce)
         app.SetFrameRate(60);
         ASSERT_TRUE(app.Init());
         EXPECT_FALSE(app.GetRenderer().GetDisplayModes().empty());
-        EXPECT_EQ(fakes.log.Count("widgets.register"), 1u);
+        EXPECT_TRUE(vx::gui::CWidgetFactoryRegistry::Instance().Has("label_widget"));
         EXPECT_FALSE(app.GetTextureManager().GetLoadOnDemand());
         EXPECT_EQ(fakes.log.Count("audio.ondemand 0"), 1u);
         ASSERT_TRUE(app.SetScreenMode(false, true, 1280, 720));
@@ -192,7 +193,7 @@ struct FrameFixture : ::testing::Test {
     FrameEnvironment env;
     test::FakeServices fakes;
     std::unique_ptr<TestApplication> app;
-    std::shared_ptr<test::RecordingWindow> window;
+    boost::intrusive_ptr<test::RecordingWindow> window;
 
     void SetUp() override
     {
@@ -202,7 +203,7 @@ struct FrameFixture : ::testing::Test {
         fakes.InstallInto(*app);
         ASSERT_TRUE(app->Init());
         ASSERT_TRUE(app->SetScreenMode(false, true, 1280, 720));
-        window = std::make_shared<test::RecordingWindow>(fakes.log);
+        window = boost::intrusive_ptr<test::RecordingWindow>(new test::RecordingWindow(fakes.log));
         app->SetMainWindow(window);
         app->Pump();
         fakes.log.Clear();

@@ -117,7 +117,7 @@ struct ReplayFrames : ::testing::Test {
     test::FrameEnvironment env;
     test::FakeServices fakes;
     std::unique_ptr<test::TestApplication> app;
-    std::shared_ptr<test::RecordingWindow> window;
+    boost::intrusive_ptr<test::RecordingWindow> window;
     double clock = 0.0;
 
     void SetUp() override
@@ -128,7 +128,7 @@ struct ReplayFrames : ::testing::Test {
         app->GetTimeSystem().SetClock([this] { return clock; });
         ASSERT_TRUE(app->Init());
         ASSERT_TRUE(app->SetScreenMode(false, true, 1280, 720));
-        window = std::make_shared<test::RecordingWindow>(fakes.log);
+        window = boost::intrusive_ptr<test::RecordingWindow>(new test::RecordingWindow(fakes.log));
         app->SetMainWindow(window);
         app->FrameUpdate();
         app->Pump();

@@ -18,7 +18,7 @@ struct WindowManagerTest : ::testing::Test {
     test::FrameEnvironment env;
     test::FakeServices fakes;
     std::unique_ptr<test::TestApplication> app;
-    std::shared_ptr<test::RecordingWindow> window;
+    boost::intrusive_ptr<test::RecordingWindow> window;
     CWindowManager* wm = nullptr;
 
     void SetUp() override
@@ -30,7 +30,7 @@ struct WindowManagerTest : ::testing::Test {
         ASSERT_TRUE(app->Init());
         ASSERT_TRUE(app->SetScreenMode(false, true, 1280, 720));
         wm = app->GetWindowManager();
-        window = std::make_shared<test::RecordingWindow>(fakes.log);
+        window = boost::intrusive_ptr<test::RecordingWindow>(new test::RecordingWindow(fakes.log));
         app->SetMainWindow(window);
         wm->Update();
         app->Pump();
@@ -189,14 +189,14 @@ TEST_F(WindowManagerTest, ReplayingIgnoresRealInput)
 TEST_F(WindowManagerTest, DisabledWindowIsLeftAloneHiddenOneIsNot)
 {
     fakes.log.Clear();
-    window->flags = core::IMainWindow::Disabled;
+    window->SetFlags(gui::CBaseWidget::kDisabled);
     wm->Update();
     wm->Draw(app->GetRenderer());
     Handle(p::WM_LBUTTONDOWN, 10, 10);
     wm->HandleMessage(0, p::WM_KEYDOWN, 'A', 0);
     EXPECT_TRUE(fakes.log.calls.empty());
     EXPECT_TRUE(window->input.empty());
-    window->flags = core::IMainWindow::Hidden;
+    window->SetFlags(gui::CBaseWidget::kHidden);
     wm->Update();
     wm->Draw(app->GetRenderer());
     Handle(p::WM_LBUTTONDOWN, 10, 10);
@@ -207,8 +207,8 @@ TEST_F(WindowManagerTest, DisabledWindowIsLeftAloneHiddenOneIsNot)
 TEST_F(WindowManagerTest, PendingWindowTakesOverAtTheNextUpdate)
 {
     fakes.log.Clear();
-    auto second = std::make_shared<test::RecordingWindow>(fakes.log);
-    auto third = std::make_shared<test::RecordingWindow>(fakes.log);
+    auto second = boost::intrusive_ptr<test::RecordingWindow>(new test::RecordingWindow(fakes.log));
+    auto third = boost::intrusive_ptr<test::RecordingWindow>(new test::RecordingWindow(fakes.log));
     app->SetMainWindow(second);
     app->SetMainWindow(third); // replaces the pending one, which never shows
     Handle(p::WM_LBUTTONDOWN, 10, 10);
@@ -218,7 +218,7 @@ TEST_F(WindowManagerTest, PendingWindowTakesOverAtTheNextUpdate)
     EXPECT_EQ(app->GetMainWindow(), third);
     EXPECT_TRUE(second->input.empty());
     // A window that marks itself removed is dropped; nothing is drawn then.
-    third->flags = core::IMainWindow::Removed;
+    third->SetFlags(gui::CBaseWidget::kRemoved);
     wm->Update();
     EXPECT_EQ(app->GetMainWindow(), nullptr);
     fakes.log.Clear();
@@ -230,13 +230,14 @@ TEST_F(WindowManagerTest, PhaseOneIsSkippedWhenPhaseZeroDisablesTheWindow)
 {
     struct Disabling : test::RecordingWindow {
         using RecordingWindow::RecordingWindow;
-        void OnMouseDown(const misc::IntVector& pt, int b, int m, int phase) override
+        bool OnMouseDown(const misc::IntVector& pt, int b, int m, bool phase) override
         {
             RecordingWindow::OnMouseDown(pt, b, m, phase);
-            flags = Disabled;
+            SetFlags(kDisabled);
+            return false;
         }
     };
-    auto w = std::make_shared<Disabling>(fakes.log);
+    auto w = boost::intrusive_ptr<Disabling>(new Disabling(fakes.log));
     app->SetMainWindow(w);
     wm->Update();
     Handle(p::WM_LBUTTONDOWN, 10, 10);
