@@ -34,6 +34,7 @@ void CVideo::DrawFrameTexture(CRenderer& renderer, float x, float y, float width
 bool CVideo::EnsureSurface(int width, int height)
 {
     if (m_Surface) return true;
+    if (width <= 0 || height <= 0) return false;
     m_Surface = CTextureManager::Instance().CreateSurface(width, height);
     if (!m_Surface) return false;
     m_Texture.CreateFromSurface(m_Surface);
