@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,14 @@ inline const KeyString& NameField(const unsigned char* bytes, std::size_t at)
 // 88-character name whose length and terminator are sound. The block must be
 // 2-aligned in memory.
 bool IsNameAt(const unsigned char* base, std::size_t size, std::size_t offset);
+
+// A builder's refusal of data its image cannot hold: logged as an error on the
+// scene engine's channel and kept in why (when given). Returns false.
+bool RefuseBuild(std::string* why, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
 
 // Appends records zero-filled and patches fields in place. Offsets are from
 // the start of the image.
@@ -61,7 +70,7 @@ public:
     void Put64(std::size_t at, std::uint64_t v) { std::memcpy(m_Bytes.data() + at, &v, 8); }
     void PutFloat(std::size_t at, float v) { std::memcpy(m_Bytes.data() + at, &v, 4); }
     // A 96-byte name; hashed stores the hash, otherwise the field keeps 0 and
-    // readers compute it. Longer texts are cut at 87 characters.
+    // readers compute it. Longer texts are cut at 87 characters (logged).
     void PutName(std::size_t at, std::string_view text, bool hashed = true);
 
 private:

@@ -3,8 +3,9 @@
 #include "core/diag/MessageBox.h"
 #include "core/log/Log.h"
 #include "core/pack/PackFileSystem.h"
-#include "core/settings/SettingsGroup.h"
 #include "core/time/TimeSystem.h"
+#include "scene/SceneLog.h"
+#include "scene/data/QuestXml.h"
 
 namespace ka {
 
@@ -12,7 +13,6 @@ namespace {
 
 using vx::core::CLog;
 
-constexpr const char* kLogChannel = "ka";
 constexpr const char* kCorruptMessage =
     "quest.bindump is corrupted or has incompatible version.Supported version %i, version in bindump %i.\n";
 
@@ -47,14 +47,7 @@ void CQuestData::Load()
         return;
     }
 
-    vx::core::CSettingsGroup container;
-    if (pack.Exists(kQuestXmlFile) && !container.LoadXml(kQuestXmlFile)) {
-        CLog::Instance().Write(kLogChannel, CLog::Error, "quest.xml is malformed; the quest has no levels");
-        vx::core::CSettingsGroup empty;
-        BuildQuestImage(empty, m_Built);
-    } else if (!BuildQuestImage(container, m_Built)) {
-        return;
-    }
+    if (!BuildQuestImage(*data::LoadQuestXml(), m_Built)) return;
     if (!Adopt(m_Built.data(), m_Built.size())) Release();
 }
 

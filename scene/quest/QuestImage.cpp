@@ -4,7 +4,9 @@
 #include "core/math/Parse.h"
 #include "core/text/Format.h"
 #include "core/text/TextConversions.h"
+#include "scene/SceneLog.h"
 #include "scene/data/Guid.h"
+#include "scene/data/QuestXml.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -20,8 +22,6 @@ using vx::core::CLog;
 using vx::core::CSettingsGroup;
 using vx::core::CSettingsGroupPtr;
 using vx::core::SettingsKey;
-
-constexpr const char* kLogChannel = "ka";
 
 // ---- Checking ----
 
@@ -169,7 +169,7 @@ public:
             }
         }
         if (m_Out.Size() > std::numeric_limits<std::uint32_t>::max())
-            return Refuse("quest.xml: the quest image would exceed 4 GiB");
+            return data::RefuseBuild(m_Why, "quest.xml: the quest image would exceed 4 GiB");
         image = std::move(m_Out.Bytes());
         return true;
     }
@@ -241,7 +241,7 @@ private:
             // Zero-padded to the next multiple of 4, at least one zero byte.
             const std::size_t area = (hint.size() & ~std::size_t(3)) + 4;
             if (area > std::numeric_limits<std::uint16_t>::max())
-                return Refuse("quest.xml: the hint of object '%s' takes %zu bytes, more than its 16-bit length holds",
+                return data::RefuseBuild(m_Why, "quest.xml: the hint of object '%s' takes %zu bytes, more than its 16-bit length holds",
                               element.GetValue(kId).c_str(), area);
             m_Out.Put16(at + 208, static_cast<std::uint16_t>(area));
             const std::size_t text = m_Out.Append(area);
@@ -262,7 +262,7 @@ private:
     bool Group(const CSettingsGroup& element, int depth)
     {
         if (depth >= kMaxGroupDepth)
-            return Refuse("quest.xml: group '%s' nests deeper than %d groups", element.GetValue(kId).c_str(),
+            return data::RefuseBuild(m_Why, "quest.xml: group '%s' nests deeper than %d groups", element.GetValue(kId).c_str(),
                           kMaxGroupDepth);
         const std::size_t at = m_Out.Append(kGroupPayloadSize);
         m_Out.Put32(at + 4, static_cast<std::uint32_t>(element.GetChildren().size()));
@@ -343,28 +343,7 @@ private:
         m_Out.PutFloat(at + 4, v.Y);
     }
 
-    void Name(std::size_t at, std::string_view text, bool hashed = true)
-    {
-        if (text.size() > KeyString::CapacityValue - 1) {
-            CLog::Instance().Write(kLogChannel, CLog::Warning, "quest.xml: name '%.*s' is cut at %zu characters",
-                                   static_cast<int>(text.size()), text.data(), KeyString::CapacityValue - 1);
-        }
-        m_Out.PutName(at, text, hashed);
-    }
-
-    bool Refuse(const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 2, 3)))
-#endif
-    {
-        std::va_list args;
-        va_start(args, format);
-        const std::string line = vx::core::FormatV(format, args);
-        va_end(args);
-        CLog::Instance().Write(kLogChannel, CLog::Error, "%s", line.c_str());
-        if (m_Why) *m_Why = line;
-        return false;
-    }
+    void Name(std::size_t at, std::string_view text, bool hashed = true) { m_Out.PutName(at, text, hashed); }
 
     std::string* m_Why;
     const CSettingsGroup* m_Document = nullptr;
@@ -414,13 +393,7 @@ bool BuildQuestImage(const CSettingsGroup& container, std::vector<unsigned char>
 bool BuildQuestImageFromXml(const char* text, std::size_t length, std::vector<unsigned char>& image,
                             std::string* why)
 {
-    CSettingsGroup container;
-    if (!container.ParseXmlText(text, length)) {
-        CLog::Instance().Write(kLogChannel, CLog::Error, "quest.xml is malformed; the quest has no levels");
-        CSettingsGroup empty;
-        return BuildQuestImage(empty, image, why);
-    }
-    return BuildQuestImage(container, image, why);
+    return BuildQuestImage(*data::ParseQuestXml(text, length), image, why);
 }
 
 } // namespace ka
