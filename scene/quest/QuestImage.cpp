@@ -8,7 +8,6 @@
 #include "scene/data/Guid.h"
 #include "scene/data/QuestXml.h"
 
-#include <cstdarg>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -25,25 +24,15 @@ using vx::core::SettingsKey;
 
 // ---- Checking ----
 
-class CQuestChecker {
-public:
-    CQuestChecker(const unsigned char* image, std::size_t size, QuestImageFault& fault)
-        : m_Image(image), m_Size(size), m_Fault(fault) {}
+constexpr data::LevelChain kQuestChain{kQuestMagic, kLevelRecordSize, 100};
 
-    // The level record at `at`: its name and a byte size inside the image.
-    bool LevelHead(std::size_t at)
-    {
-        if (m_Size - at < kLevelRecordSize) return Fail(at, "level record is cut off by the end of the image");
-        if (!Name(at, "level id")) return false;
-        const std::uint32_t bytes = Read32(at + 100);
-        if (bytes < kLevelRecordSize || bytes > m_Size - at || bytes % 4 != 0)
-            return Fail(at, "level byte size %u does not fit the image", bytes);
-        return true;
-    }
+class CQuestChecker : public data::CImageChecker {
+public:
+    using CImageChecker::CImageChecker;
 
     bool Level(std::size_t at)
     {
-        if (!LevelHead(at)) return false;
+        if (!LevelHead(at, kQuestChain)) return false;
         const std::size_t end = at + Read32(at + 100);
         const std::uint32_t scenes = Read32(at + 96);
         std::size_t pos = at + kLevelRecordSize;
@@ -82,30 +71,6 @@ private:
         next = at;
         return true;
     }
-
-    bool Name(std::size_t at, const char* what)
-    {
-        return data::IsNameAt(m_Image, m_Size, at) || Fail(at, "%s is not a terminated name", what);
-    }
-
-    bool Fail(std::size_t at, const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 3, 4)))
-#endif
-    {
-        std::va_list args;
-        va_start(args, format);
-        m_Fault.offset = at;
-        m_Fault.what = vx::core::FormatV(format, args);
-        va_end(args);
-        return false;
-    }
-
-    std::uint32_t Read32(std::size_t at) const { return data::ReadField<std::uint32_t>(m_Image, at); }
-
-    const unsigned char* m_Image;
-    std::size_t m_Size;
-    QuestImageFault& m_Fault;
 };
 
 // ---- Building ----
@@ -356,28 +321,7 @@ private:
 bool ReadQuestLevels(const unsigned char* image, std::size_t size, std::vector<std::uint32_t>& levels,
                      QuestImageFault& fault)
 {
-    levels.clear();
-    if (!image || size < 4 || data::ReadField<std::uint32_t>(image, 0) != kQuestMagic) {
-        fault = {0, "the image does not start with the quest magic"};
-        return false;
-    }
-    if (reinterpret_cast<std::uintptr_t>(image) % 4 != 0) {
-        fault = {0, "the image is not 4-byte aligned in memory"};
-        return false;
-    }
-    if (size > std::numeric_limits<std::uint32_t>::max()) {
-        fault = {0, "the image is larger than 4 GiB"};
-        return false;
-    }
-    CQuestChecker checker(image, size, fault);
-    for (std::size_t at = 4; at < size; at += data::ReadField<std::uint32_t>(image, at + 100)) {
-        if (!checker.LevelHead(at)) {
-            levels.clear();
-            return false;
-        }
-        levels.push_back(static_cast<std::uint32_t>(at));
-    }
-    return true;
+    return data::ReadLevelChain(image, size, kQuestChain, levels, fault);
 }
 
 bool CheckQuestLevel(const unsigned char* image, std::size_t size, std::size_t offset, QuestImageFault& fault)

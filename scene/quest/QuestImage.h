@@ -12,6 +12,7 @@
 // mapped image is thus never parsed as a whole, and no walk over a checked
 // level can leave the block or loop.
 #include "core/settings/SettingsGroup.h"
+#include "scene/data/ImageCheck.h"
 #include "scene/quest/QuestRecords.h"
 
 #include <cstddef>
@@ -21,10 +22,7 @@
 
 namespace ka {
 
-struct QuestImageFault {
-    std::size_t offset = 0; // of the record concerned, from the image's start
-    std::string what;
-};
+using QuestImageFault = data::ImageFault;
 
 // The offsets of the level records of an image that starts with the magic and
 // whose level records chain exactly to its end. The block must be 4-aligned.
