@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace ka::data {
 
@@ -13,5 +16,27 @@ namespace ka::data {
 // (logged), which both builders turn into an image without levels.
 std::unique_ptr<vx::core::CSettingsGroup> LoadQuestXml();
 std::unique_ptr<vx::core::CSettingsGroup> ParseQuestXml(const char* text, std::size_t length);
+
+// The document's root element: the first child of the container.
+const vx::core::CSettingsGroup& QuestDocument(const vx::core::CSettingsGroup& container);
+
+// The level elements: the children of the root's "Structure" (any tag).
+const std::vector<vx::core::CSettingsGroupPtr>& QuestLevels(const vx::core::CSettingsGroup& document);
+
+// The scenes of a level element in document order: its "scene" children and
+// every child of its "group" children; other children are ignored.
+std::vector<const vx::core::CSettingsGroup*> LevelScenes(const vx::core::CSettingsGroup& level);
+
+// The root's "scene_content" elements by their "guid" text; the first of a
+// guid counts. Valid while the document lives.
+class CSceneContents {
+public:
+    explicit CSceneContents(const vx::core::CSettingsGroup& document);
+    // The scene_content of the scene element's guid text, or null.
+    const vx::core::CSettingsGroup* Find(const vx::core::CSettingsGroup& scene) const;
+
+private:
+    std::unordered_map<std::string_view, const vx::core::CSettingsGroup*> m_ByGuid;
+};
 
 } // namespace ka::data

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 
 namespace ka {
 
@@ -19,7 +18,6 @@ namespace {
 
 using vx::core::CLog;
 using vx::core::CSettingsGroup;
-using vx::core::CSettingsGroupPtr;
 using vx::core::SettingsKey;
 
 // ---- Checking ----
@@ -75,11 +73,7 @@ private:
 
 // ---- Building ----
 
-const SettingsKey kStructure("Structure");
-const SettingsKey kSceneContent("scene_content");
 const SettingsKey kObjects("objects");
-const SettingsKey kSceneTag("scene");
-const SettingsKey kGroupTag("group");
 const SettingsKey kPointTag("point");
 const SettingsKey kId("id");
 const SettingsKey kGuid("guid");
@@ -113,25 +107,17 @@ ObjectRecordType TypeOfElement(const vx::misc::CInternedString& tag)
 
 class CQuestBuilder {
 public:
-    CQuestBuilder(const CSettingsGroup& container, std::string* why) : m_Why(why)
+    CQuestBuilder(const CSettingsGroup& container, std::string* why)
+        : m_Why(why), m_Document(data::QuestDocument(container)), m_Contents(m_Document)
     {
-        const CSettingsGroup& document = *container.GetFirstChild();
-        m_Document = &document;
-        // The objects of a scene are in the first scene_content of its guid.
-        for (const auto& child : document.GetChildren()) {
-            if (child->GetName() == kSceneContent) m_Content.emplace(child->GetValue(kGuid), child.get());
-        }
     }
 
     bool Build(std::vector<unsigned char>& image)
     {
         image.clear();
         m_Out.Put32(m_Out.Append(4), kQuestMagic);
-        const CSettingsGroupPtr structure = m_Document->FindChild(kStructure);
-        if (structure) {
-            for (const auto& level : structure->GetChildren()) {
-                if (!Level(*level)) return false;
-            }
+        for (const auto& level : data::QuestLevels(m_Document)) {
+            if (!Level(*level)) return false;
         }
         if (m_Out.Size() > std::numeric_limits<std::uint32_t>::max())
             return data::RefuseBuild(m_Why, "quest.xml: the quest image would exceed 4 GiB");
@@ -144,19 +130,11 @@ private:
     {
         const std::size_t at = m_Out.Append(kLevelRecordSize);
         Name(at, level.GetValue(kId));
-        std::uint32_t scenes = 0;
-        for (const auto& child : level.GetChildren()) {
-            if (child->GetName() == kSceneTag) {
-                if (!Scene(*child)) return false;
-                ++scenes;
-            } else if (child->GetName() == kGroupTag) {
-                for (const auto& scene : child->GetChildren()) {
-                    if (!Scene(*scene)) return false;
-                    ++scenes;
-                }
-            }
+        const auto scenes = data::LevelScenes(level);
+        for (const CSettingsGroup* scene : scenes) {
+            if (!Scene(*scene)) return false;
         }
-        m_Out.Put32(at + 96, scenes);
+        m_Out.Put32(at + 96, static_cast<std::uint32_t>(scenes.size()));
         m_Out.Put32(at + 100, static_cast<std::uint32_t>(m_Out.Size() - at));
         return true;
     }
@@ -175,9 +153,8 @@ private:
         vx::misc::ParseIntegers(scene.GetValue(kWorkArea), area, 4);
         for (std::size_t i = 0; i < 4; ++i) m_Out.Put32(at + 116 + 4 * i, static_cast<std::uint32_t>(area[i]));
 
-        const CSettingsGroup* objects = nullptr;
-        const auto content = m_Content.find(guid);
-        if (content != m_Content.end()) objects = content->second->FindChild(kObjects).get();
+        const CSettingsGroup* content = m_Contents.Find(scene);
+        const CSettingsGroup* objects = content ? content->FindChild(kObjects).get() : nullptr;
         if (!objects) {
             CLog::Instance().Write(kLogChannel, CLog::Warning, "quest.xml: scene '%s' has no objects element",
                                    scene.GetValue(kId).c_str());
@@ -311,8 +288,8 @@ private:
     void Name(std::size_t at, std::string_view text, bool hashed = true) { m_Out.PutName(at, text, hashed); }
 
     std::string* m_Why;
-    const CSettingsGroup* m_Document = nullptr;
-    std::unordered_map<std::string_view, const CSettingsGroup*> m_Content;
+    const CSettingsGroup& m_Document;
+    data::CSceneContents m_Contents;
     data::CImageWriter m_Out;
 };
 

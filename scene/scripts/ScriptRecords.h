@@ -325,6 +325,14 @@ struct ScriptLevelRecord {
     }
 };
 
+inline const CommandListRecord* ActionBlockRecord::GetFirstCommandList() const
+{
+    std::size_t at = TreesStart();
+    if (GetFlags() & kCorrectTree) at += NodeAt(at)->GetByteSize();
+    if (GetFlags() & kIncorrectTree) at += NodeAt(at)->GetByteSize();
+    return reinterpret_cast<const CommandListRecord*>(Base() + at);
+}
+
 static_assert(sizeof(ScriptLevelRecord) == kScriptLevelRecordSize);
 static_assert(sizeof(SceneScriptsHeader) == kSceneScriptsHeaderSize);
 static_assert(sizeof(CommandListRecord) == kCommandListRecordSize);

@@ -1,0 +1,38 @@
+#include "scene/scripts/ScriptManager.h"
+
+#include "core/diag/MessageBox.h"
+#include "core/log/Log.h"
+#include "scene/SceneLog.h"
+
+namespace ka {
+
+namespace {
+
+constexpr const char* kVersionMessage = "quest_script.bindump has incompatible version.";
+
+const data::CLevelImage::Format kScriptFormat{kScriptBinaryFile, {kScriptMagic, kScriptLevelRecordSize, 104},
+                                              CheckScriptLevel, BuildScriptImage, "Script data"};
+
+} // namespace
+
+CScriptManager& CScriptManager::Instance()
+{
+    static CScriptManager* instance = new CScriptManager();
+    return *instance;
+}
+
+CScriptManager::CScriptManager() : CLevelImage(kScriptFormat) {}
+
+void CScriptManager::ReportWrongMagic(const unsigned char*, std::size_t) const
+{
+    vx::diag::ShowMessageBox("Error", kVersionMessage);
+}
+
+void CScriptManager::ReportDamage(const data::ImageFault& fault) const
+{
+    vx::core::CLog::Instance().Write(kLogChannel, vx::core::CLog::Error, "Script image: %s (record at byte %zu)",
+                                     fault.what.c_str(), fault.offset);
+    vx::diag::ShowMessageBox("Error", kVersionMessage);
+}
+
+} // namespace ka
