@@ -1,12 +1,12 @@
 // Damaged quest images: every record is checked against the block, so a
 // hostile image is refused with its fault, never walked out of bounds or for ever.
+#include "tests/scene/data_image_fixture.h"
 #include "tests/scene/quest_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -25,32 +25,14 @@ const char* const kObjects =
     "<group id=\"g\" hint=\"tip\"><image id=\"g1\" image_id=\"pic\"/></group>"
     "<area id=\"a\"><point offset=\"1 1\"/><point offset=\"2 2\"/></area>";
 
-// The image in a block of its own size, so a read past its end is a fault
-// that the sanitizer reports.
-struct Block {
-    std::unique_ptr<unsigned char[]> bytes;
-    std::size_t size;
-};
-Block Copy(const std::vector<unsigned char>& image, std::size_t size)
-{
-    Block b{std::make_unique<unsigned char[]>(size ? size : 1), size};
-    std::memcpy(b.bytes.get(), image.data(), size);
-    return b;
-}
+using ka::test::CopyImage;
+using ka::test::Put16;
+using ka::test::Put32;
 
-// False with a fault for the image as a whole or for its first level.
 bool Accepted(const unsigned char* image, std::size_t size, QuestImageFault& fault)
 {
-    std::vector<std::uint32_t> levels;
-    if (!ReadQuestLevels(image, size, levels, fault)) return false;
-    for (std::uint32_t at : levels) {
-        if (!CheckQuestLevel(image, size, at, fault)) return false;
-    }
-    return true;
+    return ka::test::AcceptedBy(ReadQuestLevels, CheckQuestLevel, image, size, fault);
 }
-
-void Put32(std::vector<unsigned char>& image, std::size_t at, std::uint32_t v) { std::memcpy(&image[at], &v, 4); }
-void Put16(std::vector<unsigned char>& image, std::size_t at, std::uint16_t v) { std::memcpy(&image[at], &v, 2); }
 
 TEST(QuestCheck, TheBuiltImageIsAcceptedAndEveryTruncationRefused)
 {
@@ -60,7 +42,7 @@ TEST(QuestCheck, TheBuiltImageIsAcceptedAndEveryTruncationRefused)
     ASSERT_TRUE(Accepted(image.data(), image.size(), fault)) << fault.what;
     for (std::size_t size = 0; size < image.size(); ++size) {
         SCOPED_TRACE(size);
-        const Block cut = Copy(image, size);
+        const auto cut = CopyImage(image, size);
         // Only the end of a level record chain is a valid end; the 4-byte magic
         // alone is a valid empty quest.
         EXPECT_EQ(Accepted(cut.bytes.get(), cut.size, fault), size == 4) << fault.what;
@@ -98,7 +80,7 @@ TEST(QuestCheck, HostileFieldsAreRefusedWithTheirFault)
         SCOPED_TRACE(c.what);
         auto image = BuildFromXml(OneSceneXml(kObjects));
         c.damage(image);
-        const Block block = Copy(image, image.size());
+        const auto block = CopyImage(image, image.size());
         QuestImageFault fault;
         EXPECT_FALSE(Accepted(block.bytes.get(), block.size, fault));
         EXPECT_NE(fault.what.find(c.fault), std::string::npos) << fault.what;

@@ -1,4 +1,7 @@
-// The quest data of a large quest (10 levels x 40 scenes x 100 objects):
+// The scene engine's data images built from quest.xml against their bindumps
+// used in place, in the same run.
+//
+// Quest data of a large quest (10 levels x 40 scenes x 100 objects):
 // building the image from quest.xml against taking the mapped bindump of the
 // same data, in the same run. The bindump is used in place (only the chain of
 // level records is followed), so its cost is flat: "bindump_large_per_small"
@@ -10,12 +13,18 @@
 // build, whichever is higher (glibc's mallinfo2); "bindump_heap_MB" the same
 // for the bindump load. "level_check_us" is the one-time check of a level's
 // 4,000 records before the level is first handed out.
+//
+// Script data of a 5,000-block quest (10 levels x 25 scenes x 20 blocks of
+// every kind, each with guid lists and a command tree of 3 commands):
+// "BM_ScriptData_Ratios" gives the same figures for the script image.
 #include "core/pack/PackFileSystem.h"
 #include "core/pack/PackWriter.h"
 #include "core/settings/SettingsGroup.h"
 #include "platform/FileSystem.h"
 #include "scene/quest/QuestData.h"
 #include "scene/quest/QuestImage.h"
+#include "scene/scripts/ScriptImage.h"
+#include "scene/scripts/ScriptManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,27 +78,73 @@ std::string QuestText(int levels, int scenes, int objects)
            "</quest>\n";
 }
 
-// Two program folders of one quest: quest.xml loose, and quest.bindump in game.pack.
+std::string ScriptText(int levels, int scenes, int blocks)
+{
+    static const char* const kinds[] = {
+        "<action_block object=\"door\" active_object=\"hall/key\"><condition_inputs><i guid=\"c1\"/></condition_inputs>"
+        "<unblock_inputs><i guid=\"u1\"/></unblock_inputs><correct_commands>%T</correct_commands></action_block>",
+        "<environment_block object=\"lamp\"><block_inputs><i guid=\"b1\"/></block_inputs><commands active_object=\"\">%T"
+        "</commands></environment_block>",
+        "<auto_action_block><commands>%T</commands><unblock_inputs><i guid=\"u2\"/></unblock_inputs></auto_action_block>",
+        "<scene_block object=\"exit\" scene=\"cellar\"><postopen_commands>%T</postopen_commands></scene_block>",
+        "<minigame_block minigame=\"Lock\"><arguments><a key=\"k\" value=\"v\"/></arguments><commands>%T</commands>"
+        "</minigame_block>",
+        "<scene_event_block event=\"open\"><commands>%T</commands></scene_event_block>",
+        "<group><unblock_inputs><i guid=\"u3\"/></unblock_inputs><column><i guid=\"m1\"/><i guid=\"m2\"/></column></group>",
+        "<cycle><loop_blocks><i guid=\"l1\"/></loop_blocks><column><i guid=\"m3\"/></column></cycle>",
+        "<or_block><inputs><i guid=\"o1\"/><i guid=\"o2\"/></inputs></or_block>",
+    };
+    const std::string tree = "<sequence><hide target=\"door\" fade=\"500\"/><sleep duration=\"200\"/>"
+                             "<play_sound sound=\"creak\"/></sequence>";
+    std::string structure, content;
+    int guid = 0;
+    for (int l = 0; l < levels; ++l) {
+        structure += "<level id=\"level_" + std::to_string(l) + "\">";
+        for (int s = 0; s < scenes; ++s) {
+            const std::string id = "s" + std::to_string(++guid);
+            structure += "<scene id=\"" + id + "\" guid=\"" + id + "\"/>";
+            content += "<scene_content guid=\"" + id + "\"><scripts><lane><column>";
+            for (int b = 0; b < blocks; ++b) {
+                std::string block = kinds[b % 9];
+                const std::size_t t = block.find("%T");
+                if (t != std::string::npos) block.replace(t, 2, tree);
+                const std::size_t space = block.find_first_of(" >");
+                block.insert(space, " guid=\"b" + std::to_string(++guid) + "\" id=\"block_" + std::to_string(b) + "\"");
+                content += block;
+            }
+            content += "</column></lane></scripts></scene_content>";
+        }
+        structure += "</level>";
+    }
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<quest><Structure>" + structure + "</Structure>" + content +
+           "</quest>\n";
+}
+
+using BuildImage = bool (*)(const vx::core::CSettingsGroup&, std::vector<unsigned char>&, std::string*);
+
+// Two program folders of one quest: quest.xml loose, and its bindump (built
+// by `build`) in game.pack.
 struct QuestFolders {
     std::filesystem::path xml, pack;
     std::size_t imageSize = 0;
 
-    QuestFolders(int levels, int scenes, int objects)
+    QuestFolders(const std::string& text, const char* bindump, BuildImage build)
     {
         std::error_code ec;
         const auto root = std::filesystem::temp_directory_path(ec) /
-                          ("vx_quest_bench_" + std::to_string(levels) + "_" + std::to_string(std::random_device()()));
+                          ("vx_scene_data_bench_" + std::to_string(std::random_device()()));
         xml = root / "xml";
         pack = root / "pack";
         std::filesystem::create_directories(xml / "properties", ec);
         std::filesystem::create_directories(pack, ec);
-        const std::string text = QuestText(levels, scenes, objects);
         vx::platform::WriteFileAtomically((xml / "properties/quest.xml").string(), text.data(), text.size());
+        vx::core::CSettingsGroup container;
+        container.ParseXmlText(text.data(), text.size());
         std::vector<unsigned char> image;
-        ka::BuildQuestImageFromXml(text.data(), text.size(), image);
+        build(container, image, nullptr);
         imageSize = image.size();
         std::vector<unsigned char> archive;
-        vx::core::BuildPack({{"properties/quest.bindump", std::string(image.begin(), image.end())}}, archive);
+        vx::core::BuildPack({{bindump, std::string(image.begin(), image.end())}}, archive);
         vx::platform::WriteFileAtomically((pack / "game.pack").string(), archive.data(), archive.size());
     }
     ~QuestFolders()
@@ -103,14 +158,14 @@ struct QuestFolders {
 
 const QuestFolders& Large()
 {
-    static QuestFolders f(10, 40, 100);
+    static QuestFolders f(QuestText(10, 40, 100), ka::kQuestBinaryFile, ka::BuildQuestImage);
     return f;
 }
 const QuestFolders& Small()
 {
     // The same levels, nearly empty: the bindump's cost follows the number of
     // levels only, never the size of the data.
-    static QuestFolders f(10, 1, 2);
+    static QuestFolders f(QuestText(10, 1, 2), ka::kQuestBinaryFile, ka::BuildQuestImage);
     return f;
 }
 
@@ -146,12 +201,12 @@ void BM_QuestData_LoadBindump(benchmark::State& state)
 }
 BENCHMARK(BM_QuestData_LoadBindump)->Unit(benchmark::kMicrosecond);
 
-// Every figure against the bindump load of the same run.
-void BM_QuestData_Ratios(benchmark::State& state)
+// Every figure against the bindump load of the same run, for the data holder
+// whose images have `levels` levels.
+template <typename Holder>
+void RunRatios(benchmark::State& state, Holder& holder, const QuestFolders& large, const QuestFolders& small,
+               BuildImage build, std::size_t levels)
 {
-    const QuestFolders& large = Large();
-    const QuestFolders& small = Small();
-    auto& quest = ka::CQuestData::Instance();
     using Clock = std::chrono::steady_clock;
     Clock::duration xmlTime{}, bindumpLarge{}, bindumpSmall{}, check{};
     double xmlPeak = 0, bindumpHeap = 0;
@@ -160,7 +215,7 @@ void BM_QuestData_Ratios(benchmark::State& state)
     for (auto _ : state) {
         // The XML path in its two phases, to sample the heap between them.
         large.UseXml();
-        quest.Release();
+        holder.Release();
         const double before = HeapMB();
         auto t0 = Clock::now();
         {
@@ -172,7 +227,7 @@ void BM_QuestData_Ratios(benchmark::State& state)
             pack.Release(text);
             const double parsed = HeapMB();
             std::vector<unsigned char> image;
-            ok = ka::BuildQuestImage(container, image) && image.size() == large.imageSize && ok;
+            ok = build(container, image, nullptr) && image.size() == large.imageSize && ok;
             const double built = HeapMB();
             xmlPeak = std::max({xmlPeak, parsed - before, built - before});
         }
@@ -182,22 +237,22 @@ void BM_QuestData_Ratios(benchmark::State& state)
         large.UsePack();
         const double packed = HeapMB();
         t0 = Clock::now();
-        for (int i = 0; i < kLoads; ++i) quest.Load();
+        for (int i = 0; i < kLoads; ++i) holder.Load();
         t1 = Clock::now();
         bindumpLarge += t1 - t0;
         bindumpHeap = std::max(bindumpHeap, HeapMB() - packed);
-        ok = ok && !quest.IsBuilt() && quest.GetLevelCount() == 10;
+        ok = ok && !holder.IsBuilt() && holder.GetLevelCount() == levels;
         t0 = Clock::now();
-        ok = ok && quest.GetLevelRecord(0) != nullptr;
+        ok = ok && holder.GetLevelRecord(0) != nullptr;
         check += Clock::now() - t0;
 
         small.UsePack();
         t0 = Clock::now();
-        for (int i = 0; i < kLoads; ++i) quest.Load();
+        for (int i = 0; i < kLoads; ++i) holder.Load();
         bindumpSmall += Clock::now() - t0;
-        ok = ok && !quest.IsBuilt() && quest.GetLevelCount() == 10;
+        ok = ok && !holder.IsBuilt() && holder.GetLevelCount() == levels;
     }
-    quest.Release();
+    holder.Release();
     auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     const double iterations = static_cast<double>(state.iterations());
     state.counters["xml_build_ms"] = 1e3 * seconds(xmlTime) / iterations;
@@ -208,8 +263,21 @@ void BM_QuestData_Ratios(benchmark::State& state)
     state.counters["xml_heap_peak_MB"] = xmlPeak;
     state.counters["bindump_heap_MB"] = bindumpHeap;
     state.counters["image_MB"] = static_cast<double>(large.imageSize) / (1024.0 * 1024.0);
-    if (!ok) state.SkipWithError("a quest image was not built or not used in place");
+    if (!ok) state.SkipWithError("an image was not built or not used in place");
+}
+
+void BM_QuestData_Ratios(benchmark::State& state)
+{
+    RunRatios(state, ka::CQuestData::Instance(), Large(), Small(), ka::BuildQuestImage, 10);
 }
 BENCHMARK(BM_QuestData_Ratios)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ScriptData_Ratios(benchmark::State& state)
+{
+    static const QuestFolders large(ScriptText(10, 25, 20), ka::kScriptBinaryFile, ka::BuildScriptImage);
+    static const QuestFolders small(ScriptText(10, 1, 1), ka::kScriptBinaryFile, ka::BuildScriptImage);
+    RunRatios(state, ka::CScriptManager::Instance(), large, small, ka::BuildScriptImage, 10);
+}
+BENCHMARK(BM_ScriptData_Ratios)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
