@@ -76,7 +76,8 @@ bool CTheoraStream::Open(const std::uint8_t* data, std::size_t size)
     bool headerPages = true;
     while (headerPages) {
         if (Feed() == 0) return Fail("no Theora stream");
-        while (ogg_sync_pageout(&m_Sync, &m_Page) > 0) {
+        for (int page; (page = ogg_sync_pageout(&m_Sync, &m_Page)) != 0;) {
+            if (page < 0) continue; // damaged bytes skipped
             if (!ogg_page_bos(&m_Page)) {
                 if (!m_StreamReady) return Fail("no Theora stream");
                 ogg_stream_pagein(&m_Stream, &m_Page);
@@ -106,9 +107,10 @@ bool CTheoraStream::Open(const std::uint8_t* data, std::size_t size)
             ++headers;
             continue;
         }
-        if (ogg_sync_pageout(&m_Sync, &m_Page) > 0)
+        const int page = ogg_sync_pageout(&m_Sync, &m_Page);
+        if (page > 0)
             ogg_stream_pagein(&m_Stream, &m_Page);
-        else if (Feed() == 0)
+        else if (page == 0 && Feed() == 0)
             return Fail("headers cut short");
     }
     // The converters take 4:2:0 pictures, and the region must lie in the frame.
@@ -213,10 +215,9 @@ bool CTheoraStream::DecodePacket()
         if (got < 0) continue; // a gap in the pages; the next packet follows
         // Pages already in the sync layer come first: the end of the data
         // may have been fed long before its last pages are decoded.
-        if (ogg_sync_pageout(&m_Sync, &m_Page) > 0) {
-            ogg_stream_pagein(&m_Stream, &m_Page);
-            continue;
-        }
+        const int page = ogg_sync_pageout(&m_Sync, &m_Page);
+        if (page > 0) ogg_stream_pagein(&m_Stream, &m_Page);
+        if (page != 0) continue; // a page, or damaged bytes skipped on the way to one
         if (Feed() == 0) {
             m_AtEnd = true;
             return false;
