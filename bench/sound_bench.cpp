@@ -3,6 +3,8 @@
 //   the same file alone, both into 8192-byte blocks as the slots ask for them.
 //   "time_ratio" = engine / libvorbisfile over the same iterations, measured
 //   alternately; at most 1.1 is the target.
+// - The audio manager's update with 64 live sounds and 20 fades against a
+//   16 ms frame (below).
 // - The pool worker's refill pass with 64 busy slots on OpenAL Soft's null
 //   backend, every slot streaming stereo music at 44100 Hz: "period_ratio" =
 //   the mean time of one pass / its 20 ms period (under 0.1 is the target);
@@ -10,6 +12,8 @@
 //   machine does not inflate; "floor_ratio" = that time / decoding alone the sound the 64 slots play in
 //   one period, measured in the same run.
 #include "core/pack/PackFileSystem.h"
+#include "core/time/TimeSystem.h"
+#include "sound/AudioManager.h"
 #include "sound/OggVorbisDecoder.h"
 #include "sound/OpenAlPool.h"
 #include "tools/soundgen/SoundGenerator.h"
@@ -155,5 +159,54 @@ void BM_Sound_RefillPass64Slots_RatioToPeriod(benchmark::State& state)
     if (busy != vx::sound::kSoundSlotCount) state.SkipWithError("not every slot could be had");
 }
 BENCHMARK(BM_Sound_RefillPass64Slots_RatioToPeriod)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The audio manager's per-frame update with 64 live sounds, 20 of them fading:
+// "frame_ratio" = one update / a 16 ms frame; at most 0.02 is the target.
+void BM_Sound_AudioManagerUpdate64Sounds_RatioToFrame(benchmark::State& state)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    const auto folder = std::filesystem::temp_directory_path() / "vx_audio_bench";
+    std::filesystem::create_directories(folder);
+    vx::tools::ToneSpec spec;
+    spec.seconds = 2.0;
+    vx::tools::WriteBytes((folder / "tone.ogg").string(), vx::tools::EncodeTone(spec));
+    vx::core::CPackFileSystem::Init(folder.string().c_str(), "");
+    const std::string xml = R"(<?xml version="1.0"?><sounds><sound id="tone" file="tone.ogg" group_template="sound"
+        volume="80" repeat="-1" max_concurrent_sound_play="-1" concurrent_sound_play_delay="-1"/></sounds>)";
+    std::vector<unsigned char> image;
+    vx::sound::BuildSoundTableImage(xml.data(), xml.size(), image);
+    vx::sound::CSoundDeclarationTable table;
+    table.LoadImage(image.data(), image.size());
+    vx::sound::CAudioManager& audio = vx::sound::CAudioManager::Instance();
+    audio.LoadSoundTypes(table);
+    int live = 0;
+    for (int i = 0; i < vx::sound::kSoundSlotCount; ++i) {
+        const std::int32_t handle = audio.PlaySound("tone");
+        if (!handle) break;
+        ++live;
+        // Fades long enough to run through the whole measurement.
+        if (i < 20) audio.SetSoundVolume(handle, (i % 2) ? 10.0f : 90.0f, 600000.0f, 0.0f);
+    }
+    vx::core::CTimeSystem& time = vx::core::CTimeSystem::Instance();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration spent{};
+    std::int64_t updates = 0;
+    for (auto _ : state) {
+        time.Update();
+        const auto t0 = Clock::now();
+        audio.Update();
+        spent += Clock::now() - t0;
+        ++updates;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // let the fades move on
+    }
+    audio.Shutdown();
+    std::filesystem::remove_all(folder);
+    const double meanMs = std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(updates);
+    state.counters["live_sounds"] = live;
+    state.counters["update_ms"] = meanMs;
+    state.counters["frame_ratio"] = meanMs / 16.0;
+    if (live != vx::sound::kSoundSlotCount) state.SkipWithError("not every sound could start");
+}
+BENCHMARK(BM_Sound_AudioManagerUpdate64Sounds_RatioToFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 } // namespace
