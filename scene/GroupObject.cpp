@@ -1,6 +1,8 @@
 #include "scene/GroupObject.h"
 
+#include "scene/ImageObject.h"
 #include "scene/ObjectRecords.h"
+#include "scene/QuestLevel.h"
 #include "scene/Scene.h"
 
 namespace ka {
@@ -99,6 +101,18 @@ CSceneObject* CGroupObject::FindChild(const vx::misc::CHashedString& name) const
     for (const auto& child : m_Children)
         if (child->GetName().Equals(1, name)) return child.get();
     return nullptr;
+}
+
+bool CGroupObject::FindImage(const vx::misc::CHashedString& name, CImageObject*& out) const
+{
+    CSceneObject* child = FindChild(name);
+    if (child && child->GetType() == SceneObjectType::Image) {
+        out = static_cast<CImageObject*>(child);
+        return true;
+    }
+    const CQuestLevel* level = GetScene() ? GetScene()->GetLevel() : nullptr;
+    out = (level ? level->GetPlaceholders() : CLevelPlaceholders::Empty()).Image();
+    return false;
 }
 
 CSceneObject* CGroupObject::GetFirstInteractiveChild() const

@@ -9,6 +9,8 @@
 
 namespace ka {
 
+class CImageObject;
+
 class CGroupObject final : public CSceneObject {
 public:
     explicit CGroupObject(CScene* scene) : CSceneObject(scene) {}
@@ -36,6 +38,9 @@ public:
 
     // The first child of that name, null when none.
     CSceneObject* FindChild(const vx::misc::CHashedString& name) const;
+    // True and the child when a child of that name is an image; otherwise
+    // false and the level's placeholder image (no message).
+    bool FindImage(const vx::misc::CHashedString& name, CImageObject*& out) const;
     CSceneObject* GetFirstInteractiveChild() const;
     std::span<const std::unique_ptr<CSceneObject>> GetChildren() const { return m_Children; }
     std::size_t GetChildCount() const { return m_Children.size(); }

@@ -1,6 +1,7 @@
 #include "scene/QuestLevel.h"
 
 #include "scene/AreaObject.h"
+#include "scene/ClipObject.h"
 #include "scene/GroupObject.h"
 #include "scene/ImageObject.h"
 #include "scene/Scene.h"
@@ -12,6 +13,7 @@ namespace ka {
 
 CLevelPlaceholders::CLevelPlaceholders(CScene* scene)
     : m_Image(std::make_unique<CImageObject>(scene)),
+      m_Clip(std::make_unique<CClipObject>(scene)),
       m_Area(std::make_unique<CAreaObject>(scene)),
       m_Group(std::make_unique<CGroupObject>(scene))
 {

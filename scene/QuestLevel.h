@@ -19,6 +19,7 @@
 namespace ka {
 
 class CAreaObject;
+class CClipObject;
 class CGroupObject;
 class CImageObject;
 class CScene;
@@ -50,11 +51,13 @@ public:
     static const CLevelPlaceholders& Empty();
 
     CImageObject* Image() const { return m_Image.get(); }
+    CClipObject* Clip() const { return m_Clip.get(); }
     CAreaObject* Area() const { return m_Area.get(); }
     CGroupObject* Group() const { return m_Group.get(); }
 
 private:
     std::unique_ptr<CImageObject> m_Image;
+    std::unique_ptr<CClipObject> m_Clip;
     std::unique_ptr<CAreaObject> m_Area;
     std::unique_ptr<CGroupObject> m_Group;
 };

@@ -4,6 +4,7 @@
 #include "core/time/TimeSystem.h"
 #include "graphics/Renderer.h"
 #include "scene/AreaObject.h"
+#include "scene/ClipObject.h"
 #include "scene/GroupObject.h"
 #include "scene/ImageObject.h"
 #include "scene/ObjectRecords.h"
@@ -74,6 +75,7 @@ std::unique_ptr<CSceneObject> CScene::CreateObject(const ObjectRecord& record)
     case ObjectRecordType::Group: return CreateGroup(record);
     case ObjectRecordType::Area: return CreateArea(record);
     case ObjectRecordType::Image: return CreateImage(record);
+    case ObjectRecordType::Clip: return CreateClip(record);
     default: break;
     }
     LogRefusal("scene '%s': object '%s' of record type %u has no creator, skipped", m_Name.CStr(),
@@ -100,6 +102,13 @@ std::unique_ptr<CSceneObject> CScene::CreateImage(const ObjectRecord& record)
     auto image = std::make_unique<CImageObject>(this);
     image->LoadFromRecord(&record);
     return image;
+}
+
+std::unique_ptr<CSceneObject> CScene::CreateClip(const ObjectRecord& record)
+{
+    auto clip = std::make_unique<CClipObject>(this);
+    clip->LoadFromRecord(&record);
+    return clip;
 }
 
 // ---- Views ----
@@ -219,6 +228,13 @@ CImageObject* CScene::GetImage(const char* name) const
     return out;
 }
 
+CClipObject* CScene::GetClip(const char* name) const
+{
+    CClipObject* out = nullptr;
+    FindKind(name, SceneObjectType::Clip, &CLevelPlaceholders::Clip, "Clip", out);
+    return out;
+}
+
 CAreaObject* CScene::GetArea(const char* name) const
 {
     CAreaObject* out = nullptr;
@@ -236,6 +252,11 @@ CGroupObject* CScene::GetGroup(const char* name) const
 bool CScene::FindImage(const char* name, CImageObject*& out) const
 {
     return FindKind(name, SceneObjectType::Image, &CLevelPlaceholders::Image, nullptr, out);
+}
+
+bool CScene::FindClip(const char* name, CClipObject*& out) const
+{
+    return FindKind(name, SceneObjectType::Clip, &CLevelPlaceholders::Clip, nullptr, out);
 }
 
 bool CScene::FindArea(const char* name, CAreaObject*& out) const

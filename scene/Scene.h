@@ -26,6 +26,7 @@ class CRenderer;
 namespace ka {
 
 class CAreaObject;
+class CClipObject;
 class CGroupObject;
 class CImageObject;
 class CLevelPlaceholders;
@@ -88,10 +89,12 @@ public:
     // The object of that name and kind; otherwise an "Error" box and the
     // level's placeholder of the kind, never null.
     CImageObject* GetImage(const char* name) const;
+    CClipObject* GetClip(const char* name) const;
     CAreaObject* GetArea(const char* name) const;
     CGroupObject* GetGroup(const char* name) const;
     // The same without a message: false and the placeholder when absent.
     bool FindImage(const char* name, CImageObject*& out) const;
+    bool FindClip(const char* name, CClipObject*& out) const;
     bool FindArea(const char* name, CAreaObject*& out) const;
     bool FindGroup(const char* name, CGroupObject*& out) const;
 
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<CSceneObject> CreateGroup(const ObjectRecord& record);
     std::unique_ptr<CSceneObject> CreateArea(const ObjectRecord& record);
     std::unique_ptr<CSceneObject> CreateImage(const ObjectRecord& record);
+    std::unique_ptr<CSceneObject> CreateClip(const ObjectRecord& record);
     // The live object of that name when it has the kind, else null (no message).
     CSceneObject* FindOfType(const char* name, SceneObjectType type) const;
     void ReportMissing(const char* name, const char* kind) const;

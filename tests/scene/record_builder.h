@@ -95,6 +95,17 @@ inline RecordBytes ImageRecord(const char* id, std::uint64_t guid, const char* i
     return r;
 }
 
+inline RecordBytes ClipRecord(const char* id, std::uint64_t guid, const char* clip, const Placement& p,
+                              bool useAlpha, bool animation, std::uint32_t flags = 0)
+{
+    RecordBytes r = ObjectHeader(ObjectRecordType::Clip, id, guid, flags);
+    r.Name(clip);
+    PutColor(r, p.color).Put(p.x).Put(p.y).Put(p.w).Put(p.h).Put(p.angle);
+    r.Put(static_cast<std::uint8_t>(useAlpha)).Put(static_cast<std::uint8_t>(animation));
+    r.Put(static_cast<std::uint8_t>(p.flipH)).Put(static_cast<std::uint8_t>(p.flipV));
+    return r;
+}
+
 // A scene record (144 bytes) followed by its top-level object records.
 inline RecordBytes SceneRecordBytes(const char* id, std::uint64_t guid, std::uint32_t flags, std::int32_t width,
                                     std::int32_t height, const std::vector<RecordBytes>& objects,
