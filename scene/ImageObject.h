@@ -13,11 +13,11 @@ class CTexture;
 
 namespace ka {
 
-class CImageObject final : public CSceneObject {
+class CImageObject final : public CPlacedSceneObject {
 public:
     enum MirrorFlags : std::uint8_t { kMirrorHorizontal = 1, kMirrorVertical = 2 };
 
-    explicit CImageObject(CScene* scene) : CSceneObject(scene) {}
+    explicit CImageObject(CScene* scene) : CPlacedSceneObject(scene) {}
 
     // BindRecord, placement and colour from the payload, the texture of its
     // image name (none when the texture table does not declare it).
@@ -28,12 +28,6 @@ public:
     bool HitTest(const vx::misc::IntVector& point) const override;
     SceneObjectType GetType() const override { return SceneObjectType::Image; }
     std::unique_ptr<CSceneObject> Clone() const override { return std::make_unique<CImageObject>(*this); }
-    void SetPosition(float x, float y) override { m_Position = {x, y}; }
-    vx::misc::FloatVector GetPosition() const override { return m_Position; }
-    vx::misc::FloatVector GetSize() const override { return m_Size; }
-    void SetSize(float width, float height) override { m_Size = {width, height}; }
-    float GetAngle() const override { return m_Angle; }
-    void SetAngle(float angle) override { m_Angle = angle; }
     void Draw(vx::graphics::CRenderer& renderer) override;
 
     vx::graphics::CTexture* GetImage() const { return m_Image; }
@@ -47,9 +41,6 @@ public:
 
 private:
     vx::graphics::CTexture* m_Image = nullptr;
-    vx::misc::FloatVector m_Position;
-    vx::misc::FloatVector m_Size;
-    float m_Angle = 0.0f;
     vx::misc::Color m_Color;
     std::uint8_t m_Mirror = 0;
     std::int32_t m_AnimationTime = 0;

@@ -2,6 +2,7 @@
 
 #include "scene/AreaObject.h"
 #include "scene/ClipObject.h"
+#include "scene/VideoObject.h"
 #include "scene/GroupObject.h"
 #include "scene/ImageObject.h"
 #include "scene/Scene.h"
@@ -14,6 +15,7 @@ namespace ka {
 CLevelPlaceholders::CLevelPlaceholders(CScene* scene)
     : m_Image(std::make_unique<CImageObject>(scene)),
       m_Clip(std::make_unique<CClipObject>(scene)),
+      m_Video(std::make_unique<CVideoObject>(scene)),
       m_Area(std::make_unique<CAreaObject>(scene)),
       m_Group(std::make_unique<CGroupObject>(scene))
 {

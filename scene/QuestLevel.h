@@ -20,6 +20,7 @@ namespace ka {
 
 class CAreaObject;
 class CClipObject;
+class CVideoObject;
 class CGroupObject;
 class CImageObject;
 class CScene;
@@ -52,12 +53,14 @@ public:
 
     CImageObject* Image() const { return m_Image.get(); }
     CClipObject* Clip() const { return m_Clip.get(); }
+    CVideoObject* Video() const { return m_Video.get(); }
     CAreaObject* Area() const { return m_Area.get(); }
     CGroupObject* Group() const { return m_Group.get(); }
 
 private:
     std::unique_ptr<CImageObject> m_Image;
     std::unique_ptr<CClipObject> m_Clip;
+    std::unique_ptr<CVideoObject> m_Video;
     std::unique_ptr<CAreaObject> m_Area;
     std::unique_ptr<CGroupObject> m_Group;
 };

@@ -11,6 +11,7 @@
 #include "scene/QuestLevel.h"
 #include "scene/SceneLog.h"
 #include "scene/SceneScripts.h"
+#include "scene/VideoObject.h"
 
 namespace ka {
 
@@ -76,6 +77,7 @@ std::unique_ptr<CSceneObject> CScene::CreateObject(const ObjectRecord& record)
     case ObjectRecordType::Area: return CreateArea(record);
     case ObjectRecordType::Image: return CreateImage(record);
     case ObjectRecordType::Clip: return CreateClip(record);
+    case ObjectRecordType::Video: return CreateVideo(record);
     default: break;
     }
     LogRefusal("scene '%s': object '%s' of record type %u has no creator, skipped", m_Name.CStr(),
@@ -111,16 +113,39 @@ std::unique_ptr<CSceneObject> CScene::CreateClip(const ObjectRecord& record)
     return clip;
 }
 
+std::unique_ptr<CSceneObject> CScene::CreateVideo(const ObjectRecord& record)
+{
+    auto video = std::make_unique<CVideoObject>(this);
+    video->LoadFromRecord(&record);
+    return video;
+}
+
 // ---- Views ----
+
+void CScene::TellVideos(bool open)
+{
+    auto tell = [open](CSceneObject& object) {
+        if (object.GetType() != SceneObjectType::Video) return;
+        auto& video = static_cast<CVideoObject&>(object);
+        open ? video.OnSceneOpen() : video.OnSceneClose();
+    };
+    for (const auto& object : m_Objects) {
+        tell(*object);
+        if (object->GetType() == SceneObjectType::Group)
+            for (const auto& child : static_cast<CGroupObject&>(*object).GetChildren()) tell(*child);
+    }
+}
 
 void CScene::Open()
 {
     if (m_OpenCount < 2) ++m_OpenCount;
+    TellVideos(true);
     if (m_Scripts) m_Scripts->SendSceneEvent(true);
 }
 
 void CScene::Close()
 {
+    TellVideos(false);
     if (m_Scripts) m_Scripts->SendSceneEvent(false);
 }
 

@@ -62,7 +62,8 @@ public:
     std::unique_ptr<CSceneObject> CreateObject(const ObjectRecord& record);
 
     // ---- Views ----
-    // The open count rises to at most 2; the scripts hear of it.
+    // The open count rises to at most 2; marked videos start; the scripts
+    // hear of it.
     void Open();
     void Close();
     void Update();
@@ -125,6 +126,10 @@ private:
     std::unique_ptr<CSceneObject> CreateArea(const ObjectRecord& record);
     std::unique_ptr<CSceneObject> CreateImage(const ObjectRecord& record);
     std::unique_ptr<CSceneObject> CreateClip(const ObjectRecord& record);
+    std::unique_ptr<CSceneObject> CreateVideo(const ObjectRecord& record);
+    // OnSceneOpen or OnSceneClose of every video object and of every video
+    // child of a group (one level deep).
+    void TellVideos(bool open);
     // The live object of that name when it has the kind, else null (no message).
     CSceneObject* FindOfType(const char* name, SceneObjectType type) const;
     void ReportMissing(const char* name, const char* kind) const;

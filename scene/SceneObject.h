@@ -103,4 +103,23 @@ private:
     const ObjectRecord* m_Record = nullptr;
 };
 
+// The kinds whose centre, size and angle are fields of their own (images and
+// videos), read and written directly.
+class CPlacedSceneObject : public CSceneObject {
+public:
+    using CSceneObject::CSceneObject;
+
+    void SetPosition(float x, float y) override { m_Position = {x, y}; }
+    vx::misc::FloatVector GetPosition() const override { return m_Position; }
+    vx::misc::FloatVector GetSize() const override { return m_Size; }
+    void SetSize(float width, float height) override { m_Size = {width, height}; }
+    float GetAngle() const override { return m_Angle; }
+    void SetAngle(float angle) override { m_Angle = angle; }
+
+protected:
+    vx::misc::FloatVector m_Position;
+    vx::misc::FloatVector m_Size;
+    float m_Angle = 0.0f;
+};
+
 } // namespace ka

@@ -106,6 +106,19 @@ inline RecordBytes ClipRecord(const char* id, std::uint64_t guid, const char* cl
     return r;
 }
 
+inline RecordBytes VideoRecord(const char* id, std::uint64_t guid, const char* video, const char* alpha,
+                               const Placement& p, bool play, bool loop, std::uint32_t flags = 0)
+{
+    RecordBytes r = ObjectHeader(ObjectRecordType::Video, id, guid, flags);
+    r.Name(video);
+    KeyString alphaName(alpha); // stored without its hash
+    r.Put(alphaName);
+    PutColor(r, p.color).Put(p.x).Put(p.y).Put(p.w).Put(p.h);
+    r.Put(static_cast<std::uint8_t>(play)).Put(static_cast<std::uint8_t>(loop)).Zeros(2).Put(p.angle);
+    r.Put(static_cast<std::uint8_t>(p.flipH)).Put(static_cast<std::uint8_t>(p.flipV)).Zeros(2);
+    return r;
+}
+
 // A scene record (144 bytes) followed by its top-level object records.
 inline RecordBytes SceneRecordBytes(const char* id, std::uint64_t guid, std::uint32_t flags, std::int32_t width,
                                     std::int32_t height, const std::vector<RecordBytes>& objects,
