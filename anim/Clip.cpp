@@ -3,6 +3,8 @@
 #include "anim/ClipTable.h"
 #include "anim/ClipViewObject.h"
 #include "anim/ImageObject.h"
+#include "anim/ParticleObject.h"
+#include "anim/TextObject.h"
 #include "core/log/Log.h"
 #include "graphics/Renderer.h"
 
@@ -44,6 +46,8 @@ std::unique_ptr<CClipObject> MakeObject(std::uint32_t kind)
     switch (kind) {
     case kTrackImage: return std::make_unique<CImageObject>();
     case kTrackClipView: return std::make_unique<CClipViewObject>();
+    case kTrackParticle: return std::make_unique<CParticleObject>();
+    case kTrackText: return std::make_unique<CTextObject>();
     default: return nullptr;
     }
 }

@@ -160,19 +160,14 @@ CClipTable::~CClipTable() { Release(); }
 
 void CClipTable::Release()
 {
-    if (m_PackData) core::CPackFileSystem::Instance().Release(m_PackData);
-    m_PackData = nullptr;
-    m_OwnBlock.reset();
-    m_Image = nullptr;
-    m_Size = 0;
-    m_Owned = false;
+    m_Image.Release();
     m_Count = 0;
     m_Valid.clear();
 }
 
 const ClipIndexEntry* CClipTable::GetIndex() const
 {
-    return m_Image ? reinterpret_cast<const ClipIndexEntry*>(m_Image + 8) : nullptr;
+    return m_Image.Data() ? reinterpret_cast<const ClipIndexEntry*>(m_Image.Data() + 8) : nullptr;
 }
 
 void CClipTable::ShowFormatMessage(std::uint32_t firstWord) const
@@ -187,9 +182,11 @@ bool CClipTable::Attach(const char* source)
 {
     m_Count = 0;
     m_Valid.clear();
-    if (m_Size < 8 || ReadWord(m_Image) != kClipTableMagic) return false;
-    const std::uint32_t count = ReadWord(m_Image + 4);
-    if (count > (m_Size - 8) / sizeof(ClipIndexEntry)) return false;
+    const unsigned char* image = m_Image.Data();
+    const std::uint32_t size = m_Image.Size();
+    if (size < 8 || m_Image.FirstWord() != kClipTableMagic) return false;
+    const std::uint32_t count = m_Image.WordAt(4);
+    if (count > (size - 8) / sizeof(ClipIndexEntry)) return false;
     m_Count = count;
     m_Valid.assign(count, 0);
     const std::size_t dataStart = 8 + sizeof(ClipIndexEntry) * std::size_t(count);
@@ -198,8 +195,8 @@ bool CClipTable::Attach(const char* source)
         const ClipIndexEntry& e = index[i];
         const char* why = "its index entry is damaged";
         const bool named = CheckedName(e.Name);
-        bool ok = named && e.Offset >= dataStart && e.Offset < m_Size && e.Offset % 4 == 0;
-        if (ok) ok = ValidateClipRecord(m_Image + e.Offset, m_Size - e.Offset, &why);
+        bool ok = named && e.Offset >= dataStart && e.Offset < size && e.Offset % 4 == 0;
+        if (ok) ok = ValidateClipRecord(image + e.Offset, size - e.Offset, &why);
         m_Valid[i] = std::uint8_t((named ? kNameChecked : 0) | (ok ? kRecordChecked : 0));
         if (!ok) {
             const CHashedString* name = e.Name.Checked();
@@ -213,20 +210,8 @@ bool CClipTable::Attach(const char* source)
 bool CClipTable::LoadFromMemory(const void* data, std::size_t size)
 {
     Release();
-    if (!data || size < 4 || size > 0xFFFFFFFFu) {
-        if (data && size >= 1) {
-            std::uint32_t first = 0;
-            std::memcpy(&first, data, size < 4 ? size : 4);
-            ShowFormatMessage(first);
-        }
-        return false;
-    }
-    m_OwnBlock.reset(new std::uint32_t[(size + 3) / 4]);
-    std::memcpy(m_OwnBlock.get(), data, size);
-    m_Image = reinterpret_cast<const unsigned char*>(m_OwnBlock.get());
-    m_Size = std::uint32_t(size);
-    if (!Attach("memory")) {
-        ShowFormatMessage(ReadWord(m_Image));
+    if (!m_Image.TakeCopy(data, size) || !Attach("memory")) {
+        ShowFormatMessage(m_Image.FirstWord());
         Release();
         return false;
     }
@@ -236,22 +221,13 @@ bool CClipTable::LoadFromMemory(const void* data, std::size_t size)
 bool CClipTable::Load()
 {
     Release();
-    auto& pack = core::CPackFileSystem::Instance();
     std::uint32_t size = 0;
-    const void* data = pack.Read(kClipBinaryFile, &size);
+    const void* data = core::CPackFileSystem::Instance().Read(kClipBinaryFile, &size);
     if (data) {
-        if (size >= 4 && IsAligned(data)) {
-            m_PackData = data;
-            m_Image = static_cast<const unsigned char*>(data);
-            m_Size = size;
-            if (!Attach(kClipBinaryFile)) {
-                ShowFormatMessage(ReadWord(m_Image));
-                Release();
-            }
-        } else {
-            // A misaligned or tiny file: checked from an aligned copy.
-            LoadFromMemory(data, size);
-            pack.Release(data);
+        m_Image.TakeFromPack(data, size);
+        if (!Attach(kClipBinaryFile)) {
+            ShowFormatMessage(m_Image.FirstWord());
+            Release();
         }
     } else {
         BuildFromXml();
@@ -297,17 +273,15 @@ void CClipTable::BuildFromXml()
     }
     std::uint32_t size = 0;
     std::vector<std::uint32_t> image = clips.MakeImage(size);
-    m_OwnBlock.reset(new std::uint32_t[image.size()]);
-    std::memcpy(m_OwnBlock.get(), image.data(), image.size() * 4);
-    m_Image = reinterpret_cast<const unsigned char*>(m_OwnBlock.get());
-    m_Size = size;
-    m_Owned = true;
+    std::unique_ptr<std::uint32_t[]> block(new std::uint32_t[image.size()]);
+    std::memcpy(block.get(), image.data(), image.size() * 4);
+    m_Image.TakeBuilt(std::move(block), size);
     Attach("XML");
 }
 
 const ClipRecord* CClipTable::Find(const CHashedString& name) const
 {
-    if (!m_Image || m_Count == 0) return nullptr;
+    if (!m_Image.Data() || m_Count == 0) return nullptr;
     const ClipIndexEntry* index = GetIndex();
     std::int64_t lo = 0;
     std::int64_t hi = std::int64_t(m_Count) - 1;
@@ -319,7 +293,7 @@ const ClipRecord* CClipTable::Find(const CHashedString& name) const
         const CHashedString& entry = index[mid].Name.Name();
         if (entry.Equals(1, name)) {
             if (!(state & kRecordChecked)) return nullptr;
-            return reinterpret_cast<const ClipRecord*>(m_Image + index[mid].Offset);
+            return reinterpret_cast<const ClipRecord*>(m_Image.Data() + index[mid].Offset);
         }
         if (entry.CompareString(1, name) > 0) hi = mid - 1;
         else lo = mid + 1;
@@ -334,15 +308,7 @@ const ClipRecord* CClipTable::Find(const char* name) const
     return Find(key);
 }
 
-bool CClipTable::Save() const
-{
-    if (!m_Owned || !m_Image) return false;
-    const std::string path = core::CPackFileSystem::Instance().Folder() + kClipBinaryFile;
-    std::FILE* f = core::OpenFileA(path.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(m_Image, 1, m_Size, f) == m_Size;
-    return std::fclose(f) == 0 && written;
-}
+bool CClipTable::Save() const { return m_Image.WriteTo(kClipBinaryFile); }
 
 void CClipRecordMap::Put(const ClipName& name, std::vector<std::uint32_t> record, std::size_t bytes)
 {

@@ -10,6 +10,7 @@
 // a damaged record is refused with a log line and Find does not return it, so
 // the other clips still play. Find is a halving search over the index.
 #include "anim/ClipRecords.h"
+#include "anim/TableImage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,24 +47,20 @@ public:
     // binary image is missing).
     void BuildFromXml();
 
-    const unsigned char* GetImage() const { return m_Image; }
-    std::uint32_t GetImageSize() const { return m_Size; }
+    const unsigned char* GetImage() const { return m_Image.Data(); }
+    std::uint32_t GetImageSize() const { return m_Image.Size(); }
     std::uint32_t GetCount() const { return m_Count; }
     const ClipIndexEntry* GetIndex() const;
-    bool IsOwned() const { return m_Owned; }
+    bool IsOwned() const { return m_Image.IsBuilt(); }
 
 private:
     // Checks the header, the index and every record of the image now held.
     bool Attach(const char* source);
     void ShowFormatMessage(std::uint32_t firstWord) const;
 
-    const unsigned char* m_Image = nullptr;
-    std::uint32_t m_Size = 0;
-    bool m_Owned = false;        // built from XML: Save writes it
+    CTableImage m_Image;
     std::uint32_t m_Count = 0;
-    const void* m_PackData = nullptr;             // what the pack returned, when used in place
-    std::unique_ptr<std::uint32_t[]> m_OwnBlock;  // a built or copied image
-    std::vector<std::uint8_t> m_Valid;            // per index entry
+    std::vector<std::uint8_t> m_Valid; // per index entry
 };
 
 // The XML builder: the clip records of one source text, added to `clips`

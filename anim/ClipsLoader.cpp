@@ -14,11 +14,10 @@
 #include "core/text/Ascii.h"
 #include "core/text/TextConversions.h"
 #include "core/xml/XmlReader.h"
+#include "anim/ValueText.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,84 +27,6 @@ namespace vx::misc::anim {
 using core::CLog;
 
 namespace {
-
-// ---- Value conversions: leading numbers as the C library reads them ----
-
-std::string_view SkipSpace(std::string_view t)
-{
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\n' || t.front() == '\r'))
-        t.remove_prefix(1);
-    return t;
-}
-
-// One float from the front of t (advanced past it); false when none is there.
-bool ScanFloat(std::string_view& t, float& out)
-{
-    t = SkipSpace(t);
-    std::string_view s = t;
-    if (!s.empty() && s.front() == '+') {
-        s.remove_prefix(1);
-        if (!s.empty() && s.front() == '-') return false;
-    }
-    double value = 0.0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-    if (r.ec == std::errc::invalid_argument) return false;
-    if (r.ec == std::errc::result_out_of_range) value = 0.0; // huge or tiny: neither is a coordinate
-    t.remove_prefix(std::size_t(r.ptr - t.data()));
-    out = static_cast<float>(value);
-    return true;
-}
-
-float ToFloat(std::string_view t)
-{
-    float v = 0.0f;
-    return ScanFloat(t, v) ? v : 0.0f;
-}
-
-std::int32_t ToInt(std::string_view t)
-{
-    t = SkipSpace(t);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    long long value = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (r.ec == std::errc::invalid_argument) return 0;
-    if (r.ec == std::errc::result_out_of_range)
-        return (!t.empty() && t.front() == '-') ? std::numeric_limits<std::int32_t>::min()
-                                                : std::numeric_limits<std::int32_t>::max();
-    return SaturateToInt(value);
-}
-
-// "%f %f ..." into count floats; the ones that cannot be read stay as they were.
-void ScanFloats(std::string_view t, float* out, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        float v;
-        if (!ScanFloat(t, v)) return;
-        out[i] = v;
-    }
-}
-
-void ScanVector(std::string_view t, FloatVector& v)
-{
-    float xy[2] = {v.X, v.Y};
-    ScanFloats(t, xy, 2);
-    v = {xy[0], xy[1]};
-}
-
-void ScanQuad(std::string_view t, FloatQuad& q)
-{
-    float c[8];
-    for (int i = 0; i < 4; ++i) {
-        c[2 * i] = q[i].X;
-        c[2 * i + 1] = q[i].Y;
-    }
-    ScanFloats(t, c, 8);
-    for (int i = 0; i < 4; ++i) q[i] = {c[2 * i], c[2 * i + 1]};
-}
-
-bool ToBool(std::string_view t) { return t == "true"; }
-
-Color ToColor(std::string_view t) { return Color(static_cast<std::uint32_t>(ToInt(t))); }
 
 template <std::size_t N>
 void SetName(TNameField<sizeof(THashedString<char, N>)>& field, std::string_view text)
@@ -337,24 +258,24 @@ void OnKindAttribute(TrackBuild& t, std::string_view name, std::string_view valu
     case kTrackParticle: {
         auto& d = *reinterpret_cast<ParticleTrackData*>(kind);
         if (Is(name, "p_id")) SetName(d.Emitter, value);
-        else if (Is(name, "adv_time")) d.AdvanceTime = ToInt(value);
-        else if (Is(name, "fix_emit")) d.FixEmitter = ToBool(value);
-        else if (Is(name, "scale")) d.Scale = ToBool(value);
+        else if (Is(name, "adv_time")) d.AdvanceTime = ValueToInt(value);
+        else if (Is(name, "fix_emit")) d.FixEmitter = ValueToBool(value);
+        else if (Is(name, "scale")) d.Scale = ValueToBool(value);
         break;
     }
     case kTrackText: {
         auto& d = *reinterpret_cast<TextTrackData*>(kind);
         if (Is(name, "ft")) SetName(d.Font, value);
-        else if (Is(name, "tx_fl")) d.TextFlags = std::uint32_t(ToInt(value));
-        else if (Is(name, "bnd")) ScanFloats(value, d.Box, 4);
+        else if (Is(name, "tx_fl")) d.TextFlags = std::uint32_t(ValueToInt(value));
+        else if (Is(name, "bnd")) ScanValueFloats(value, d.Box, 4);
         else if (Is(name, "bk")) SetName(d.Background, value);
-        else if (Is(name, "bk_c")) d.BackgroundColor = ToColor(value);
-        else if (Is(name, "ins")) ScanFloats(value, d.Insets, 4);
+        else if (Is(name, "bk_c")) d.BackgroundColor = ValueToColor(value);
+        else if (Is(name, "ins")) ScanValueFloats(value, d.Insets, 4);
         else if (Is(name, "tx")) SetName<kClipTextCapacity>(d.Text, core::Utf8ToAnsi(value));
         break;
     }
     case kTrackPath:
-        if (Is(name, "closed")) kind[offsetof(PathTrackData, Closed)] = ToInt(value) != 0;
+        if (Is(name, "closed")) kind[offsetof(PathTrackData, Closed)] = ValueToInt(value) != 0;
         break;
     default: break;
     }
@@ -364,17 +285,17 @@ void OnTrackAttribute(TrackBuild& t, std::string_view name, std::string_view val
 {
     ClipTrack& h = t.header;
     if (Is(name, "id")) SetName(h.Name, value);
-    else if (Is(name, "snap")) h.Snap = ToBool(value);
-    else if (Is(name, "p")) ScanVector(value, h.Position);
-    else if (Is(name, "py")) ScanQuad(value, h.Corners);
-    else if (Is(name, "a")) h.Rotation = ToFloat(value);
-    else if (Is(name, "c")) h.Colour = ToColor(value);
-    else if (Is(name, "add_b")) h.Additive = ToBool(value);
-    else if (Is(name, "flip")) h.Flags = std::uint32_t(ToInt(value));
-    else if (Is(name, "uflags")) h.UserFlags = std::uint32_t(ToInt(value));
-    else if (Is(name, "vis")) h.Visible = ToBool(value);
-    else if (Is(name, "at")) h.PlayMode = ToInt(value);
-    else if (Is(name, "ad")) h.Direction = ToInt(value);
+    else if (Is(name, "snap")) h.Snap = ValueToBool(value);
+    else if (Is(name, "p")) ScanValueVector(value, h.Position);
+    else if (Is(name, "py")) ScanValueQuad(value, h.Corners);
+    else if (Is(name, "a")) h.Rotation = ValueToFloat(value);
+    else if (Is(name, "c")) h.Colour = ValueToColor(value);
+    else if (Is(name, "add_b")) h.Additive = ValueToBool(value);
+    else if (Is(name, "flip")) h.Flags = std::uint32_t(ValueToInt(value));
+    else if (Is(name, "uflags")) h.UserFlags = std::uint32_t(ValueToInt(value));
+    else if (Is(name, "vis")) h.Visible = ValueToBool(value);
+    else if (Is(name, "at")) h.PlayMode = ValueToInt(value);
+    else if (Is(name, "ad")) h.Direction = ValueToInt(value);
     else if (Is(name, "path")) SetName(h.PathName, value);
     OnKindAttribute(t, name, value);
 }
@@ -387,37 +308,37 @@ void OnAttribute(void* user, core::XmlElement* stack, int depth, std::string_vie
     case kClip:
         if (Is(name, "id")) SetName(b.header.Name, value);
         else if (Is(name, "absolute_transform")) b.header.Flags |= value == "true" ? kClipAbsoluteTransform : 0;
-        else if (Is(name, "x")) b.header.X = ToFloat(value);
-        else if (Is(name, "y")) b.header.Y = ToFloat(value);
-        else if (Is(name, "w")) b.header.Width = ToFloat(value);
-        else if (Is(name, "h")) b.header.Height = ToFloat(value);
+        else if (Is(name, "x")) b.header.X = ValueToFloat(value);
+        else if (Is(name, "y")) b.header.Y = ValueToFloat(value);
+        else if (Is(name, "w")) b.header.Width = ValueToFloat(value);
+        else if (Is(name, "h")) b.header.Height = ValueToFloat(value);
         break;
     case kTrack: OnTrackAttribute(b.track, name, value); break;
     case kKeyPoint: {
         ClipKeyPoint& k = b.track.keys.back();
-        if (Is(name, "t")) k.Time = ToInt(value);
-        else if (Is(name, "itpl")) k.Interpolate = ToBool(value);
-        else if (Is(name, "p")) ScanVector(value, k.Position);
-        else if (Is(name, "k")) k.PathPosition = ToFloat(value);
-        else if (Is(name, "py")) ScanQuad(value, k.Corners);
-        else if (Is(name, "a")) k.Rotation = ToFloat(value);
-        else if (Is(name, "c")) k.Colour = ToColor(value);
-        else if (Is(name, "fl")) k.Flags = std::uint32_t(ToInt(value));
-        else if (Is(name, "cf")) k.EmissionFlags = std::uint32_t(ToInt(value));
+        if (Is(name, "t")) k.Time = ValueToInt(value);
+        else if (Is(name, "itpl")) k.Interpolate = ValueToBool(value);
+        else if (Is(name, "p")) ScanValueVector(value, k.Position);
+        else if (Is(name, "k")) k.PathPosition = ValueToFloat(value);
+        else if (Is(name, "py")) ScanValueQuad(value, k.Corners);
+        else if (Is(name, "a")) k.Rotation = ValueToFloat(value);
+        else if (Is(name, "c")) k.Colour = ValueToColor(value);
+        else if (Is(name, "fl")) k.Flags = std::uint32_t(ValueToInt(value));
+        else if (Is(name, "cf")) k.EmissionFlags = std::uint32_t(ValueToInt(value));
         break;
     }
     case kSoundPoint:
     case kKeyPointId: {
         ClipSoundPoint& s = stack[depth].user[0] == kSoundPoint ? b.track.sounds.back() : b.track.ids.back();
-        if (Is(name, "k")) s.KeyTime = ToInt(value);
+        if (Is(name, "k")) s.KeyTime = ValueToInt(value);
         else if (Is(name, "id")) SetName(s.Name, value);
         break;
     }
     case kPathPoint: {
         ClipPathPoint& p = b.track.points.back();
-        if (Is(name, "p1")) ScanVector(value, p.OutHandle);
-        else if (Is(name, "p2")) ScanVector(value, p.InHandle);
-        else if (Is(name, "a")) ScanVector(value, p.Anchor);
+        if (Is(name, "p1")) ScanValueVector(value, p.OutHandle);
+        else if (Is(name, "p2")) ScanValueVector(value, p.InHandle);
+        else if (Is(name, "a")) ScanValueVector(value, p.Anchor);
         break;
     }
     default: break;

@@ -10,25 +10,17 @@
 // BM_ClipTable_Find: lookups in tables of 64 and of 4096 clips, used in place;
 // "growth_64_to_4096" is the ratio of the two times (a halving search gives
 // about 2, a scan 64), "ns_per_find_4096" the larger table's time.
+#include "AnimBenchScene.h"
+
 #include "anim/Clip.h"
 #include "anim/ClipTable.h"
-#include "core/pack/PackFileSystem.h"
-#include "core/time/TimeSystem.h"
-#include "graphics/D3DDevice.h"
-#include "graphics/Renderer.h"
-#include "graphics/imagelib/PvrWriter.h"
 #include "graphics/texture/TextureManager.h"
-#include "graphics/texture/TextureTable.h"
-#include "platform/NativeWindow.h"
-#include "platform/d3d/NullDevice.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -60,30 +52,6 @@ using vx::misc::FloatQuad;
 constexpr int kTracks = 30;
 constexpr int kKeys = 255;
 
-class Host : public IRendererHost {
-public:
-    vx::platform::NativeWindow* window = nullptr;
-    vx::platform::NativeWindow* GetRenderWindow() override { return window; }
-    bool GetClientSize(int& w, int& h) override
-    {
-        return window && vx::platform::GetNativeWindowClientSize(window, &w, &h);
-    }
-    void OnViewportChanged(const vx::misc::FloatRect&, const vx::misc::FloatVector&) override {}
-    void RequestScreenMode(bool, bool, int, int) override {}
-    void GetScreenModeSize(int& w, int& h) override
-    {
-        w = 1920;
-        h = 1080;
-    }
-    std::u16string GetUserFolder() override { return {}; }
-};
-
-void WriteFile(const std::filesystem::path& path, const std::string& text)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string ClipXml()
 {
     std::string xml = "<?xml version=\"1.0\"?><Clip id=\"big\" w=\"1920\" h=\"1080\">";
@@ -101,38 +69,12 @@ std::string ClipXml()
     return xml + "</Clip>";
 }
 
-struct Scene {
-    Host host;
-    std::unique_ptr<CRenderer> renderer;
-    CTextureDeclarationTable table;
-    std::filesystem::path folder;
-    double clockMs = 1000.0;
+struct Scene : AnimBenchScene {
     CClip clip;
 
     bool Open()
     {
-        folder = std::filesystem::temp_directory_path() / ("vx_clip_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::vector<std::uint32_t> pixels(64 * 64, 0xFF808080u);
-        std::vector<std::uint8_t> pvr;
-        if (!vx::misc::imagelib::EncodePvr(pixels.data(), 64, 64, vx::misc::imagelib::kPvrTypeARGB8888, pvr))
-            return false;
-        WriteFile(folder / "pics/a.pvr", std::string(pvr.begin(), pvr.end()));
-        WriteFile(folder / "properties/resources.xml",
-                  "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"pics/a.pvr\"/></surfaces>"
-                  "<group id=\"g\"><image id=\"a\" path=\"pics/a.pvr\"/></group></resources>");
-        WriteFile(folder / "properties/clips.xml", ClipXml());
-        vx::core::CPackFileSystem::Init(folder.string().c_str(), "");
-        vx::core::CTimeSystem::Instance().SetClock([this] { return clockMs; });
-
-        vx::platform::d3d::SetDeviceBackend(vx::platform::d3d::DeviceBackend::Null);
-        host.window = vx::platform::CreateVirtualWindow(1920, 1080);
-        renderer = std::make_unique<CRenderer>();
-        renderer->SetHost(&host);
-        renderer->SetSourceSize(1920, 1080);
-        if (!renderer->SetMode(false, true, 1920, 1080) || !renderer->BeginFrame()) return false;
-        vx::platform::d3d::NullBackend::Instance().Device()->SetRecording(false, false);
-        if (!table.BuildFromXml(kTextureXmlFile)) return false;
-        CTextureManager::Instance().BuildTextureInformation(table);
+        if (!AnimBenchScene::Open({{"properties/clips.xml", ClipXml()}})) return false;
         CClipTable::Instance().Load();
         if (!clip.Load("big", true)) return false;
         clip.SetPosition({960, 540});
@@ -141,21 +83,11 @@ struct Scene {
     void Close()
     {
         clip.Clear();
-        CTextureManager::Instance().ReleaseAllSurfaces();
-        renderer.reset();
-        vx::platform::DestroyNativeWindow(host.window);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-    void Present()
-    {
-        renderer->EndFrame();
-        renderer->BeginFrame();
+        AnimBenchScene::Close();
     }
     void ClipFrame()
     {
-        clockMs += 16.0;
-        vx::core::CTimeSystem::Instance().Update();
+        NextFrame();
         clip.Update();
         clip.Render(*renderer);
     }

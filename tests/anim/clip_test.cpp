@@ -8,8 +8,7 @@
 #include "anim/ImageObject.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
-#include "tests/graphics/renderer_fixture.h"
-#include "tests/graphics/texture_manager_fixture.h"
+#include "draw_fixture.h"
 
 #include <cmath>
 
@@ -120,47 +119,25 @@ TEST_F(ClipTest, PausingAClipPausesTheClipsItShows)
 
 // ---- Drawing ----
 
-class ClipDrawTest : public vx::test::RendererTest {
+class ClipDrawTest : public vx::test::AnimDrawTest {
 protected:
-    vx::test::TempDir folder;
-    vx::test::RecordingAudio audio;
-    vx::graphics::CTextureDeclarationTable textures;
-    double clockMs = 1000.0;
     CClip clip;
 
     void SetUp() override
     {
-        RendererTest::SetUp();
-        vx::diag::SuppressMessageBoxes(true);
-        vx::core::CPackFileSystem::Init(folder.Utf8().c_str(), "");
-        vx::core::CTimeSystem::Instance().SetClock([this] { return clockMs; });
-        SetClipAudio(&audio);
-        folder.WriteFile("pics/a.png", vx::test::PngOf(20, 20, vx::test::PatternPixel));
-        folder.WriteFile("properties/resources.xml", R"(<?xml version="1.0"?><resources><surfaces>
-            <surface path="pics/a.png"/></surfaces><group id="g"><image id="a" path="pics/a.png"/></group></resources>)");
-        ASSERT_TRUE(textures.BuildFromXml(vx::graphics::kTextureXmlFile));
-        vx::graphics::CTextureManager::Instance().BuildTextureInformation(textures);
+        AnimDrawTest::SetUp();
         // A 200 x 200 clip whose image walks from (50, 100) to (150, 100) in a second.
         folder.WriteFile("properties/clips.xml", R"(<?xml version="1.0"?><Clip id="walk" w="200" h="200">
             <image id="i" vis="true" i_id="a"><kp t="0" p="50 100" py="-10 -10 10 -10 10 10 -10 10" c="-1" itpl="true"/>
             <kp t="1000" p="150 100" py="-10 -10 10 -10 10 10 -10 10" c="-1"/></image></Clip>)");
         ASSERT_TRUE(CClipTable::Instance().Load());
-        StartFrame();
         ASSERT_TRUE(clip.Load("walk", true));
         clip.SetPosition({400, 300});
     }
     void TearDown() override
     {
         clip.Clear();
-        vx::graphics::CTextureManager::Instance().ReleaseAllSurfaces();
-        SetClipAudio(nullptr);
-        CClipTable::Instance().Release();
-        RendererTest::TearDown();
-    }
-    void Advance(double ms)
-    {
-        clockMs += ms;
-        vx::core::CTimeSystem::Instance().Update();
+        AnimDrawTest::TearDown();
     }
     // The corners of the one textured quad drawn (the renderer's half-pixel shift undone).
     FloatQuad DrawnCorners()

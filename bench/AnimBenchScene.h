@@ -1,0 +1,99 @@
+#pragma once
+// The scene of the animation benchmarks: a renderer on the null device at
+// 1920 x 1080, a program folder in the temporary folder with one declared
+// 64 x 64 texture "a" and the files a benchmark adds, and the time system on a
+// clock that moves 16 ms per frame.
+#include "core/pack/PackFileSystem.h"
+#include "core/time/TimeSystem.h"
+#include "graphics/Renderer.h"
+#include "graphics/imagelib/PvrWriter.h"
+#include "graphics/texture/TextureManager.h"
+#include "graphics/texture/TextureTable.h"
+#include "platform/NativeWindow.h"
+#include "platform/d3d/NullDevice.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AnimBenchHost : public vx::graphics::IRendererHost {
+public:
+    vx::platform::NativeWindow* window = nullptr;
+    vx::platform::NativeWindow* GetRenderWindow() override { return window; }
+    bool GetClientSize(int& w, int& h) override
+    {
+        return window && vx::platform::GetNativeWindowClientSize(window, &w, &h);
+    }
+    void OnViewportChanged(const vx::misc::FloatRect&, const vx::misc::FloatVector&) override {}
+    void RequestScreenMode(bool, bool, int, int) override {}
+    void GetScreenModeSize(int& w, int& h) override
+    {
+        w = 1920;
+        h = 1080;
+    }
+    std::u16string GetUserFolder() override { return {}; }
+};
+
+struct AnimBenchScene {
+    AnimBenchHost host;
+    std::unique_ptr<vx::graphics::CRenderer> renderer;
+    vx::graphics::CTextureDeclarationTable table;
+    std::filesystem::path folder;
+    double clockMs = 1000.0;
+
+    bool Open(const std::map<std::string, std::string>& files)
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("vx_anim_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::vector<std::uint32_t> pixels(64 * 64, 0xFF808080u);
+        std::vector<std::uint8_t> pvr;
+        if (!vx::misc::imagelib::EncodePvr(pixels.data(), 64, 64, vx::misc::imagelib::kPvrTypeARGB8888, pvr))
+            return false;
+        Write("pics/a.pvr", std::string(pvr.begin(), pvr.end()));
+        Write("properties/resources.xml",
+              "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"pics/a.pvr\"/></surfaces>"
+              "<group id=\"g\"><image id=\"a\" path=\"pics/a.pvr\"/></group></resources>");
+        for (const auto& [name, text] : files) Write(name, text);
+        vx::core::CPackFileSystem::Init(folder.string().c_str(), "");
+        vx::core::CTimeSystem::Instance().SetClock([this] { return clockMs; });
+
+        vx::platform::d3d::SetDeviceBackend(vx::platform::d3d::DeviceBackend::Null);
+        host.window = vx::platform::CreateVirtualWindow(1920, 1080);
+        renderer = std::make_unique<vx::graphics::CRenderer>();
+        renderer->SetHost(&host);
+        renderer->SetSourceSize(1920, 1080);
+        if (!renderer->SetMode(false, true, 1920, 1080) || !renderer->BeginFrame()) return false;
+        vx::platform::d3d::NullBackend::Instance().Device()->SetRecording(false, false);
+        if (!table.BuildFromXml(vx::graphics::kTextureXmlFile)) return false;
+        vx::graphics::CTextureManager::Instance().BuildTextureInformation(table);
+        return true;
+    }
+    void Close()
+    {
+        vx::graphics::CTextureManager::Instance().ReleaseAllSurfaces();
+        renderer.reset();
+        vx::platform::DestroyNativeWindow(host.window);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    void Write(const std::string& relative, const std::string& text)
+    {
+        const std::filesystem::path path = folder / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    void NextFrame()
+    {
+        clockMs += 16.0;
+        vx::core::CTimeSystem::Instance().Update();
+    }
+    void Present()
+    {
+        renderer->EndFrame();
+        renderer->BeginFrame();
+    }
+};
