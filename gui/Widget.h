@@ -216,7 +216,8 @@ protected:
     bool m_ResortPending = false;
     std::vector<WidgetEffectPtr> m_Effects;
 
-private:
+    // Takes the children with the removed flag out now (the first step of
+    // UpdateTree), for widgets that rebuild their parts while loading.
     void DropRemovedChildren();
 };
 

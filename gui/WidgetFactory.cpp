@@ -1,7 +1,13 @@
 #include "gui/WidgetFactory.h"
 
+#include "gui/ButtonWidget.h"
+#include "gui/ComboBoxWidget.h"
+#include "gui/EditWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
+#include "gui/ListWidget.h"
+#include "gui/ScrollWidget.h"
+#include "gui/SliderWidget.h"
 
 #include <algorithm>
 
@@ -43,6 +49,22 @@ void RegisterStandardWidgets()
     CWidgetFactoryRegistry& r = CWidgetFactoryRegistry::Instance();
     r.Register("label_widget", [] { return new CLabelWidget(); });
     r.Register("image_widget", [] { return new CImageWidget("", "", 0, 0); });
+    r.Register("button_widget", [] { return new CButtonWidget(graphics::CImage(), nullptr, "", 0, 0); });
+    r.Register("checkbox_widget", [] {
+        const graphics::CImage none;
+        return new CCheckboxWidget(none, none, nullptr, u"", "", 0, 0);
+    });
+    r.Register("scroll_widget", [] {
+        const graphics::CImage none;
+        return new CScrollWidget(none, none, none, none, true, "", 0, 0);
+    });
+    r.Register("combobox_widget", [] { return new CComboBoxWidget("", 0, 0); });
+    r.Register("edit_widget", [] {
+        const graphics::CImage none;
+        return new CEditWidget(none, none, u"", nullptr, misc::Insets(), "", 0, 0);
+    });
+    r.Register("list_widget", [] { return new CListWidget(graphics::CImage(), nullptr, nullptr, "", 0, 0); });
+    r.Register("slider_widget", [] { return new CSliderWidget(graphics::CImage(), graphics::CImage(), "", 0, 0); });
 }
 
 const core::CSettingsGroup& FindTemplate(const core::CSettingsGroup& templates, std::string_view kind,

@@ -6,6 +6,7 @@
 #include "gui/GuiXml.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
+#include "gui/TileStep.h"
 #include "gui/WidgetFactory.h"
 
 #include <algorithm>
@@ -275,19 +276,10 @@ void CWindow::SetSize(float width, float height)
     // One snap suffices; a size beyond what 32-bit units hold would never
     // come back a whole number of tiles, and must not recurse for ever.
     if ((m_TileStepX == 0 && m_TileStepY == 0) || !m_Background || m_Snapping) return;
-    const IntVector corner = m_Background->GetImage().GetSize() / 3;
-    const IntVector size(m_Size);
-    const std::int64_t inner[2] = {std::int64_t(size.X) - 2 * std::int64_t(corner.X),
-                                   std::int64_t(size.Y) - 2 * std::int64_t(corner.Y)};
-    const std::int32_t steps[2] = {m_TileStepX, m_TileStepY};
-    std::int64_t snapped[2] = {inner[0], inner[1]};
-    for (int axis = 0; axis < 2; ++axis) {
-        const std::int64_t s = steps[axis];
-        if (s != 0 && snapped[axis] % s != 0) snapped[axis] = (snapped[axis] / s + 1) * s;
-    }
-    if (snapped[0] == inner[0] && snapped[1] == inner[1]) return;
+    FloatVector snapped;
+    if (!SnapToTileSteps(m_Size, m_Background->GetImage().GetSize() / 3, m_TileStepX, m_TileStepY, snapped)) return;
     m_Snapping = true;
-    SetSize(static_cast<float>(snapped[0] + 2 * corner.X), static_cast<float>(snapped[1] + 2 * corner.Y));
+    SetSize(snapped.X, snapped.Y);
     m_Snapping = false;
 }
 
