@@ -32,10 +32,10 @@ CButtonWidget::CButtonWidget(const graphics::CImage& image, const boost::intrusi
       m_FadeTimer(core::CTimeSystem::Instance().CreateTimer())
 {
     FloatVector size = m_Label ? m_Label->GetSize() : FloatVector();
-    if (BuildStateImages(image)) {
-        const misc::FloatRect& r = m_StateImages[kNormal]->GetImage().GetRect();
-        size.X = std::max(size.X, r.Width);
-        size.Y = std::max(size.Y, r.Height);
+    FloatVector state;
+    if (BuildStateImages(image, state)) {
+        size.X = std::max(size.X, state.X);
+        size.Y = std::max(size.Y, state.Y);
     }
     if (m_Label) AddChild(m_Label);
     SetSize(size.X, size.Y);
@@ -49,7 +49,7 @@ CImageWidget* CButtonWidget::GetStateImage(int state) const
     return state >= 0 && state < 4 ? m_StateImages[state].get() : nullptr;
 }
 
-bool CButtonWidget::BuildStateImages(const graphics::CImage& image)
+bool CButtonWidget::BuildStateImages(const graphics::CImage& image, FloatVector& stateSize)
 {
     for (auto& s : m_StateImages) {
         if (s) RemoveChild(s);
@@ -76,6 +76,7 @@ bool CButtonWidget::BuildStateImages(const graphics::CImage& image)
     // Disabled first, so that the normal picture lies on top.
     for (int state = 3; state >= 0; --state) AddChild(m_StateImages[state]);
     for (auto& s : m_StateImages) s->SetSize(m_Size.X, m_Size.Y);
+    stateSize = {static_cast<float>(stateWidth), static_cast<float>(stateHeight)};
     return true;
 }
 
@@ -273,7 +274,8 @@ void CButtonWidget::Load(const core::CSettingsGroup& node, const core::CSettings
     m_SoundOnOver = tmpl.GetValue(core::SettingsKey("sound_on_over"));
     m_SoundOnDisabledPress = tmpl.GetValue(core::SettingsKey("sound_on_disabled_press"));
 
-    BuildStateImages(graphics::CImage::CImageFromName(tmpl.GetValue(core::SettingsKey("image")).c_str()));
+    FloatVector stateSize;
+    BuildStateImages(graphics::CImage::CImageFromName(tmpl.GetValue(core::SettingsKey("image")).c_str()), stateSize);
 
     if (m_Label) {
         RemoveChild(m_Label);

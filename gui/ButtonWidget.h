@@ -48,7 +48,8 @@ public:
     void SetUseAlpha(bool useAlpha) { m_UseAlpha = useAlpha; }
 
 private:
-    bool BuildStateImages(const graphics::CImage& image);
+    // False without a texture; stateSize is one state picture's size.
+    bool BuildStateImages(const graphics::CImage& image, misc::FloatVector& stateSize);
     void SetImages(int from, int to);
     void Play(const SoundId& id) const { PlayGuiSound(id); }
     void Tell(const char* event);
