@@ -84,6 +84,14 @@ public:
     misc::IntVector design{1920, 1080};
 };
 
+// A window that records the names of the events its widgets send.
+class FakeWindow : public gui::CBaseWindow {
+public:
+    FakeWindow() : CBaseWindow("fake") { SetSize(1000, 1000); }
+    void OnEvent(const char* name, gui::CBaseWidget*) override { events.push_back(name); }
+    std::vector<std::string> events;
+};
+
 // A document root holding the parsed XML text's root element.
 inline core::CSettingsGroupPtr ParseXml(const std::string& body)
 {

@@ -1,0 +1,192 @@
+// The edit field: what may be typed, the length limit, the undo history,
+// caret and selection keys, and the clipboard through the platform layer.
+#include "gui_fixture.h"
+
+#include "core/text/Utf.h"
+#include "gui/EditWidget.h"
+#include "gui/ImageWidget.h"
+#include "platform/Window.h"
+#include "tests/graphics/text_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vx;
+using gui::CEditWidget;
+
+constexpr int kShift = 1;
+constexpr int kCtrl = 2;
+
+class EditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = new test::FakeWindow;
+        edit = new CEditWidget(graphics::CImage(), graphics::CImage(), u"", nullptr, misc::Insets(), "e", 0, 0);
+        window->AddChild(edit);
+    }
+    void TearDown() override
+    {
+        CEditWidget::EnableClipboard(false);
+        CEditWidget::SetForbiddenChars(nullptr);
+    }
+    void Type(std::u16string_view text)
+    {
+        for (char16_t c : text) edit->OnChar(c, 0, 0, true);
+    }
+    bool Key(int key, int modifiers = 0) { return edit->OnKeyDown(key, modifiers, 0, true); }
+    // "text [start,end) caret"
+    std::string State() const
+    {
+        return core::Utf16ToUtf8(edit->GetText()) + " [" + std::to_string(edit->GetSelectionStart()) + "," +
+               std::to_string(edit->GetSelectionEnd()) + ") " + std::to_string(edit->GetCaret());
+    }
+
+    boost::intrusive_ptr<test::FakeWindow> window;
+    boost::intrusive_ptr<CEditWidget> edit;
+};
+
+TEST_F(EditTest, OnlyLettersDigitsAndSpacesAreTypedWithoutRegardToTheLocale)
+{
+    struct Case {
+        char16_t c;
+        bool accepted;
+    };
+    const Case cases[] = {{u'a', true}, {u'Z', true},  {u'7', true},  {u' ', true},  {u'.', false}, {u'-', false},
+                          {u'\t', false}, {u'\n', false}, {u'é', true}, {u'Ж', true}, {u'中', true}, {u'€', false},
+                          {0xD83D, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.c));
+        edit->SetText(u"");
+        EXPECT_EQ(edit->OnChar(c.c, 0, 0, true), c.accepted);
+        EXPECT_EQ(edit->GetText().size(), c.accepted ? 1u : 0u);
+    }
+    edit->SetMultiLine(true);
+    EXPECT_TRUE(edit->OnChar(u'\n', 0, 0, true)) << "a line feed in a multi-line field";
+    static const char16_t forbidden[] = u"q";
+    CEditWidget::SetForbiddenChars(forbidden);
+    EXPECT_FALSE(edit->OnChar(u'q', 0, 0, true));
+}
+
+TEST_F(EditTest, TheLengthLimitRefusesAFourthLetterButASelectionIsStillReplaced)
+{
+    edit->SetMaxChars(3);
+    edit->SetText(u"abc");
+    EXPECT_FALSE(edit->OnChar(u'a', 0, 0, true));
+    EXPECT_EQ(State(), "abc [0,0) 3");
+    edit->SetSelection(1, 3);
+    EXPECT_TRUE(edit->OnChar(u'a', 0, 0, true));
+    EXPECT_EQ(State(), "aa [2,2) 2");
+}
+
+TEST_F(EditTest, TheHistoryHolds41StatesAndUndoesAndRedoes)
+{
+    for (int i = 0; i < 45; ++i) Type(u"x");
+    EXPECT_EQ(edit->GetHistory().Size(), 41u);
+
+    edit = new CEditWidget(graphics::CImage(), graphics::CImage(), u"", nullptr, misc::Insets(), "e2", 0, 0);
+    window->AddChild(edit);
+    Type(u"a");
+    Key('Z', kCtrl);
+    EXPECT_EQ(State().substr(0, 1), "a") << "one state: nothing to undo";
+    Type(u"b");
+    Key('Z', kCtrl);
+    EXPECT_EQ(core::Utf16ToUtf8(edit->GetText()), "a");
+
+    Type(u"bc");
+    // States: a, ab, abc; two undos give a, one letter makes ad.
+    Key('Z', kCtrl);
+    Key('Z', kCtrl);
+    ASSERT_EQ(core::Utf16ToUtf8(edit->GetText()), "a");
+    edit->SetCaret(1, false);
+    Type(u"d");
+    EXPECT_EQ(core::Utf16ToUtf8(edit->GetText()), "ad");
+    Key('Y', kCtrl);
+    EXPECT_EQ(core::Utf16ToUtf8(edit->GetText()), "ad") << "nothing to redo after a new edit";
+    Key('Z', kCtrl);
+    EXPECT_EQ(core::Utf16ToUtf8(edit->GetText()), "a");
+}
+
+TEST_F(EditTest, CtrlBackspaceDeletesAWordAndShiftExtendsFromTheAnchor)
+{
+    edit->SetText(u"hello world");
+    EXPECT_TRUE(Key(gui::kKeyBackspace, kCtrl));
+    EXPECT_EQ(State(), "hello [5,5) 5");
+    edit->SetText(u"hello ");
+    Key(gui::kKeyBackspace, kCtrl);
+    EXPECT_EQ(core::Utf16ToUtf8(edit->GetText()), "hello") << "only the space";
+
+    edit->SetText(u"abcdefg");
+    edit->SetCaret(2, true);
+    edit->SetSelection(2, 2);
+    for (int i = 0; i < 3; ++i) Key(gui::kKeyRight, kShift);
+    EXPECT_EQ(State(), "abcdefg [2,5) 5");
+    Key(gui::kKeyLeft, kShift);
+    EXPECT_EQ(State(), "abcdefg [2,4) 4");
+    EXPECT_FALSE(Key('Q', 0)) << "a key the field has no use for";
+}
+
+TEST_F(EditTest, AfterBackspaceShiftExtendsFromTheCaretNotAnOldAnchor)
+{
+    edit->SetText(u"abcdef");
+    ASSERT_EQ(State(), "abcdef [0,0) 6") << "SetText leaves the empty selection where it was";
+    Key(gui::kKeyBackspace);
+    Key(gui::kKeyLeft, kShift);
+    EXPECT_EQ(State(), "abcde [4,5) 4");
+    Key(gui::kKeyDelete);
+    Key(gui::kKeyEnd, kShift);
+    EXPECT_EQ(State(), "abcd [4,4) 4") << "Delete removed the selection";
+}
+
+TEST_F(EditTest, TheClipboardIsUsedOnlyWhenEnabledAndPastedTextIsFilteredLikeTypedText)
+{
+    platform::SetClipboardText(u"zz");
+    edit->SetText(u"ab");
+    EXPECT_FALSE(Key('V', kCtrl)) << "the game's state: no clipboard";
+    EXPECT_EQ(core::Utf16ToUtf8(edit->GetText()), "ab");
+
+    CEditWidget::EnableClipboard(true);
+    edit->SetMaxChars(6);
+    platform::SetClipboardText(u"x.y\nz-w");
+    EXPECT_TRUE(Key('V', kCtrl));
+    EXPECT_EQ(State(), "abxyzw [6,6) 6") << "punctuation and the line feed dropped, cut to 6";
+    Key('A', kCtrl);
+    EXPECT_TRUE(Key('X', kCtrl));
+    EXPECT_EQ(State(), " [0,0) 0");
+    std::u16string clip;
+    ASSERT_TRUE(platform::GetClipboardText(clip));
+    EXPECT_EQ(clip, u"abxyzw");
+
+    platform::headless::SetClipboardNonText();
+    EXPECT_TRUE(Key('V', kCtrl));
+    EXPECT_EQ(edit->GetText(), u"") << "nothing that is not text";
+}
+
+TEST_F(EditTest, FocusShowsTheCaretAndLosingItEmptiesTheSelection)
+{
+    edit->SetText(u"abc");
+    window->SetFocus(edit.get());
+    EXPECT_FALSE(edit->GetCursorImage()->GetFlags() & gui::CBaseWidget::kHidden);
+    edit->SetSelection(0, 3);
+    window->SetFocus(nullptr);
+    EXPECT_TRUE(edit->GetCursorImage()->GetFlags() & gui::CBaseWidget::kHidden);
+    EXPECT_EQ(State(), "abc [3,3) 3");
+    EXPECT_EQ(window->events, (std::vector<std::string>{"text_changed", "got_focus", "lost_focus"}));
+}
+
+TEST_F(EditTest, WithAFontTheCaretFollowsTheLettersAndDownOnTheLastLineGoesToTheEnd)
+{
+    test::MemoryFont font(test::LetterFontText());
+    edit->SetFont(&font.font);
+    edit->SetSize(300, 30);
+    edit->SetText(u"abcd");
+    edit->SetCaret(2, true);
+    EXPECT_EQ(edit->CharIndexAtPoint(25, 10), 3) << "the right half of the third letter";
+    EXPECT_EQ(edit->CharIndexAtPoint(21, 10), 2) << "its left half";
+    edit->SetSelection(2, 2);
+    Key(gui::kKeyDown);
+    EXPECT_EQ(edit->GetCaret(), 4);
+}
+
+} // namespace
