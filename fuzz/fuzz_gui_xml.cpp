@@ -1,7 +1,7 @@
 // Fuzzes the window and template declarations through the widget factory:
 // the input's root element is the templates root, and each of its "window"
 // children is loaded as a window (as is the root element itself), laid out,
-// updated, resized and fed a few events in both phases.
+// updated, resized and fed a few events in both phases, keys included.
 #include "core/settings/SettingsGroup.h"
 #include "gui/WidgetFactory.h"
 #include "gui/Window.h"
@@ -27,9 +27,17 @@ void Exercise(const vx::core::CSettingsGroup& node, const vx::core::CSettingsGro
         window->OnMouseDown({10, 10}, 0, 0, p);
         window->OnMouseUp({12, 12}, 0, 0, p);
         window->OnMouseWheel({5, 5}, 1, 0, p);
-        window->OnKeyDown(65, 0, 0, p);
+        for (int key : {65, 10000, 10001, 10002, 10003, 10004, 10005, 10009, 10011, 10012, 90, 89})
+            window->OnKeyDown(key, phase ? 2 : 1, 0, p);
         window->OnChar(u'a', 0, 0, p);
     }
+    // Focus each widget in turn, so keys reach edit fields too.
+    for (const vx::gui::WidgetPtr& child : vx::gui::CBaseWidget::ChildList(window->GetChildren())) {
+        window->SetFocus(child.get());
+        window->OnKeyDown(10011, 0, 0, false);
+        window->OnChar(u'z', 0, 0, false);
+    }
+    window->SetFocus(nullptr);
     window->SetSize(window->GetSize().X * 2 + 1, window->GetSize().Y + 3);
     window->ShowToolTip({4, 4}, u"tip");
     window->UpdateTree();

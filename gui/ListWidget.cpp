@@ -274,8 +274,15 @@ void CListWidget::Draw(graphics::CRenderer& renderer)
                                         misc::FloatVector(in.Left, m_Size.Y - in.Bottom)));
     if (m_SelectedLine >= 0 && m_SelectedLine < GetLineCount())
         renderer.FillQuad(m_Lines[m_SelectedLine]->GetQuad() + FloatVector(in.Left, 0.0f), GetColor(kSelection));
+    // Lines wholly outside the band would be clipped away entirely: skipping
+    // them keeps a long list as cheap as the lines that show.
+    const float top = in.Top, bottom = m_Size.Y - in.Bottom;
     const auto lines = m_Lines;
-    for (const auto& line : lines) line->Render(renderer);
+    for (const auto& line : lines) {
+        const float y = line->GetPosition().Y;
+        if (y + line->GetSize().Y <= top || y >= bottom) continue;
+        line->Render(renderer);
+    }
 }
 
 FloatVector CListWidget::GetPreferredSize() const
