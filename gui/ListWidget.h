@@ -55,6 +55,7 @@ public:
     // -1 clears the selection; other indices outside the lines are ignored.
     void SetSelectedLine(int index, bool fire);
     void SetAlignment(int horizontal, int vertical);
+    using CWidget::SetColor;
     void SetColor(int index, const misc::Color& color) { m_Colors[index] = color; }
     misc::Color GetColor(int index) const;
     void SetListHeight(int lines) { m_ListHeight = lines < 1 ? 5 : lines; }
