@@ -1,6 +1,8 @@
 #include "core/diag/MessageBox.h"
 #include "core/time/TimeSystem.h"
 #include "graphics/texture/TextureManager.h"
+#include "sound/AudioManager.h"
+#include "video/Video.h"
 #include "tests/support/EngineEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -49,4 +51,29 @@ TEST(EngineEnvironment, TexturesDrawIntoTheNullDevice)
     ASSERT_EQ(env.Draws().size(), 2u);
     EXPECT_NE(env.Draws()[0].textures[0], nullptr); // the texture's device texture
     EXPECT_EQ(env.Draws()[1].textures[0], nullptr);
+}
+
+TEST(EngineEnvironment, SoundsPlayOnTheNullBackend)
+{
+    EngineEnvironment env;
+    env.WriteTone("sounds/click.ogg", 0.2);
+    ASSERT_TRUE(env.StartAudio(R"(<sound id="click" file="sounds/click.ogg" group_template="sound" volume="100")"
+                               R"( repeat="1" max_concurrent_sound_play="-1" concurrent_sound_play_delay="-1"/>)"));
+    auto& audio = vx::sound::CAudioManager::Instance();
+    const std::int32_t handle = audio.PlaySound("click");
+    EXPECT_NE(handle, 0);
+    EXPECT_TRUE(audio.IsSoundAlive(handle));
+    EXPECT_EQ(audio.PlaySound("unknown"), 0);
+    env.Step(16);
+}
+
+TEST(EngineEnvironment, GeneratedVideosOpen)
+{
+    EngineEnvironment env;
+    env.WriteVideo("videos/v.webm", 5, 40, 32, 16);
+    bool opened = false;
+    std::unique_ptr<vx::graphics::CVideo> video(vx::graphics::CreateOpaqueVideo("videos/v.webm", &opened));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(video->GetWidth(), 32);
+    EXPECT_EQ(video->GetDuration(), 200);
 }

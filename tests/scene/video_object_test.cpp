@@ -2,7 +2,6 @@
 #include "scene/GroupObject.h"
 #include "scene/VideoObject.h"
 #include "scene_fixture.h"
-#include "tools/videogen/VideoGen.h"
 #include "video/Video.h"
 
 #include <cstring>
@@ -18,10 +17,8 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
-        vx::tools::VideoSpec spec;
-        const std::vector<std::uint8_t> webm = vx::tools::MakeWebM(spec);
-        env.WriteFile("videos/fire.webm", std::string(webm.begin(), webm.end()));
-        env.WriteFile("videos/fire_alpha.webm", std::string(webm.begin(), webm.end()));
+        env.WriteVideo("videos/fire.webm");
+        env.WriteVideo("videos/fire_alpha.webm");
         env.Step(16);
     }
 

@@ -9,8 +9,13 @@
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
 #include "platform/NativeWindow.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundTable.h"
 #include "tests/support/ImageFixtures.h"
+#include "tools/soundgen/SoundGenerator.h"
+#include "tools/videogen/VideoGen.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -58,6 +63,7 @@ EngineEnvironment::EngineEnvironment()
 
 EngineEnvironment::~EngineEnvironment()
 {
+    if (m_AudioStarted) sound::CAudioManager::Instance().Shutdown();
     graphics::CTextureManager::Instance().ReleaseAllSurfaces();
     m_Renderer.reset();
     graphics::CD3DDevice::Instance().Release(false);
@@ -97,6 +103,43 @@ void EngineEnvironment::Step(int ms)
 {
     m_ClockMs += ms;
     core::CTimeSystem::Instance().Update();
+    if (m_AudioStarted) sound::CAudioManager::Instance().Update();
+}
+
+void EngineEnvironment::WriteTone(const std::string& relative, double seconds) const
+{
+    tools::ToneSpec spec;
+    spec.rate = 22050;
+    spec.seconds = seconds;
+    const std::vector<unsigned char> ogg = tools::EncodeTone(spec);
+    m_Folder.WriteFile(relative, std::string(ogg.begin(), ogg.end()));
+}
+
+void EngineEnvironment::WriteVideo(const std::string& relative, int frames, int frameMs, int width, int height) const
+{
+    tools::VideoSpec spec;
+    spec.frames = frames;
+    spec.frameMs = frameMs;
+    spec.width = width;
+    spec.height = height;
+    const std::vector<std::uint8_t> webm = tools::MakeWebM(spec);
+    m_Folder.WriteFile(relative, std::string(webm.begin(), webm.end()));
+}
+
+bool EngineEnvironment::StartAudio(const std::string& soundsBody)
+{
+    // The test's own OpenAL Soft configuration, whatever the machine's says;
+    // it must be in place before the first OpenAL call of the process.
+    const auto conf = m_Folder.WriteFile("alsoft.conf", "[general]\ndrivers = null\n");
+    ::setenv("ALSOFT_CONF", conf.string().c_str(), 1);
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    WriteFile("properties/sounds.xml", "<?xml version=\"1.0\"?>\n<sounds>\n" + soundsBody + "\n</sounds>\n");
+    auto& audio = sound::CAudioManager::Instance();
+    m_AudioStarted = true;
+    static sound::CSoundDeclarationTable table; // the sound types point into it
+    if (!audio.IsAudioReady() || !table.Load()) return false;
+    audio.LoadSoundTypes(table);
+    return true;
 }
 
 std::vector<platform::RecordedMessageBox> EngineEnvironment::MessageBoxes() const

@@ -5,10 +5,9 @@
 // hand, message boxes recorded by the headless platform instead of shown, and
 // a renderer at the 1920 by 1080 design size on the null device, whose draw
 // calls the test reads back. Textures come from a resources.xml body through
-// the texture table and the texture manager.
-//
-// Not here yet: the audio manager and the videos (their subsystems are still
-// being built); they join when they exist.
+// the texture table and the texture manager; sounds from a sounds.xml body
+// through the sound table and the audio manager on OpenAL Soft's null
+// backend; videos are written by the test-video encoders.
 //
 // One environment per test process (the services are the process's own).
 #include "graphics/RenderVertex.h"
@@ -47,8 +46,21 @@ public:
     // load on first draw). False when the table refuses the text.
     bool LoadTextures(const std::string& resourcesBody);
 
+    // ---- Sounds and videos ----
+    // An Ogg Vorbis tone of that length.
+    void WriteTone(const std::string& relative, double seconds) const;
+    // A WebM video of `frames` frames of `frameMs` each, width by height.
+    void WriteVideo(const std::string& relative, int frames = 10, int frameMs = 40, int width = 64,
+                    int height = 48) const;
+    // Selects OpenAL Soft's null backend, writes "properties/sounds.xml"
+    // around the body, loads the sound table and gives the audio manager its
+    // sound types; from then on Step updates the manager too. False when
+    // OpenAL or the table cannot be had.
+    bool StartAudio(const std::string& soundsBody);
+
     // ---- Time ----
-    // Advances the clock by ms and updates the time system: one frame.
+    // Advances the clock by ms and updates the time system (and the audio
+    // manager once started): one frame.
     void Step(int ms);
     // The clock in ms (starts at 0).
     double Clock() const { return m_ClockMs; }
@@ -79,6 +91,7 @@ private:
     TempDir m_Folder;
     double m_ClockMs = 0.0;
     bool m_InFrame = false;
+    bool m_AudioStarted = false;
     platform::NativeWindow* m_Window = nullptr;
     std::unique_ptr<Host> m_Host;
     std::unique_ptr<graphics::CRenderer> m_Renderer;
