@@ -1,6 +1,11 @@
 #include "scene/scripts/BuiltinCommands.h"
 
+#include "scene/ClipObject.h"
+#include "scene/ImageObject.h"
+#include "scene/Scene.h"
 #include "scene/SceneObject.h"
+#include "scene/VideoObject.h"
+#include "sound/AudioManager.h"
 #include "scene/scripts/CommandRegistry.h"
 
 #include <algorithm>
@@ -25,6 +30,19 @@ bool Advance(std::int32_t& left, std::int32_t step)
 {
     left -= std::min(step, left);
     return left == 0;
+}
+
+// A wait given as the optional second parameter when it is not negative, else
+// the fallback.
+std::int32_t GivenOr(const CommandNode& node, std::int64_t fallback)
+{
+    if (node.GetParameterCount() == 2) {
+        const double given = ParameterNumber(node, 1);
+        if (given >= 0) return Milliseconds(given);
+    }
+    if (fallback <= 0) return 0;
+    return fallback >= std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                                : static_cast<std::int32_t>(fallback);
 }
 
 // The part of a fade that has run (the fade is above 0 while time is left).
@@ -177,6 +195,86 @@ CSleepCommand::CSleepCommand(const CommandNode& node, CScene* scene, void* owner
 void CSleepCommand::Update()
 {
     if (Advance(m_Left, FrameStep())) Finish();
+}
+
+} // namespace ka::scripts
+
+namespace ka::scripts {
+
+CPlaySoundCommand::CPlaySoundCommand(const CommandNode& node, CScene* scene, void* owner) : CCommandBase(scene, owner)
+{
+    const std::uint32_t count = node.GetParameterCount();
+    if (count != 1 && count != 2) {
+        Finish();
+        return;
+    }
+    const std::string name(ParameterValue(node, count - 1));
+    auto& audio = vx::sound::CAudioManager::Instance();
+    // Balance, volume, priority, repeat and speed all as the declaration says.
+    m_Sound = audio.PlaySound(name.c_str(), vx::sound::kKeepValue, vx::sound::kKeepValue, vx::sound::kKeepInt,
+                              vx::sound::kKeepInt, vx::sound::kKeepValue);
+    if (count == 1) {
+        Finish();
+        return;
+    }
+    // A decimal integer; out-of-range values are held at the 32-bit limits.
+    const double duration = std::clamp(ParameterNumber(node, 0), double(std::numeric_limits<std::int32_t>::min()),
+                                       double(std::numeric_limits<std::int32_t>::max()));
+    m_Left = static_cast<std::int64_t>(duration);
+    if (m_Left == -1) Finish();
+}
+
+void CPlaySoundCommand::Update()
+{
+    m_Left -= FrameStep();
+    if (m_Left > 0) return;
+    vx::sound::CAudioManager::Instance().StopSound(m_Sound, 300.0f);
+    Finish();
+}
+
+CPlayAnimationCommand::CPlayAnimationCommand(const CommandNode& node, CScene* scene, void* owner)
+    : CCommandBase(scene, owner)
+{
+    const std::uint32_t count = node.GetParameterCount();
+    CSceneObject* object = count == 1 || count == 2 ? FindObject(ParameterValue(node, 0)) : nullptr;
+    switch (object ? object->GetType() : SceneObjectType::Area) {
+    case SceneObjectType::Clip: {
+        auto& clip = static_cast<CClipObject&>(*object);
+        m_Left = GivenOr(node, clip.GetOnceDuration()); // -1, no one-shot part, counts as 0
+        clip.Restart();
+        return;
+    }
+    case SceneObjectType::Image: {
+        auto& image = static_cast<CImageObject&>(*object);
+        m_Left = GivenOr(node, image.GetAnimationDuration());
+        image.Rewind();
+        return;
+    }
+    case SceneObjectType::Video: {
+        auto& video = static_cast<CVideoObject&>(*object);
+        video.Play();
+        if (video.IsLooping()) break;
+        m_Left = GivenOr(node, video.GetDuration());
+        return;
+    }
+    case SceneObjectType::Area:
+    case SceneObjectType::Group: break;
+    }
+    Finish();
+}
+
+void CPlayAnimationCommand::Update()
+{
+    if (Advance(m_Left, FrameStep())) Finish();
+}
+
+CStopVideoCommand::CStopVideoCommand(const CommandNode& node, CScene* scene, void* owner) : CCommandBase(scene, owner)
+{
+    // A plain name among the scene's own objects, no path.
+    CSceneObject* object =
+        node.GetParameterCount() == 1 && scene ? scene->FindObject(KeyString(ParameterValue(node, 0))) : nullptr;
+    if (object && object->GetType() == SceneObjectType::Video) static_cast<CVideoObject*>(object)->Stop();
+    Finish();
 }
 
 } // namespace ka::scripts

@@ -74,4 +74,38 @@ private:
     std::int32_t m_Left = 0;
 };
 
+// "play_sound" name, or "play_sound" duration name: plays the sound with the
+// values its declaration gives; with a duration (not -1) the command waits
+// that long and then stops the sound with a 300 ms fade-out.
+class CPlaySoundCommand final : public CCommandBase {
+public:
+    CPlaySoundCommand(const CommandNode& node, CScene* scene, void* owner);
+    void Update() override;
+
+private:
+    // 64 bits, so subtracting frames from any 32-bit duration cannot overflow.
+    std::int64_t m_Left = -1;
+    std::int32_t m_Sound = 0;
+};
+
+// "play_animation" path [time]: restarts a clip, an image's frame sequence or
+// a video and waits for the given time, or else for the animation's own
+// length; it never stops the animation.
+class CPlayAnimationCommand final : public CCommandBase {
+public:
+    CPlayAnimationCommand(const CommandNode& node, CScene* scene, void* owner);
+    void Update() override;
+
+private:
+    std::int32_t m_Left = -1;
+};
+
+// "stop_video" name: stops a video object of the command's scene and releases
+// its player.
+class CStopVideoCommand final : public CCommandBase {
+public:
+    CStopVideoCommand(const CommandNode& node, CScene* scene, void* owner);
+    void Update() override {}
+};
+
 } // namespace ka::scripts

@@ -24,11 +24,12 @@ CCommandRegistry& CCommandRegistry::Instance()
 
 CCommandRegistry::CCommandRegistry()
 {
-    // "play_sound", "play_animation" and "stop_video" join them with the
-    // audio manager, clip objects and video objects.
     Register("hide", Make<scripts::CHideCommand>);
     Register("show", Make<scripts::CShowCommand>);
     Register("sleep", Make<scripts::CSleepCommand>);
+    Register("play_sound", Make<scripts::CPlaySoundCommand>);
+    Register("play_animation", Make<scripts::CPlayAnimationCommand>);
+    Register("stop_video", Make<scripts::CStopVideoCommand>);
 }
 
 void CCommandRegistry::Register(std::string_view keyword, CommandFactory factory)
