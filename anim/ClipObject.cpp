@@ -1,7 +1,7 @@
 #include "anim/ClipObject.h"
 
-#include "anim/ClipAudio.h"
 #include "anim/PathObject.h"
+#include "sound/AudioManager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,6 +31,13 @@ void ForEachSound(const CClipObject* object, F&& f)
 {
     for (const SoundPair& p : Registry())
         if (p.object == object) f(p.handle);
+}
+
+bool HasSounds(const CClipObject* object)
+{
+    for (const SoundPair& p : Registry())
+        if (p.object == object) return true;
+    return false;
 }
 
 void RemoveSounds(const CClipObject* object)
@@ -379,29 +386,33 @@ void CClipObject::ApplyKeyPoint(const ClipKeyPoint& key, std::int32_t keyTime, s
 
 void CClipObject::StartSound(const CHashedString& name, std::int32_t elapsed)
 {
-    IClipAudio& audio = GetClipAudio();
-    float length = -1.0f;
-    if (audio.GetSoundTypeRepeat(name) != -1) {
-        length = audio.GetSoundTypeLength(name);
+    sound::CAudioManager& audio = sound::CAudioManager::Instance();
+    sound::SoundId id;
+    id.AssignString(name);
+    double length = -1.0;
+    if (audio.GetSoundTypeRepeat(id) != -1) {
+        length = audio.GetSoundTypeLength(id);
         // Over already: not started at all.
-        if (length != -1.0f && float(elapsed) >= length) return;
+        if (length != -1.0 && double(elapsed) >= length) return;
     }
-    const int handle = audio.PlaySound(name, -2.0f, -2.0f, -2, -2, -2.0f);
+    const std::int32_t handle = audio.PlaySound(id);
     if (handle == 0) return;
-    if (length == -1.0f) length = audio.GetSoundLength(handle);
-    if (length <= 0.001f) return;
-    if (float(elapsed) > length) {
+    if (length == -1.0) length = audio.GetSoundLength(handle);
+    if (length <= 0.001) return;
+    if (double(elapsed) > length) {
         audio.StopSound(handle, 0.0f);
         return;
     }
-    const std::int32_t whole = TruncateToInt(length);
+    const std::int32_t whole = TruncateToInt(float(length));
     if (whole > 0 && elapsed % whole != 0) audio.SeekSound(handle, float(elapsed % whole) / 1000.0f);
     Registry().push_back({this, handle});
 }
 
 void CClipObject::DropFinishedSounds()
 {
-    IClipAudio& audio = GetClipAudio();
+    // Objects without sounds never reach the audio manager (nor open it).
+    if (!HasSounds(this)) return;
+    const sound::CAudioManager& audio = sound::CAudioManager::Instance();
     auto& pairs = Registry();
     for (std::size_t i = 0; i < pairs.size();) {
         if (pairs[i].object == this && !audio.IsSoundAlive(pairs[i].handle)) {
@@ -416,7 +427,8 @@ void CClipObject::DropFinishedSounds()
 void CClipObject::StopSounds()
 {
     DropFinishedSounds();
-    IClipAudio& audio = GetClipAudio();
+    if (!HasSounds(this)) return;
+    sound::CAudioManager& audio = sound::CAudioManager::Instance();
     ForEachSound(this, [&](int handle) { audio.StopSound(handle, 0.0f); });
     RemoveSounds(this);
 }
@@ -426,7 +438,8 @@ void CClipObject::SetMuted(bool muted)
     if (m_Muted == muted) return;
     m_Muted = muted;
     DropFinishedSounds();
-    IClipAudio& audio = GetClipAudio();
+    if (!HasSounds(this)) return;
+    sound::CAudioManager& audio = sound::CAudioManager::Instance();
     ForEachSound(this, [&](int handle) {
         audio.SetSoundVolume(handle, muted ? 0.0f : audio.GetSoundTypeVolume(handle), 0.0f, 0.0f);
     });
@@ -450,8 +463,10 @@ void CClipObject::Play()
 {
     if (m_State == kPaused) {
         DropFinishedSounds();
-        IClipAudio& audio = GetClipAudio();
-        ForEachSound(this, [&](int handle) { audio.PauseSound(handle, false); });
+        if (HasSounds(this)) {
+            sound::CAudioManager& audio = sound::CAudioManager::Instance();
+            ForEachSound(this, [&](int handle) { audio.PauseSound(handle, false); });
+        }
     }
     if (m_Timer && m_Timer->IsPaused()) m_Timer->Pause(false);
     m_AppliedTime = GetTime() - 1;
@@ -461,8 +476,10 @@ void CClipObject::Play()
 void CClipObject::Pause()
 {
     DropFinishedSounds();
-    IClipAudio& audio = GetClipAudio();
-    ForEachSound(this, [&](int handle) { audio.PauseSound(handle, true); });
+    if (HasSounds(this)) {
+        sound::CAudioManager& audio = sound::CAudioManager::Instance();
+        ForEachSound(this, [&](int handle) { audio.PauseSound(handle, true); });
+    }
     if (GetKeyPointCount() == 0) return;
     EnsureTimer(true);
     if (!m_Timer->IsPaused()) m_Timer->Pause(true);

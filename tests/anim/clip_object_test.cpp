@@ -1,10 +1,13 @@
 // The clip object base: local time by play mode, the walk over key points
-// with its sounds, the faults it must not have (a first key point after 0, key
-// points of one time), play control and muting.
+// with its sounds on the audio manager, the faults it must not have (a first
+// key point after 0, key points of one time), play control and muting.
 #include "anim_fixture.h"
 
 #include "anim/Clip.h"
 #include "anim/ImageObject.h"
+#include "sound/AudioManager.h"
+#include "sound/OpenAlPool.h"
+#include "tests/sound/SoundTestSupport.h"
 
 namespace {
 
@@ -12,15 +15,38 @@ using namespace vx::misc::anim;
 using vx::misc::FloatVector;
 using vx::test::AnimTest;
 
+// The audio manager on OpenAL Soft's null backend with generated sounds:
+// "long" (4 s, volume 75), "one" (1 s) and "tiny" (0.2 s).
 class ClipObjectTest : public AnimTest {
 protected:
     CClip clip;
+    vx::sound::CSoundDeclarationTable sounds;
 
     void SetUp() override
     {
         AnimTest::SetUp();
+        vx::test::SelectOpenAlBackend(folder, "null");
+        for (auto [name, seconds] : {std::pair{"long", 4.0}, {"one", 1.0}, {"tiny", 0.2}}) {
+            const auto bytes = vx::tools::EncodeTone(vx::test::Tone(1, 22050, seconds));
+            folder.WriteFile(std::string("sounds/") + name + ".ogg",
+                             std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        }
+        folder.WriteFile("properties/sounds.xml", R"(<?xml version="1.0"?><sounds>
+            <sound id="long" file="sounds/long.ogg" group_template="sound" volume="75" repeat="1"/>
+            <sound id="one" file="sounds/one.ogg" group_template="sound" volume="100" repeat="1"/>
+            <sound id="tiny" file="sounds/tiny.ogg" group_template="sound" volume="100" repeat="1"/></sounds>)");
         Advance(1000);
+        ASSERT_TRUE(Audio().IsAudioReady());
+        ASSERT_TRUE(sounds.Load());
+        Audio().LoadSoundTypes(sounds);
     }
+    void TearDown() override
+    {
+        clip.Clear();
+        Audio().Shutdown();
+        AnimTest::TearDown();
+    }
+    static vx::sound::CAudioManager& Audio() { return vx::sound::CAudioManager::Instance(); }
     // A clip "c" of one visible image track with these attributes and points.
     CClipObject& Load(const std::string& attributes, const std::string& points)
     {
@@ -72,16 +98,15 @@ TEST_F(ClipObjectTest, LocalTimeFollowsThePlayMode)
 
 TEST_F(ClipObjectTest, AFrameFromFourHundredToSixteenHundredSoundsBothPasses)
 {
-    // A loop with the sound at 500; the sound's length comes from its handle.
-    CClipObject& o = Load("at=\"1\"", Keys({0, 500, 1000}) + "<sd k=\"500\" id=\"snd\"/>");
+    // A loop with the sound at 500; the type's length is not known yet.
+    CClipObject& o = Load("at=\"1\"", Keys({0, 500, 1000}) + "<sd k=\"500\" id=\"long\"/>");
     clip.Update();
     Frame(400);
-    EXPECT_TRUE(audio.started.empty());
-    audio.soundLength["snd"] = 2000;
+    EXPECT_EQ(Audio().GetPlayingSoundCount(), 0);
     Frame(1200);
-    ASSERT_EQ(audio.started.size(), 2u);
-    EXPECT_NEAR(audio.started[0].seekSeconds, 1.1f, 1e-6f); // passed 1100 ms ago
-    EXPECT_NEAR(audio.started[1].seekSeconds, 0.1f, 1e-6f);
+    ASSERT_EQ(Audio().GetPlayingSoundCount(), 2);
+    EXPECT_NEAR(Audio().GetSoundPosition(1), 1100.0, 150.0); // passed 1100 ms ago
+    EXPECT_NEAR(Audio().GetSoundPosition(2), 100.0, 150.0);
     EXPECT_EQ(CClipObject::GetRegisteredSoundCount(), 2u);
     // Interpolated at 0.2 between the key points at 500 and 1000.
     EXPECT_NEAR(o.GetPosition().X, 600.0f, 0.01f);
@@ -89,104 +114,108 @@ TEST_F(ClipObjectTest, AFrameFromFourHundredToSixteenHundredSoundsBothPasses)
 
 TEST_F(ClipObjectTest, AKnownTypeLengthSkipsASoundThatIsAlreadyOver)
 {
-    audio.typeLength["snd"] = 1000;
-    Load("at=\"1\"", Keys({0, 500, 1000}) + "<sd k=\"500\" id=\"snd\"/>");
+    // Once a sound of the type has played, its length (1000 ms) is known.
+    Audio().StopSound(Audio().PlaySound("one"), 0.0f);
+    Audio().Update();
+    ASSERT_NEAR(Audio().GetSoundTypeLength(vx::sound::SoundId("one")), 1000.0, 1.0);
+    Load("at=\"1\"", Keys({0, 500, 1000}) + "<sd k=\"500\" id=\"one\"/>");
     clip.Update();
     Frame(400);
     Frame(1200);
-    ASSERT_EQ(audio.started.size(), 1u); // only the pass at 1500
-    EXPECT_NEAR(audio.started[0].seekSeconds, 0.1f, 1e-6f);
+    ASSERT_EQ(Audio().GetPlayingSoundCount(), 1); // only the pass at 1500
+    EXPECT_NEAR(Audio().GetSoundPosition(2), 100.0, 150.0);
 }
 
 TEST_F(ClipObjectTest, ALateKeyPointStartsItsSoundThatFarIn)
 {
-    struct Case {
-        float length;
-        bool started;
-        float seek;
-    } cases[] = {{1000, true, 0.3f}, {200, false, 0}, {300, true, -1.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.length);
-        audio.started.clear();
-        audio.soundLength["snd"] = c.length;
-        Load("", Keys({0, 100}) + "<sd k=\"100\" id=\"snd\"/>");
-        clip.Update();
-        Frame(400); // the key point at 100 was passed 300 ms ago
-        ASSERT_EQ(audio.started.size(), 1u);
-        EXPECT_EQ(audio.started[0].stopped, !c.started);
-        if (c.started) EXPECT_NEAR(audio.started[0].seekSeconds, c.seek, 1e-6f);
-    }
+    Load("", Keys({0, 100}) + "<sd k=\"100\" id=\"long\"/>");
+    clip.Update();
+    Frame(400); // the key point at 100 was passed 300 ms ago
+    ASSERT_TRUE(Audio().IsSoundAlive(1));
+    EXPECT_NEAR(Audio().GetSoundPosition(1), 300.0, 150.0);
+
+    // A sound of 200 ms is over: started to learn its length, stopped at once.
+    clip.Clear();
+    Load("", Keys({0, 100}) + "<sd k=\"100\" id=\"tiny\"/>");
+    clip.Update();
+    Frame(400);
+    EXPECT_EQ(CClipObject::GetRegisteredSoundCount(), 0u);
+    Audio().Update();
+    EXPECT_FALSE(Audio().IsSoundAlive(2));
 }
 
 TEST_F(ClipObjectTest, KeyPointsAreMeasuredFromTheFirstOne)
 {
-    CClipObject& o = Load("at=\"1\"", Keys({300, 1000}) + "<sd k=\"300\" id=\"early\"/>");
+    CClipObject& o = Load("at=\"1\"", Keys({300, 1000}) + "<sd k=\"300\" id=\"long\"/>");
     clip.Update();
     Frame(100);
-    EXPECT_TRUE(audio.started.empty());
+    EXPECT_EQ(Audio().GetPlayingSoundCount(), 0);
     Frame(250); // 350: the first key point is behind
-    ASSERT_EQ(audio.started.size(), 1u);
-    EXPECT_NEAR(audio.started[0].seekSeconds, 0.05f, 1e-6f);
+    ASSERT_EQ(Audio().GetPlayingSoundCount(), 1);
+    EXPECT_NEAR(Audio().GetSoundPosition(1), 50.0, 150.0);
     EXPECT_NEAR(o.GetPosition().X, 350.0f, 0.2f);
     // The next cycle reaches it again at 1300.
     Frame(900);
-    EXPECT_EQ(audio.started.size(), 1u);
+    EXPECT_EQ(Audio().GetPlayingSoundCount(), 1);
     Frame(100);
-    EXPECT_EQ(audio.started.size(), 2u);
+    EXPECT_EQ(Audio().GetPlayingSoundCount(), 2);
 }
 
 TEST_F(ClipObjectTest, AnEndlessTrackOfOneTimeStandsStill)
 {
     for (const char* mode : {"at=\"1\"", "at=\"2\""}) {
         SCOPED_TRACE(mode);
-        audio.started.clear();
-        CClipObject& o = Load(mode, Keys({0, 0}) + "<sd k=\"0\" id=\"once\"/>");
+        clip.Clear();
+        Audio().StopAll(0.0f);
+        Audio().Update();
+        CClipObject& o = Load(mode, Keys({0, 0}) + "<sd k=\"0\" id=\"long\"/>");
         clip.Update();
-        const std::size_t sounded = audio.started.size(); // once per key point of that time
-        EXPECT_GE(sounded, 1u);
+        const int sounded = Audio().GetPlayingSoundCount(); // once per key point of that time
+        EXPECT_GE(sounded, 1);
         Frame(5000);
         Frame(16);
-        EXPECT_EQ(audio.started.size(), sounded);
+        EXPECT_EQ(Audio().GetPlayingSoundCount(), sounded);
         EXPECT_FLOAT_EQ(o.GetPosition().X, 0.0f);
     }
 }
 
 TEST_F(ClipObjectTest, StopThenPlayStartsAgainAndPauseKeepsTheTime)
 {
-    CClipObject& o = Load("", Keys({0, 1000}) + "<sd k=\"0\" id=\"start\"/>");
+    CClipObject& o = Load("", Keys({0, 1000}) + "<sd k=\"0\" id=\"long\"/>");
     clip.Update();
-    ASSERT_EQ(audio.started.size(), 1u);
+    ASSERT_TRUE(Audio().IsSoundAlive(1));
     Frame(300);
     clip.Pause();
+    EXPECT_EQ(vx::sound::CSoundSourcePool::Instance()->Slot(0).GetState(), vx::sound::CSoundSlot::Paused);
     Frame(500);
     EXPECT_EQ(o.GetTime(), 300);
-    EXPECT_EQ(audio.pauses[1], 1);
     clip.Play();
-    EXPECT_EQ(audio.pauses[1], 0);
+    EXPECT_EQ(vx::sound::CSoundSourcePool::Instance()->Slot(0).GetState(), vx::sound::CSoundSlot::Playing);
     Frame(100);
     EXPECT_EQ(o.GetTime(), 400);
     EXPECT_NEAR(o.GetPosition().X, 400.0f, 0.2f);
 
     clip.Stop();
-    EXPECT_TRUE(audio.started[0].stopped);
+    Audio().Update();
+    EXPECT_FALSE(Audio().IsSoundAlive(1));
     Frame(200);
     EXPECT_EQ(o.GetTime(), 0);
     clip.Play();
     clip.Update();
-    EXPECT_EQ(audio.started.size(), 2u); // the key point at 0 sounds again
+    EXPECT_TRUE(Audio().IsSoundAlive(2)); // the key point at 0 sounds again
 }
 
 TEST_F(ClipObjectTest, MutingSilencesPlayingSoundsAndStartsNoNewOnes)
 {
-    Load("at=\"1\"", Keys({0, 1000}) + "<sd k=\"0\" id=\"s\"/>");
+    Load("at=\"1\"", Keys({0, 1000}) + "<sd k=\"0\" id=\"long\"/>");
     clip.Update();
-    ASSERT_EQ(audio.started.size(), 1u);
+    ASSERT_TRUE(Audio().IsSoundAlive(1));
     clip.SetMuted(true);
-    EXPECT_FLOAT_EQ(audio.volumes[1], 0.0f);
+    EXPECT_FLOAT_EQ(Audio().GetSoundVolume(1), 0.0f);
     Frame(1100);
-    EXPECT_EQ(audio.started.size(), 1u);
+    EXPECT_EQ(Audio().GetPlayingSoundCount(), 1);
     clip.SetMuted(false);
-    EXPECT_FLOAT_EQ(audio.volumes[1], 80.0f);
+    EXPECT_FLOAT_EQ(Audio().GetSoundVolume(1), 75.0f);
 }
 
 TEST_F(ClipObjectTest, ANonInterpolatingKeyPointJumpsAtTheNextOne)

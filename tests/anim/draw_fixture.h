@@ -1,8 +1,7 @@
 #pragma once
 // Animation objects drawn into the null device: a renderer whose design space
 // is its 800 x 600 back buffer, the texture manager with one declared 20 x 20
-// texture "a" in a program folder, the time system on a test clock and a
-// recording audio manager.
+// texture "a" in a program folder and the time system on a test clock.
 #include "anim_fixture.h"
 
 #include "anim/ClipTable.h"
@@ -18,7 +17,6 @@ class AnimDrawTest : public RendererTest {
 protected:
     TempDir folder;
     LogCapture log;
-    RecordingAudio audio;
     graphics::CTextureDeclarationTable textures;
     double clockMs = 1000.0;
 
@@ -28,7 +26,6 @@ protected:
         diag::SuppressMessageBoxes(true);
         core::CPackFileSystem::Init(folder.Utf8().c_str(), "");
         core::CTimeSystem::Instance().SetClock([this] { return clockMs; });
-        misc::anim::SetClipAudio(&audio);
         folder.WriteFile("pics/a.png", PngOf(20, 20, PatternPixel));
         folder.WriteFile("properties/resources.xml", R"(<?xml version="1.0"?><resources><surfaces>
             <surface path="pics/a.png"/></surfaces><group id="g"><image id="a" path="pics/a.png"/></group></resources>)");
@@ -39,7 +36,6 @@ protected:
     void TearDown() override
     {
         graphics::CTextureManager::Instance().ReleaseAllSurfaces();
-        misc::anim::SetClipAudio(nullptr);
         misc::anim::CClipTable::Instance().Release();
         misc::anim::CParticleTable::Instance().Release();
         RendererTest::TearDown();
