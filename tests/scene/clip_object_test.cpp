@@ -1,9 +1,9 @@
-#include "anim/ClipAudio.h"
 #include "anim/ClipTable.h"
 #include "anim/ImageObject.h"
 #include "record_builder.h"
 #include "scene/ClipObject.h"
 #include "scene/Scene.h"
+#include "sound/AudioManager.h"
 #include "tests/anim/anim_fixture.h"
 #include "tests/support/EngineEnvironment.h"
 
@@ -48,7 +48,6 @@ class SceneClipObjectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        vx::misc::anim::SetClipAudio(&audio);
         std::vector<std::uint32_t> half(100 * 50);
         for (std::size_t i = 0; i < half.size(); ++i) half[i] = (i % 100) < 50 ? 0xFFFF0000u : 0u;
         env.WritePng("pics/half.png", 100, 50, half);
@@ -61,7 +60,6 @@ protected:
     void TearDown() override
     {
         objects.clear();
-        vx::misc::anim::SetClipAudio(nullptr);
         vx::misc::anim::CClipTable::Instance().Release();
     }
 
@@ -78,7 +76,6 @@ protected:
     }
 
     vx::test::EngineEnvironment env;
-    vx::test::RecordingAudio audio;
     CScene scene;
     std::vector<std::unique_ptr<RecordBlock>> blocks;
     std::vector<std::unique_ptr<CClipObject>> objects;
@@ -131,11 +128,9 @@ TEST_F(SceneClipObjectTest, PlayingClipFirstDrawsAtTheEndOfItsOneShotParts)
     EXPECT_TRUE(o.IsPrepared());
     EXPECT_NEAR(ChildPosition(o, "once").X, 150.0f, 0.5f); // its last key point
     EXPECT_FALSE(o.GetClip().IsMuted());
-    for (const auto& s : audio.started) { // the bell is never heard
-        SCOPED_TRACE(s.id);
-        EXPECT_TRUE(s.stopped);
-    }
-    EXPECT_TRUE(audio.alive.empty());
+    // The bell is never heard.
+    EXPECT_EQ(vx::misc::anim::CClipObject::GetRegisteredSoundCount(), 0u);
+    EXPECT_EQ(vx::sound::CAudioManager::Instance().GetPlayingSoundCount(), 0);
 }
 
 TEST_F(SceneClipObjectTest, PlainHitsTakeTheWholeRectangle)
