@@ -10,9 +10,10 @@
 // (so they build from XML), alternately in the same run. Reports XML time /
 // binary time; binary images are to load at least 5 times faster.
 //
-// Startup_Vxgame: the real vxgame, headless, from exec until its start-up is
-// on disk (it flushes the log right before its loop draws the first frame),
-// against exec to exit of "vxgame --version" (process start-up alone).
+// Startup_Vxgame: the real vxgame, headless, from exec until its first frame
+// has been presented (the renderer logs "first frame presented" and flushes
+// the log then), against exec to exit of "vxgame --version" (process start-up
+// alone).
 #include "core/pack/PackFileSystem.h"
 #include "core/pack/PackWriter.h"
 #include "core/resources/Declaration.h"
@@ -277,7 +278,7 @@ vx::platform::CChildProcess::Environment HeadlessHome(const fs::path& home)
             {"XDG_RUNTIME_DIR", home.string()}};
 }
 
-// exec until "app init complete..." is in the log; negative when it never came.
+// exec until "first frame presented" is in the log; negative when it never came.
 double TimeToStartUp()
 {
     ScratchFolder home("home");
@@ -288,7 +289,7 @@ double TimeToStartUp()
     double elapsed = -1.0;
     const auto deadline = t0 + std::chrono::seconds(30);
     while (Clock::now() < deadline) {
-        if (ReadWhole(log).find("app init complete...") != std::string::npos) {
+        if (ReadWhole(log).find("first frame presented") != std::string::npos) {
             elapsed = Seconds(Clock::now() - t0);
             break;
         }
@@ -330,9 +331,9 @@ void BM_Startup_Vxgame(benchmark::State& state)
         state.SetIterationTime(s > 0.0 ? s : 0.0);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["exec_to_startup_ms"] = startup * 1e3 / n;
+    state.counters["exec_to_first_frame_ms"] = startup * 1e3 / n;
     state.counters["version_run_ms"] = version * 1e3 / n;
-    state.counters["startup_per_version_run"] = startup / version;
+    state.counters["first_frame_per_version_run"] = startup / version;
     if (!ok) state.SkipWithError("vxgame did not start up (or --version failed)");
 }
 BENCHMARK(BM_Startup_Vxgame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

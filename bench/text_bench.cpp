@@ -1,8 +1,9 @@
-// A 2,000-character paragraph laid out with wrapping and drawn through the
-// renderer into the null device, and the same text measured. The baseline is
-// the drawing itself: "measure_to_draw" = measuring time / drawing time over
-// the same iterations (at most 0.5 is the goal); "draw_chars_per_ms" and
-// "measure_chars_per_ms" are the throughputs.
+// A 2,000-character paragraph broken into lines at line feeds, drawn through
+// the renderer into the null device, and the same layout measured (measuring
+// breaks lines at line feeds only, so both walk the very same lines). The
+// baseline is the drawing itself: "measure_to_draw" = measuring time / drawing
+// time over the same iterations (at most 0.5 is the goal); "draw_chars_per_ms"
+// and "measure_chars_per_ms" are the throughputs.
 #include "graphics/D3DDevice.h"
 #include "graphics/Renderer.h"
 #include "graphics/font/FontData.h"
@@ -66,9 +67,15 @@ std::u16string Paragraph()
 {
     static const char16_t* const words[] = {u"the", u"quick", u"brown", u"fox", u"jumps", u"over",
                                             u"lazy", u"dogs", u"every", u"view", u"tray", u"yonder"};
+    // About 55 characters a line, which fits the 600-pixel box.
     std::u16string s;
+    std::size_t lineStart = 0;
     for (int i = 0; s.size() < kChars; ++i) {
-        if (!s.empty()) s += u' ';
+        if (!s.empty()) {
+            const bool full = s.size() - lineStart >= 55;
+            s += full ? u'\n' : u' ';
+            if (full) lineStart = s.size();
+        }
         s += words[(i * 7) % 12];
     }
     s.resize(kChars);
@@ -123,7 +130,7 @@ struct Scene {
     {
         const Color none(0u);
         for (int i = 0; i < kDrawsPerFrame; ++i)
-            renderer->DrawText(&font, paragraph, box, kTextWrap, 0, Color(), none, none, none, -1, -1);
+            renderer->DrawText(&font, paragraph, box, 0, 0, Color(), none, none, none, -1, -1);
         renderer->EndFrame();
         renderer->BeginFrame();
     }
@@ -131,7 +138,7 @@ struct Scene {
     {
         for (int i = 0; i < kDrawsPerFrame; ++i) {
             IntVector size;
-            text.MeasureText(&font, paragraph, box, kTextWrap, size);
+            text.MeasureText(&font, paragraph, box, 0, size);
             benchmark::DoNotOptimize(size);
         }
     }

@@ -299,6 +299,12 @@ void CRenderState::ClipToQuad(const misc::FloatQuad& quad)
 
 // ---- vertices ----
 
+void CRenderState::UpdateCombined()
+{
+    m_Combined = m_Transforms.Top() * m_Screen;
+    m_CombinedDirty = false;
+}
+
 // A draw has a handful of vertices, written field by field just before: a
 // vectorised loop would load them in wide pieces that the preceding narrow
 // stores cannot forward, and stall on every draw.
@@ -312,10 +318,7 @@ void CRenderState::TransformAndClip(RenderVertex* vertices, int& count, bool cli
         return;
     }
     count = std::min(count, capacity);
-    if (m_CombinedDirty) {
-        m_Combined = m_Transforms.Top() * m_Screen;
-        m_CombinedDirty = false;
-    }
+    if (m_CombinedDirty) UpdateCombined();
     const misc::FloatMatrix& m = m_Combined;
     // Without a clip region the half-pixel shift joins the transform.
     const bool clip = !clippingOff && !m_Clips.Empty();
@@ -324,14 +327,25 @@ void CRenderState::TransformAndClip(RenderVertex* vertices, int& count, bool cli
     // One test for the whole draw: a sum of the coordinates is infinite or NaN
     // when any of them is (or, harmlessly, when they are near the float limit).
     float sumX = 0.0f, sumY = 0.0f;
-    for (int i = 0; i < count; ++i) {
-        RenderVertex& v = vertices[i];
-        const float x = v.X * m.m00 + v.Y * m.m10 + tx;
-        const float y = v.X * m.m01 + v.Y * m.m11 + ty;
-        sumX += x;
-        sumY += y;
-        v.X = x;
-        v.Y = y;
+    if (m.m01 == 0.0f && m.m10 == 0.0f) {
+        // No rotation or shear, the usual case: a scale and a move per axis.
+        for (int i = 0; i < count; ++i) {
+            RenderVertex& v = vertices[i];
+            v.X = v.X * m.m00 + tx;
+            v.Y = v.Y * m.m11 + ty;
+            sumX += v.X;
+            sumY += v.Y;
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            RenderVertex& v = vertices[i];
+            const float x = v.X * m.m00 + v.Y * m.m10 + tx;
+            const float y = v.X * m.m01 + v.Y * m.m11 + ty;
+            sumX += x;
+            sumY += y;
+            v.X = x;
+            v.Y = y;
+        }
     }
     if (!std::isfinite(sumX) || !std::isfinite(sumY)) {
         count = 0;

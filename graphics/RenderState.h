@@ -12,6 +12,7 @@
 #include "core/math/Vector.h"
 #include "graphics/RenderVertex.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace vx::graphics {
@@ -97,6 +98,26 @@ public:
     // centres. A vertex that lands on NaN or infinity drops the whole draw.
     // vertices has room for capacity entries; count is in and out.
     void TransformAndClip(RenderVertex* vertices, int& count, bool clippingOff, int capacity = kMaxClipVertices);
+    // The same for an axis-aligned rectangle's edges when nothing could bend
+    // or cut it (no clip region, no rotation or shear): left and right become
+    // device x, top and bottom device y, half-pixel shift included. False,
+    // with nothing changed, when the rectangle needs TransformAndClip.
+    bool TransformRectEdges(float& left, float& top, float& right, float& bottom, bool clippingOff)
+    {
+        if (!clippingOff && !m_Clips.Empty()) return false;
+        if (m_CombinedDirty) UpdateCombined();
+        const misc::FloatMatrix& m = m_Combined;
+        if (m.m01 != 0.0f || m.m10 != 0.0f) return false;
+        const float l = left * m.m00 + (m.m20 - 0.5f), r = right * m.m00 + (m.m20 - 0.5f);
+        const float t = top * m.m11 + (m.m21 - 0.5f), b = bottom * m.m11 + (m.m21 - 0.5f);
+        // Infinite or NaN edges draw nothing, as TransformAndClip drops them.
+        if (!std::isfinite(l + r + t + b)) return false;
+        left = l;
+        right = r;
+        top = t;
+        bottom = b;
+        return true;
+    }
 
     // Clips a vertex list against the top clip polygon. Two vertices are a line
     // and stay a line (clipped to the region); any other list is taken as
@@ -136,6 +157,8 @@ private:
     Stack<CPixelShader*> m_Shaders;
     misc::FloatMatrix m_Screen;
     // Top transform * screen matrix, made again after either changes.
+    void UpdateCombined();
+
     misc::FloatMatrix m_Combined;
     bool m_CombinedDirty = true;
 };

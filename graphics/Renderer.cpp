@@ -40,9 +40,10 @@ bool Drawable(const FloatRect& r)
     return Finite(r.X) && Finite(r.Y) && Finite(r.Width) && Finite(r.Height);
 }
 
-RenderVertex Vertex(float x, float y, std::uint32_t color, float u = 0.0f, float v = 0.0f)
+// Written field by field in place: a vertex built on the side and copied
+// would be read back in wide pieces its narrow stores cannot forward.
+inline void SetVertex(RenderVertex& r, float x, float y, std::uint32_t color, float u = 0.0f, float v = 0.0f)
 {
-    RenderVertex r;
     r.X = x;
     r.Y = y;
     r.Z = 0.0f;
@@ -51,7 +52,6 @@ RenderVertex Vertex(float x, float y, std::uint32_t color, float u = 0.0f, float
     r.Specular = 0;
     r.U = u;
     r.V = v;
-    return r;
 }
 
 } // namespace
@@ -306,6 +306,10 @@ bool CRenderer::VertexColor(const Color& own, bool modulateAlways, std::uint32_t
 {
     const Color& current = m_RenderState->GetColor();
     if (own.A <= 0 || current.A <= 0) return false;
+    if (own.IsOpaqueWhite() && current.IsOpaqueWhite()) {
+        packed = 0xFFFFFFFFu; // nearly every sprite
+        return true;
+    }
     const Color c = modulateAlways || !own.IsOpaqueWhite() ? own * current : current;
     // Clamped: a channel out of 0..255 must not spill into its neighbours.
     packed = c.ToArgbClamped();
@@ -315,6 +319,11 @@ bool CRenderer::VertexColor(const Color& own, bool modulateAlways, std::uint32_t
 void CRenderer::Submit(RenderVertex* vertices, int count, Primitive primitive, CTexture* texture, bool clampToScreen)
 {
     m_RenderState->TransformAndClip(vertices, count, m_ClippingOff, kVertexBuffer);
+    Queue(vertices, count, primitive, texture, clampToScreen);
+}
+
+void CRenderer::Queue(RenderVertex* vertices, int count, Primitive primitive, CTexture* texture, bool clampToScreen)
+{
     if (count < (primitive == Primitive::Lines ? 2 : 3)) return;
     if (clampToScreen) {
         const float w = static_cast<float>(m_Width);
@@ -331,7 +340,8 @@ void CRenderer::Submit(RenderVertex* vertices, int count, Primitive primitive, C
         deviceTexture = ta::DeviceTexture(texture);
         if (!deviceTexture) return;
     }
-    m_VertexBatcher->SetPixelShader(CPixelShader::GetDeviceShader(m_RenderState->GetPixelShader()));
+    const CPixelShader* shader = m_RenderState->GetPixelShader();
+    m_VertexBatcher->SetPixelShader(shader ? CPixelShader::GetDeviceShader(shader) : nullptr);
     m_VertexBatcher->SetBlendMode(m_RenderState->GetBlendMode());
     m_VertexBatcher->SetTexture(0, deviceTexture);
     m_VertexBatcher->DrawPrimitive(primitive == Primitive::Lines ? d3d::D3DPT_LINELIST : d3d::D3DPT_TRIANGLELIST,
@@ -342,9 +352,9 @@ void CRenderer::DrawLine(const FloatVector& from, const FloatVector& to, const C
 {
     std::uint32_t c = 0;
     if (!VertexColor(color, true, c)) return;
-    RenderVertex v[kVertexBuffer];
-    v[0] = Vertex(from.X, from.Y, c);
-    v[1] = Vertex(to.X, to.Y, c);
+    RenderVertex* v = m_Vertices.data();
+    SetVertex(v[0], from.X, from.Y, c);
+    SetVertex(v[1], to.X, to.Y, c);
     Submit(v, 2, Primitive::Lines, nullptr, false);
 }
 
@@ -362,26 +372,32 @@ void CRenderer::FillQuad(const FloatQuad& quad, const Color& color)
 {
     std::uint32_t c = 0;
     if (!VertexColor(color, true, c)) return;
-    RenderVertex v[kVertexBuffer];
+    RenderVertex* v = m_Vertices.data();
     const int order[6] = {0, 1, 2, 0, 2, 3};
-    for (int i = 0; i < 6; ++i) v[i] = Vertex(quad[order[i]].X, quad[order[i]].Y, c);
+    for (int i = 0; i < 6; ++i) SetVertex(v[i], quad[order[i]].X, quad[order[i]].Y, c);
     Submit(v, 6, Primitive::Triangles, nullptr, true);
 }
 
 void CRenderer::TexturedRect(CTexture* texture, const FloatRect& rect, const UvRect& uv, const Color& color)
 {
-    if (!texture || !Drawable(rect)) return;
+    if (!texture) return;
     std::uint32_t c = 0;
     if (!VertexColor(color, false, c)) return;
-    const float l = rect.X, t = rect.Y, r = rect.X + rect.Width, b = rect.Y + rect.Height;
-    RenderVertex v[kVertexBuffer];
-    v[0] = Vertex(l, t, c, uv.left, uv.top);
-    v[1] = Vertex(r, t, c, uv.right, uv.top);
-    v[2] = Vertex(l, b, c, uv.left, uv.bottom);
-    v[3] = Vertex(l, b, c, uv.left, uv.bottom);
-    v[4] = Vertex(r, t, c, uv.right, uv.top);
-    v[5] = Vertex(r, b, c, uv.right, uv.bottom);
-    Submit(v, 6, Primitive::Triangles, texture, false);
+    float l = rect.X, t = rect.Y, r = rect.X + rect.Width, b = rect.Y + rect.Height;
+    // Without a clip region or a rotation the four edges carry the transform,
+    // which then need not run over the six vertices. Edges that are not all
+    // finite take the general path, which refuses them.
+    const bool transformed = m_RenderState->TransformRectEdges(l, t, r, b, m_ClippingOff);
+    if (!transformed && !Drawable(rect)) return;
+    RenderVertex* v = m_Vertices.data();
+    SetVertex(v[0], l, t, c, uv.left, uv.top);
+    SetVertex(v[1], r, t, c, uv.right, uv.top);
+    SetVertex(v[2], l, b, c, uv.left, uv.bottom);
+    SetVertex(v[3], l, b, c, uv.left, uv.bottom);
+    SetVertex(v[4], r, t, c, uv.right, uv.top);
+    SetVertex(v[5], r, b, c, uv.right, uv.bottom);
+    if (transformed) Queue(v, 6, Primitive::Triangles, texture, false);
+    else Submit(v, 6, Primitive::Triangles, texture, false);
 }
 
 void CRenderer::TexturedQuad(CTexture* texture, const FloatQuad& quad, const UvRect& uv, const Color& color)
@@ -395,12 +411,12 @@ void CRenderer::TexturedQuad(CTexture* texture, const FloatQuad& quad, const UvR
     const float cv = (uv.top + uv.bottom) / 2.0f;
     // Four triangles meeting at the centre, so a quad that is not a
     // parallelogram bends its texture evenly instead of along one diagonal.
-    RenderVertex v[kVertexBuffer];
+    RenderVertex* v = m_Vertices.data();
     for (int i = 0; i < 4; ++i) {
         const int j = i == 0 ? 3 : i - 1;
-        v[3 * i] = Vertex(centre.X, centre.Y, c, cu, cv);
-        v[3 * i + 1] = Vertex(quad[i].X, quad[i].Y, c, cornerUv[i].X, cornerUv[i].Y);
-        v[3 * i + 2] = Vertex(quad[j].X, quad[j].Y, c, cornerUv[j].X, cornerUv[j].Y);
+        SetVertex(v[3 * i], centre.X, centre.Y, c, cu, cv);
+        SetVertex(v[3 * i + 1], quad[i].X, quad[i].Y, c, cornerUv[i].X, cornerUv[i].Y);
+        SetVertex(v[3 * i + 2], quad[j].X, quad[j].Y, c, cornerUv[j].X, cornerUv[j].Y);
     }
     Submit(v, 12, Primitive::Triangles, texture, false);
 }
@@ -554,8 +570,8 @@ void CRenderer::DrawTexturedTriangle(CTexture* texture, const FloatVector points
     if (!texture || !points || !uvs) return;
     std::uint32_t c = 0;
     if (!VertexColor(color, true, c)) return;
-    RenderVertex v[kVertexBuffer];
-    for (int i = 0; i < 3; ++i) v[i] = Vertex(points[i].X, points[i].Y, c, uvs[i].X, uvs[i].Y);
+    RenderVertex* v = m_Vertices.data();
+    for (int i = 0; i < 3; ++i) SetVertex(v[i], points[i].X, points[i].Y, c, uvs[i].X, uvs[i].Y);
     Submit(v, 3, Primitive::Triangles, texture, false);
 }
 

@@ -22,6 +22,7 @@
 #include "graphics/VertexBatcher.h"
 #include "graphics/texture/TextureTable.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -227,6 +228,8 @@ private:
     bool VertexColor(const misc::Color& own, bool modulateAlways, std::uint32_t& packed) const;
     // Transform, clip, and queue; texture null for untextured draws.
     void Submit(RenderVertex* vertices, int count, Primitive primitive, CTexture* texture, bool clampToScreen);
+    // Submit's part after the transform: vertices already in device pixels.
+    void Queue(RenderVertex* vertices, int count, Primitive primitive, CTexture* texture, bool clampToScreen);
     void TexturedRect(CTexture* texture, const misc::FloatRect& rect, const UvRect& uv, const misc::Color& color);
     void TexturedQuad(CTexture* texture, const misc::FloatQuad& quad, const UvRect& uv, const misc::Color& color);
     bool RegionToUv(CTexture* texture, const CShortRect& region, bool zeroMeansFirstPart, UvRect& uv) const;
@@ -251,6 +254,9 @@ private:
     misc::FloatVector m_AspectOffset{0.0f, 0.0f};
     bool m_ReapplyPending = false;
     bool m_ReapplyIs32Bit = false;
+    // The vertices of the draw being built: kept, so a draw does not clear
+    // a whole buffer for the handful it uses.
+    std::array<RenderVertex, kVertexBuffer> m_Vertices;
     // Frames presented since the device was last released in full.
     long long m_FramesPresented = 0;
     bool m_FirstFramePresented = false;
