@@ -14,6 +14,8 @@
 #include "platform/NativeWindow.h"
 #include "platform/d3d/NullDevice.h"
 
+#include "bench/NullRendererHost.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,23 +32,7 @@ constexpr int kSprites = 2000;
 constexpr int kTextures = 20;
 constexpr int kRun = 10; // sprites in a row with one texture
 
-class Host : public IRendererHost {
-public:
-    vx::platform::NativeWindow* window = nullptr;
-    vx::platform::NativeWindow* GetRenderWindow() override { return window; }
-    bool GetClientSize(int& w, int& h) override
-    {
-        return window && vx::platform::GetNativeWindowClientSize(window, &w, &h);
-    }
-    void OnViewportChanged(const vx::misc::FloatRect&, const vx::misc::FloatVector&) override {}
-    void RequestScreenMode(bool, bool, int, int) override {}
-    void GetScreenModeSize(int& w, int& h) override
-    {
-        w = 1920;
-        h = 1080;
-    }
-    std::u16string GetUserFolder() override { return {}; }
-};
+using Host = vx::bench::NullRendererHost;
 
 struct Sprite {
     float x, y;

@@ -12,6 +12,8 @@
 #include "platform/NativeWindow.h"
 #include "platform/d3d/NullDevice.h"
 
+#include "bench/NullRendererHost.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,23 +31,7 @@ using vx::misc::IntVector;
 constexpr int kChars = 2000;
 constexpr int kDrawsPerFrame = 8;
 
-class Host : public IRendererHost {
-public:
-    vx::platform::NativeWindow* window = nullptr;
-    vx::platform::NativeWindow* GetRenderWindow() override { return window; }
-    bool GetClientSize(int& w, int& h) override
-    {
-        return window && vx::platform::GetNativeWindowClientSize(window, &w, &h);
-    }
-    void OnViewportChanged(const vx::misc::FloatRect&, const vx::misc::FloatVector&) override {}
-    void RequestScreenMode(bool, bool, int, int) override {}
-    void GetScreenModeSize(int& w, int& h) override
-    {
-        w = 1920;
-        h = 1080;
-    }
-    std::u16string GetUserFolder() override { return {}; }
-};
+using Host = vx::bench::NullRendererHost;
 
 // Letters a to z with advances 7 to 12, a space of 5, and kerning pairs on a
 // few letters, so the searches do real work.
