@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,7 +60,7 @@ protected:
         ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     }
     // A textured rectangle as the renderer builds it, through the render state.
-    void DrawRect(float x, float y, float w, float h)
+    void DrawRect(float x, float y, float w, float h, DWORD diffuse = 0xFFFFFFFFu)
     {
         RenderVertex v[CRenderState::kMaxClipVertices];
         const float xs[6] = {x, x + w, x, x, x + w, x + w};
@@ -65,7 +68,7 @@ protected:
         for (int i = 0; i < 6; ++i) {
             v[i].X = xs[i];
             v[i].Y = ys[i];
-            v[i].Diffuse = 0xFFFFFFFFu;
+            v[i].Diffuse = diffuse;
             v[i].U = xs[i] > x ? 1.0f : 0.0f;
             v[i].V = ys[i] > y ? 1.0f : 0.0f;
         }
@@ -122,6 +125,76 @@ TEST_F(GlBatcherTest, AClippedSpriteKeepsItsTexturePosition)
         EXPECT_EQ(pixels[y * kWidth + 34], 0xFF000000u) << y;
         // Right of the cut the same texels as without a clip.
         for (int x = 36; x < 60; ++x) ASSERT_EQ(pixels[y * kWidth + x], Pattern(x - 20, y - 10)) << x << ", " << y;
+    }
+}
+
+// The texture stages as the device runs them: each case sets stage 0 and the
+// alpha test, draws an 8 x 8 sprite (1:1, unblended) in a place of its own,
+// and every pixel must be what the stage formula gives for its texel and the
+// vertex colour.
+TEST_F(GlBatcherTest, TextureStageOperationsGiveTheirFormulas)
+{
+    MakeTexture(8, 8);
+    constexpr DWORD kDiffuse = 0xC0406080u;
+    using Channels = std::array<int, 4>; // a, r, g, b
+    auto split = [](DWORD c) {
+        return Channels{int(c >> 24), int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+    };
+    struct Case {
+        const char* name;
+        int colorOp, colorArg1, colorArg2;
+        DWORD factor;
+        bool alphaTest; // GREATER than 0x80 on the vertex alpha 0xC0 or 0x40
+        DWORD diffuse;
+        std::function<int(int t, int d, int f)> formula; // per colour channel; -1: nothing drawn
+    };
+    const std::vector<Case> cases = {
+        {"modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, false, kDiffuse,
+         [](int t, int d, int) { return t * d / 255; }},
+        {"select argument 2", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, false, kDiffuse,
+         [](int, int d, int) { return d; }},
+        {"add", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, false, kDiffuse,
+         [](int t, int d, int) { return std::min(255, t + d); }},
+        {"subtract", D3DTOP_SUBTRACT, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, false, kDiffuse,
+         [](int t, int d, int) { return std::max(0, t - d); }},
+        {"complement", D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, 0, false, kDiffuse,
+         [](int t, int d, int) { return (255 - t) * d / 255; }},
+        {"texture factor", D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE, 0xFF123456u, false, kDiffuse,
+         [](int, int, int f) { return f; }},
+        {"alpha test passes", D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, 0, true, kDiffuse,
+         [](int, int d, int) { return d; }},
+        {"alpha test fails", D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, 0, true, 0x40406080u,
+         [](int, int, int) { return -1; }},
+    };
+    IDirect3DDevice9* device = CD3DDevice::Instance().GetDevice();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        batcher->SetStageState(0, D3DTSS_COLOROP, c.colorOp);
+        batcher->SetStageState(0, D3DTSS_COLORARG1, static_cast<int>(c.colorArg1));
+        batcher->SetStageState(0, D3DTSS_COLORARG2, static_cast<int>(c.colorArg2));
+        batcher->Flush();
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, c.factor);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest ? TRUE : FALSE);
+        device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+        device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+        DrawRect(static_cast<float>(4 + 12 * i), 20, 8, 8, c.diffuse);
+        batcher->Flush();
+    }
+    ASSERT_TRUE(batcher->Present());
+    const auto pixels = ReadBack();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const int x0 = static_cast<int>(4 + 12 * i);
+        for (int y = 20; y < 28; ++y)
+            for (int x = x0; x < x0 + 8; ++x) {
+                const Channels t = split(Pattern(x - x0, y - 20)), d = split(c.diffuse), f = split(c.factor);
+                const Channels got = split(pixels[static_cast<std::size_t>(y * kWidth + x)]);
+                for (int k = 1; k < 4; ++k) {
+                    const int want = c.formula(t[k], d[k], f[k]);
+                    ASSERT_NEAR(got[k], want < 0 ? 0 : want, 1) << "channel " << k << " at " << x << ", " << y;
+                }
+            }
     }
 }
 

@@ -392,3 +392,57 @@ TEST_F(GlDeviceTest, AWindowClosedUnderTheDeviceLosesItForGood)
 }
 
 } // namespace
+
+// The back buffer is the window's own framebuffer when it has the window's
+// size and an off-screen one otherwise; in both, rectangle clears, culling by
+// winding, drawing and pixels written through a lock land where Direct3D puts
+// them (row 0 at the top).
+TEST_F(GlDeviceTest, BothKindsOfBackBufferKeepRowsAndWindingTheDirect3DWay)
+{
+    for (const UINT size : {0u, 48u}) {
+        SCOPED_TRACE(size == 0 ? "the window's framebuffer" : "off-screen");
+        device->EndScene();
+        backBuffer->Release();
+        backBuffer = nullptr;
+        D3DPRESENT_PARAMETERS p = Parameters();
+        p.BackBufferWidth = size;
+        p.BackBufferHeight = size;
+        ASSERT_EQ(device->Reset(&p), D3D_OK);
+        ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+        D3DSURFACE_DESC d{};
+        backBuffer->GetDesc(&d);
+        const int w = static_cast<int>(d.Width), h = static_cast<int>(d.Height);
+        DefaultState();
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        Blend(1);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
+        const D3DRECT cleared{4, 2, 12, 8};
+        device->Clear(1, &cleared, D3DCLEAR_TARGET, 0xFFFF0000u, 0, 0);
+        IDirect3DTexture9* white = Texture(4, 4, D3DFMT_A8R8G8B8, [](UINT, UINT) { return 0xFF00FF00u; });
+        // Culling counter-clockwise triangles keeps the engine's clockwise quads.
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        Quad(20, 10, 8, 6, 0xFFFFFFFFu, white);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+        Quad(20, 30, 8, 6, 0xFFFFFFFFu, white);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->EndScene();
+        // Pixels written through a lock of a rectangle.
+        D3DLOCKED_RECT locked{};
+        const RECT written{30, 4, 34, 7};
+        ASSERT_EQ(backBuffer->LockRect(&locked, &written, 0), D3D_OK);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = 0xFF0000FFu;
+        ASSERT_EQ(backBuffer->UnlockRect(), D3D_OK);
+        std::vector<DWORD> pixels = Read(backBuffer);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                DWORD want = 0xFF000000u;
+                if (x >= 4 && x < 12 && y >= 2 && y < 8) want = 0xFFFF0000u;
+                if (x >= 20 && x < 28 && y >= 10 && y < 16) want = 0xFF00FF00u;
+                if (x >= 30 && x < 34 && y >= 4 && y < 7) want = 0xFF0000FFu;
+                ASSERT_EQ(pixels[static_cast<std::size_t>(y * w + x)], want) << "at " << x << ", " << y;
+            }
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+    }
+}
