@@ -179,4 +179,20 @@ TEST_F(RendererDeviceTest, DisplayModesAreTheAdaptersList)
     for (const auto& m : modes) EXPECT_EQ(m.Is32Bit, 1);
 }
 
+// Measurements of start-up and frame rate read these two lines from the log.
+TEST_F(RendererDeviceTest, TheFirstPresentedFrameAndTheFrameCountAreLogged)
+{
+    ASSERT_TRUE(renderer->SetMode(false, true, 800, 600));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(renderer->BeginFrame());
+        ASSERT_TRUE(renderer->EndFrame());
+    }
+    EXPECT_EQ(m_Log.Count("first frame presented"), 1);
+    renderer->ReleaseDeviceResources(false);
+    EXPECT_EQ(m_Log.Count("3 frames presented"), 1);
+    // A second full release has presented nothing since.
+    renderer->ReleaseDeviceResources(false);
+    EXPECT_EQ(m_Log.Count("frames presented"), 1);
+}
+
 } // namespace
