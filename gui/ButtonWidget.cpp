@@ -177,7 +177,8 @@ bool CButtonWidget::OnMouseUp(const IntVector& point, int button, int modifiers,
     CWidget::OnMouseUp(point, button, modifiers, phase);
     const bool inside = HitTest(point);
     if (m_State == kDisabledState) {
-        if (inside) Play(m_SoundOnDisabledPress);
+        // Phase 1 brings the same release again; one sound per release.
+        if (inside && !phase) Play(m_SoundOnDisabledPress);
         return false;
     }
     const bool wasPressed = m_State == kPressed;
@@ -200,7 +201,7 @@ bool CButtonWidget::HitTest(const IntVector& point) const
     graphics::CTexture* texture = image.GetTexture();
     if (!texture) return false;
     const graphics::CAlphaMaskTable& masks = graphics::CAlphaMaskTable::Instance();
-    if (masks.IsLoaded()) return masks.HitTestImage(texture->GetRecord(), point.X, point.Y);
+    if (masks.IsLoaded()) return masks.HitTestTexture(texture, point.X, point.Y);
     const int frame = texture->GetFrameAtTime(image.GetTimer() ? image.GetTimer()->Total : 0);
     const std::uint32_t* pixel = texture->GetPixelAddress(point.X, point.Y, frame);
     if (!pixel && texture->AllocatePixelCopy() && texture->ReadBackPixels())

@@ -1,23 +1,16 @@
 #pragma once
-// The sounds of windows and controls, started by a declared sound's id with
-// every further setting of its sound type.
-//
-// The audio manager does not exist in the engine yet. Until it does, this is a
-// stand-in that plays nothing: it only keeps the ids it was asked for, so that
-// tests can see what would have played. An empty id asks for nothing.
-#include "core/strings/HashedString.h"
-
-#include <string>
-#include <vector>
+// Internal: the sounds of windows and controls, started through the audio
+// manager by a declared sound's id with every setting of its sound type. An
+// empty id asks for nothing, and does not open the audio device.
+#include "sound/AudioManager.h"
 
 namespace vx::gui {
 
-using SoundId = misc::THashedString<char, 88>;
+using sound::SoundId;
 
-void PlayGuiSound(const SoundId& id);
-
-// The ids asked for since the start of the process, oldest first.
-const std::vector<std::string>& GetGuiSoundRequests();
-void ClearGuiSoundRequests();
+inline void PlayGuiSound(const SoundId& id)
+{
+    if (!id.IsEmpty()) sound::CAudioManager::Instance().PlaySound(id);
+}
 
 } // namespace vx::gui

@@ -4,7 +4,7 @@
 
 #include "core/time/TimeSystem.h"
 #include "gui/ButtonWidget.h"
-#include "gui/GuiSound.h"
+#include "gui_sounds.h"
 #include "gui/ImageWidget.h"
 #include "gui/ScrollWidget.h"
 #include "gui/SliderWidget.h"
@@ -12,6 +12,8 @@
 #include "tests/graphics/drawable_image_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -77,7 +79,7 @@ protected:
               <image id="arrow" path="arrow.png"/><image id="bar" path="bar.png"/>
               <image id="box" path="box.png"/><image id="check" path="check.png"/></group>)");
         gui::RegisterStandardWidgets();
-        gui::ClearGuiSoundRequests();
+        sounds.emplace(folder, std::initializer_list<const char*>{"snd_press", "snd_no", "snd_click", "snd_off"});
         core::CTimeSystem::Instance().SetClock([this] { return clock; });
         Step(1000);
         window = new EventWindow;
@@ -108,6 +110,7 @@ protected:
     double clock = 0;
     boost::intrusive_ptr<EventWindow> window;
     std::vector<core::CSettingsGroupPtr> templates, nodes;
+    std::optional<test::GuiSounds> sounds;
 };
 
 TEST_F(ControlsTest, AButtonFiresPressedOncePerPressAndReleaseOnIt)
@@ -117,9 +120,11 @@ TEST_F(ControlsTest, AButtonFiresPressedOncePerPressAndReleaseOnIt)
     window->Move(10, 10);
     window->Move(12, 10);
     EXPECT_EQ(window->Count("overed b"), 1);
+    EXPECT_EQ(sounds->Started(), 0) << "the over sound is not declared";
     window->Down(10, 10);
     window->Up(10, 10);
     EXPECT_EQ(window->Count("pressed b"), 1);
+    EXPECT_EQ(sounds->Started(), 1) << "the press sound";
 
     window->Down(10, 10);
     window->Move(300, 300);
@@ -136,7 +141,7 @@ TEST_F(ControlsTest, AButtonFiresPressedOncePerPressAndReleaseOnIt)
     window->Move(400, 400);
     EXPECT_EQ(window->Count("overed b"), 2);
     EXPECT_EQ(window->Count("lost_over b"), 1) << "a release outside ends the over state silently";
-    EXPECT_EQ(std::count(gui::GetGuiSoundRequests().begin(), gui::GetGuiSoundRequests().end(), "snd_press"), 2);
+    EXPECT_EQ(sounds->Started(), 1) << "one more press on the button";
 }
 
 TEST_F(ControlsTest, ATransparentCornerPassesTheClickToTheWidgetBelow)
@@ -173,7 +178,7 @@ TEST_F(ControlsTest, ADisabledButtonIgnoresPressesAndComesBackShowingOnlyTheNorm
     window->Down(10, 10);
     window->Up(10, 10);
     EXPECT_EQ(window->Count("pressed b"), 0);
-    EXPECT_EQ(gui::GetGuiSoundRequests().back(), "snd_no");
+    EXPECT_EQ(sounds->Started(), 1) << "the disabled-press sound only";
     b->SetDisabled(false);
     for (int s = 0; s < 4; ++s) {
         SCOPED_TRACE(s);
@@ -212,7 +217,7 @@ TEST_F(ControlsTest, ACheckBoxTogglesWithItsSoundsAndFadesItsCheck)
     EXPECT_TRUE(c->IsChecked());
     window->Down(5, 5);
     EXPECT_FALSE(c->IsChecked());
-    EXPECT_EQ(gui::GetGuiSoundRequests(), (std::vector<std::string>{"snd_click", "snd_off"}));
+    EXPECT_EQ(sounds->Started(), 2) << "the click and the unchecked sound; the checked one is not declared";
     EXPECT_EQ(window->Count("check_changed c"), 1);
     window->Down(5, 5);
     ASSERT_TRUE(c->IsChecked());

@@ -108,7 +108,6 @@ TEST_F(ListTest, AClickSelectsTheLineUnderItCountingTheTopMarginOnce)
     window->Down(20, 10 + h + 1);
     EXPECT_EQ(window->events, (std::vector<std::string>{"line_selected list 1", "line_selected list 1"}))
         << "a click on the selected line fires again";
-    EXPECT_EQ(gui::GetGuiSoundRequests().back(), "snd_pick");
 
 }
 

@@ -4,7 +4,7 @@
 #include "tests/graphics/text_fixture.h"
 
 #include "core/time/TimeSystem.h"
-#include "gui/GuiSound.h"
+#include "gui_sounds.h"
 #include "gui/LabelWidget.h"
 #include "gui/ToolTipHelperWidget.h"
 #include "gui/Window.h"
@@ -141,7 +141,6 @@ protected:
         core::CTimeSystem::Instance().SetClock([this] { return clock; });
         // Away from time 0, which the tooltip reads as "not timing".
         Step(1000);
-        gui::ClearGuiSoundRequests();
     }
     void Step(double ms)
     {
@@ -254,13 +253,17 @@ TEST_F(WindowWithHost, TheOpenSoundPlaysOnEveryShowTheEffectOnlyOnTheFirst)
         void Attach(CBaseWidget&) override { ++attached; }
     };
     gui::CWindowEffectRegistry::Instance().Register(u"fade", [] { return new Effect; });
+    test::SoundFolder folder;
+    test::GuiSounds sounds(folder, {"snd_open"});
     auto dialog = Load(R"(<window window_template="t"/>)",
-                       R"(<window_template id="t" open_sound="snd_open" close_sound="snd_close" show_effect="fade"/>)");
+                       R"(<window_template id="t" open_sound="snd_open" close_sound="snd_undeclared" show_effect="fade"/>)");
     auto owner = Plain("owner", 800, 600);
     owner->ShowModal(dialog);
+    EXPECT_EQ(sounds.Started(), 1);
     owner->CloseModal();
+    EXPECT_EQ(sounds.Started(), 0) << "an undeclared close sound plays nothing";
     owner->ShowModal(dialog);
-    EXPECT_EQ(gui::GetGuiSoundRequests(), (std::vector<std::string>{"snd_open", "snd_close", "snd_open"}));
+    EXPECT_EQ(sounds.Started(), 1) << "the open sound on every showing";
     EXPECT_EQ(attached, 1);
 }
 
