@@ -144,6 +144,19 @@ TEST_F(ControlsTest, AButtonFiresPressedOncePerPressAndReleaseOnIt)
     EXPECT_EQ(sounds->Started(), 1) << "one more press on the button";
 }
 
+TEST_F(ControlsTest, WithoutAFadeTimeTheOverPictureShowsAtOnceWhileThePointerIsOver)
+{
+    auto b = Button();
+    const auto normalAlpha = [&] { return b->GetStateImage(CButtonWidget::kNormal)->GetColor().A; };
+    window->Move(10, 10);
+    window->UpdateTree();
+    EXPECT_EQ(normalAlpha(), 0) << "the normal picture is faded out, uncovering the over picture";
+    EXPECT_EQ(b->GetStateImage(CButtonWidget::kOver)->GetColor().A, 255);
+    window->Move(300, 300);
+    window->UpdateTree();
+    EXPECT_EQ(normalAlpha(), 255);
+}
+
 TEST_F(ControlsTest, ATransparentCornerPassesTheClickToTheWidgetBelow)
 {
     std::vector<std::string> log;

@@ -211,6 +211,24 @@ TEST_F(WindowWithHost, TheToolTipShowsOnceAfter500MsBelowThePointer)
     EXPECT_TRUE(w->GetToolTipLabel()->GetFlags() & CBaseWidget::kHidden) << "leaving hides it";
 }
 
+TEST_F(WindowWithHost, ClicksAndMovesReachAWidgetWithATooltipAsWithout)
+{
+    std::vector<std::string> log;
+    auto window = Plain("w", 800, 600);
+    auto field = Probe("field", 1, CBaseWidget::kMouseMove, &log, 100, 40);
+    boost::intrusive_ptr<gui::CToolTipHelperWidget> tip(new gui::CToolTipHelperWidget);
+    tip->SetSize(100, 40);
+    field->AddChild(tip);
+    field->takes = true;
+    window->AddChild(field);
+    EXPECT_TRUE(window->OnMouseDown({10, 10}, 0, 0, false));
+    window->OnMouseMove({10, 10}, 0, false);
+    window->OnMouseMove({500, 10}, 0, true);
+    EXPECT_EQ(log, (std::vector<std::string>{"field:down 0 10,10", "field:move 0 10,10", "field:move 1 500,10"}));
+    field->SetSize(300, 80);
+    EXPECT_EQ(tip->GetSize(), misc::FloatVector(300, 80)) << "the tooltip keeps covering its owner";
+}
+
 TEST_F(WindowWithHost, NoToolTipUnderAModalDialogAndOpeningOneHidesIt)
 {
     auto w = Load(R"(<window window_template="t" width="400" height="300">
