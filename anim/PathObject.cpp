@@ -200,6 +200,122 @@ void CBezierPath::Render(graphics::CRenderer& renderer, const Color& color) cons
     }
 }
 
+std::ptrdiff_t CBezierPath::IndexOfPoint(const CBezierPoint* point) const
+{
+    for (std::size_t i = 0; i < m_Points.size(); ++i)
+        if (&m_Points[i] == point) return std::ptrdiff_t(i);
+    return -1;
+}
+
+std::ptrdiff_t CBezierPath::IndexOfSegment(const BezierSegment* segment) const
+{
+    for (std::size_t i = 0; i < m_Segments.size(); ++i)
+        if (&m_Segments[i] == segment) return std::ptrdiff_t(i);
+    return -1;
+}
+
+void CBezierPath::RebuildSegments()
+{
+    m_Segments.clear();
+    const std::size_t n = m_Points.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) AppendSegment(i, i + 1);
+    if (m_Closed && n >= 2) AppendSegment(n - 1, 0);
+    SumLength();
+}
+
+void CBezierPath::AddPointAt(const FloatVector& anchor, const FloatVector& outHandle, const FloatVector& inHandle)
+{
+    m_Points.push_back({ToUnit(outHandle), ToUnit(inHandle), ToUnit(anchor)});
+    RebuildSegments();
+    FitBox();
+}
+
+std::ptrdiff_t CBezierPath::SegmentAt(float k) const
+{
+    const float d = ClampFloat(k, 0.0f, 1.0f) * m_Length;
+    float before = 0.0f;
+    for (std::size_t i = 0; i < m_Segments.size(); ++i) {
+        if (d <= before + m_Segments[i].Length) return std::ptrdiff_t(i);
+        before += m_Segments[i].Length;
+    }
+    return -1;
+}
+
+bool CBezierPath::InsertPointAt(float k)
+{
+    const std::ptrdiff_t index = SegmentAt(k);
+    if (index < 0) return false;
+    const BezierSegment& segment = m_Segments[std::size_t(index)];
+    float before = 0.0f;
+    for (std::ptrdiff_t i = 0; i < index; ++i) before += m_Segments[std::size_t(i)].Length;
+    const float f = segment.Length > 0.0f ? (ClampFloat(k, 0.0f, 1.0f) * m_Length - before) / segment.Length : 0.0f;
+    const FloatVector at = ToUnit(PointAt(k));
+    CBezierPoint& start = m_Points[segment.Start];
+    CBezierPoint& end = m_Points[segment.End];
+    start.m_OutHandle = start.m_Anchor + (start.m_OutHandle - start.m_Anchor) * f;
+    end.m_InHandle = end.m_Anchor + (end.m_InHandle - end.m_Anchor) * (1.0f - f);
+    // Between the segment's ends: after the start, or at the end for the closing segment.
+    const std::size_t position = segment.End == 0 ? m_Points.size() : segment.End;
+    m_Points.insert(m_Points.begin() + std::ptrdiff_t(position), CBezierPoint{at, at, at});
+    RebuildSegments();
+    FitBox();
+    return true;
+}
+
+void CBezierPath::RemovePoint(std::size_t index)
+{
+    if (index >= m_Points.size()) return;
+    m_Points.erase(m_Points.begin() + std::ptrdiff_t(index));
+    RebuildSegments();
+    FitBox();
+}
+
+void CBezierPath::RemoveAllPoints()
+{
+    m_Points.clear();
+    m_Segments.clear();
+    m_Length = 0.0f;
+    FitBox();
+}
+
+void CBezierPath::MovePoint(std::size_t index, const FloatVector& anchor, const FloatVector& outHandle,
+                            const FloatVector& inHandle)
+{
+    if (index >= m_Points.size()) return;
+    m_Points[index] = {ToUnit(outHandle), ToUnit(inHandle), ToUnit(anchor)};
+    RebuildSegments();
+    FitBox();
+}
+
+std::ptrdiff_t CBezierPath::SegmentNear(const FloatVector& point) const
+{
+    std::ptrdiff_t best = -1;
+    float bestDistance = 0.0f;
+    for (std::size_t i = 0; i < m_Segments.size(); ++i) {
+        for (int s = 0; s <= BezierSegment::kSamples; ++s) {
+            const FloatVector near = ClosestPointOnSegment(ChordStart(m_Segments[i], s), ChordEnd(m_Segments[i], s), point);
+            const float distance = Distance(point, near);
+            if (best < 0 || distance < bestDistance) {
+                best = std::ptrdiff_t(i);
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+std::ptrdiff_t CBezierPath::NearestControlPoint(const FloatVector& point, FloatVector* offset) const
+{
+    const std::ptrdiff_t segment = SegmentNear(point);
+    if (segment < 0) return -1;
+    const BezierSegment& s = m_Segments[std::size_t(segment)];
+    const FloatVector a = ToParent(m_Points[s.Start].m_Anchor);
+    const FloatVector b = ToParent(m_Points[s.End].m_Anchor);
+    const bool start = Distance(point, a) <= Distance(point, b);
+    if (offset) *offset = (start ? a : b) - point;
+    return std::ptrdiff_t(start ? s.Start : s.End);
+}
+
 void CPathObject::Render(graphics::CRenderer& renderer)
 {
     if (IsVisible()) m_Path.Render(renderer, Color(255, 255, 0));

@@ -54,6 +54,25 @@ public:
     // the nearest curve point (unchanged without segments, which give 0).
     float Project(const FloatVector& point, FloatVector* offset = nullptr) const;
     void Render(graphics::CRenderer& renderer, const Color& color) const;
+    std::ptrdiff_t IndexOfPoint(const CBezierPoint* point) const;
+    std::ptrdiff_t IndexOfSegment(const BezierSegment* segment) const;
+
+    // Editing, for tools (the game never edits a path). Each ends by fitting
+    // the box to the curve. Points are given in the parent's coordinates.
+    void AddPointAt(const FloatVector& anchor, const FloatVector& outHandle, const FloatVector& inHandle);
+    // A point on the curve at k, splitting its segment; false without one.
+    bool InsertPointAt(float k);
+    void RemovePoint(std::size_t index);
+    void RemoveAllPoints();
+    void MovePoint(std::size_t index, const FloatVector& anchor, const FloatVector& outHandle,
+                   const FloatVector& inHandle);
+    // The segment that holds k, or -1.
+    std::ptrdiff_t SegmentAt(float k) const;
+    // The segment with the chord nearest to a point, or -1.
+    std::ptrdiff_t SegmentNear(const FloatVector& point) const;
+    // Of the nearest segment, the end whose anchor is nearer (-1 without
+    // segments), and the offset from the point to it.
+    std::ptrdiff_t NearestControlPoint(const FloatVector& point, FloatVector* offset = nullptr) const;
 
     FloatVector ToParent(const FloatVector& unit) const;
     FloatVector ToUnit(const FloatVector& parent) const;
@@ -63,6 +82,9 @@ private:
     void AppendSegment(std::size_t start, std::size_t end);
     void SumLength();
     void FitBox();
+    // The segments of the points as they are: each to the next, and the last
+    // to the first when closed.
+    void RebuildSegments();
     // The parent-space start of chord s (0..15) of a segment.
     FloatVector ChordStart(const BezierSegment& segment, int s) const;
     FloatVector ChordEnd(const BezierSegment& segment, int s) const;

@@ -6,6 +6,7 @@
 #include "anim/Clip.h"
 #include "anim/ParticleObject.h"
 #include "anim/ParticleSystem.h"
+#include "graphics/RenderStatistics.h"
 
 namespace {
 
@@ -61,6 +62,24 @@ TEST_F(ParticleDrawTest, AParticleChangesColourOverItsLifeAndDrawsAsSixVertices)
     s.Step(1);
     EXPECT_EQ(s.GetParticleCount(), 0);
     EXPECT_TRUE(Drawn(s).empty());
+}
+
+TEST_F(ParticleDrawTest, TheRenderStatisticsAreFedOnlyWhenAsked)
+{
+    Declare(kGlow);
+    CParticleSystem s;
+    ASSERT_TRUE(s.Load("glow"));
+    s.Step(0);
+    auto& stats = vx::graphics::CRenderStatistics::Instance();
+    stats.Reset();
+    Drawn(s);
+    EXPECT_EQ(stats.GetAverageFillRate(), 0.0f);
+    CParticleSystem::SetStatisticsEnabled(true);
+    Drawn(s);
+    CParticleSystem::SetStatisticsEnabled(false);
+    // One particle of size 1 over a 20 x 20 texture, in one frame of 32.
+    EXPECT_FLOAT_EQ(stats.GetAverageFillRate(), 400.0f / 32.0f);
+    EXPECT_FLOAT_EQ(stats.GetAverageSourcePixels(), 400.0f / 32.0f);
 }
 
 TEST_F(ParticleDrawTest, TinyParticlesAndAnInvisibleColourDrawNothing)

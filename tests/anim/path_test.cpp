@@ -112,3 +112,38 @@ TEST(ObjectTransformTest, TheClipTransformAgreesWithItsRenderMatrixForBoundsOffT
 }
 
 } // namespace
+
+namespace {
+
+TEST(BezierPathTest, EditingInsertsRemovesMovesAndFindsPoints)
+{
+    CBezierPath path = Straight();
+    ASSERT_TRUE(path.InsertPointAt(0.5f));
+    ASSERT_EQ(path.GetPointCount(), 3u);
+    EXPECT_EQ(path.GetSegmentCount(), 2u);
+    ExpectNear(path.ToParent(path.GetPoint(1)->m_Anchor), 0.5f, 0.0f, 1e-3f);
+    EXPECT_NEAR(path.GetLength(), 1.0f, 1e-3f);
+    EXPECT_EQ(path.SegmentAt(0.25f), 0);
+    EXPECT_EQ(path.SegmentAt(0.75f), 1);
+    path.RemovePoint(1);
+    EXPECT_EQ(path.GetPointCount(), 2u);
+    EXPECT_EQ(path.GetSegmentCount(), 1u);
+
+    path.AddPointAt({1, 1}, {1, 1}, {1, 1});
+    EXPECT_EQ(path.GetSegmentCount(), 2u);
+    // The box now fits the curve, which keeps its place.
+    ExpectNear(path.GetBox().Position, 0.5f, 0.5f, 1e-3f);
+    ExpectNear(path.ToParent(path.GetPoint(2)->m_Anchor), 1.0f, 1.0f, 1e-3f);
+    FloatVector offset;
+    EXPECT_EQ(path.NearestControlPoint({0.9f, 0.1f}, &offset), 1);
+    ExpectNear(offset, 0.1f, -0.1f, 1e-3f);
+    EXPECT_EQ(path.SegmentNear({1.1f, 0.6f}), 1);
+    path.MovePoint(0, {0, 1}, {0, 1}, {0, 1});
+    ExpectNear(path.PointAt(0.0f), 0.0f, 1.0f, 1e-3f);
+    path.RemoveAllPoints();
+    EXPECT_EQ(path.GetSegmentCount(), 0u);
+    EXPECT_EQ(path.GetLength(), 0.0f);
+    EXPECT_FALSE(path.InsertPointAt(0.5f));
+}
+
+} // namespace

@@ -1,7 +1,8 @@
 // The text object: its flags as the text renderer takes them, the box that
 // grows to its text about an anchor (also when turned), and copies that keep
-// the rescaled key points.
+// the rescaled key points; its drawing onto its quad.
 #include "anim_fixture.h"
+#include "draw_fixture.h"
 
 #include "anim/Clip.h"
 #include "anim/TextObject.h"
@@ -107,6 +108,47 @@ TEST_F(TextLayoutTest, ACopyKeepsTheRescaledKeyPoints)
     ASSERT_NE(copy->GetKeyPoints(), text.GetKeyPoints());
     EXPECT_NEAR(copy->GetKeyPoints()[0].Corners[2].X, 75.0f, 1e-3f);
     EXPECT_NEAR(copy->GetKeyPoints()[0].Position.X, 25.0f, 1e-3f);
+}
+
+} // namespace
+
+namespace {
+
+class TextDrawTest : public vx::test::AnimDrawTest {
+protected:
+    vx::test::MemoryFont letters{vx::test::LetterFontText()};
+    vx::graphics::CTextRender textRender;
+};
+
+TEST_F(TextDrawTest, ItsTextAndBackgroundAreDrawnOntoItsQuad)
+{
+    renderer->SetTextRender(&textRender);
+    CTextObject text;
+    text.SetQuad(FloatQuad(-50, -10, 100, 20));
+    text.SetPosition({400, 300});
+    text.SetTextBox(FloatRect(0, 0, 100, 20), false);
+    text.SetTextFlags(CTextObject::kAnchorCentre);
+    text.SetFont(&letters.font);
+    text.SetBackgroundByName("a");
+    ASSERT_NE(text.GetBackground(), nullptr);
+    EXPECT_STREQ(text.GetBackgroundName(), "a");
+    text.SetText("abcdefghijklmno");
+    Null()->ClearRecords();
+    text.Render(*renderer);
+    const auto v = Vertices();
+    ASSERT_FALSE(v.empty());
+    // The background reaches 5 beyond the 150-wide box on each side.
+    float left = 1e9f, right = -1e9f;
+    for (const auto& vertex : v) {
+        left = std::min(left, vertex.X + 0.5f);
+        right = std::max(right, vertex.X + 0.5f);
+    }
+    EXPECT_NEAR(left, 400 - 75 - 5, 0.01f);
+    EXPECT_NEAR(right, 400 + 75 + 5, 0.01f);
+    text.SetVisible(false);
+    Null()->ClearRecords();
+    text.Render(*renderer);
+    EXPECT_TRUE(Vertices().empty());
 }
 
 } // namespace
