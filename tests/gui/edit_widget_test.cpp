@@ -5,6 +5,7 @@
 #include "core/text/Utf.h"
 #include "gui/EditWidget.h"
 #include "gui/ImageWidget.h"
+#include "gui/ScrollWidget.h"
 #include "platform/Window.h"
 #include "tests/graphics/text_fixture.h"
 
@@ -173,6 +174,31 @@ TEST_F(EditTest, FocusShowsTheCaretAndLosingItEmptiesTheSelection)
     EXPECT_TRUE(edit->GetCursorImage()->GetFlags() & gui::CBaseWidget::kHidden);
     EXPECT_EQ(State(), "abc [3,3) 3");
     EXPECT_EQ(window->events, (std::vector<std::string>{"text_changed", "got_focus", "lost_focus"}));
+}
+
+TEST_F(EditTest, ScrollBarsReportToTheParentAndTheTextSizesThem)
+{
+    test::MemoryFont font(test::LetterFontText());
+    auto templates = test::ParseElement(R"(<t><scroll_template id="s"/><edit_template id="e">
+        <vertical_scroll scroll_template="s"/></edit_template></t>)");
+    auto node = test::ParseElement(R"(<edit_widget id="f" edit_template="e" multiline="true" vert_scroll="true"
+        width="200" height="50"/>)");
+    boost::intrusive_ptr<CEditWidget> field(
+        new CEditWidget(graphics::CImage(), graphics::CImage(), u"", nullptr, misc::Insets(), "f", 0, 0));
+    field->Load(*node, *templates);
+    field->SetFont(&font.font);
+    window->AddChild(field);
+    ASSERT_NE(field->GetVerticalScroll(), nullptr);
+    window->events.clear();
+    field->SetText(u"a\nb\nc\nd\ne");
+    // Five lines 22 apart in a text area 50 high.
+    EXPECT_GT(field->GetVerticalScroll()->GetMaximum(), 50);
+    EXPECT_EQ(field->GetVerticalScroll()->GetPageSize(), field->GetTextArea().Height);
+    field->SetCaret(9, true);
+    EXPECT_GT(field->GetVerticalScroll()->GetValue(), 0) << "the caret at the end is brought into view";
+    ASSERT_GE(window->events.size(), 2u);
+    EXPECT_EQ(window->events.front(), "value_changed") << "the bar's event passes through the field";
+    EXPECT_NE(std::find(window->events.begin(), window->events.end(), "text_changed"), window->events.end());
 }
 
 TEST_F(EditTest, WithAFontTheCaretFollowsTheLettersAndDownOnTheLastLineGoesToTheEnd)
