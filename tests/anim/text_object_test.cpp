@@ -87,6 +87,26 @@ TEST_F(TextLayoutTest, TheTextBoxOnlyGrowsToFitItsText)
     EXPECT_EQ(text.GetWideText(), u"abcdefghijklmno");
 }
 
+TEST_F(TextLayoutTest, AMultiLineTextKeepsItsWidthAndGrowsDownToItsLastCharacter)
+{
+    CTextObject text;
+    text.SetQuad(FloatQuad(-50, -10, 100, 20));
+    text.SetTextBox(FloatRect(0, 0, 100, 20), false);
+    text.SetTextFlags(CTextObject::kMultiLine | CTextObject::kAnchorTop);
+    text.SetFont(&letters.font);
+    text.SetText("abcdefghij klmnopqrst uvwxyz");
+    EXPECT_EQ(text.GetTextBox().Width, 100.0f);
+    vx::graphics::CTextRender render;
+    vx::misc::IntRect last;
+    ASSERT_TRUE(render.GetCharRect(&letters.font, text.GetWideText(), vx::misc::IntRect(0, 0, 100, 20),
+                                   CTextObject::RendererFlags(text.GetTextFlags()),
+                                   int(text.GetWideText().size()) - 1, last));
+    ASSERT_GT(last.Y + last.Height, 20);
+    EXPECT_EQ(text.GetTextBox().Height, float(last.Y + last.Height));
+    // Grown downwards from its top edge.
+    EXPECT_NEAR(text.GetOrientedBox().WorldQuad()[0].Y, -10.0f, 1e-3f);
+}
+
 TEST_F(TextLayoutTest, ACopyKeepsTheRescaledKeyPoints)
 {
     LoadClips(R"(<Clip id="c" w="100" h="100"><text id="t" vis="true" ft="none" tx_fl="64" bnd="0 0 100 20"
