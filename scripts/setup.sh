@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   zlib1g-dev libpng-dev libjpeg-dev liblzo2-dev
   libogg-dev libvorbis-dev libtheora-dev libwebm-dev libvpx-dev
   libboost-dev libloki-dev
