@@ -1,5 +1,6 @@
 #include "frame/Application.h"
 
+#include "core/diag/Assert.h"
 #include "core/Version.h"
 #include "core/diag/CrashHandler.h"
 #include "core/files/Path.h"
@@ -226,16 +227,10 @@ bool CApplication::Init()
     gui::RegisterStandardWidgets();
     bool allOnDemand = true;
     SettingsOf(m_Settings).ReadValue<bool>("all_on_demand", allOnDemand);
-    if (!m_SystemIntegration) {
-        log.Write(kChannel, CLog::Error, "error in m_SystemIntegration->Init");
-        return false;
-    }
+    if (!m_SystemIntegration) return log.Fail(kChannel, CLog::Error, "error in m_SystemIntegration->Init");
     // Another copy runs and has been told to come to the front.
     if (!m_SystemIntegration->CheckSingleInstance()) return false;
-    if (!m_SystemIntegration->Init()) {
-        log.Write(kChannel, CLog::Error, "error in m_SystemIntegration->Init");
-        return false;
-    }
+    if (!m_SystemIntegration->Init()) return log.Fail(kChannel, CLog::Error, "error in m_SystemIntegration->Init");
     p::KeepDisplayOn();
     GetTextureManager().SetLoadOnDemand(allOnDemand);
     if (m_Services.audio) m_Services.audio->SetLoadOnDemand(allOnDemand);
@@ -373,6 +368,7 @@ void CApplication::SetMinimised(bool minimised)
 void CApplication::OnWindowEvent()
 {
     CStandaloneApplicationWindows* sys = m_SystemIntegration.get();
+    VX_ASSERT(sys && "messages come through the platform layer: attach it with SetSystemIntegration");
     if (!sys) return;
     WindowEvent& ev = sys->GetCurrentEvent();
     if (m_ShutDown) {

@@ -1,5 +1,6 @@
 #include "frame/WindowManager.h"
 
+#include "core/diag/Assert.h"
 #include "frame/InputReplay.h"
 #include "frame/StandaloneApplicationWindows.h"
 #include "graphics/Renderer.h"
@@ -46,6 +47,7 @@ misc::IntVector LParamPoint(std::int32_t lParam) { return {p::LParamX(lParam), p
 
 void CInputListenerList::Add(const InputListenerPtr& listener)
 {
+    VX_ASSERT(listener && "add a listener, not an empty pointer");
     if (!listener || Contains(listener)) return;
     m_Items.push_back(listener);
     if (m_Services.system) m_Services.system->SubscribeEvents(listener->GetSubscription(), false);

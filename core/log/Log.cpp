@@ -94,16 +94,30 @@ void CLog::WriteLine(const char* channel, int level, const char* message)
     if (level >= Error) std::fflush(m_File);
 }
 
-void CLog::Write(const char* channel, int level, const char* format, ...)
+void CLog::WriteV(const char* channel, int level, const char* format, std::va_list args)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if ((!m_File && m_Opened) || (level <= Detail && m_Quiet)) return;
-    std::va_list args;
-    va_start(args, format);
     std::string message = FormatV(format, args);
-    va_end(args);
     if (m_File) WriteLine(channel, level, message.c_str());
     else Hold(channel, level, std::move(message));
+}
+
+void CLog::Write(const char* channel, int level, const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    WriteV(channel, level, format, args);
+    va_end(args);
+}
+
+bool CLog::Fail(const char* channel, int level, const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    WriteV(channel, level, format, args);
+    va_end(args);
+    return false;
 }
 
 void CLog::WriteW(const char* channel, int level, const char16_t* format, ...)

@@ -7,6 +7,7 @@
 // is written under one lock, so lines from sound and worker threads never
 // interleave.
 #include <cstddef>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -30,6 +31,13 @@ public:
 #endif
         ;
     void WriteW(const char* channel, int level, const char16_t* format, ...);
+    // Writes the line as Write does and returns false, so that a refusal and
+    // its own log text stay one statement: return log.Fail(channel, level, ...).
+    bool Fail(const char* channel, int level, const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 4, 5)))
+#endif
+        ;
     void Flush();
     bool IsOpen() const;
 
@@ -42,6 +50,7 @@ public:
 private:
     CLog() = default;
     void WriteLine(const char* channel, int level, const char* message);
+    void WriteV(const char* channel, int level, const char* format, std::va_list args);
     std::uint32_t Ticks() const;
     void Hold(const char* channel, int level, std::string message);
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "core/diag/Assert.h"
 #include "core/log/Log.h"
 
 namespace vx::mt {
@@ -109,6 +110,7 @@ void CThreadPool::JoinWorkers(std::size_t first)
 
 bool CThreadPool::Start()
 {
+    VX_ASSERT(!IsWorkerOf(this) && "start the pool from outside its workers");
     if (IsWorkerOf(this))
         return false;
     std::lock_guard<std::mutex> control(m_ControlMutex);

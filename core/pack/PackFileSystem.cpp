@@ -195,10 +195,8 @@ bool CPackFileSystem::CheckArchive(const unsigned char* base, std::uint32_t size
     auto& log = CLog::Instance();
     if (size < kPackHeaderSize || ReadU32(base) != kPackMagic || ReadU32(base + 8) != size) return false;
     const std::size_t count = ReadU32(base + 4);
-    if (count > (size - kPackHeaderSize) / kPackEntrySize) {
-        log.Write(kChannel, CLog::Error, "game.pack: %zu entries do not fit in %u bytes", count, size);
-        return false;
-    }
+    if (count > (size - kPackHeaderSize) / kPackEntrySize)
+        return log.Fail(kChannel, CLog::Error, "game.pack: %zu entries do not fit in %u bytes", count, size);
     const std::size_t tableEnd = kPackHeaderSize + count * kPackEntrySize;
     const auto* entries = reinterpret_cast<const SPackEntry*>(base + kPackHeaderSize);
     for (std::size_t i = 0; i < count; ++i) {
@@ -218,10 +216,7 @@ bool CPackFileSystem::CheckArchive(const unsigned char* base, std::uint32_t size
         } else if (i > 0 && CompareNames(entries[i - 1].Name(), name->CStr(), name->Length()) >= 0) {
             problem = "entries out of order";
         }
-        if (problem) {
-            log.Write(kChannel, CLog::Error, "game.pack: entry %zu: %s", i, problem);
-            return false;
-        }
+        if (problem) return log.Fail(kChannel, CLog::Error, "game.pack: entry %zu: %s", i, problem);
     }
     m_Entries = entries;
     m_EntryCount = count;

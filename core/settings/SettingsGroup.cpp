@@ -70,8 +70,7 @@ bool CSettingsGroup::IsSharedEmpty() const { return this == EmptyGroup().get(); 
 
 bool CSettingsGroup::Refuse(const char* what) const
 {
-    CLog::Instance().Write("core", CLog::Error, "CSettingsGroup: %s refused on the shared empty group", what);
-    return false;
+    return CLog::Instance().Fail("core", CLog::Error, "CSettingsGroup: %s refused on the shared empty group", what);
 }
 
 // ---- Construction ----

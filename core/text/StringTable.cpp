@@ -206,10 +206,7 @@ bool CStringTable::LoadXml()
     auto& pack = CPackFileSystem::Instance();
     std::uint32_t size = 0;
     const void* data = pack.Read(kStringsXmlFile, &size);
-    if (!data) {
-        CLog::Instance().Write(kChannel, CLog::Error, "Failed to load StringTable data");
-        return false;
-    }
+    if (!data) return CLog::Instance().Fail(kChannel, CLog::Error, "Failed to load StringTable data");
     std::vector<StringTableText> texts;
     misc::CBlockChain storage;
     const CXmlSourceName source(kStringsXmlFile);
@@ -220,10 +217,7 @@ bool CStringTable::LoadXml()
     m_Owned = BuildStringImage(std::move(texts), kStringsUtf16Magic);
     misc::FreeBlocks(storage);
     pack.Release(data);
-    if (m_Owned.empty()) {
-        CLog::Instance().Write(kChannel, CLog::Error, "Failed to load StringTable data");
-        return false;
-    }
+    if (m_Owned.empty()) return CLog::Instance().Fail(kChannel, CLog::Error, "Failed to load StringTable data");
     m_Image = m_Owned.data();
     m_Size = m_Owned.size();
     m_Count = ReadU32(m_Image + 4);

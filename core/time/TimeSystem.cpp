@@ -1,5 +1,6 @@
 #include "core/time/TimeSystem.h"
 
+#include "core/diag/Assert.h"
 #include "core/log/Log.h"
 #include "platform/Clock.h"
 
@@ -375,6 +376,7 @@ CTimer* CTimeSystem::CreateTimer(CTimeGroup* group)
 {
     if (!group)
         group = m_Root;
+    VX_ASSERT(m_Groups.count(group) && "create timers in a live group of this time system");
     CTimer* timer = NewObject<CTimer>(m_TimerSlots, this, m_NextSerial++);
     m_Timers.emplace(timer, timer->m_Serial);
     timer->m_Group = group;
@@ -386,6 +388,7 @@ CTimeGroup* CTimeSystem::CreateGroup(std::string_view name, CTimeGroup* parent)
 {
     if (!parent)
         parent = m_Root; // null only while the root itself is created
+    VX_ASSERT((!parent || m_Groups.count(parent)) && "create groups under a live group of this time system");
     CTimeGroup* group = NewObject<CTimeGroup>(m_GroupSlots, this, m_NextSerial++, name);
     m_Groups.emplace(group, group->m_Serial);
     if (!group->m_Name.IsEmpty())

@@ -118,6 +118,14 @@ TEST_F(LogTest, LinesBeforeTheFirstOpenFollowLogCreated)
                              "[00:00:00:000][log][1]: log destroyed\n");
 }
 
+TEST_F(LogTest, FailWritesItsLineAndReturnsFalse)
+{
+    Open();
+    EXPECT_FALSE(CLog::Instance().Fail("gamepack", 3, "game.pack: entry %d: %s", 4, "entries out of order"));
+    CLog::Instance().Close();
+    EXPECT_NE(ReadAll(file).find("[gamepack][3]: game.pack: entry 4: entries out of order\n"), std::string::npos);
+}
+
 TEST_F(LogTest, UnopenableFileKeepsTheLogSilent)
 {
     EXPECT_FALSE(CLog::Instance().Open(u"/nonexistent-folder/for/sure/log.vxlog"));
