@@ -65,23 +65,9 @@ public:
     std::u16string GetUserFolder() override { return {}; }
 };
 
-// Refuses every click, so the scene offers the click to every object.
-class RefusingScripts final : public ka::ISceneScripts {
-public:
-    bool DispatchClick(ka::CSceneObject&, const vx::misc::CHashedString&) override { return false; }
-    void GetExpectedItems(const ka::CSceneObject&, std::vector<ka::KeyString>&) const override {}
-    void SendSceneEvent(bool) override {}
-    bool UpdateCursorTarget(const vx::misc::IntVector&, const vx::misc::CHashedString&) override { return false; }
-    std::int32_t GetCursorTarget(ka::CSceneObject*& object) const override
-    {
-        object = nullptr;
-        return 0;
-    }
-    ka::CScene* GetCursorTargetScene() const override { return nullptr; }
-    void SetOverlayVisible(bool) override {}
-    void DrawOverlay(CRenderer&) override {}
-    bool ClickOverlay(const vx::misc::IntVector&) override { return false; }
-};
+// Refuses every click (what a script set answers unless it takes one), so
+// the scene offers the click to every object.
+class RefusingScripts final : public ka::ISceneScripts {};
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes)
 {

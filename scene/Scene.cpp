@@ -205,6 +205,32 @@ void CScene::SetCheatOverlayVisible(bool visible)
     if (m_Scripts) m_Scripts->SetOverlayVisible(visible);
 }
 
+CSceneObject* CScene::FindHintObject(const vx::misc::CHashedString& heldItem, bool thisSceneOnly) const
+{
+    return m_Scripts ? m_Scripts->FindHintObject(heldItem, thisSceneOnly) : nullptr;
+}
+
+CScene* CScene::FindHintScene(const vx::misc::CHashedString& heldItem, std::int32_t* hops) const
+{
+    if (hops) *hops = 0;
+    return m_Scripts ? m_Scripts->FindHintScene(heldItem, hops) : nullptr;
+}
+
+std::int32_t CScene::GetExitScenes(CScene** out, std::int32_t max) const
+{
+    return m_Scripts && out && max > 0 ? m_Scripts->GetExitScenes(out, max) : 0;
+}
+
+std::int32_t CScene::GetExitObjects(CSceneObject** out, std::int32_t max) const
+{
+    return m_Scripts && out && max > 0 ? m_Scripts->GetExitObjects(out, max) : 0;
+}
+
+std::int32_t CScene::GetCloseupObjects(CSceneObject** out, std::int32_t max) const
+{
+    return m_Scripts && out && max > 0 ? m_Scripts->GetCloseupObjects(out, max) : 0;
+}
+
 // ---- Lookups ----
 
 CSceneObject* CScene::FindObject(const vx::misc::CHashedString& name) const

@@ -80,6 +80,12 @@ public:
     CScene* GetCursorTargetScene() const;
     bool ClickCheatMarkers(const vx::misc::IntVector& point);
     void SetCheatOverlayVisible(bool visible);
+    // Hints and exits, from the script set's navigator; null or 0 without one.
+    CSceneObject* FindHintObject(const vx::misc::CHashedString& heldItem, bool thisSceneOnly) const;
+    CScene* FindHintScene(const vx::misc::CHashedString& heldItem, std::int32_t* hops = nullptr) const;
+    std::int32_t GetExitScenes(CScene** out, std::int32_t max) const;
+    std::int32_t GetExitObjects(CSceneObject** out, std::int32_t max) const;
+    std::int32_t GetCloseupObjects(CSceneObject** out, std::int32_t max) const;
     void SetScripts(ISceneScripts* scripts) { m_Scripts = scripts; }
     ISceneScripts* GetScripts() const { return m_Scripts; }
 

@@ -35,16 +35,8 @@ public:
         for (const std::string& path : it->second) out.emplace_back(path.c_str());
     }
     void SendSceneEvent(bool open) override { events.push_back(open ? "open" : "close"); }
-    bool UpdateCursorTarget(const vx::misc::IntVector&, const vx::misc::CHashedString&) override { return false; }
-    std::int32_t GetCursorTarget(CSceneObject*& object) const override
-    {
-        object = nullptr;
-        return 0;
-    }
-    CScene* GetCursorTargetScene() const override { return nullptr; }
     void SetOverlayVisible(bool visible) override { overlay = visible; }
     void DrawOverlay(vx::graphics::CRenderer&) override { ++overlayDraws; }
-    bool ClickOverlay(const vx::misc::IntVector&) override { return false; }
 
     std::vector<std::string> takes;
     std::map<std::string, std::vector<std::string>> expects;
