@@ -15,6 +15,7 @@
 // The texture manager is the process's and takes one texture table: when an
 // earlier benchmark of the run has built it, these skip with a note; run
 // them with --benchmark_filter=BM_Scene.
+#include "bench/NullRendererHost.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/time/TimeSystem.h"
 #include "graphics/D3DDevice.h"
@@ -50,20 +51,7 @@ constexpr int kObjects = 300;
 constexpr int kPictures = 3;
 constexpr int kSide = 64;
 
-class Host : public IRendererHost {
-public:
-    vx::platform::NativeWindow* window = nullptr;
-    vx::platform::NativeWindow* GetRenderWindow() override { return window; }
-    bool GetClientSize(int& w, int& h) override { return window && vx::platform::GetNativeWindowClientSize(window, &w, &h); }
-    void OnViewportChanged(const vx::misc::FloatRect&, const vx::misc::FloatVector&) override {}
-    void RequestScreenMode(bool, bool, int, int) override {}
-    void GetScreenModeSize(int& w, int& h) override
-    {
-        w = 1920;
-        h = 1080;
-    }
-    std::u16string GetUserFolder() override { return {}; }
-};
+using Host = vx::bench::NullRendererHost;
 
 // Refuses every click (what a script set answers unless it takes one), so
 // the scene offers the click to every object.
