@@ -155,6 +155,7 @@ bool CSoundSlot::Open(const char* fileName)
     m_Decoder.Close();
     const bool opened = m_Decoder.Open(fileName);
     m_PlayedTime = 0.0;
+    m_PlayedFrames = 0;
     m_State.store(Stopped);
     m_Busy.store(opened, std::memory_order_release);
     return opened;
@@ -168,15 +169,13 @@ void CSoundSlot::Close()
     m_Busy.store(false);
     m_Decoder.Close();
     m_PlayedTime = 0.0;
+    m_PlayedFrames = 0;
     m_Looping.store(false);
     m_Gain.store(1.0f);
     if (m_HasObjects) ApplyGain();
 }
 
-double CSoundSlot::BytesPerSecond() const
-{
-    return static_cast<double>(m_Decoder.GetChannels()) * 2.0 * m_Decoder.GetRate();
-}
+int CSoundSlot::BytesPerFrame() const { return 2 * m_Decoder.GetChannels(); }
 
 std::size_t CSoundSlot::ReadStream(unsigned char* out, std::size_t count)
 {
@@ -253,6 +252,7 @@ void CSoundSlot::Stop()
     }
     m_NextBuffer = -1;
     m_PlayedTime = 0.0;
+    m_PlayedFrames = 0;
 }
 
 void CSoundSlot::CheckEnd()
@@ -276,7 +276,6 @@ void CSoundSlot::Update()
     if (processed <= 0) return;
 
     const ALenum format = m_Decoder.IsStereo() ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    const double bytesPerSecond = BytesPerSecond();
     unsigned char data[kSoundChunkSize];
     bool requeued = false;
     for (ALint i = 0; i < processed; ++i) {
@@ -286,7 +285,7 @@ void CSoundSlot::Update()
         ALint size = 0;
         alGetBufferi(buffer, AL_SIZE, &size);
         CheckAlError(kSource, __LINE__);
-        if (size > 0 && bytesPerSecond > 0.0) m_PlayedTime += size / bytesPerSecond;
+        if (size > 0) m_PlayedFrames += size / BytesPerFrame();
         const std::size_t got = ReadStream(data, sizeof(data));
         if (got > 0) {
             alBufferData(buffer, format, data, static_cast<ALsizei>(got), m_Decoder.GetRate());
@@ -327,30 +326,30 @@ void CSoundSlot::ApplyGain()
 double CSoundSlot::GetPosition()
 {
     mt::CCriticalSectionGuard guard(m_Lock);
-    double position = m_PlayedTime;
-    if (!m_HasObjects || m_NextBuffer < 0) return position;
+    const int rate = m_Decoder.GetRate();
+    if (rate <= 0) return m_PlayedTime;
+    if (!m_HasObjects || m_NextBuffer < 0) return m_PlayedTime + static_cast<double>(m_PlayedFrames) / rate;
+    // Counted in whole frames, so that what a refill moves from the source's
+    // offset to the played frames leaves the sum exactly as it was.
+    std::int64_t frames = m_PlayedFrames;
     ALint state = 0;
     alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
     if (state == AL_STOPPED) {
         // Played to the end of its queue: every queued buffer counts whole.
         ALint queued = 0;
         alGetSourcei(m_Source, AL_BUFFERS_QUEUED, &queued);
-        const double bytesPerSecond = BytesPerSecond();
-        for (ALint i = 0; i < queued && i < kSoundBufferCount && bytesPerSecond > 0.0; ++i) {
+        for (ALint i = 0; i < queued && i < kSoundBufferCount; ++i) {
             ALint size = 0;
             alGetBufferi(m_Buffers[(m_NextBuffer + i) % kSoundBufferCount], AL_SIZE, &size);
-            position += size / bytesPerSecond;
+            frames += size / BytesPerFrame();
         }
     } else {
-        // In whole samples: a float of seconds would round differently from
-        // the played time and let the position step back at a refill.
         ALint offset = 0;
         alGetSourcei(m_Source, AL_SAMPLE_OFFSET, &offset);
-        if (alGetError() == AL_NO_ERROR && m_Decoder.GetRate() > 0)
-            position += static_cast<double>(offset) / m_Decoder.GetRate();
+        if (alGetError() == AL_NO_ERROR && offset > 0) frames += offset;
     }
     alGetError();
-    return position;
+    return m_PlayedTime + static_cast<double>(frames) / rate;
 }
 
 void CSoundSlot::Seek(double seconds)
@@ -359,8 +358,10 @@ void CSoundSlot::Seek(double seconds)
     Stop();
     if (m_Decoder.Seek(seconds)) {
         m_PlayedTime = seconds;
+        m_PlayedFrames = 0;
     } else {
         m_PlayedTime = 0.0;
+        m_PlayedFrames = 0;
         m_Decoder.Rewind();
     }
     Start();

@@ -104,7 +104,7 @@ public:
 
 private:
     std::size_t ReadStream(unsigned char* out, std::size_t count);
-    double BytesPerSecond() const;
+    int BytesPerFrame() const;
     void ApplyGain();
 
     COggVorbisDecoder m_Decoder{kSoundChunkSize};
@@ -116,7 +116,8 @@ private:
     std::atomic<bool> m_Looping{false};
     std::atomic<bool> m_Busy{false};
     std::atomic<float> m_Gain{1.0f};
-    double m_PlayedTime = 0.0;
+    double m_PlayedTime = 0.0;      // seconds: where the last start or seek began
+    std::int64_t m_PlayedFrames = 0; // frames of the buffers played and unqueued since
     bool m_WasPlaying = false;
     bool m_WasPaused = false;
     double m_SavedTime = 0.0;

@@ -127,13 +127,16 @@ TEST_F(SoundPool, DeviceChangeResumesPlayingSlotsNearTheirPlaces)
     for (int i = 0; i < 3; ++i) before[i] = playing[i]->GetPosition();
     const double pausedAt = paused->GetPosition();
 
+    const auto start = std::chrono::steady_clock::now();
     vx::sound::OnAudioDeviceChanged();
+    // Playing sounds go on where they would be now: the move took this long.
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     ASSERT_TRUE(vx::sound::IsOpenALReady());
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(playing[i]->GetState(), CSoundSlot::Playing);
-        EXPECT_NEAR(playing[i]->GetPosition(), before[i], 0.1);
+        EXPECT_NEAR(playing[i]->GetPosition(), before[i] + took, 0.1);
     }
     // A new source keeps the slot's gain.
     ALfloat gain = 0.0f;
