@@ -25,6 +25,7 @@
 #include "gui/GuiHost.h"
 #include "gui/WidgetFactory.h"
 #include "platform/SingleInstance.h"
+#include "sound/AudioManager.h"
 #include "platform/Window.h"
 
 #include <chrono>
@@ -127,7 +128,6 @@ CApplication::CApplication()
     m_Renderer->SetHost(m_Hosts.get());
     m_Services.renderer = m_Renderer.get();
     m_Services.cursors = &graphics::CCursorManager::Instance();
-    m_Services.audio = &m_StandIns.audio;
     m_Services.flash = &m_StandIns.flash;
     m_WindowManager = new CWindowManager(m_Services);
     m_FrameStatistics = new CFrameStatistics();
@@ -233,7 +233,10 @@ bool CApplication::Init()
     if (!m_SystemIntegration->Init()) return log.Fail(kChannel, CLog::Error, "error in m_SystemIntegration->Init");
     p::KeepDisplayOn();
     GetTextureManager().SetLoadOnDemand(allOnDemand);
-    if (m_Services.audio) m_Services.audio->SetLoadOnDemand(allOnDemand);
+    // The first use opens OpenAL with the source pool and the device watcher.
+    m_Services.audio = &sound::CAudioManager::Instance();
+    m_Services.audio->SetLoadOnDemand(allOnDemand);
+    m_Services.audio->SetDebugLevel(m_DebugLevel);
     GetCursorManager().SetHost(m_Hosts.get());
     if (!m_FontTextures) m_FontTextures = std::make_unique<graphics::CTextureManagerFontSource>(GetTextureManager());
     CFontManager::Instance().SetTextureSource(m_FontTextures.get());

@@ -126,9 +126,8 @@ public:
     bool IsMinimised() const { return m_Minimised; }
     bool IsMediaPaused() const { return m_MediaPaused; }
 
-    // The services the frame drives. The audio manager, the Flash host and the
-    // widget factory are stand-ins until those services exist; a test may put
-    // recording ones in their places.
+    // The services the frame drives. The Flash host is a stand-in until that
+    // service exists; a test may put a recording one in its place.
     FrameServices& GetServices() { return m_Services; }
 
 protected:

@@ -1,10 +1,9 @@
 #pragma once
 // The engine services the application frame drives. The renderer, the time
 // system, the frame timer, the texture and cursor managers are used as their
-// own classes, and so are the widget factory and the GUI's windows. Two
-// services are not built yet, and the frame reaches them through the small
-// interfaces below until they are: the audio manager and the Flash host.
-// Stand-ins of StandIns.h fill them in.
+// own classes, and so are the audio manager, the widget factory and the GUI's
+// windows. The Flash host is not built yet, and the frame reaches it through
+// the small interface below until it is; a stand-in of StandIns.h fills it in.
 #include "core/math/Vector.h"
 #include "gui/Window.h"
 
@@ -16,17 +15,13 @@ class CCursorManager;
 class CRenderer;
 } // namespace vx::graphics
 
+namespace vx::sound {
+class CAudioManager;
+} // namespace vx::sound
+
 namespace vx::core {
 
 class CStandaloneApplicationWindows;
-
-class IAudioManager {
-public:
-    virtual ~IAudioManager() = default;
-    virtual void Update() = 0;
-    virtual void PauseAll(bool pause) = 0;
-    virtual void SetLoadOnDemand(bool onDemand) = 0;
-};
 
 class IFlashHost {
 public:
@@ -46,7 +41,7 @@ struct FrameServices {
     graphics::CRenderer* renderer = nullptr;
     graphics::CCursorManager* cursors = nullptr;
     CStandaloneApplicationWindows* system = nullptr;
-    IAudioManager* audio = nullptr;
+    sound::CAudioManager* audio = nullptr; // the process's, from Init on
     IFlashHost* flash = nullptr;
 };
 

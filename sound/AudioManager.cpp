@@ -61,14 +61,14 @@ std::uint32_t CAudioManager::Ticks() const { return m_Ticks ? m_Ticks() : platfo
 
 // ---- Lookups ----
 
-CSoundType* CAudioManager::FindType(const SoundId& id)
+CSoundType* CAudioManager::FindType(const SoundName& id)
 {
     if (id.IsEmpty()) return nullptr;
     auto it = m_SoundTypes.find(id);
     return it == m_SoundTypes.end() ? nullptr : &it->second;
 }
 
-const CSoundType* CAudioManager::FindType(const SoundId& id) const
+const CSoundType* CAudioManager::FindType(const SoundName& id) const
 {
     return const_cast<CAudioManager*>(this)->FindType(id);
 }
@@ -108,7 +108,7 @@ void CAudioManager::LoadSoundTypes(const CSoundDeclarationTable& table)
 
 // ---- Starting and stopping ----
 
-std::int32_t CAudioManager::PlaySound(const SoundId& id, float balance, float volume, int priority, int repeat,
+std::int32_t CAudioManager::PlaySound(const SoundName& id, float balance, float volume, int priority, int repeat,
                                       float speed)
 {
     return Start(id, nullptr, balance, volume, priority, repeat, speed);
@@ -120,13 +120,13 @@ std::int32_t CAudioManager::PlaySound(const char* id, float balance, float volum
     return id ? Start(SoundId(id), nullptr, balance, volume, priority, repeat, speed) : 0;
 }
 
-std::int32_t CAudioManager::PlaySoundInGroup(const SoundId& id, const SoundId& group, float balance, float volume,
+std::int32_t CAudioManager::PlaySoundInGroup(const SoundName& id, const SoundName& group, float balance, float volume,
                                              int priority, int repeat, float speed)
 {
     return Start(id, &group, balance, volume, priority, repeat, speed);
 }
 
-std::int32_t CAudioManager::Start(const SoundId& id, const SoundId* group, float balance, float volume,
+std::int32_t CAudioManager::Start(const SoundName& id, const SoundId* group, float balance, float volume,
                                   int priority, int repeat, float speed)
 {
     CSoundType* type = FindType(id);
@@ -164,7 +164,7 @@ void CAudioManager::StopAll(float fade)
     for (auto& [handle, sound] : m_Sounds) StopSound(handle, fade);
 }
 
-bool CAudioManager::StopSoundsOfType(const SoundId& id, float fade)
+bool CAudioManager::StopSoundsOfType(const SoundName& id, float fade)
 {
     const CSoundType* type = FindType(id);
     if (!type) return false;
@@ -173,7 +173,7 @@ bool CAudioManager::StopSoundsOfType(const SoundId& id, float fade)
     return true;
 }
 
-void CAudioManager::StopGroup(const SoundId& group, float fade)
+void CAudioManager::StopGroup(const SoundName& group, float fade)
 {
     for (auto& [handle, sound] : m_Sounds)
         if (sound.GetGroup() == group) sound.Stop(fade > 0.0f ? fade : 0.0f);
@@ -193,7 +193,7 @@ void CAudioManager::PauseAll(bool pause)
     for (auto& [handle, sound] : m_Sounds) PauseSound(handle, pause);
 }
 
-void CAudioManager::PauseGroup(const SoundId& group, bool pause)
+void CAudioManager::PauseGroup(const SoundName& group, bool pause)
 {
     for (auto& [handle, sound] : m_Sounds) {
         if (!(sound.GetGroup() == group) || sound.IsPaused() == pause) continue;
@@ -226,14 +226,14 @@ bool CAudioManager::ChangeSoundVolume(std::int32_t handle, float delta, float ti
     return Apply(FindSound(handle), [&](CSound& sound) { sound.ChangeVolume(delta, time, delay); });
 }
 
-void CAudioManager::SetGroupVolume(const SoundId& group, float volume)
+void CAudioManager::SetGroupVolume(const SoundName& group, float volume)
 {
     if (group.IsEmpty() || !std::isfinite(volume)) return;
     m_Groups[group] = ClampVolume(volume);
     ApplyAllGains();
 }
 
-float CAudioManager::GetGroupVolume(const SoundId& group) const
+float CAudioManager::GetGroupVolume(const SoundName& group) const
 {
     auto it = m_Groups.find(group);
     return it == m_Groups.end() ? 100.0f : it->second;
@@ -352,37 +352,37 @@ void CAudioManager::WriteStatistics()
 
 // ---- Type setters and getters ----
 
-bool CAudioManager::SetTypeVolume(const SoundId& id, float volume, float time, float delay)
+bool CAudioManager::SetTypeVolume(const SoundName& id, float volume, float time, float delay)
 {
     return Apply(FindType(id), [&](CSoundType& type) { type.SetVolume(volume, time, delay); });
 }
 
-bool CAudioManager::ChangeTypeVolume(const SoundId& id, float delta, float time, float delay)
+bool CAudioManager::ChangeTypeVolume(const SoundName& id, float delta, float time, float delay)
 {
     return Apply(FindType(id), [&](CSoundType& type) { type.ChangeVolume(delta, time, delay); });
 }
 
-bool CAudioManager::SetTypePriority(const SoundId& id, int priority)
+bool CAudioManager::SetTypePriority(const SoundName& id, int priority)
 {
     return Apply(FindType(id), [&](CSoundType& type) { type.SetPriority(priority); });
 }
 
-bool CAudioManager::SetTypeRepeat(const SoundId& id, int repeat)
+bool CAudioManager::SetTypeRepeat(const SoundName& id, int repeat)
 {
     return Apply(FindType(id), [&](CSoundType& type) { type.SetRepeat(repeat); });
 }
 
-bool CAudioManager::SetTypeBalance(const SoundId& id, float balance, float time, float delay)
+bool CAudioManager::SetTypeBalance(const SoundName& id, float balance, float time, float delay)
 {
     return Apply(FindType(id), [&](CSoundType& type) { type.SetBalance(balance, time, delay); });
 }
 
-bool CAudioManager::SetTypeSpeed(const SoundId& id, float speed)
+bool CAudioManager::SetTypeSpeed(const SoundName& id, float speed)
 {
     return Apply(FindType(id), [&](CSoundType& type) { type.SetSpeed(speed); });
 }
 
-bool CAudioManager::SetTypePlayDelay(const SoundId& id, float delay)
+bool CAudioManager::SetTypePlayDelay(const SoundName& id, float delay)
 {
     CSoundType* type = FindType(id);
     if (!type || !std::isfinite(delay)) return false;
@@ -415,12 +415,12 @@ float CAudioManager::GetSoundTypeVolume(std::int32_t handle) const
     return Read<float>(FindSound(handle), [](const CSound& sound) { return sound.GetType()->GetVolume(); });
 }
 
-int CAudioManager::GetSoundTypeRepeat(const SoundId& id) const
+int CAudioManager::GetSoundTypeRepeat(const SoundName& id) const
 {
     return Read<int>(FindType(id), [](const CSoundType& type) { return type.GetRepeat(); });
 }
 
-double CAudioManager::GetSoundTypeLength(const SoundId& id) const
+double CAudioManager::GetSoundTypeLength(const SoundName& id) const
 {
     return Read<double>(FindType(id), [](const CSoundType& type) { return type.GetLength(); });
 }
@@ -435,12 +435,12 @@ double CAudioManager::GetSoundPosition(std::int32_t handle) const
     return Read<double>(FindSound(handle), [](const CSound& sound) { return sound.GetPosition(); });
 }
 
-float CAudioManager::GetTypeVolume(const SoundId& id) const
+float CAudioManager::GetTypeVolume(const SoundName& id) const
 {
     return Read<float>(FindType(id), [](const CSoundType& type) { return type.GetVolume(); });
 }
 
-int CAudioManager::GetTypePriority(const SoundId& id) const
+int CAudioManager::GetTypePriority(const SoundName& id) const
 {
     return Read<int>(FindType(id), [](const CSoundType& type) { return type.GetPriority(); });
 }
@@ -455,7 +455,7 @@ int CAudioManager::GetSoundRepeat(std::int32_t handle) const
     return Read<int>(FindSound(handle), [](const CSound& sound) { return sound.GetRepeat(); });
 }
 
-float CAudioManager::GetTypeBalance(const SoundId& id) const
+float CAudioManager::GetTypeBalance(const SoundName& id) const
 {
     return Read<float>(FindType(id), [](const CSoundType& type) { return type.GetBalance(); });
 }
@@ -465,7 +465,7 @@ float CAudioManager::GetSoundBalance(std::int32_t handle) const
     return Read<float>(FindSound(handle), [](const CSound& sound) { return sound.GetBalance(); });
 }
 
-float CAudioManager::GetTypeSpeed(const SoundId& id) const { return FindType(id) ? 1.0f : 0.0f; }
+float CAudioManager::GetTypeSpeed(const SoundName& id) const { return FindType(id) ? 1.0f : 0.0f; }
 
 float CAudioManager::GetSoundSpeed(std::int32_t handle) const { return FindSound(handle) ? 1.0f : 0.0f; }
 

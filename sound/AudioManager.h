@@ -39,10 +39,11 @@ public:
 
     // ---- What the running program calls ----
     void SetLoadOnDemand(bool onDemand) { m_LoadOnDemand = onDemand; }
+    bool GetLoadOnDemand() const { return m_LoadOnDemand; }
     // One sound type per record whose file exists; a later record of the same
     // id replaces an earlier one.
     void LoadSoundTypes(const CSoundDeclarationTable& table);
-    std::int32_t PlaySound(const SoundId& id, float balance = kKeepValue, float volume = kKeepValue,
+    std::int32_t PlaySound(const SoundName& id, float balance = kKeepValue, float volume = kKeepValue,
                            int priority = kKeepInt, int repeat = kKeepInt, float speed = kKeepValue);
     std::int32_t PlaySound(const char* id, float balance = kKeepValue, float volume = kKeepValue,
                            int priority = kKeepInt, int repeat = kKeepInt, float speed = kKeepValue);
@@ -58,14 +59,14 @@ public:
     bool IsSoundAlive(std::int32_t handle) const { return m_Sounds.count(handle) != 0; }
     // Clamped to 0..100 and stored (the group is added when absent), then
     // every playing sound's volume is applied again.
-    void SetGroupVolume(const SoundId& group, float volume);
+    void SetGroupVolume(const SoundName& group, float volume);
     // 100 for a group never declared or set.
-    float GetGroupVolume(const SoundId& group) const;
+    float GetGroupVolume(const SoundName& group) const;
     float GetSoundVolume(std::int32_t handle) const;
     float GetSoundTypeVolume(std::int32_t handle) const;
-    int GetSoundTypeRepeat(const SoundId& id) const;
+    int GetSoundTypeRepeat(const SoundName& id) const;
     // Milliseconds; -1 until a sound of the type has been opened once.
-    double GetSoundTypeLength(const SoundId& id) const;
+    double GetSoundTypeLength(const SoundName& id) const;
     double GetSoundLength(std::int32_t handle) const;
     double GetSoundPosition(std::int32_t handle) const;
     // Seconds.
@@ -75,34 +76,34 @@ public:
     void Update();
 
     // ---- Offered, not used by the running game ----
-    std::int32_t PlaySoundInGroup(const SoundId& id, const SoundId& group, float balance = kKeepValue,
+    std::int32_t PlaySoundInGroup(const SoundName& id, const SoundName& group, float balance = kKeepValue,
                                   float volume = kKeepValue, int priority = kKeepInt, int repeat = kKeepInt,
                                   float speed = kKeepValue);
-    bool StopSoundsOfType(const SoundId& id, float fade);
+    bool StopSoundsOfType(const SoundName& id, float fade);
     // Each sound of the group runs its own stop: it keeps its volume.
-    void StopGroup(const SoundId& group, float fade);
-    void PauseGroup(const SoundId& group, bool pause);
+    void StopGroup(const SoundName& group, float fade);
+    void PauseGroup(const SoundName& group, bool pause);
     bool ChangeSoundVolume(std::int32_t handle, float delta, float time = 0.0f, float delay = 0.0f);
-    bool SetTypeVolume(const SoundId& id, float volume, float time = 0.0f, float delay = 0.0f);
-    bool ChangeTypeVolume(const SoundId& id, float delta, float time = 0.0f, float delay = 0.0f);
-    bool SetTypePriority(const SoundId& id, int priority);
-    bool SetTypeRepeat(const SoundId& id, int repeat);
-    bool SetTypeBalance(const SoundId& id, float balance, float time = 0.0f, float delay = 0.0f);
-    bool SetTypeSpeed(const SoundId& id, float speed);
-    bool SetTypePlayDelay(const SoundId& id, float delay);
+    bool SetTypeVolume(const SoundName& id, float volume, float time = 0.0f, float delay = 0.0f);
+    bool ChangeTypeVolume(const SoundName& id, float delta, float time = 0.0f, float delay = 0.0f);
+    bool SetTypePriority(const SoundName& id, int priority);
+    bool SetTypeRepeat(const SoundName& id, int repeat);
+    bool SetTypeBalance(const SoundName& id, float balance, float time = 0.0f, float delay = 0.0f);
+    bool SetTypeSpeed(const SoundName& id, float speed);
+    bool SetTypePlayDelay(const SoundName& id, float delay);
     bool SetSoundPriority(std::int32_t handle, int priority);
     bool SetSoundRepeat(std::int32_t handle, int repeat);
     bool SetSoundBalance(std::int32_t handle, float balance, float time = 0.0f, float delay = 0.0f);
     bool SetSoundSpeed(std::int32_t handle, float speed);
-    float GetTypeVolume(const SoundId& id) const;
-    int GetTypePriority(const SoundId& id) const;
+    float GetTypeVolume(const SoundName& id) const;
+    int GetTypePriority(const SoundName& id) const;
     int GetSoundPriority(std::int32_t handle) const;
     int GetSoundRepeat(std::int32_t handle) const;
-    float GetTypeBalance(const SoundId& id) const;
+    float GetTypeBalance(const SoundName& id) const;
     float GetSoundBalance(std::int32_t handle) const;
-    float GetTypeSpeed(const SoundId& id) const;
+    float GetTypeSpeed(const SoundName& id) const;
     float GetSoundSpeed(std::int32_t handle) const;
-    bool HasSoundType(const SoundId& id) const { return FindType(id) != nullptr; }
+    bool HasSoundType(const SoundName& id) const { return FindType(id) != nullptr; }
     int GetPlayingSoundCount() const { return static_cast<int>(m_Sounds.size()); }
     bool IsAudioReady() const { return m_AudioReady; }
     float GetMasterVolume() const { return m_MasterVolume; }
@@ -124,11 +125,11 @@ public:
 private:
     CAudioManager();
 
-    CSoundType* FindType(const SoundId& id);
-    const CSoundType* FindType(const SoundId& id) const;
+    CSoundType* FindType(const SoundName& id);
+    const CSoundType* FindType(const SoundName& id) const;
     CSound* FindSound(std::int32_t handle);
     const CSound* FindSound(std::int32_t handle) const;
-    std::int32_t Start(const SoundId& id, const SoundId* group, float balance, float volume, int priority,
+    std::int32_t Start(const SoundName& id, const SoundId* group, float balance, float volume, int priority,
                        int repeat, float speed);
     void AddPriorityUser(int priority);
     void RemovePriorityUser(int priority);

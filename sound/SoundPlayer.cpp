@@ -14,7 +14,7 @@ CSoundPlayerSuppressor::CSoundPlayerSuppressor() { g_Suppressed = true; }
 CSoundPlayerSuppressor::~CSoundPlayerSuppressor() { g_Suppressed = false; }
 bool CSoundPlayerSuppressor::IsActive() { return g_Suppressed; }
 
-TSoundPlayer::TSoundPlayer(const SoundId& soundName) : m_SoundName(soundName) {}
+TSoundPlayer::TSoundPlayer(const SoundName& soundName) : m_SoundName(soundName) {}
 
 bool TSoundPlayer::Play()
 {

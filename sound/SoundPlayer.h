@@ -13,7 +13,7 @@ namespace vx::sound {
 
 class TSoundPlayer {
 public:
-    explicit TSoundPlayer(const SoundId& soundName);
+    explicit TSoundPlayer(const SoundName& soundName);
     virtual ~TSoundPlayer() = default;
 
     // False (and nothing starts) while a suppressor exists. A sound still

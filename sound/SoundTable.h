@@ -26,6 +26,14 @@ inline constexpr std::size_t kSoundRecordSize = 352;
 using SoundFileName = misc::THashedString<char, 120>;
 using SoundId = misc::THashedString<char, 88>;
 
+// A sound id or group name as callers hold it: a text, or a narrow hashed
+// string of any capacity (cut to 87 characters).
+struct SoundName : SoundId {
+    SoundName(const char* text) : SoundId(text) {}
+    SoundName(const SoundId& id) : SoundId(id) {}
+    SoundName(const misc::CHashedString& name) { AssignString(name); }
+};
+
 struct SoundDeclaration {
     SoundFileName fileName; // lower case, forward slashes
     SoundId id;

@@ -11,6 +11,8 @@
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
 #include "platform/WindowMessages.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundTable.h"
 
 #include <memory>
 
@@ -20,6 +22,7 @@ namespace {
 
 constexpr const char* kFontDeclarations = "properties/fonts.xml";
 constexpr const char* kCursorPicture = "cursor_arrow";
+constexpr const char* kWelcomeSound = "demo_chime";
 
 } // namespace
 
@@ -35,6 +38,7 @@ bool CMinimalApplication::Init()
     LoadResources();
     PrepareCursors();
     SetMainWindow(vx::gui::WindowPtr(new CDemoWindow));
+    vx::sound::CAudioManager::Instance().PlaySound(kWelcomeSound);
     // The start-up is on disk before the loop begins.
     vx::core::CLog::Instance().Flush();
     return true;
@@ -62,6 +66,9 @@ void CMinimalApplication::LoadResources()
     GetDeclarations()->GetRoot().LoadFile(kFontDeclarations);
     GetTextureManager().BuildTextureInformation(table);
     vx::core::CFontManager::Instance().LoadDeclarations(GetDeclarations()->GetRoot());
+    // The sound types take what they need from the table.
+    vx::sound::CSoundDeclarationTable sounds;
+    if (sounds.Load()) vx::sound::CAudioManager::Instance().LoadSoundTypes(sounds);
 }
 
 void CMinimalApplication::PrepareCursors()

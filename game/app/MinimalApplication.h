@@ -2,9 +2,9 @@
 // The game's application until the game's own arrives: the engine's frame with
 // its window (1920x1080 fitted to the work area, or full screen when the
 // player's settings say so), the paced loop, the start-up loading of the
-// texture table, the font declarations, the texture information and the
-// fonts, the engine's software cursor, the demo window, and a quit on close
-// or on a termination request.
+// texture table, the font declarations, the texture information, the fonts and
+// the sound table, the engine's software cursor, the demo window with its
+// welcome chime, and a quit on close or on a termination request.
 #include "frame/Application.h"
 
 namespace game {
@@ -27,7 +27,8 @@ public:
     int ReadStoredScreenMode() const;
 
 private:
-    // Texture table, font declarations, texture information, fonts; each
+    // Texture table, font declarations, texture information, fonts, sound
+    // types; each
     // loader reports what is missing and start-up goes on.
     void LoadResources();
     // Every engine cursor as the demo's arrow, drawn by the renderer.

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the application-frame tests: a private program folder
-// (game.xml, strings) and user folder, recorders in the places of the services
-// that do not exist yet, and a test application on the headless platform with
+// (game.xml, strings) and user folder, a recorder in the place of the service
+// that does not exist yet, and a test application on the headless platform with
 // the real renderer on the null device.
 #include "frame/Application.h"
 #include "frame/StandaloneApplicationWindows.h"
@@ -33,17 +33,6 @@ struct CallLog {
     void Clear() { calls.clear(); }
 };
 
-class FakeAudio : public core::IAudioManager {
-public:
-    explicit FakeAudio(CallLog& log) : m_Log(log) {}
-    void Update() override { m_Log.Add("audio.update"); }
-    void PauseAll(bool pause) override { m_Log.Add(pause ? "audio.pause" : "audio.resume"); }
-    void SetLoadOnDemand(bool on) override { m_Log.Add("audio.ondemand " + std::to_string(on)); }
-
-private:
-    CallLog& m_Log;
-};
-
 class FakeFlash : public core::IFlashHost {
 public:
     explicit FakeFlash(CallLog& log) : m_Log(log) {}
@@ -53,18 +42,16 @@ private:
     CallLog& m_Log;
 };
 
-// Recorders in the places of the services that do not exist yet (audio,
-// Flash); everything else the application runs is real, on the null
-// device and the headless platform.
+// A recorder in the place of the service that does not exist yet (Flash);
+// everything else the application runs is real, on the null device, the
+// headless platform and OpenAL Soft's null backend.
 struct FakeServices {
     CallLog log;
-    FakeAudio audio{log};
     FakeFlash flash{log};
 
     void InstallInto(core::CApplication& app)
     {
         core::FrameServices& s = app.GetServices();
-        s.audio = &audio;
         s.flash = &flash;
     }
 };

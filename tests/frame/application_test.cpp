@@ -1,5 +1,6 @@
 // The application frame: construction from game.xml, Init and Shutdown, the
 // order of a frame, activation and media pausing, and screen modes.
+#include "sound/AudioManager.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "gui/WidgetFactory.h"
 
@@ -157,7 +158,7 @@ TEST(ApplicationInit, RunsItsStepsAndShutdownLogsOnce)
         EXPECT_FALSE(app.GetRenderer().GetDisplayModes().empty());
         EXPECT_TRUE(vx::gui::CWidgetFactoryRegistry::Instance().Has("label_widget"));
         EXPECT_FALSE(app.GetTextureManager().GetLoadOnDemand());
-        EXPECT_EQ(fakes.log.Count("audio.ondemand 0"), 1u);
+        EXPECT_FALSE(sound::CAudioManager::Instance().GetLoadOnDemand());
         ASSERT_TRUE(app.SetScreenMode(false, true, 1280, 720));
         ASSERT_NE(graphics::CD3DDevice::Instance().GetDevice(), nullptr);
         app.Shutdown();
@@ -215,7 +216,7 @@ TEST_F(FrameFixture, UpdateAndRenderDriveTheServicesInOrder)
 {
     const int presents = Null()->PresentCount();
     app->FrameUpdate();
-    EXPECT_EQ(fakes.log.calls, (std::vector<std::string>{"window.show", "window.update", "audio.update"}));
+    EXPECT_EQ(fakes.log.calls, (std::vector<std::string>{"window.show", "window.update"}));
     EXPECT_EQ(app->hooks, std::vector<std::string>{"update"});
     fakes.log.Clear();
     app->FrameRender();
@@ -271,7 +272,6 @@ TEST(ApplicationLoading, FramesKeepRunningWhileInactive)
     fakes.InstallInto(loader);
     loader.RunLoading();
     EXPECT_EQ(loader.stateWhileInactive, CApplication::Loading);
-    EXPECT_EQ(fakes.log.Count("audio.update"), 1u);
     EXPECT_EQ(loader.TimePauseDepth(), 0) << "losing the foreground while loading does not stop time";
     EXPECT_EQ(loader.GetState(), CApplication::Loaded);
 }
@@ -293,14 +293,12 @@ TEST_F(FrameFixture, MinimiseRestoreAndDeactivationPauseMediaOnce)
     app->Send(p::WM_ACTIVATEAPP, 0);
     app->Send(p::WM_ACTIVATEAPP, 1);
     app->Send(p::WM_ACTIVATEAPP, 0);
-    EXPECT_EQ(fakes.log.Count("audio.pause"), 1u);
     EXPECT_EQ(fakes.log.Count("flash.pause"), 1u);
-    EXPECT_EQ(fakes.log.Count("audio.resume"), 0u);
+    EXPECT_EQ(fakes.log.Count("flash.resume"), 0u);
     EXPECT_EQ(app->TimePauseDepth(), 1);
     app->Send(p::WM_SIZE, p::SIZE_RESTORED);
-    EXPECT_EQ(fakes.log.Count("audio.resume"), 1u) << "restoring resumes while still inactive";
+    EXPECT_EQ(fakes.log.Count("flash.resume"), 1u) << "restoring resumes while still inactive";
     app->Send(p::WM_ACTIVATEAPP, 1);
-    EXPECT_EQ(fakes.log.Count("audio.resume"), 1u);
     EXPECT_EQ(fakes.log.Count("flash.resume"), 1u);
     EXPECT_EQ(app->TimePauseDepth(), 0);
     EXPECT_EQ(app->hooks, (std::vector<std::string>{"deactivate", "activate"}));
