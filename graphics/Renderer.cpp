@@ -302,7 +302,7 @@ FloatRect CRenderer::GetViewportRect() const
 
 // ---- Drawing ----
 
-bool CRenderer::VertexColor(const Color& own, bool modulateAlways, std::uint32_t& packed) const
+inline bool CRenderer::VertexColor(const Color& own, bool modulateAlways, std::uint32_t& packed) const
 {
     const Color& current = m_RenderState->GetColor();
     if (own.A <= 0 || current.A <= 0) return false;

@@ -72,7 +72,7 @@ void CSurface::MarkUsed()
     }
 }
 
-d3d::IDirect3DTexture9* CSurface::GetD3DTexture()
+d3d::IDirect3DTexture9* CSurface::LoadAndMark()
 {
     if (!m_Texture) {
         // Creation failed in this frame already: the next frame tries again.

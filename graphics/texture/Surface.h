@@ -9,6 +9,7 @@
 // their pixels are read back first and uploaded again on the next draw.
 //
 // Main thread only; nothing is locked.
+#include "core/time/TimeSystem.h"
 #include "graphics/texture/PixelFormat.h"
 #include "graphics/texture/TextureTable.h"
 #include "platform/d3d/D3D9.h"
@@ -42,7 +43,12 @@ public:
 
     // The device texture, loaded when there is none; marks the surface used in
     // this frame. Every draw goes through here. Null when it cannot be made.
-    d3d::IDirect3DTexture9* GetD3DTexture();
+    d3d::IDirect3DTexture9* GetD3DTexture()
+    {
+        // Already loaded and marked in this frame: every further draw of it.
+        if (m_Texture && m_InList && m_LastUsed == CurrentTime()) return m_Texture;
+        return LoadAndMark();
+    }
     // The device texture as it is, without loading or marking.
     d3d::IDirect3DTexture9* PeekD3DTexture() const { return m_Texture; }
     bool IsLoaded() const { return m_Texture != nullptr; }
@@ -109,6 +115,9 @@ private:
     // Zeroes level 0: a surface whose pixels could not be had draws nothing.
     void ClearDeviceTexture();
     void MarkUsed();
+    d3d::IDirect3DTexture9* LoadAndMark();
+    // The clock of "used in this frame": the time system's published time.
+    static std::uint32_t CurrentTime() { return static_cast<std::uint32_t>(core::CTimeSystem::GetPublishedTime()); }
     bool AllocateCopyWords();
 
     CTextureManager* m_Manager;

@@ -56,7 +56,7 @@ CTextureManager::~CTextureManager()
 
 std::uint32_t CTextureManager::CurrentTime()
 {
-    return static_cast<std::uint32_t>(core::CTimeSystem::GetPublishedTime());
+    return CSurface::CurrentTime();
 }
 
 // ---- Building ----
