@@ -11,6 +11,9 @@
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
 #include "platform/WindowMessages.h"
+#include "anim/ClipTable.h"
+#include "anim/ParticleSystem.h"
+#include "anim/ParticleTable.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundTable.h"
 
@@ -23,6 +26,7 @@ namespace {
 constexpr const char* kFontDeclarations = "properties/fonts.xml";
 constexpr const char* kCursorPicture = "cursor_arrow";
 constexpr const char* kWelcomeSound = "demo_chime";
+constexpr const char* kMusic = "demo_music";
 
 } // namespace
 
@@ -38,6 +42,8 @@ bool CMinimalApplication::Init()
     LoadResources();
     PrepareCursors();
     SetMainWindow(vx::gui::WindowPtr(new CDemoWindow));
+    // The music loops from the first frame on; the chime greets over it.
+    vx::sound::CAudioManager::Instance().PlaySound(kMusic);
     vx::sound::CAudioManager::Instance().PlaySound(kWelcomeSound);
     // The start-up is on disk before the loop begins.
     vx::core::CLog::Instance().Flush();
@@ -69,6 +75,9 @@ void CMinimalApplication::LoadResources()
     // The sound types take what they need from the table.
     vx::sound::CSoundDeclarationTable sounds;
     if (sounds.Load()) vx::sound::CAudioManager::Instance().LoadSoundTypes(sounds);
+    vx::misc::anim::CClipTable::Instance().Load();
+    vx::misc::anim::CParticleTable::Instance().Load();
+    vx::misc::anim::CParticleSystem::SetStatisticsEnabled(GetDebugLevel() > 1);
 }
 
 void CMinimalApplication::PrepareCursors()

@@ -3,8 +3,9 @@
 // its window (1920x1080 fitted to the work area, or full screen when the
 // player's settings say so), the paced loop, the start-up loading of the
 // texture table, the font declarations, the texture information, the fonts and
-// the sound table, the engine's software cursor, the demo window with its
-// welcome chime, and a quit on close or on a termination request.
+// the sound, clip and particle tables, the engine's software cursor, the demo
+// window with its welcome chime, and a quit on close or on a termination
+// request.
 #include "frame/Application.h"
 
 namespace game {
@@ -28,8 +29,8 @@ public:
 
 private:
     // Texture table, font declarations, texture information, fonts, sound
-    // types; each
-    // loader reports what is missing and start-up goes on.
+    // types, clips, particle effects (with their statistics while "debug" is
+    // above 1); each loader reports what is missing and start-up goes on.
     void LoadResources();
     // Every engine cursor as the demo's arrow, drawn by the renderer.
     void PrepareCursors();
