@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +100,33 @@ inline WaveData ReadWave(const std::string& path)
         at = body + size + (size & 1);
     }
     return wave;
+}
+
+// The amplitude (full scale 1) of one frequency in the channels' mean over
+// `count` frames from `from` (Goertzel), so a tone is found under others.
+inline double ToneLevel(const WaveData& wave, std::size_t from, std::size_t count, double frequency)
+{
+    if (wave.channels <= 0 || wave.rate <= 0 || count == 0) return 0.0;
+    const double k = 2.0 * std::cos(2.0 * 3.14159265358979323846 * frequency / wave.rate);
+    double s1 = 0.0, s2 = 0.0;
+    for (std::size_t f = from; f < from + count; ++f) {
+        double x = 0.0;
+        for (int c = 0; c < wave.channels; ++c) {
+            const std::size_t i = f * wave.channels + c;
+            x += i < wave.samples.size() ? wave.samples[i] / 32768.0 : 0.0;
+        }
+        const double s0 = x / wave.channels + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return 2.0 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / double(count);
+}
+
+// The wave backend's configuration: 16-bit stereo at 44.1 kHz into the file.
+inline std::string WaveBackendConfig(const std::string& waveFile)
+{
+    return "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n[wave]\nfile = " +
+           waveFile + "\n";
 }
 
 // Waits until the condition holds, at most timeoutMs; true when it did.

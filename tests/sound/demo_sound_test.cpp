@@ -14,9 +14,7 @@ TEST(DemoSound, TheWelcomeChimeIsInTheWaveOutput)
     ASSERT_TRUE(std::filesystem::exists(std::string(VX_DEMO_DIR) + "/game.pack"));
     vx::test::TempDir home;
     const std::string wave = home.Utf8("out.wav");
-    const auto conf = home.WriteFile("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\n"
-                                                    "sample-type = int16\nfrequency = 44100\n[wave]\nfile = " +
-                                                        wave + "\n");
+    const auto conf = home.WriteFile("alsoft.conf", vx::test::WaveBackendConfig(wave));
     const CChildProcess::Environment env = {
         {"VX_PLATFORM", std::string("headless")},
         {"ALSOFT_CONF", conf.string()},
@@ -41,18 +39,21 @@ TEST(DemoSound, TheWelcomeChimeIsInTheWaveOutput)
 
     const auto data = vx::test::ReadWave(wave);
     ASSERT_EQ(data.channels, 2) << vx::test::ReadFileBytes(logPath);
+    // The music plays under it, so the chime is found by its pitch (660 Hz)
+    // in windows of 20 ms.
+    constexpr std::size_t kWindow = 882;
     std::size_t first = SIZE_MAX, last = 0;
-    int peak = 0;
-    for (std::size_t i = 0; i < data.samples.size(); ++i) {
-        const int level = std::abs(static_cast<int>(data.samples[i]));
+    double peak = 0.0;
+    for (std::size_t at = 0; (at + kWindow) * 2 <= data.samples.size(); at += kWindow) {
+        const double level = vx::test::ToneLevel(data, at, kWindow, 660.0);
         peak = std::max(peak, level);
-        if (level <= 800) continue;
-        first = std::min(first, i / 2);
-        last = i / 2;
+        if (level <= 0.05) continue;
+        first = std::min(first, at);
+        last = at + kWindow;
     }
-    ASSERT_LT(first, last) << "the wave output is silent";
-    EXPECT_NEAR((last - first) / 44100.0, 0.6, 0.05);
-    EXPECT_GT(peak, 0.1 * 32768); // amplitude 0.4 at volume 80, panned to the middle
+    ASSERT_LT(first, last) << "no chime in the wave output";
+    EXPECT_NEAR((last - first) / 44100.0, 0.6, 0.06);
+    EXPECT_GT(peak, 0.1); // amplitude 0.4 at volume 80, panned to the middle
 }
 
 } // namespace
