@@ -446,3 +446,25 @@ TEST_F(GlDeviceTest, BothKindsOfBackBufferKeepRowsAndWindingTheDirect3DWay)
         ASSERT_EQ(device->BeginScene(), D3D_OK);
     }
 }
+
+// Linear filtering stays where it shows: a texture drawn at twice its size,
+// or 1:1 but half a pixel off the texel grid, blends neighbouring texels,
+// while a 1:1 draw on the grid reads each texel unchanged.
+TEST_F(GlDeviceTest, LinearFilteringBlendsUnlessTexelsSitOnPixels)
+{
+    IDirect3DTexture9* t =
+        Texture(4, 1, D3DFMT_A8R8G8B8, [](UINT x, UINT) { return x % 2 ? 0xFFFFFFFFu : 0xFF000000u; });
+    Blend(1);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
+    Quad(0, 0, 4, 1, 0xFFFFFFFFu, t);    // on the grid
+    Quad(0, 4, 8, 1, 0xFFFFFFFFu, t);    // twice the size
+    Quad(0.5f, 8, 4, 1, 0xFFFFFFFFu, t); // half a pixel off
+    device->EndScene();
+    const std::vector<DWORD> pixels = Read(backBuffer);
+    auto grey = [](DWORD p) { return static_cast<int>(p & 0xFF); };
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(grey(BackPixel(pixels, x, 0)), x % 2 ? 255 : 0) << x;
+    int blended = 0;
+    for (int x = 0; x < 8; ++x) blended += grey(BackPixel(pixels, x, 4)) % 255 != 0 ? 1 : 0;
+    EXPECT_GE(blended, 4);
+    for (int x = 1; x < 4; ++x) EXPECT_NE(grey(BackPixel(pixels, x, 8)) % 255, 0) << x;
+}
