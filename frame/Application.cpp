@@ -27,6 +27,7 @@
 #include "platform/SingleInstance.h"
 #include "sound/AudioManager.h"
 #include "platform/Window.h"
+#include "video/Flash.h"
 
 #include <chrono>
 #include <ctime>
@@ -128,7 +129,6 @@ CApplication::CApplication()
     m_Renderer->SetHost(m_Hosts.get());
     m_Services.renderer = m_Renderer.get();
     m_Services.cursors = &graphics::CCursorManager::Instance();
-    m_Services.flash = &m_StandIns.flash;
     m_WindowManager = new CWindowManager(m_Services);
     m_FrameStatistics = new CFrameStatistics();
     gui::SetGuiHost(m_Hosts.get());
@@ -327,7 +327,7 @@ void CApplication::DrawLetterbox()
 void CApplication::PauseMedia(bool pause)
 {
     if (m_Services.audio) m_Services.audio->PauseAll(pause);
-    if (m_Services.flash) m_Services.flash->PauseAll(pause);
+    graphics::CFlash::PauseAll(pause);
     m_MediaPaused = pause;
 }
 

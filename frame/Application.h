@@ -17,7 +17,6 @@
 // The game derives its application from this class and reaches the frame only
 // through the virtual hooks. Main thread only.
 #include "frame/Services.h"
-#include "frame/StandIns.h"
 #include "frame/StandaloneApplicationWindows.h"
 #include "core/math/Rect.h"
 
@@ -126,8 +125,7 @@ public:
     bool IsMinimised() const { return m_Minimised; }
     bool IsMediaPaused() const { return m_MediaPaused; }
 
-    // The services the frame drives. The Flash host is a stand-in until that
-    // service exists; a test may put a recording one in its place.
+    // The services the frame drives.
     FrameServices& GetServices() { return m_Services; }
 
 protected:
@@ -161,7 +159,6 @@ protected:
     std::int32_t m_RequestedWidth = 1024;
     std::int32_t m_RequestedHeight = 768;
     FrameServices m_Services;
-    CStandInServices m_StandIns;
     // The fonts take their pages from the texture manager through it.
     std::unique_ptr<graphics::CTextureManagerFontSource> m_FontTextures;
 

@@ -1,9 +1,9 @@
 #pragma once
 // The engine services the application frame drives. The renderer, the time
 // system, the frame timer, the texture and cursor managers are used as their
-// own classes, and so are the audio manager, the widget factory and the GUI's
-// windows. The Flash host is not built yet, and the frame reaches it through
-// the small interface below until it is; a stand-in of StandIns.h fills it in.
+// own classes, and so are the audio manager, the widget factory, the GUI's
+// windows and the Flash host (every live movie is paused through
+// graphics::CFlash::PauseAll).
 #include "core/math/Vector.h"
 #include "gui/Window.h"
 
@@ -23,26 +23,19 @@ namespace vx::core {
 
 class CStandaloneApplicationWindows;
 
-class IFlashHost {
-public:
-    virtual ~IFlashHost() = default;
-    virtual void PauseAll(bool pause) = 0;
-};
-
 // The main window is a GUI window: the window manager holds it, updates and
 // draws it, and sends it input in two phases (0: the topmost widget under the
 // point, 1: every widget that subscribed), points in its own coordinates.
 using MainWindowPtr = gui::WindowPtr;
 
 // What one application hands the window manager and the frame's loop. Not
-// owned: the application owns the renderer, the platform layer and the
-// stand-ins; the cursor manager is the process's.
+// owned: the application owns the renderer and the platform layer; the cursor
+// manager and the audio manager are the process's.
 struct FrameServices {
     graphics::CRenderer* renderer = nullptr;
     graphics::CCursorManager* cursors = nullptr;
     CStandaloneApplicationWindows* system = nullptr;
     sound::CAudioManager* audio = nullptr; // the process's, from Init on
-    IFlashHost* flash = nullptr;
 };
 
 } // namespace vx::core

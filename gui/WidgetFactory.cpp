@@ -1,11 +1,15 @@
 #include "gui/WidgetFactory.h"
 
 #include "gui/ButtonWidget.h"
+#include "gui/ClipWidget.h"
 #include "gui/ComboBoxWidget.h"
 #include "gui/EditWidget.h"
+#include "gui/FlashWidget.h"
+#include "gui/ImageBoxWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
 #include "gui/ListWidget.h"
+#include "gui/ProgressBarWidget.h"
 #include "gui/ScrollWidget.h"
 #include "gui/SliderWidget.h"
 
@@ -65,6 +69,11 @@ void RegisterStandardWidgets()
     });
     r.Register("list_widget", [] { return new CListWidget(graphics::CImage(), nullptr, nullptr, "", 0, 0); });
     r.Register("slider_widget", [] { return new CSliderWidget(graphics::CImage(), graphics::CImage(), "", 0, 0); });
+    // Media widgets; a flash widget shows no movie until it is opened.
+    r.Register("image_box_widget", [] { return new CImageBoxWidget("", "", 0, 0); });
+    r.Register("progress_bar_widget", [] { return new CProgressBarWidget("", 0, 0); });
+    r.Register("clip_widget", [] { return new CClipWidget("", 0, 0); });
+    r.Register("flash_widget", [] { return new CFlashWidget(u"", 0, 0, "", "", 0, 0); });
 }
 
 const core::CSettingsGroup& FindTemplate(const core::CSettingsGroup& templates, std::string_view kind,

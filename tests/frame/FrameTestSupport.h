@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the application-frame tests: a private program folder
-// (game.xml, strings) and user folder, a recorder in the place of the service
-// that does not exist yet, and a test application on the headless platform with
+// (game.xml, strings) and user folder, a scripted Flash movie, and a test
+// application on the headless platform with
 // the real renderer on the null device.
 #include "frame/Application.h"
 #include "frame/StandaloneApplicationWindows.h"
@@ -12,7 +12,9 @@
 #include "graphics/Renderer.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
+#include "tests/gui/flash_fake_control.h"
 #include "tests/support/TempDir.h"
+#include "video/Flash.h"
 
 #include <memory>
 #include <string>
@@ -33,27 +35,23 @@ struct CallLog {
     void Clear() { calls.clear(); }
 };
 
-class FakeFlash : public core::IFlashHost {
-public:
-    explicit FakeFlash(CallLog& log) : m_Log(log) {}
-    void PauseAll(bool pause) override { m_Log.Add(pause ? "flash.pause" : "flash.resume"); }
-
-private:
-    CallLog& m_Log;
+// A live Flash movie on a scripted control: the frame pauses it with every
+// other movie, and the movie counts the pauses in its "pause_count".
+struct FakeFlash {
+    FakeFlashProvider provider;
+    graphics::CFlash movie{u"/movie.swf", 0, 0, ""};
+    std::u16string PauseCount() { return provider.Script().variables[u"pause_count"]; }
 };
 
-// A recorder in the place of the service that does not exist yet (Flash);
-// everything else the application runs is real, on the null device, the
-// headless platform and OpenAL Soft's null backend.
+// A call log and a scripted Flash movie; everything else the application runs
+// is real, on the null device, the headless platform and OpenAL Soft's null
+// backend.
 struct FakeServices {
     CallLog log;
-    FakeFlash flash{log};
+    FakeFlash flash;
 
-    void InstallInto(core::CApplication& app)
-    {
-        core::FrameServices& s = app.GetServices();
-        s.flash = &flash;
-    }
+    // The movie is live in the process: nothing to put into the services.
+    void InstallInto(core::CApplication&) {}
 };
 
 // A main window that records its calls.

@@ -293,13 +293,13 @@ TEST_F(FrameFixture, MinimiseRestoreAndDeactivationPauseMediaOnce)
     app->Send(p::WM_ACTIVATEAPP, 0);
     app->Send(p::WM_ACTIVATEAPP, 1);
     app->Send(p::WM_ACTIVATEAPP, 0);
-    EXPECT_EQ(fakes.log.Count("flash.pause"), 1u);
-    EXPECT_EQ(fakes.log.Count("flash.resume"), 0u);
+    EXPECT_EQ(fakes.flash.movie.GetState(), graphics::CFlash::kPaused);
+    EXPECT_EQ(fakes.flash.PauseCount(), u"1") << "paused once";
     EXPECT_EQ(app->TimePauseDepth(), 1);
     app->Send(p::WM_SIZE, p::SIZE_RESTORED);
-    EXPECT_EQ(fakes.log.Count("flash.resume"), 1u) << "restoring resumes while still inactive";
+    EXPECT_EQ(fakes.flash.movie.GetState(), graphics::CFlash::kPlaying) << "restoring resumes while still inactive";
     app->Send(p::WM_ACTIVATEAPP, 1);
-    EXPECT_EQ(fakes.log.Count("flash.resume"), 1u);
+    EXPECT_EQ(fakes.flash.PauseCount(), u"0") << "resumed once";
     EXPECT_EQ(app->TimePauseDepth(), 0);
     EXPECT_EQ(app->hooks, (std::vector<std::string>{"deactivate", "activate"}));
 }
