@@ -12,6 +12,8 @@
 #include "gui/ProgressBarWidget.h"
 #include "gui/ScrollWidget.h"
 #include "gui/SliderWidget.h"
+#include "gui/TabWidget.h"
+#include "gui/TableWidget.h"
 
 #include <algorithm>
 
@@ -74,6 +76,8 @@ void RegisterStandardWidgets()
     r.Register("progress_bar_widget", [] { return new CProgressBarWidget("", 0, 0); });
     r.Register("clip_widget", [] { return new CClipWidget("", 0, 0); });
     r.Register("flash_widget", [] { return new CFlashWidget(u"", 0, 0, "", "", 0, 0); });
+    r.Register("tab_widget", [] { return new CTabWidget("", 0, 0); });
+    r.Register("table_widget", [] { return new CTableWidget("", 0, 0); });
 }
 
 const core::CSettingsGroup& FindTemplate(const core::CSettingsGroup& templates, std::string_view kind,
