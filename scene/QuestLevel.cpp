@@ -9,6 +9,8 @@
 #include "scene/SceneLog.h"
 #include "scene/quest/QuestData.h"
 #include "scene/quest/QuestRecords.h"
+#include "scene/scripts/LevelScripts.h"
+#include "scene/scripts/ScriptManager.h"
 
 namespace ka {
 
@@ -38,23 +40,25 @@ CQuestLevel::CQuestLevel(CSavableState* savable)
 
 CQuestLevel::~CQuestLevel()
 {
+    m_Scripts.reset();
     m_Scenes.clear();
     m_Placeholders.reset();
     vx::core::CTimeSystem::Instance().DestroyGroup(m_TimeGroup);
 }
 
-std::unique_ptr<CQuestLevel> CQuestLevel::Create(std::string_view id, CSavableState* savable)
+std::unique_ptr<CQuestLevel> CQuestLevel::Create(std::string_view id, CSavableState* savable, void* owner)
 {
     const LevelRecord* record = CQuestData::Instance().FindLevelRecord(id);
     if (!record) return nullptr;
     auto level = std::make_unique<CQuestLevel>(savable);
-    level->Build(record, savable);
+    level->Build(record, savable, owner);
     return level;
 }
 
-void CQuestLevel::Build(const LevelRecord* record, CSavableState* savable)
+void CQuestLevel::Build(const LevelRecord* record, CSavableState* savable, void* owner)
 {
     m_Savable = savable;
+    m_Scripts.reset();
     m_Scenes.clear();
     m_Placeholders.reset();
     if (!record) return;
@@ -67,8 +71,10 @@ void CQuestLevel::Build(const LevelRecord* record, CSavableState* savable)
         m_Scenes.push_back(std::move(scene));
         sceneRecord = sceneRecord->GetNext();
     }
+    m_Scripts = CScriptManager::Instance().CreateLevelScripts(*this, owner);
     m_StateSize = 4;
     for (const auto& scene : m_Scenes) m_StateSize += 8 + scene->GetStateSize();
+    if (m_Scripts) m_StateSize += m_Scripts->GetStateSize();
     if (CScene* start = GetStartScene()) m_Placeholders = std::make_unique<CLevelPlaceholders>(start);
 }
 
@@ -108,6 +114,18 @@ CScene* CQuestLevel::GetStartScene() const
     return nullptr;
 }
 
+void CQuestLevel::Update()
+{
+    if (m_Scripts) m_Scripts->Update();
+}
+
+void CQuestLevel::StartScripts()
+{
+    if (m_Scripts) m_Scripts->Start();
+}
+
+bool CQuestLevel::IsBusy() const { return m_Scripts && m_Scripts->IsBusy(); }
+
 bool CQuestLevel::RequestSave() { return m_Savable ? m_Savable->SaveState() : false; }
 
 void CQuestLevel::SetCheatOverlayVisible(bool visible)
@@ -127,6 +145,7 @@ void CQuestLevel::SaveState(CSaveWriter& writer) const
         writer.WriteInt64(scene->GetGuid());
         scene->SaveState(writer);
     }
+    if (m_Scripts) m_Scripts->SaveState(writer);
 }
 
 bool CQuestLevel::LoadState(const void* block, std::int32_t size)
@@ -146,6 +165,8 @@ bool CQuestLevel::LoadState(const void* block, std::int32_t size)
             return LogRefusal("level '%s': the saved state of scene '%s' does not fit it", m_Name.CStr(),
                               scene->GetName().CStr());
     }
+    if (m_Scripts && !m_Scripts->LoadState(reader))
+        return LogRefusal("level '%s': the saved state of its scripts does not fit them", m_Name.CStr());
     return true;
 }
 

@@ -5,9 +5,9 @@
 // and the link to whatever saves the game. The game creates one level at a
 // time and destroys it when the next one starts.
 //
-// The level's script set comes with the scripting issues; until then a level
-// has none: it is never busy, its script state is 0 bytes and loading it
-// always succeeds.
+// The level's script set comes from the script data when the level is built;
+// a level without a script section has none: it is never busy, its script
+// state is 0 bytes and loading it always succeeds.
 #include "core/time/TimeSystem.h"
 #include "scene/SaveStream.h"
 
@@ -23,6 +23,7 @@ class CClipObject;
 class CVideoObject;
 class CGroupObject;
 class CImageObject;
+class CLevelScripts;
 class CScene;
 class CSceneObject;
 struct LevelRecord;
@@ -68,16 +69,17 @@ private:
 class CQuestLevel {
 public:
     explicit CQuestLevel(CSavableState* savable = nullptr);
-    // The scenes, then the placeholders; the time group last.
+    // The script set, the scenes, then the placeholders; the time group last.
     ~CQuestLevel();
     CQuestLevel(const CQuestLevel&) = delete;
     CQuestLevel& operator=(const CQuestLevel&) = delete;
 
     // The level of that id in the quest data (CQuestData::CreateLevel of the
     // quest data's description), built; null when the quest has no such level.
-    static std::unique_ptr<CQuestLevel> Create(std::string_view id, CSavableState* savable);
-    // Every scene of a checked level record; the state size is fixed here.
-    void Build(const LevelRecord* record, CSavableState* savable);
+    static std::unique_ptr<CQuestLevel> Create(std::string_view id, CSavableState* savable, void* owner = nullptr);
+    // Every scene of a checked level record, then the level's script set
+    // (owner is handed to every script command); the state size is fixed here.
+    void Build(const LevelRecord* record, CSavableState* savable, void* owner = nullptr);
 
     const KeyString& GetName() const { return m_Name; }
     std::size_t GetSceneCount() const { return m_Scenes.size(); }
@@ -91,10 +93,14 @@ public:
     // The first scene with the start flag; null when none.
     CScene* GetStartScene() const;
 
-    // The level scripts' frame (none yet).
-    void Update() {}
-    void StartScripts() {}
-    bool IsBusy() const { return false; }
+    // The scripts' frame; they start on the first one.
+    void Update();
+    // Starts the scripts at once (after a saved state was loaded).
+    void StartScripts();
+    // A command chain of the scripts runs.
+    bool IsBusy() const;
+    // Null for a level without scripts.
+    CLevelScripts* GetScripts() const { return m_Scripts.get(); }
     // Asks the savable state for a save; false without one.
     bool RequestSave();
     void SetCheatOverlayVisible(bool visible);
@@ -105,16 +111,18 @@ public:
     std::int32_t GetStateSize() const { return m_StateSize; }
     vx::core::CTimeGroup* GetTimeGroup() const { return m_TimeGroup.Get(); }
 
-    // Scene count, then per scene its guid and its state.
+    // Scene count, then per scene its guid and its state, then the scripts'.
     void SaveState(CSaveWriter& writer) const;
     // False (logged) for a block shorter than the state, another scene count,
-    // another guid at any place or a scene that refuses its state; the level
+    // another guid at any place, or a scene or the scripts refusing their
+    // state; the level
     // is then partly changed and the saved game counts as unusable.
     bool LoadState(const void* block, std::int32_t size);
 
 private:
     std::vector<std::unique_ptr<CScene>> m_Scenes;
     KeyString m_Name;
+    std::unique_ptr<CLevelScripts> m_Scripts;
     CSavableState* m_Savable = nullptr;
     std::int32_t m_StateSize = 4;
     std::unique_ptr<CLevelPlaceholders> m_Placeholders;

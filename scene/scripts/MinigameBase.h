@@ -2,11 +2,17 @@
 // What every puzzle implements: the game's minigame base class builds on it.
 // A minigame is created by type name through CMinigameRegistry when its
 // minigame block activates, learns its block at once, and is then
-// initialised by the block. The operations that forward to the block (scene,
-// arguments, completion) come with the minigame block.
+// initialised by the block. What a puzzle asks of its block (its scene, its
+// type name and arguments, completion) is forwarded to the block.
+#include "scene/SaveStream.h"
+
+#include <cstddef>
+
 namespace ka {
 
+class CScene;
 class CSceneObject;
+struct MinigameArgument;
 namespace scripts {
 class CMinigameBlock;
 }
@@ -27,6 +33,20 @@ public:
     // Set right after creation, never changed.
     void SetBlock(scripts::CMinigameBlock* block) { m_Block = block; }
     scripts::CMinigameBlock* GetBlock() const { return m_Block; }
+
+    // The close-up the puzzle lives in: the scene of the block's script set.
+    CScene* GetScene() const;
+    // The type name of the block's record.
+    const vx::misc::CHashedString& GetMinigameName() const;
+    // The first of the record's arguments (key and value, in record order),
+    // null when there are none; the others follow it.
+    const MinigameArgument* GetArguments() const;
+    std::size_t GetArgumentCount() const;
+    // Asks for completion: the block completes in the scripts' next Update,
+    // and the level is busy from now until then. A puzzle calls it once per
+    // completion; a repeat, or a call after the block completed, is ignored.
+    void Complete();
+    bool IsCompleted() const;
 
 private:
     scripts::CMinigameBlock* m_Block = nullptr;

@@ -2,7 +2,9 @@
 
 #include "core/diag/MessageBox.h"
 #include "core/log/Log.h"
+#include "scene/QuestLevel.h"
 #include "scene/SceneLog.h"
+#include "scene/scripts/LevelScripts.h"
 
 namespace ka {
 
@@ -22,6 +24,13 @@ CScriptManager& CScriptManager::Instance()
 }
 
 CScriptManager::CScriptManager() : CLevelImage(kScriptFormat) {}
+
+std::unique_ptr<CLevelScripts> CScriptManager::CreateLevelScripts(CQuestLevel& level, void* owner) const
+{
+    const ScriptLevelRecord* section = FindLevelScripts(level.GetName().ToView());
+    if (!section) return nullptr;
+    return std::make_unique<CLevelScripts>(*section, level, owner);
+}
 
 void CScriptManager::ReportWrongMagic(const unsigned char*, std::size_t) const
 {

@@ -16,9 +16,13 @@
 #include "scene/scripts/ScriptRecords.h"
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace ka {
+
+class CLevelScripts;
+class CQuestLevel;
 
 class CScriptManager : public data::CLevelImage {
 public:
@@ -35,6 +39,11 @@ public:
     {
         return reinterpret_cast<const ScriptLevelRecord*>(FindCheckedLevel(levelId));
     }
+
+    // The script set of the level from the first section whose id equals the
+    // level's name; null when no image is held or no section matches (the
+    // level then runs without scripts). owner is handed to every command.
+    std::unique_ptr<CLevelScripts> CreateLevelScripts(CQuestLevel& level, void* owner) const;
 
 private:
     CScriptManager();

@@ -1,0 +1,213 @@
+// Level and scene script sets: the busy counter and the save request, the
+// minigame block's completion, and saving and loading every block.
+#include "tests/scene/block_fixture.h"
+
+using namespace ka;
+using namespace ka::test;
+using namespace ka::scripts;
+
+namespace {
+
+std::string Waiter(const std::string& guid, int frames, const std::vector<std::string>& unblock = {})
+{
+    return "<auto_action_block guid=\"" + guid + "\" id=\"" + guid + "\"><commands><wait n=\"" +
+           std::to_string(frames) + "\"/></commands>" + Inputs("unblock_inputs", unblock) + "</auto_action_block>";
+}
+
+std::string Door(const std::vector<std::string>& conditions = {})
+{
+    return "<action_block guid=\"door\" id=\"door\" object=\"door\"><correct_commands><mark v=\"open\"/>"
+           "</correct_commands>" +
+           Inputs("condition_inputs", conditions) + "</action_block>";
+}
+
+std::string Puzzle(const std::vector<std::string>& unblock = {})
+{
+    return "<minigame_block guid=\"pz\" id=\"pz\" minigame=\"puzzle\"><arguments><a key=\"text\" value=\"17\"/>"
+           "</arguments>" +
+           Inputs("unblock_inputs", unblock) + "</minigame_block>";
+}
+
+} // namespace
+
+TEST_F(BlockTest, ClickDuringAnAutoActionChainIsRefusedUntilTheNextFrame)
+{
+    // A wait of n frames started by the level start takes that frame as its first.
+    LoadHall({"door"}, Waiter("intro", 3) + Door());
+    Frame(); // starts the scripts: the chain begins
+    EXPECT_TRUE(level->IsBusy());
+    EXPECT_FALSE(Click("door"));
+    Frame();
+    EXPECT_FALSE(Click("door"));
+    Frame(); // the chain ends in this frame's update
+    EXPECT_FALSE(level->IsBusy());
+    EXPECT_TRUE(Click("door"));
+    EXPECT_EQ(JoinedMarks(), "open");
+}
+
+TEST_F(BlockTest, SaveRequestWhenTheLastOfTwoOverlappingChainsEnds)
+{
+    LoadHall({}, Waiter("short", 2) + Waiter("long", 3));
+    Frame();
+    EXPECT_EQ(Busy(), 2);
+    Frame();
+    EXPECT_EQ(Busy(), 1);
+    EXPECT_EQ(saver.saves, 0) << "not when the first ends";
+    Frame();
+    EXPECT_EQ(Busy(), 0);
+    EXPECT_EQ(saver.saves, 1);
+}
+
+TEST_F(BlockTest, MinigameCompletionKeepsTheCounterBalanced)
+{
+    struct Case {
+        const char* name;
+        bool registered;
+        bool solveCompletes;
+        int extraCompletes; // Complete calls after the block completed
+    };
+    const Case cases[] = {
+        {"execute, solve completes at once", true, true, 0},
+        {"execute, no completion from the puzzle", true, false, 0},
+        {"execute without a minigame", false, false, 0},
+        {"execute, then a late Complete", true, false, 1},
+        {"execute, then two late Completes", true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Puzzles().clear();
+        LoadHall({}, "<minigame_block guid=\"pz\" id=\"pz\" minigame=\"" + std::string(c.registered ? "puzzle" : "nope") +
+                         "\"/>");
+        saver.saves = 0;
+        TestPuzzle::completeOnSolve = c.solveCompletes;
+        Frame();
+        auto& block = Get<CMinigameBlock>(BlockKind::Minigame);
+        ASSERT_EQ(block.GetMinigame() != nullptr, c.registered);
+        CMinigameBase* puzzle = block.GetMinigame();
+        block.Execute();
+        EXPECT_EQ(Busy(), c.solveCompletes ? 1 : 0);
+        Frame();
+        EXPECT_TRUE(block.IsCompleted());
+        EXPECT_EQ(Busy(), 0);
+        EXPECT_EQ(saver.saves, c.solveCompletes ? 1 : 0);
+        for (int i = 0; i < c.extraCompletes; ++i) puzzle->Complete();
+        EXPECT_EQ(Busy(), 0) << "a late Complete is ignored";
+        Frame();
+        EXPECT_EQ(Busy(), 0);
+        EXPECT_EQ(Set().GetNavigator().GetActiveMinigameBlockCount(), 0);
+    }
+    TestPuzzle::completeOnSolve = false;
+}
+
+TEST_F(BlockTest, PuzzleCompletesInTheNextUpdateOnce)
+{
+    LoadHall({"door"}, Puzzle() + Door({"pz"}));
+    Frame();
+    ASSERT_EQ(Puzzles().size(), 1u) << "made at the level start";
+    auto& puzzle = static_cast<TestPuzzle&>(*Puzzles()[0]);
+    EXPECT_EQ(puzzle.inits, 1);
+    EXPECT_STREQ(puzzle.GetMinigameName().CStr(), "puzzle");
+    ASSERT_EQ(puzzle.GetArgumentCount(), 1u);
+    EXPECT_STREQ(puzzle.GetArguments()->GetValue().CStr(), "17");
+    EXPECT_EQ(puzzle.GetScene(), level->FindScene("hall"));
+    EXPECT_EQ(Set().GetNavigator().GetFirstActiveMinigameBlock(), &Get<CMinigameBlock>(BlockKind::Minigame));
+
+    puzzle.Complete();
+    puzzle.Complete();
+    EXPECT_EQ(Busy(), 1) << "one busy period per completion";
+    EXPECT_FALSE(puzzle.IsCompleted());
+    Frame();
+    EXPECT_TRUE(puzzle.IsCompleted());
+    EXPECT_EQ(Busy(), 0);
+    EXPECT_EQ(saver.saves, 1);
+    EXPECT_TRUE(Get<CActionBlock>(BlockKind::Action).IsActive()) << "the door heard of the completion";
+}
+
+TEST_F(BlockTest, PuzzleMadeOncePerActivation)
+{
+    LoadHall({"well"}, "<environment_block guid=\"well\" id=\"well\" object=\"well\"><commands active_object=\"\">"
+                       "<mark v=\"splash\"/></commands></environment_block>" +
+                           Puzzle({"well"}));
+    Frame();
+    EXPECT_TRUE(Puzzles().empty());
+    EXPECT_TRUE(Click("well"));
+    EXPECT_TRUE(Click("well")) << "the sender notifies again";
+    EXPECT_EQ(Puzzles().size(), 1u);
+    auto& block = Get<CMinigameBlock>(BlockKind::Minigame);
+    block.Block();
+    block.Unblock();
+    EXPECT_EQ(Puzzles().size(), 2u) << "a new activation makes a new puzzle";
+    EXPECT_EQ(block.GetMinigame(), Puzzles()[1].get());
+}
+
+TEST_F(BlockTest, SaveLayoutAndDoneBlocksRestoring)
+{
+    Load(LevelXml({{"hall", "H", {"door", "lever"},
+                    "<action_block guid=\"lever\" id=\"lever\" object=\"lever\"><correct_commands><mark v=\"pull\"/>"
+                    "</correct_commands></action_block>" +
+                        Door({"lever"}) + Waiter("w", 1, {"lever"}),
+                    1},
+                   {"yard", "Y", {"tree"}, Waiter("y", 1, {"never"}), 0}}));
+    // 4 + (12 + 9 * 3) + (12 + 9 * 1)
+    EXPECT_EQ(level->GetScripts()->GetStateSize(), 64);
+    Frame();
+    EXPECT_TRUE(Click("lever"));
+    Frame();
+    EXPECT_FALSE(level->IsBusy());
+    const std::vector<std::uint8_t> state = Save();
+
+    ASSERT_TRUE(Restore(state));
+    EXPECT_TRUE(Get<CActionBlock>(BlockKind::Action, 0).IsDone());
+    EXPECT_TRUE(Get<CActionBlock>(BlockKind::Action, 1).IsActive()) << "the lever re-sent its completion";
+    EXPECT_FALSE(level->IsBusy()) << "restoring starts nothing: the waiter is done";
+    EXPECT_EQ(JoinedMarks(), "pull");
+}
+
+TEST_F(BlockTest, InputsFromNeverDoneBlocksSurviveASave)
+{
+    Load(LevelXml({{"hall", "H", {"well", "door", "gate"},
+                    "<action_block guid=\"coin\" id=\"coin\" object=\"door\"><correct_commands><mark v=\"coin\"/>"
+                    "</correct_commands>" +
+                        Inputs("condition_inputs", {"well"}) +
+                        "</action_block><action_block guid=\"back\" id=\"back\" object=\"gate\"><correct_commands>"
+                        "<mark v=\"back\"/></correct_commands>" +
+                        Inputs("condition_inputs", {"exit"}) +
+                        "</action_block><environment_block guid=\"well\" id=\"well\" object=\"well\">"
+                        "<commands active_object=\"\"><mark v=\"splash\"/></commands></environment_block>"
+                        "<scene_block guid=\"exit\" id=\"exit\" object=\"gate\" scene=\"yard\"/>",
+                    1},
+                   {"yard", "Y", {}, "", 0}}));
+    Frame();
+    EXPECT_TRUE(Click("well"));
+    EXPECT_TRUE(Click("gate")) << "the exit (the back block still waits)";
+    Frame();
+    ASSERT_TRUE(Get<CActionBlock>(BlockKind::Action, 0).IsActive());
+    ASSERT_TRUE(Get<CActionBlock>(BlockKind::Action, 1).IsActive());
+    ASSERT_TRUE(Restore(Save()));
+    EXPECT_TRUE(Get<CActionBlock>(BlockKind::Action, 0).IsActive()) << "the environment block's input came back";
+    EXPECT_TRUE(Get<CActionBlock>(BlockKind::Action, 1).IsActive()) << "the scene block's input came back";
+}
+
+TEST_F(BlockTest, SavedStateOfAnotherScriptImageOrTooShortIsRefused)
+{
+    LoadHall({"door"}, Door() + Waiter("w", 1));
+    Frame();
+    Frame();
+    const std::vector<std::uint8_t> state = Save();
+
+    const std::int32_t scripts = level->GetScripts()->GetStateSize();
+    const std::uint8_t* scriptState = state.data() + (state.size() - static_cast<std::size_t>(scripts));
+    for (std::int32_t cut : {1, 9, scripts - 3}) {
+        SCOPED_TRACE(cut);
+        Restore(state); // a fresh level
+        CSaveReader shorter(scriptState, scripts - cut);
+        EXPECT_FALSE(level->GetScripts()->LoadState(shorter));
+    }
+
+    // Padded to the new size, so that the scripts see it: the scene has another block count.
+    LoadHall({"door"}, Door() + Waiter("w", 1) + Waiter("x", 1));
+    std::vector<std::uint8_t> padded = state;
+    padded.resize(static_cast<std::size_t>(level->GetStateSize()));
+    EXPECT_FALSE(level->LoadState(padded.data(), static_cast<std::int32_t>(padded.size())));
+    EXPECT_EQ(env.CountLog("saved state has 2 blocks, the scene 3"), 1);
+}
