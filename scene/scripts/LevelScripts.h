@@ -50,6 +50,27 @@ public:
     bool UpdateCursorTarget(const vx::misc::IntVector& point, const vx::misc::CHashedString& heldItem) override;
     std::int32_t GetCursorTarget(CSceneObject*& object) const override;
     CScene* GetCursorTargetScene() const override;
+    CSceneObject* FindHintObject(const vx::misc::CHashedString& heldItem, bool thisSceneOnly) override
+    {
+        return m_Navigator.FindHintObject(heldItem, thisSceneOnly);
+    }
+    CScene* FindHintScene(const vx::misc::CHashedString& heldItem, std::int32_t* hops) override
+    {
+        return m_Navigator.FindHintScene(heldItem, hops);
+    }
+    std::int32_t GetExitScenes(CScene** out, std::int32_t max) override { return m_Navigator.GetExitScenes(out, max); }
+    std::int32_t GetExitObjects(CSceneObject** out, std::int32_t max) override
+    {
+        return m_Navigator.GetExitObjects(out, max);
+    }
+    std::int32_t GetCloseupObjects(CSceneObject** out, std::int32_t max) override
+    {
+        return m_Navigator.GetCloseupObjects(out, max);
+    }
+    std::int32_t GetCloseupScenes(CScene** out, std::int32_t max) const { return m_Navigator.GetCloseupScenes(out, max); }
+    bool HasHintObject(const vx::misc::CHashedString& heldItem) const { return m_Navigator.HasHintObject(heldItem); }
+    scripts::CMinigameBlock* GetFirstActiveMinigameBlock() const { return m_Navigator.GetFirstActiveMinigameBlock(); }
+    std::int32_t GetActiveMinigameBlockCount() const { return m_Navigator.GetActiveMinigameBlockCount(); }
     void SetOverlayVisible(bool visible) override { m_Overlay.SetVisible(visible); }
     void DrawOverlay(vx::graphics::CRenderer& renderer) override { m_Overlay.Draw(renderer); }
     bool ClickOverlay(const vx::misc::IntVector& point) override { return m_Overlay.Click(point); }
