@@ -18,10 +18,11 @@ namespace {
 constexpr const char* kLogChannel = "video";
 
 // The live hosts in creation order, and "flash.ocx" while any of them lives.
+// The list is never destroyed: a host held by a static may go after it.
 std::vector<CFlash*>& LiveHosts()
 {
-    static std::vector<CFlash*> hosts;
-    return hosts;
+    static auto* hosts = new std::vector<CFlash*>;
+    return *hosts;
 }
 flash::Module* g_Module = nullptr;
 
