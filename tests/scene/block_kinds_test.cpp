@@ -159,3 +159,23 @@ TEST_F(BlockTest, GroupBlocksAndUnblocksItsMembers)
     EXPECT_FALSE(door.IsActive());
     EXPECT_FALSE(Click("door"));
 }
+
+TEST_F(BlockTest, BlocksNamingWhatTheLevelLacksStayInactive)
+{
+    LoadHall({"door", "gate"},
+             EmptyHandAction("ghost", "nowhere") +
+                 "<scene_block guid=\"exit\" id=\"exit\" object=\"gate\" scene=\"attic\"/>"
+                 "<minigame_block guid=\"pz\" id=\"pz\" minigame=\"unknown\"/>" +
+                 EmptyHandAction("door", "door"));
+    EXPECT_EQ(env.CountLog("script block 'ghost' of scene 'hall': object 'nowhere' not found"), 1);
+    EXPECT_EQ(env.CountLog("script block 'exit' of scene 'hall': scene 'attic' not found"), 1);
+    env.ClearMessageBoxes();
+    Frame();
+    ASSERT_EQ(env.MessageBoxes().size(), 1u);
+    EXPECT_EQ(env.MessageBoxes()[0].text, "Minigame is not registered: 'unknown'");
+    EXPECT_EQ(ActiveActions(), 1u) << "only the door";
+    EXPECT_TRUE(Set().GetNavigator().GetActiveSceneBlocks().empty());
+    EXPECT_FALSE(Click("gate"));
+    EXPECT_TRUE(Click("door")) << "the level plays on";
+    EXPECT_EQ(Busy(), 0);
+}
