@@ -147,6 +147,11 @@ public:
     void BeginOpening() { ++m_Openings; }
     void EndOpening();
 
+    // Nested notifications; false when they are nested too deep to be
+    // anything but a loop of blocks that notify each other at once.
+    bool EnterCascade() { return m_Cascade < kMaxCascade ? (++m_Cascade, true) : false; }
+    void LeaveCascade() { --m_Cascade; }
+
     void SaveState(CSaveWriter& writer) const;
     // False (logged) for another scene set count, guid or block count, or a
     // stream that ran out; the blocks read before stay loaded.
@@ -168,6 +173,8 @@ private:
     std::int32_t m_Busy = 0;
     std::int32_t m_Openings = 0;
     bool m_SaveDue = false;
+    static constexpr std::int32_t kMaxCascade = 256;
+    std::int32_t m_Cascade = 0;
 };
 
 } // namespace ka

@@ -179,3 +179,12 @@ TEST_F(BlockTest, BlocksNamingWhatTheLevelLacksStayInactive)
     EXPECT_TRUE(Click("door")) << "the level plays on";
     EXPECT_EQ(Busy(), 0);
 }
+
+TEST_F(BlockTest, CycleThatIsItsOwnLoopInputStopsWithALogLine)
+{
+    LoadHall({"door"}, "<cycle guid=\"c\" id=\"c\">" + Inputs("loop_blocks", {"c"}) + "</cycle>" +
+                           EmptyHandAction("door", "door"));
+    Frame();
+    EXPECT_GE(env.CountLog("script block 'c' of scene 'hall': its outputs notify it back without end"), 1);
+    EXPECT_TRUE(Click("door")) << "the level plays on";
+}

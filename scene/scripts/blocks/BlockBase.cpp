@@ -37,8 +37,17 @@ CBlockBase::~CBlockBase() = default;
 
 void CBlockBase::NotifyOutputs(bool restoring)
 {
+    // Blocks that notify each other back at once (a cycle that is its own
+    // loop input, a loop of immediate commands) would recurse without end.
+    CLevelScripts& level = m_Scripts.GetLevelScripts();
+    if (!level.EnterCascade()) {
+        LogRefusal("script block '%s' of scene '%s': its outputs notify it back without end; the cascade stops here",
+                   GetId().CStr(), m_Scripts.GetScene().GetName().CStr());
+        return;
+    }
     // By index: a cascade never changes the outputs, only the blocks' states.
     for (std::size_t i = 0; i < m_Outputs.size(); ++i) m_Outputs[i]->ReceiveInput(*this, restoring);
+    level.LeaveCascade();
 }
 
 CScene* CBlockBase::GetScene() const { return &m_Scripts.GetScene(); }
