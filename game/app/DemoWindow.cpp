@@ -44,6 +44,8 @@ void CDemoWindow::Draw(vx::graphics::CRenderer& r)
     if (m_TitleFont)
         r.DrawText(m_TitleFont, m_Title, kTitleRect, kTitleFlags, 0, white, none, white, none, -1, -1);
     if (m_TextFont) r.DrawText(m_TextFont, m_Text, kTextRect, kTextFlags, 0, white, none, white, none, -1, -1);
+    // The controls window over the scene.
+    CBaseWindow::Draw(r);
 }
 
 } // namespace game

@@ -4,6 +4,7 @@
 #include "core/log/Log.h"
 #include "core/resources/Declaration.h"
 #include "core/settings/SettingsGroup.h"
+#include "game/app/DemoDialog.h"
 #include "game/app/DemoWindow.h"
 #include "graphics/Renderer.h"
 #include "graphics/cursor/CursorManager.h"
@@ -41,10 +42,12 @@ bool CMinimalApplication::Init()
     else SetScreenMode(false, true, 1920, 1080);
     LoadResources();
     PrepareCursors();
-    SetMainWindow(vx::gui::WindowPtr(new CDemoWindow));
+    const vx::gui::WindowPtr scene(new CDemoWindow);
+    SetMainWindow(scene);
     // The music loops from the first frame on; the chime greets over it.
-    vx::sound::CAudioManager::Instance().PlaySound(kMusic);
+    const std::int32_t music = vx::sound::CAudioManager::Instance().PlaySound(kMusic);
     vx::sound::CAudioManager::Instance().PlaySound(kWelcomeSound);
+    scene->ShowModal(vx::gui::WindowPtr(new CDemoDialog(music)));
     // The start-up is on disk before the loop begins.
     vx::core::CLog::Instance().Flush();
     return true;

@@ -154,9 +154,18 @@ struct Reference {
         if (right <= left || bottom <= top) return Fail("the line has no glyphs");
         textBox = IntRect(left, top, right - left, bottom - top);
 
-        // The software cursor is centred on the pointer.
+        // The software cursor is centred on the pointer, which stands over the
+        // even middle of the controls window's background.
         const int cw = static_cast<int>(cursor.GetWidth()), ch = static_cast<int>(cursor.GetHeight());
         cursorBox = IntRect(pointer.X - cw / 2, pointer.Y - ch / 2, cw, ch);
+        vx::misc::imagelib::CImageBuffer frame;
+        if (!Decode(SurfacePath(textures, "ui_frame").c_str(), frame)) return Fail("no window background");
+        const int fx = static_cast<int>(frame.GetWidth()) / 2, fy = static_cast<int>(frame.GetHeight()) / 2;
+        for (int y = cursorBox.Y - 16; y < cursorBox.Y + ch + 16; ++y)
+            for (int x = cursorBox.X - 16; x < cursorBox.X + cw + 16; ++x) {
+                Blend(expected, frame, fx, fy, 1, 1, x, y, 0xFFFFFFFFu);
+                Blend(textShifted, frame, fx, fy, 1, 1, x, y, 0xFFFFFFFFu);
+            }
         Blend(expected, cursor, 0, 0, cw, ch, cursorBox.X, cursorBox.Y, 0xFFFFFFFFu);
         Blend(textShifted, cursor, 0, 0, cw, ch, cursorBox.X, cursorBox.Y, 0xFFFFFFFFu);
         return true;

@@ -195,6 +195,42 @@ Canvas PaintButton()
     return c;
 }
 
+// A bordered rectangle with a vertical shade: the controls' pictures.
+void Panel(Canvas& c, int x0, int w, int h, Rgba fill, Rgba border, int borderWidth)
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool edge = x < borderWidth || y < borderWidth || x >= w - borderWidth || y >= h - borderWidth;
+            const float t = h > 1 ? y / float(h - 1) : 0.0f;
+            c.At(x0 + x, y) = edge ? border : Rgba{fill.r - 0.08f * t, fill.g - 0.08f * t, fill.b - 0.08f * t, fill.a};
+        }
+}
+
+Canvas PaintPushButton()
+{
+    // Four states side by side: normal, over, pressed, disabled.
+    Canvas c(4 * 96, 40);
+    const Rgba fills[4] = {{0.30f, 0.18f, 0.12f, 1}, {0.45f, 0.30f, 0.18f, 1}, {0.20f, 0.10f, 0.06f, 1},
+                           {0.25f, 0.25f, 0.25f, 1}};
+    for (int s = 0; s < 4; ++s) Panel(c, s * 96, 96, 40, fills[s], {0.9f, 0.75f, 0.4f, 1}, 3);
+    return c;
+}
+
+// One bordered rectangle as a whole picture.
+Canvas PanelPicture(int w, int h, Rgba fill, Rgba border, int borderWidth)
+{
+    Canvas c(w, h);
+    Panel(c, 0, w, h, fill, border, borderWidth);
+    return c;
+}
+
+Canvas PaintCheck()
+{
+    Canvas c(28, 28);
+    c.Polygon({{5, 14}, {9, 10}, {12, 14}, {21, 4}, {25, 8}, {12, 23}}, {1.0f, 0.85f, 0.3f, 1});
+    return c;
+}
+
 Canvas PaintArrow()
 {
     Canvas c(32, 32);
@@ -219,6 +255,12 @@ int main(int argc, char** argv)
     const Picture pictures[] = {
         {"scenes/hall.png", PaintHall},      {"items/lantern.png", PaintLantern}, {"ui/frame.png", PaintFrame},
         {"ui/button.png", PaintButton},      {"cursors/arrow.png", PaintArrow},
+        {"ui/push.png", PaintPushButton},
+        {"ui/track.png", [] { return PanelPicture(64, 12, {0.15f, 0.1f, 0.08f, 1}, {0.6f, 0.5f, 0.3f, 1}, 2); }},
+        {"ui/thumb.png", [] { return PanelPicture(20, 32, {0.95f, 0.8f, 0.45f, 1}, {0.4f, 0.25f, 0.1f, 1}, 2); }},
+        {"ui/box.png", [] { return PanelPicture(28, 28, {0.12f, 0.08f, 0.06f, 1}, {0.9f, 0.75f, 0.4f, 1}, 3); }},
+        {"ui/check.png", PaintCheck},
+        {"ui/field.png", [] { return PanelPicture(48, 32, {0.05f, 0.04f, 0.06f, 0.9f}, {0.6f, 0.5f, 0.3f, 1}, 2); }},
     };
     for (const auto& p : pictures) {
         if (!p.paint().Save(out / p.name)) {
