@@ -54,7 +54,7 @@ public:
     std::span<scripts::CMinigameBlock* const> GetActiveMinigameBlocks() const { return m_Minigames; }
 
 private:
-    CSceneScripts& m_Scripts;
+    [[maybe_unused]] CSceneScripts& m_Scripts;
     std::vector<scripts::CActionBlock*> m_Actions;
     std::vector<scripts::CSceneBlock*> m_Exits;
     std::vector<scripts::CMinigameBlock*> m_Minigames;

@@ -144,10 +144,12 @@ bool CActionBlock::TryItemListClick(const CSceneObject& object, const vx::misc::
     const std::uint16_t lists = m_Record.GetCommandListCount();
     if (lists == 0 || !IsEnabled() || !IsOnObject(object) || GetActiveObject().Equals(heldItem)) return false;
     const CommandListRecord* list = m_Record.GetFirstCommandList();
-    for (std::uint16_t i = 0; i < lists; ++i, list = list->GetNext()) {
-        if (!list->GetActiveObject().Equals(heldItem)) continue;
-        RunOther(list->HasTree() ? list->GetTree() : nullptr);
-        return true;
+    for (std::uint16_t i = 0; i < lists; ++i) {
+        if (list->GetActiveObject().Equals(heldItem)) {
+            RunOther(list->HasTree() ? list->GetTree() : nullptr);
+            return true;
+        }
+        if (i + 1 < lists) list = list->GetNext();
     }
     return false;
 }
