@@ -16,6 +16,7 @@
 #include "sound/AudioManager.h"
 #include "sound/OggVorbisDecoder.h"
 #include "sound/OpenAlPool.h"
+#include "platform/ThreadCpuTime.h"
 #include "tools/soundgen/SoundGenerator.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -142,11 +144,39 @@ void BM_Sound_RefillPass64Slots_RatioToPeriod(benchmark::State& state)
     const auto after = pool->GetRefillStatistics();
     vx::sound::ShutdownOpenAL(true);
     std::filesystem::remove_all(folder);
-    // The floor: decoding alone what 64 slots play in one period.
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(EngineDecode(MusicFile()));
-    const double fileMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 4;
-    const double floorMs = fileMs * (vx::sound::kSoundRefillPeriodMs / 10000.0) * vx::sound::kSoundSlotCount;
+    // The floor: decoding alone what 64 slots play in one period, in processor
+    // time like the pass. Once by one decoder through the whole file, once by
+    // 64 decoders taking 8192-byte turns as the slots do (their states no
+    // longer share the caches); no OpenAL in either.
+    const double fileCpuMs = [] {
+        const long long c0 = vx::platform::GetThreadCpuNs();
+        for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(EngineDecode(MusicFile()));
+        return static_cast<double>(vx::platform::GetThreadCpuNs() - c0) / 1e6 / 4;
+    }();
+    const double secondsPerPeriod = vx::sound::kSoundRefillPeriodMs / 1000.0;
+    const double floorMs = fileCpuMs * (secondsPerPeriod / 10.0) * vx::sound::kSoundSlotCount;
+    const double turnsFloorMs = [&] {
+        std::vector<std::unique_ptr<vx::sound::COggVorbisDecoder>> decoders;
+        for (int i = 0; i < vx::sound::kSoundSlotCount; ++i) {
+            decoders.push_back(std::make_unique<vx::sound::COggVorbisDecoder>());
+            decoders.back()->OpenMemory(MusicFile().data(), MusicFile().size());
+        }
+        unsigned char block[vx::sound::kSoundChunkSize];
+        std::size_t bytes = 0;
+        const long long c0 = vx::platform::GetThreadCpuNs();
+        for (bool more = true; more;) {
+            more = false;
+            for (auto& decoder : decoders) {
+                const std::size_t got = decoder->Read(block, sizeof(block));
+                bytes += got;
+                more = more || got > 0;
+            }
+        }
+        benchmark::DoNotOptimize(block);
+        const double ms = static_cast<double>(vx::platform::GetThreadCpuNs() - c0) / 1e6;
+        const double periods = static_cast<double>(bytes) / (44100.0 * 4 * secondsPerPeriod * vx::sound::kSoundSlotCount);
+        return bytes > 0 ? ms / periods : 0.0;
+    }();
     const double passes = static_cast<double>(after.passes - before.passes);
     const double meanMs = passes > 0 ? (after.nanoseconds - before.nanoseconds) / passes / 1e6 : 0.0;
     const double cpuMs = passes > 0 ? (after.cpuNanoseconds - before.cpuNanoseconds) / passes / 1e6 : 0.0;
@@ -155,7 +185,10 @@ void BM_Sound_RefillPass64Slots_RatioToPeriod(benchmark::State& state)
     state.counters["period_ratio"] = meanMs / vx::sound::kSoundRefillPeriodMs;
     state.counters["cpu_period_ratio"] = cpuMs / vx::sound::kSoundRefillPeriodMs;
     state.counters["decode_floor_ms"] = floorMs;
-    state.counters["floor_ratio"] = floorMs > 0 ? meanMs / floorMs : 0.0;
+    state.counters["cpu_pass_ms"] = cpuMs;
+    state.counters["floor_period_ratio"] = floorMs / vx::sound::kSoundRefillPeriodMs;
+    state.counters["turns_floor_period_ratio"] = turnsFloorMs / vx::sound::kSoundRefillPeriodMs;
+    state.counters["floor_ratio"] = floorMs > 0 ? cpuMs / floorMs : 0.0;
     if (busy != vx::sound::kSoundSlotCount) state.SkipWithError("not every slot could be had");
 }
 BENCHMARK(BM_Sound_RefillPass64Slots_RatioToPeriod)->Unit(benchmark::kMillisecond)->Iterations(6);

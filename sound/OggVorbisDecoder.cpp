@@ -5,8 +5,13 @@
 #include "sound/SoundMessages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vx::sound {
 
@@ -15,6 +20,41 @@ constexpr const char* kChannel = "sound";
 
 void LogFailure(const char* what) { core::CLog::Instance().Write(kChannel, core::CLog::Warning, "%s", what); }
 } // namespace
+
+#if defined(__SSE2__)
+namespace {
+// Four samples scaled, NaN made 0, clamped and truncated toward zero.
+inline __m128i ConvertFour(const float* in)
+{
+    __m128 x = _mm_mul_ps(_mm_loadu_ps(in), _mm_set1_ps(32768.0f));
+    x = _mm_and_ps(x, _mm_cmpord_ps(x, x));
+    x = _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f));
+    return _mm_cvttps_epi32(x);
+}
+} // namespace
+#endif
+
+void ConvertToSample16(const float* const* pcm, int channels, std::size_t frames, std::int16_t* out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (channels == 1) {
+        for (; i + 8 <= frames; i += 8) {
+            const __m128i a = ConvertFour(pcm[0] + i), b = ConvertFour(pcm[0] + i + 4);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(a, b));
+        }
+    } else if (channels == 2) {
+        for (; i + 4 <= frames; i += 4) {
+            const __m128i l = ConvertFour(pcm[0] + i), r = ConvertFour(pcm[1] + i);
+            const __m128i lo = _mm_unpacklo_epi32(l, r), hi = _mm_unpackhi_epi32(l, r);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packs_epi32(lo, hi));
+        }
+    }
+#endif
+    const std::size_t stride = static_cast<std::size_t>(channels);
+    for (; i < frames; ++i)
+        for (std::size_t c = 0; c < stride; ++c) out[i * stride + c] = FloatToSample16(pcm[c][i]);
+}
 
 // ---- OggPageReader ----
 
@@ -249,10 +289,19 @@ std::size_t COggVorbisDecoder::Read(void* output, std::size_t byteCount)
         if (frames > 0) {
             const std::size_t take = std::min(static_cast<std::size_t>(frames), wanted / channels);
             if (out) {
-                for (std::size_t i = 0; i < take; ++i) {
-                    for (std::size_t c = 0; c < channels; ++c) {
-                        const std::int16_t sample = FloatToSample16(pcm[c][i]);
-                        std::memcpy(out + 2 * (produced + i * channels + c), &sample, 2);
+                unsigned char* at = out + 2 * produced;
+                const int count = static_cast<int>(channels);
+                if (reinterpret_cast<std::uintptr_t>(at) % alignof(std::int16_t) == 0) {
+                    ConvertToSample16(pcm, count, take, reinterpret_cast<std::int16_t*>(at));
+                } else {
+                    // An odd address: converted in steps through an aligned block.
+                    std::int16_t staged[1024];
+                    const std::size_t step = sizeof(staged) / sizeof(staged[0]) / channels;
+                    for (std::size_t done = 0; done < take; done += step) {
+                        const std::size_t n = std::min(step, take - done);
+                        const float* part[2] = {pcm[0] + done, channels > 1 ? pcm[1] + done : nullptr};
+                        ConvertToSample16(part, count, n, staged);
+                        std::memcpy(at + 2 * done * channels, staged, 2 * n * channels);
                     }
                 }
             }

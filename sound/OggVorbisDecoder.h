@@ -29,6 +29,11 @@ inline std::int16_t FloatToSample16(float sample)
     return static_cast<std::int16_t>(scaled);
 }
 
+// Frames of one or two planar float channels as interleaved 16-bit samples,
+// each exactly as FloatToSample16 gives it; vectorised where the processor
+// allows.
+void ConvertToSample16(const float* const* pcm, int channels, std::size_t frames, std::int16_t* out);
+
 // Pages and packets of one logical stream over a block in memory.
 class OggPageReader {
 public:

@@ -2,6 +2,7 @@
 #include "tests/sound/SoundTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -65,6 +66,48 @@ TEST(SoundDecoder, FloatSamplesScaleTruncateAndClamp)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(vx::sound::FloatToSample16(c.in), c.out);
+    }
+}
+
+TEST(SoundDecoder, BlockConversionGivesEverySampleAsTheSingleOne)
+{
+    // Edge values and a ramp across the whole range and beyond, at counts
+    // that leave every possible tail after the vector steps.
+    std::vector<float> values = {1.0f, -1.0f, 0.99998f, 0.99999f, -0.99999f, 1.0001f, -1.0001f,
+                                 -0.0f, 1e-6f, -1e-6f, 1e30f, -1e30f,
+                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+    for (int i = -300; i <= 300; ++i) values.push_back(static_cast<float>(i) / 277.0f);
+    for (int channels : {1, 2}) {
+        for (std::size_t frames : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{7},
+                                   std::size_t{9}, values.size()}) {
+            SCOPED_TRACE(testing::Message() << channels << " channels, " << frames << " frames");
+            std::vector<float> left(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(frames));
+            std::vector<float> right(left.rbegin(), left.rend());
+            const float* pcm[2] = {left.data(), right.data()};
+            std::vector<std::int16_t> out(frames * channels + 1, 12345);
+            vx::sound::ConvertToSample16(pcm, channels, frames, out.data());
+            for (std::size_t i = 0; i < frames; ++i)
+                for (int c = 0; c < channels; ++c)
+                    ASSERT_EQ(out[i * channels + c], vx::sound::FloatToSample16(pcm[c][i])) << "frame " << i;
+            EXPECT_EQ(out.back(), 12345); // nothing written past the frames
+        }
+    }
+}
+
+TEST(SoundDecoder, ReadIntoAnOddAddressGivesTheSameBytes)
+{
+    const auto file = Sweep(2, 44100, 0.5);
+    COggVorbisDecoder aligned, odd;
+    ASSERT_TRUE(aligned.OpenMemory(file.data(), file.size()));
+    ASSERT_TRUE(odd.OpenMemory(file.data(), file.size()));
+    alignas(16) unsigned char a[8192];
+    alignas(16) unsigned char b[8193];
+    for (;;) {
+        const std::size_t got = aligned.Read(a, sizeof(a));
+        ASSERT_EQ(odd.Read(b + 1, sizeof(a)), got);
+        if (got == 0) break;
+        ASSERT_EQ(std::memcmp(a, b + 1, got), 0);
     }
 }
 
