@@ -9,8 +9,11 @@
 //   backend, every slot streaming stereo music at 44100 Hz: "period_ratio" =
 //   the mean time of one pass / its 20 ms period (under 0.1 is the target);
 //   "cpu_period_ratio" the same in processor time of the worker, which a busy
-//   machine does not inflate; "floor_ratio" = that time / decoding alone the sound the 64 slots play in
-//   one period, measured in the same run.
+//   machine does not inflate. Beside it, in the same run and in processor
+//   time, the decode floors as ratios to the period: "floor_period_ratio" for
+//   one decoder decoding alone what the 64 slots play in one period,
+//   "turns_floor_period_ratio" for 64 decoders taking 8192-byte turns as the
+//   slots do; "floor_ratio" = the pass / the first floor.
 #include "core/pack/PackFileSystem.h"
 #include "core/time/TimeSystem.h"
 #include "sound/AudioManager.h"
