@@ -134,6 +134,7 @@ void CSoundSlot::CreateObjects()
     }
     m_HasObjects = true;
     m_NextBuffer = -1;
+    for (std::int32_t& bytes : m_BufferBytes) bytes = -1; // unknown until filled
     ApplyGain();
 }
 
@@ -199,7 +200,7 @@ void CSoundSlot::Start()
         const std::size_t got = ReadStream(data, sizeof(data));
         if (got == 0) break;
         alBufferData(m_Buffers[i], format, data, static_cast<ALsizei>(got), m_Decoder.GetRate());
-        CheckAlError(kSource, __LINE__);
+        m_BufferBytes[i] = CheckAlError(kSource, __LINE__) ? static_cast<std::int32_t>(got) : -1;
         alSourceQueueBuffers(m_Source, 1, &m_Buffers[i]);
         CheckAlError(kSource, __LINE__);
         ++queued;
@@ -282,14 +283,20 @@ void CSoundSlot::Update()
         ALuint buffer = 0;
         alSourceUnqueueBuffers(m_Source, 1, &buffer);
         if (!CheckAlError(kSource, __LINE__)) break;
-        ALint size = 0;
-        alGetBufferi(buffer, AL_SIZE, &size);
-        CheckAlError(kSource, __LINE__);
+        // The size it was given spares asking OpenAL for it.
+        int index = 0;
+        while (index < kSoundBufferCount && m_Buffers[index] != buffer) ++index;
+        ALint size = index < kSoundBufferCount ? m_BufferBytes[index] : -1;
+        if (size < 0) {
+            alGetBufferi(buffer, AL_SIZE, &size);
+            CheckAlError(kSource, __LINE__);
+        }
         if (size > 0) m_PlayedFrames += size / BytesPerFrame();
         const std::size_t got = ReadStream(data, sizeof(data));
         if (got > 0) {
             alBufferData(buffer, format, data, static_cast<ALsizei>(got), m_Decoder.GetRate());
-            CheckAlError(kSource, __LINE__);
+            const bool filled = CheckAlError(kSource, __LINE__);
+            if (index < kSoundBufferCount) m_BufferBytes[index] = filled ? static_cast<std::int32_t>(got) : -1;
             alSourceQueueBuffers(m_Source, 1, &buffer);
             CheckAlError(kSource, __LINE__);
             requeued = true;

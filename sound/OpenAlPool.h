@@ -109,6 +109,7 @@ private:
 
     COggVorbisDecoder m_Decoder{kSoundChunkSize};
     unsigned m_Buffers[kSoundBufferCount] = {};
+    std::int32_t m_BufferBytes[kSoundBufferCount] = {}; // what each buffer was last given
     std::int32_t m_NextBuffer = -1; // the oldest queued buffer, -1 when none is
     unsigned m_Source = 0;
     bool m_HasObjects = false;
