@@ -64,6 +64,8 @@ bool DecodeInputRecords(const unsigned char* data, std::size_t size, std::vector
 class CInputPlayer {
 public:
     static CInputPlayer& Instance();
+    // Stopped, with no records (tests run whole in one process this way).
+    static void Shutdown() { Instance() = CInputPlayer(); }
 
     // Reads a recording. A file that cannot be opened gives false and keeps the
     // records loaded before; any other failure shows the "file is damaged"
@@ -101,6 +103,7 @@ private:
 class CInputRecorder {
 public:
     static CInputRecorder& Instance();
+    static void Shutdown() { Instance() = CInputRecorder(); }
 
     void Start();
     void Start(std::int32_t rootGroupTime);

@@ -18,6 +18,17 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300
 
+# Each test binary once more as a whole, all its cases in one process, so that
+# no case depends on the fresh process CTest gives it (tests/support/whole/
+# shuts the services down after each case). The binaries of sound, anim, gui
+# and scene join once the audio manager and the quest data can be shut down.
+for name in test_platform test_core test_frame test_graphics test_video test_tools test_e2e; do
+  [ -x "build/asan/tests/$name" ] || continue
+  echo "whole: $name"
+  (cd build/asan/tests && VX_PLATFORM=headless ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \
+    timeout 900 "./$name" --gtest_brief=1)
+done
+
 # The fuzz corpora once more under clang's sanitizers, which catch pointer
 # arithmetic outside an array that GCC's miss. Only the replay programs are built.
 cmake -S . -B build/clang-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -15,6 +15,19 @@ CLog& CLog::Instance()
     return *log;
 }
 
+void CLog::Shutdown()
+{
+    CLog& log = Instance();
+    std::lock_guard<std::recursive_mutex> lock(log.m_Lock);
+    if (log.m_File) std::fclose(log.m_File);
+    log.m_File = nullptr;
+    log.m_Opened = false;
+    log.m_Held.clear();
+    log.m_HeldBytes = 0;
+    log.m_Quiet = false;
+    log.m_TickSource = nullptr;
+}
+
 std::uint32_t CLog::Ticks() const
 {
     return m_TickSource ? m_TickSource() : platform::GetTickCountMs();

@@ -22,6 +22,10 @@ public:
     enum Level { Detail = 0, Info = 1, Warning = 2, Error = 3 };
 
     static CLog& Instance();
+    // Back to the state of a fresh process: the file closed, nothing held,
+    // not yet opened, not quiet, the system clock. The object itself stays
+    // (threads may still log).
+    static void Shutdown();
 
     bool Open(const char16_t* path);
     void Close();

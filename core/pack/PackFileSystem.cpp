@@ -96,14 +96,19 @@ void ReportLoose(std::uintptr_t userData, const char* path)
 
 CPackFileSystem& CPackFileSystem::Instance()
 {
-    static CPackFileSystem* const pack = [] {
-        if (!g_Pack) {
-            g_Pack = new CPackFileSystem();
-            g_Pack->Setup(ToNativePath(GetProgramFolder()), nullptr);
-        }
-        return g_Pack;
-    }();
-    return *pack;
+    if (!g_Pack) {
+        g_Pack = new CPackFileSystem();
+        g_Pack->Setup(ToNativePath(GetProgramFolder()), nullptr);
+    }
+    return *g_Pack;
+}
+
+void CPackFileSystem::Shutdown()
+{
+    if (!g_Pack) return;
+    g_Pack->Teardown();
+    delete g_Pack;
+    g_Pack = nullptr;
 }
 
 CPackFileSystem& CPackFileSystem::Init(const char* folder, const char* language)

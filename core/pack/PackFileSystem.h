@@ -71,6 +71,9 @@ public:
     // program does; "": no language). Returned files of the previous set-up
     // become invalid. For tests and tools; the program uses Instance only.
     static CPackFileSystem& Init(const char* folder, const char* language);
+    // Ends the process's instance; the next Instance makes a fresh one (tests
+    // run whole in one process this way).
+    static void Shutdown();
 
     CPackFileSystem(const CPackFileSystem&) = delete;
     CPackFileSystem& operator=(const CPackFileSystem&) = delete;

@@ -170,6 +170,8 @@ bool CSettingsRefCountedConstString::operator<(const CSettingsRefCountedConstStr
     return m_Entry != other.m_Entry && Text() < other.Text();
 }
 
+void CSettingsRefCountedConstString::ResetPool() { Collect(); }
+
 std::size_t CSettingsRefCountedConstString::PoolTotalBytes() { return Pool().totalBytes; }
 std::size_t CSettingsRefCountedConstString::PoolReferencedBytes() { return Pool().referencedBytes; }
 

@@ -55,6 +55,9 @@ public:
     static std::size_t PoolEntryCount();
     // The references to the pooled copy of a text (0 when it is not pooled).
     static std::size_t PoolReferenceCount(std::string_view text);
+    // Drops every pooled text that no value references (tests run whole in
+    // one process this way; the pool itself lives until the process ends).
+    static void ResetPool();
 
 private:
     void Release();

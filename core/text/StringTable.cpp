@@ -127,11 +127,21 @@ bool ReadStringsXml(const char* xml, std::size_t length, std::vector<StringTable
     return ParseXml(xml, length, &state, nullptr, OnStringAttribute, nullptr, nullptr, OnStringText);
 }
 
+namespace {
+CStringTable* g_StringTable = nullptr;
+} // namespace
+
 CStringTable& CStringTable::Instance()
 {
-    // Never destroyed: texts are used until the process ends.
-    static CStringTable* table = new CStringTable();
-    return *table;
+    // Not destroyed at exit: texts are used until the process ends.
+    if (!g_StringTable) g_StringTable = new CStringTable();
+    return *g_StringTable;
+}
+
+void CStringTable::Shutdown()
+{
+    delete g_StringTable;
+    g_StringTable = nullptr;
 }
 
 void CStringTable::Unload()

@@ -44,6 +44,9 @@ bool ReadStringsXml(const char* xml, std::size_t length, std::vector<StringTable
 class CStringTable {
 public:
     static CStringTable& Instance();
+    // Ends the process's instance; the next Instance makes a fresh one (tests
+    // run whole in one process this way).
+    static void Shutdown();
 
     CStringTable(const CStringTable&) = delete;
     CStringTable& operator=(const CStringTable&) = delete;

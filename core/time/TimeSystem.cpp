@@ -298,12 +298,35 @@ void CTimeGroup::RemoveChild(CTimeGroup* child)
 
 std::atomic<std::int32_t> CTimeSystem::s_PublishedTime{0};
 
+namespace {
+CTimeSystem* g_TimeSystem = nullptr;
+} // namespace
+
 CTimeSystem& CTimeSystem::Instance()
 {
-    // Never destroyed: timers held by static objects may be released at exit
-    // in any order.
-    static CTimeSystem* const instance = new CTimeSystem();
-    return *instance;
+    // Not destroyed at exit: timers held by static objects may be released
+    // then in any order.
+    if (!g_TimeSystem) g_TimeSystem = new CTimeSystem();
+    return *g_TimeSystem;
+}
+
+void CTimeSystem::Shutdown()
+{
+    if (!g_TimeSystem) return;
+    // Made fresh in place: services that outlive this call keep handles to
+    // the old tree, which stop resolving (serials are never reused).
+    CTimeSystem& system = *g_TimeSystem;
+    while (!system.m_Groups.empty())
+        system.DestroyLiveGroup(system.m_Groups.begin()->first);
+    while (!system.m_Timers.empty())
+        system.DestroyLiveTimer(system.m_Timers.begin()->first);
+    system.m_GroupsByName.clear();
+    system.m_Source = CTimeSource(ClockFunction());
+    system.m_Source.Start();
+    system.m_Root = system.CreateGroup(std::string_view(), nullptr);
+    system.m_CurrentTime = time_detail::TruncateMs(system.m_Source.GetElapsedMsPrecise());
+    system.m_Offset = 20.0;
+    system.m_FrameDelta = 0;
 }
 
 template <typename T, typename... Args>

@@ -265,6 +265,11 @@ public:
     // The process-wide time system, created (and its clock started) on first
     // use and never destroyed.
     static CTimeSystem& Instance();
+    // Makes the process's time system as fresh as a new one (every group and
+    // timer destroyed, a new root, the platform clock), in place, so that the
+    // handles other services keep stop resolving instead of dangling. Tests
+    // run whole in one process this way.
+    static void Shutdown();
 
     // An independent time system on the given clock (the platform's monotonic
     // clock when empty).

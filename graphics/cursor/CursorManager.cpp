@@ -21,10 +21,20 @@ constexpr const char* kChannel = "cursor";
 
 } // namespace
 
+namespace {
+CCursorManager* g_CursorManager = nullptr;
+} // namespace
+
 CCursorManager& CCursorManager::Instance()
 {
-    static CCursorManager* manager = new CCursorManager(CTextureManager::Instance());
-    return *manager;
+    if (!g_CursorManager) g_CursorManager = new CCursorManager(CTextureManager::Instance());
+    return *g_CursorManager;
+}
+
+void CCursorManager::Shutdown()
+{
+    delete g_CursorManager;
+    g_CursorManager = nullptr;
 }
 
 CCursorManager::CCursorManager(CTextureManager& textures) : m_Textures(textures)

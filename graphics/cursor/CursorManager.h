@@ -74,6 +74,9 @@ public:
 
     // The manager of the running program, created on first use, never destroyed.
     static CCursorManager& Instance();
+    // Ends the process's instance; the next Instance makes a fresh one (tests
+    // run whole in one process this way).
+    static void Shutdown();
 
     // A manager of its own (tests) over the given texture manager. The
     // built-in table is prepared at once.

@@ -11,11 +11,22 @@ namespace vx::core {
 using graphics::CFont;
 using graphics::kFontLogChannel;
 
+namespace {
+CFontManager* g_FontManager = nullptr;
+} // namespace
+
 CFontManager& CFontManager::Instance()
 {
-    // Never destroyed: fonts are looked up until the process ends.
-    static CFontManager* const manager = new CFontManager();
-    return *manager;
+    // Not destroyed at exit: fonts are looked up until the process ends.
+    if (!g_FontManager) g_FontManager = new CFontManager();
+    return *g_FontManager;
+}
+
+void CFontManager::Shutdown()
+{
+    if (g_FontManager) g_FontManager->Reset();
+    delete g_FontManager;
+    g_FontManager = nullptr;
 }
 
 const CFontManager::CachedData* CFontManager::FindCachedData(std::string_view path) const

@@ -24,6 +24,9 @@ class CFontManager : public CResourceManager<graphics::CFont, FontDeclaration> {
 public:
     // Created on first use.
     static CFontManager& Instance();
+    // Ends the process's instance; the next Instance makes a fresh one (tests
+    // run whole in one process this way).
+    static void Shutdown();
 
     CFontManager() = default;
     ~CFontManager() override = default;

@@ -43,15 +43,24 @@ int CompareIds(const char* a, std::size_t aLength, const char* b, std::size_t bL
 
 } // namespace
 
+namespace {
+CAlphaMaskTable* g_AlphaMasks = nullptr;
+} // namespace
+
 CAlphaMaskTable& CAlphaMaskTable::Instance()
 {
-    // Never destroyed: callers may hit-test until the process ends.
-    static CAlphaMaskTable* const table = [] {
-        auto* t = new CAlphaMaskTable();
-        t->Load();
-        return t;
-    }();
-    return *table;
+    // Not destroyed at exit: callers may hit-test until the process ends.
+    if (!g_AlphaMasks) {
+        g_AlphaMasks = new CAlphaMaskTable();
+        g_AlphaMasks->Load();
+    }
+    return *g_AlphaMasks;
+}
+
+void CAlphaMaskTable::Shutdown()
+{
+    delete g_AlphaMasks;
+    g_AlphaMasks = nullptr;
 }
 
 CAlphaMaskTable::~CAlphaMaskTable() { Release(); }

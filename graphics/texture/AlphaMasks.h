@@ -77,6 +77,9 @@ public:
     // The table of the running program; its construction loads the file.
     // Never destroyed.
     static CAlphaMaskTable& Instance();
+    // Ends the process's instance; the next Instance makes a fresh one (tests
+    // run whole in one process this way).
+    static void Shutdown();
 
     // An empty table (nothing loaded).
     CAlphaMaskTable() = default;

@@ -35,10 +35,22 @@ void QueueName(std::uintptr_t user, const char* name)
 
 } // namespace
 
+namespace {
+CTextureManager* g_TextureManager = nullptr;
+} // namespace
+
 CTextureManager& CTextureManager::Instance()
 {
-    static CTextureManager* manager = new CTextureManager();
-    return *manager;
+    if (!g_TextureManager) g_TextureManager = new CTextureManager();
+    return *g_TextureManager;
+}
+
+void CTextureManager::Shutdown()
+{
+    delete g_TextureManager;
+    g_TextureManager = nullptr;
+    // Image files come from loose files again until a manager is made.
+    misc::imagelib::SetImageFileSource(nullptr, nullptr);
 }
 
 CTextureManager::CTextureManager() : m_Pool(this)

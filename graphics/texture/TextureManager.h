@@ -27,6 +27,9 @@ public:
 
     // The manager of the running program, created on first use, never destroyed.
     static CTextureManager& Instance();
+    // Ends the process's instance; the next Instance makes a fresh one (tests
+    // run whole in one process this way).
+    static void Shutdown();
 
     // A manager of its own (tests); installs the pack as the image file source.
     CTextureManager();

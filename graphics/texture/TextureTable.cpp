@@ -268,11 +268,21 @@ bool WriteTextureTableImage(const std::string& path, const void* data, std::size
 
 // ---- CTextureDeclarationTable ----
 
+namespace {
+CTextureDeclarationTable* g_TextureTable = nullptr;
+} // namespace
+
 CTextureDeclarationTable& CTextureDeclarationTable::Instance()
 {
-    // Never destroyed: texture handles point into the image until the end.
-    static CTextureDeclarationTable* const table = new CTextureDeclarationTable();
-    return *table;
+    // Not destroyed at exit: texture handles point into the image until the end.
+    if (!g_TextureTable) g_TextureTable = new CTextureDeclarationTable();
+    return *g_TextureTable;
+}
+
+void CTextureDeclarationTable::Shutdown()
+{
+    delete g_TextureTable;
+    g_TextureTable = nullptr;
 }
 
 CTextureDeclarationTable::~CTextureDeclarationTable() { Release(); }

@@ -248,6 +248,9 @@ class CTextureDeclarationTable {
 public:
     // The table of the running program, created empty on first use.
     static CTextureDeclarationTable& Instance();
+    // Ends the process's instance; the next Instance makes a fresh one (tests
+    // run whole in one process this way).
+    static void Shutdown();
 
     CTextureDeclarationTable() = default;
     ~CTextureDeclarationTable();
