@@ -20,9 +20,10 @@ ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300
 
 # Each test binary once more as a whole, all its cases in one process, so that
 # no case depends on the fresh process CTest gives it (tests/support/whole/
-# shuts the services down after each case). The binaries of sound, anim, gui
-# and scene join once the audio manager and the quest data can be shut down.
-for name in test_platform test_core test_frame test_graphics test_video test_tools test_e2e; do
+# shuts the services down after each case). The binaries of sound (OpenAL
+# Soft reads its wave-backend configuration once per process) and scene (the
+# quest data has no Shutdown yet) join once they pass whole.
+for name in test_platform test_core test_frame test_graphics test_video test_anim test_gui test_tools test_e2e; do
   [ -x "build/asan/tests/$name" ] || continue
   echo "whole: $name"
   (cd build/asan/tests && VX_PLATFORM=headless ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \

@@ -32,12 +32,22 @@ T Read(const Object* object, Getter&& getter)
 
 // OpenAL Soft's mixer must stop before the library's own teardown at exit.
 void CloseAudioAtExit() { ShutdownOpenAL(true); }
+
+CAudioManager* g_AudioManager = nullptr;
 } // namespace
 
 CAudioManager& CAudioManager::Instance()
 {
-    static CAudioManager* manager = new CAudioManager();
-    return *manager;
+    if (!g_AudioManager) g_AudioManager = new CAudioManager();
+    return *g_AudioManager;
+}
+
+void CAudioManager::Reset()
+{
+    if (!g_AudioManager) return;
+    g_AudioManager->Shutdown();
+    delete g_AudioManager;
+    g_AudioManager = nullptr;
 }
 
 CAudioManager::CAudioManager()
@@ -45,7 +55,8 @@ CAudioManager::CAudioManager()
     core::CTimeSystem& time = core::CTimeSystem::Instance();
     m_TimeGroup = time.HandleOf(time.CreateGroup("AudioManager", time.GetRootGroup()));
     m_AudioReady = InitOpenAL(true);
-    std::atexit(CloseAudioAtExit);
+    static const bool closesAtExit = std::atexit(CloseAudioAtExit) == 0;
+    static_cast<void>(closesAtExit);
 }
 
 void CAudioManager::Shutdown()

@@ -36,6 +36,9 @@ public:
     // Stops every sound at once, drops the sound types and closes OpenAL
     // with the pool. Afterwards nothing plays.
     void Shutdown();
+    // Shuts the process's manager down and ends it; the next Instance makes
+    // a fresh one (tests run whole in one process this way).
+    static void Reset();
 
     // ---- What the running program calls ----
     void SetLoadOnDemand(bool onDemand) { m_LoadOnDemand = onDemand; }

@@ -22,6 +22,7 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "platform/d3d/NullDevice.h"
+#include "sound/AudioManager.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ public:
         mt::CThreadPool::Destroy();
         core::CInputPlayer::Shutdown();
         core::CInputRecorder::Shutdown();
+        sound::CAudioManager::Reset();
         // Users before what they use: cursors and fonts hold textures, the
         // texture manager points into the table, the table into the pack,
         // and every image's timer lives in the time system.
