@@ -100,11 +100,10 @@ void OnAudioDeviceChanged()
     if (!pool) return;
     // Declared first so that its boxes come after every lock is released.
     CMessageDeferral deferral;
-    core::CTimeSystem& time = core::CTimeSystem::Instance();
-    pool->SuspendAll(time.GetClockTimePrecise());
+    pool->SuspendAll();
     ShutdownOpenAL(false);
     InitOpenAL(false);
-    pool->ResumeAll(time.GetClockTimePrecise());
+    pool->ResumeAll();
 }
 
 // ---- CSoundSlot ----
@@ -339,6 +338,11 @@ double CSoundSlot::GetPosition()
     // Counted in whole frames, so that what a refill moves from the source's
     // offset to the played frames leaves the sum exactly as it was.
     std::int64_t frames = m_PlayedFrames;
+    // The offset first: a source that runs dry between the two reads reports
+    // an offset of 0, and the state read after it tells so.
+    ALint offset = 0;
+    alGetSourcei(m_Source, AL_SAMPLE_OFFSET, &offset);
+    const bool offsetRead = alGetError() == AL_NO_ERROR;
     ALint state = 0;
     alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
     if (state == AL_STOPPED) {
@@ -350,10 +354,8 @@ double CSoundSlot::GetPosition()
             alGetBufferi(m_Buffers[(m_NextBuffer + i) % kSoundBufferCount], AL_SIZE, &size);
             frames += size / BytesPerFrame();
         }
-    } else {
-        ALint offset = 0;
-        alGetSourcei(m_Source, AL_SAMPLE_OFFSET, &offset);
-        if (alGetError() == AL_NO_ERROR && offset > 0) frames += offset;
+    } else if (offsetRead && offset > 0) {
+        frames += offset;
     }
     alGetError();
     return m_PlayedTime + static_cast<double>(frames) / rate;
@@ -374,7 +376,7 @@ void CSoundSlot::Seek(double seconds)
     Start();
 }
 
-void CSoundSlot::Suspend(double clockMs)
+void CSoundSlot::Suspend()
 {
     m_Lock.Lock(); // kept until ResumeAfterDeviceChange
     const std::int32_t state = m_State.load();
@@ -391,7 +393,9 @@ void CSoundSlot::Suspend(double clockMs)
         const double length = m_Decoder.GetLength();
         if (m_Looping.load() && length > 0.0) position = std::fmod(position, length);
         m_SavedTime = position;
-        m_SavedClock = clockMs;
+        // Each slot's own clock, read with its position: suspending and seeking
+        // the slots before it takes a while that a single reading would miss.
+        m_SavedClock = core::CTimeSystem::Instance().GetClockTimePrecise();
         Stop();
     } else {
         // No objects but not stopped: it lost its device at an earlier change
@@ -401,10 +405,11 @@ void CSoundSlot::Suspend(double clockMs)
     DeleteObjects();
 }
 
-void CSoundSlot::ResumeAfterDeviceChange(double clockMs)
+void CSoundSlot::ResumeAfterDeviceChange()
 {
     CreateObjects();
     if (m_WasPlaying && IsBusy()) {
+        const double clockMs = core::CTimeSystem::Instance().GetClockTimePrecise();
         const double elapsed = m_WasPaused ? 0.0 : (clockMs - m_SavedClock) / 1000.0;
         double target = m_SavedTime + (elapsed > 0.0 ? elapsed : 0.0);
         const double length = m_Decoder.GetLength();
@@ -500,15 +505,15 @@ void CSoundSourcePool::UpdateAll()
     m_Passes.fetch_add(1);
 }
 
-void CSoundSourcePool::SuspendAll(double clockMs)
+void CSoundSourcePool::SuspendAll()
 {
     m_Lock.Lock(); // kept until ResumeAll
-    for (CSoundSlot& slot : m_Slots) slot.Suspend(clockMs);
+    for (CSoundSlot& slot : m_Slots) slot.Suspend();
 }
 
-void CSoundSourcePool::ResumeAll(double clockMs)
+void CSoundSourcePool::ResumeAll()
 {
-    for (CSoundSlot& slot : m_Slots) slot.ResumeAfterDeviceChange(clockMs);
+    for (CSoundSlot& slot : m_Slots) slot.ResumeAfterDeviceChange();
     m_Lock.Unlock();
 }
 

@@ -92,8 +92,9 @@ public:
     // The device change (pool lock held): Suspend takes the slot lock and keeps
     // it, notes what the slot was doing and deletes its OpenAL objects;
     // ResumeAfterDeviceChange makes new ones, lets it go on and releases the lock.
-    void Suspend(double clockMs);
-    void ResumeAfterDeviceChange(double clockMs);
+    // Both read the time system's clock for the slot itself.
+    void Suspend();
+    void ResumeAfterDeviceChange();
 
     // Pool use: closes the stream of a busy slot (under the slot lock).
     void Close();
@@ -140,8 +141,8 @@ public:
     void Release(CSoundSlot* slot);
 
     void UpdateAll();
-    void SuspendAll(double clockMs);
-    void ResumeAll(double clockMs);
+    void SuspendAll();
+    void ResumeAll();
     int CountBusy() const;
     CSoundSlot& Slot(int index) { return m_Slots[index]; }
 

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -347,10 +349,17 @@ TEST_F(GlDeviceTest, EventQueriesComplete)
     ASSERT_EQ(device->CreateQuery(D3DQUERYTYPE_EVENT, &q), D3D_OK);
     ASSERT_EQ(q->Issue(D3DISSUE_END), D3D_OK);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    // Polled against a deadline, not a count: llvmpipe's threads finish the
+    // frame whenever a loaded machine runs them.
     HRESULT hr = S_FALSE;
     BYTE done = 0;
-    for (int i = 0; i < 1000000 && hr == S_FALSE; ++i) hr = q->GetData(&done, 1, D3DGETDATA_FLUSH);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (hr == S_FALSE && std::chrono::steady_clock::now() < deadline) {
+        hr = q->GetData(&done, 1, D3DGETDATA_FLUSH);
+        if (hr == S_FALSE) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(done, TRUE);
     q->Release();
 }
 

@@ -1,3 +1,4 @@
+#include "core/time/TimeSystem.h"
 #include "platform/Platform.h"
 #include "sound/OpenAlPool.h"
 #include "sound/SoundMessages.h"
@@ -6,6 +7,7 @@
 #include <AL/al.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -28,7 +30,11 @@ protected:
         ASSERT_NE(pool, nullptr);
         vx::platform::ClearRecordedMessageBoxes();
     }
-    void TearDown() override { vx::sound::ShutdownOpenAL(true); }
+    void TearDown() override
+    {
+        vx::sound::ShutdownOpenAL(true);
+        vx::core::CTimeSystem::Instance().SetClock({});
+    }
 
     CSoundSlot* Play(const char* name, bool looping = false)
     {
@@ -42,6 +48,7 @@ protected:
 
     vx::test::SoundFolder folder;
     CSoundSourcePool* pool = nullptr;
+    double clock = 1000.0; // ms, for a test that holds the time system's clock
 };
 
 TEST_F(SoundPool, The65thSlotIsRefusedWithTheMessageWhile64Play)
@@ -103,6 +110,28 @@ TEST_F(SoundPool, PositionGrowsSteadilyAcrossRefills)
     EXPECT_LT(slot->GetPosition(), 0.05);
 }
 
+// Read back to back as the source runs dry: the moment it stops must not drop
+// the buffer it was playing from the position.
+TEST_F(SoundPool, ThePositionNeverStepsBackAsTheSourceRunsDry)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        CSoundSlot* slot = Play("short.ogg");
+        ASSERT_NE(slot, nullptr);
+        double last = 0.0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!slot->IsStopped() && std::chrono::steady_clock::now() < end) {
+            const double position = slot->GetPosition();
+            ASSERT_GE(position, last);
+            last = position;
+            slot->CheckEnd();
+        }
+        EXPECT_TRUE(slot->IsStopped());
+        EXPECT_NEAR(slot->GetPosition(), 0.05, 0.001);
+        pool->Release(slot);
+    }
+}
+
 TEST_F(SoundPool, ALoopingSlotKeepsPlayingPastItsEnd)
 {
     CSoundSlot* slot = Play("short.ogg", true);
@@ -123,26 +152,36 @@ TEST_F(SoundPool, DeviceChangeResumesPlayingSlotsNearTheirPlaces)
     SleepMs(300);
     paused->Pause();
     ASSERT_TRUE(WaitFor([&] { ended->CheckEnd(); return ended->IsStopped(); }, 2000));
+
+    // The change in its steps, with the time system's clock held still during
+    // each and 1.5 s apart between them: playing slots go on exactly that much
+    // further, plus at most what the mixer played in real time since.
+    vx::core::CTimeSystem& time = vx::core::CTimeSystem::Instance();
+    time.SetClock([this] { return clock; });
+    const auto start = std::chrono::steady_clock::now();
     double before[3];
     for (int i = 0; i < 3; ++i) before[i] = playing[i]->GetPosition();
     const double pausedAt = paused->GetPosition();
-
-    const auto start = std::chrono::steady_clock::now();
-    vx::sound::OnAudioDeviceChanged();
-    // Playing sounds go on where they would be now: the move took this long.
+    pool->SuspendAll();
+    vx::sound::ShutdownOpenAL(false);
+    clock += 1500.0;
+    ASSERT_TRUE(vx::sound::InitOpenAL(false));
+    pool->ResumeAll();
+    double after[3];
+    for (int i = 0; i < 3; ++i) after[i] = playing[i]->GetPosition();
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    ASSERT_TRUE(vx::sound::IsOpenALReady());
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(playing[i]->GetState(), CSoundSlot::Playing);
-        EXPECT_NEAR(playing[i]->GetPosition(), before[i] + took, 0.1);
+        EXPECT_GE(after[i], before[i] + 1.5 - 1e-6);
+        // Ahead of the wall clock by no more than the queue a late mixer may
+        // still have been catching up on.
+        EXPECT_LE(after[i], before[i] + 1.5 + took + 0.25);
     }
     // A new source keeps the slot's gain.
     ALfloat gain = 0.0f;
-    alGetSourcef(1, AL_GAIN, &gain); // sources are made anew; look at them all instead
     float found = 0.0f;
-    for (ALuint source = 1; source < 200; ++source) {
+    for (ALuint source = 1; source < 200; ++source) { // sources are made anew; look at them all
         if (!alIsSource(source)) continue;
         alGetSourcef(source, AL_GAIN, &gain);
         if (gain < 0.99f) found = gain;
@@ -155,7 +194,29 @@ TEST_F(SoundPool, DeviceChangeResumesPlayingSlotsNearTheirPlaces)
     EXPECT_TRUE(ended->IsStopped());
     SleepMs(200);
     EXPECT_NEAR(paused->GetPosition(), pausedAt, 0.05); // still silent
-    for (int i = 0; i < 3; ++i) EXPECT_GT(playing[i]->GetPosition(), before[i] + 0.1);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(WaitFor([&] { return playing[i]->GetPosition() > after[i] + 0.1; }, 5000)); // and sounding
+    }
+
+    // The handler itself, on the real clock again: the same places, never back
+    // and never ahead of the time that passed.
+    time.SetClock({});
+    const auto handlerStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) before[i] = playing[i]->GetPosition();
+    vx::sound::OnAudioDeviceChanged();
+    ASSERT_TRUE(vx::sound::IsOpenALReady());
+    for (int i = 0; i < 3; ++i) after[i] = playing[i]->GetPosition();
+    const double handlerTook =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - handlerStart).count();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(playing[i]->GetState(), CSoundSlot::Playing);
+        EXPECT_GE(after[i], before[i] - 1e-6);
+        EXPECT_LE(after[i], before[i] + handlerTook + 0.25);
+    }
+    EXPECT_EQ(paused->GetState(), CSoundSlot::Paused);
+    EXPECT_NEAR(paused->GetPosition(), pausedAt, 0.05);
     paused->Resume();
     EXPECT_EQ(paused->GetState(), CSoundSlot::Playing);
     EXPECT_TRUE(vx::platform::RecordedMessageBoxes().empty());
