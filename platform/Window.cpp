@@ -19,7 +19,7 @@ namespace vx::platform {
 namespace {
 
 struct State {
-    std::unique_ptr<detail::Backend> backend;
+    std::unique_ptr<detail::WindowDriver> backend;
     bool initialised = false;
     bool initFailed = false;
     std::vector<std::unique_ptr<detail::WindowRecord>> windows;
@@ -64,7 +64,7 @@ void Append(const detail::MessageList& list)
     for (const WindowMessage& m : list) Queue().push_back(m);
 }
 
-detail::Backend* B()
+detail::WindowDriver* B()
 {
     State& s = S();
     if (!s.backend) {
@@ -192,7 +192,7 @@ std::uint32_t RegisterWindowMessage(const std::u16string& name)
 
 WindowId CreateWindow(const char* className, std::uint32_t style, int x, int y, int width, int height)
 {
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!b || !className || !S().classes.count(className)) return 0;
     auto w = std::make_unique<detail::WindowRecord>();
     w->id = S().nextId++;
@@ -213,7 +213,7 @@ bool DestroyWindow(WindowId window)
     if (!w) return false;
     State& s = S();
     if (s.capture == window) s.capture = 0;
-    if (detail::Backend* b = B()) b->Destroy(*w);
+    if (detail::WindowDriver* b = B()) b->Destroy(*w);
     w->destroyed = true;
     return true;
 }
@@ -229,7 +229,7 @@ WindowId GetMainWindow()
 bool SetWindowStyle(WindowId window, std::uint32_t style)
 {
     detail::WindowRecord* w = Live(window);
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!w || !b) return false;
     if (!b->ApplyStyle(*w, style)) return false;
     w->style = style & ~WS_VISIBLE;
@@ -246,7 +246,7 @@ std::uint32_t GetWindowStyle(WindowId window)
 bool SetWindowPos(WindowId window, int zOrder, int x, int y, int width, int height, std::uint32_t flags)
 {
     detail::WindowRecord* w = Live(window);
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!w || !b) return false;
     if (zOrder == HWND_TOPMOST || zOrder == HWND_NOTOPMOST) {
         const bool on = zOrder == HWND_TOPMOST;
@@ -277,7 +277,7 @@ bool SetWindowPos(WindowId window, int zOrder, int x, int y, int width, int heig
 bool SetWindowFullscreen(WindowId window, bool fullscreen, int width, int height)
 {
     detail::WindowRecord* w = Live(window);
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!w || !b) return false;
     detail::MessageList out;
     const bool ok = b->ApplyFullscreen(*w, fullscreen, width, height, out);
@@ -301,7 +301,7 @@ bool IsWindowTopmost(WindowId window)
 bool SetWindowTitle(WindowId window, const std::u16string& title)
 {
     detail::WindowRecord* w = Live(window);
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!w || !b) return false;
     w->title = title;
     b->ApplyTitle(*w);
@@ -317,7 +317,7 @@ std::u16string GetWindowTitle(WindowId window)
 bool ShowWindow(WindowId window, int command)
 {
     detail::WindowRecord* w = Live(window);
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!w || !b) return false;
     detail::MessageList out;
     b->Show(*w, command, out);
@@ -334,7 +334,7 @@ bool IsWindowVisible(WindowId window)
 bool IsWindowMinimized(WindowId window)
 {
     detail::WindowRecord* w = Live(window);
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!w || !b) return false;
     b->Refresh(*w);
     return w->minimized;
@@ -343,7 +343,7 @@ bool IsWindowMinimized(WindowId window)
 bool SetForegroundWindow(WindowId window)
 {
     detail::WindowRecord* w = Live(window);
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!w || !b) return false;
     detail::MessageList out;
     const bool ok = b->Raise(*w, out);
@@ -354,14 +354,14 @@ bool SetForegroundWindow(WindowId window)
 bool IsForegroundWindow(WindowId window)
 {
     detail::WindowRecord* w = Live(window);
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     return w && b && b->IsForeground(*w);
 }
 
 void SetWindowMaximumSize(WindowId window, int width, int height)
 {
     detail::WindowRecord* w = Live(window);
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!w || !b) return;
     w->maxWidth = std::max(0, width);
     w->maxHeight = std::max(0, height);
@@ -371,7 +371,7 @@ void SetWindowMaximumSize(WindowId window, int width, int height)
 bool GetWindowRect(WindowId window, Rect& out)
 {
     detail::WindowRecord* w = Live(window);
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!w || !b) return false;
     b->Refresh(*w);
     out = w->rect;
@@ -381,7 +381,7 @@ bool GetWindowRect(WindowId window, Rect& out)
 bool GetClientRect(WindowId window, Rect& out)
 {
     detail::WindowRecord* w = Live(window);
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!w || !b) return false;
     b->Refresh(*w);
     out = {0, 0, w->clientWidth, w->clientHeight};
@@ -392,7 +392,7 @@ namespace {
 bool ClientOrigin(WindowId window, Point& origin)
 {
     detail::WindowRecord* w = Live(window);
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!w || !b) return false;
     b->Refresh(*w);
     const Rect frame = w->fullscreen ? Rect{} : b->FrameOf(w->style);
@@ -421,7 +421,7 @@ bool ScreenToClient(WindowId window, Point& point)
 
 bool AdjustWindowRect(Rect& rect, std::uint32_t style)
 {
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!b) return false;
     const Rect frame = b->FrameOf(style);
     rect.left -= frame.left;
@@ -439,19 +439,19 @@ NativeWindow* GetNativeWindow(WindowId window)
 
 bool GetWorkArea(Rect& out)
 {
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     return b && b->WorkArea(out);
 }
 
 bool GetDesktopMode(DisplayMode& out)
 {
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     return b && b->DesktopMode(out);
 }
 
 std::vector<DisplayMode> EnumerateDisplayModes()
 {
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!b) return {};
     std::vector<DisplayMode> modes = b->Modes();
     std::sort(modes.begin(), modes.end(), [](const DisplayMode& a, const DisplayMode& c) {
@@ -468,12 +468,12 @@ int GetScreenDpiY() { return 96; }
 
 void KeepDisplayOn()
 {
-    if (detail::Backend* b = B()) b->KeepDisplayOn();
+    if (detail::WindowDriver* b = B()) b->KeepDisplayOn();
 }
 
 bool PeekWindowMessage(WindowMessage& out)
 {
-    if (detail::Backend* b = B()) {
+    if (detail::WindowDriver* b = B()) {
         detail::MessageList list;
         b->Pump(S().input, list);
         Append(list);
@@ -540,13 +540,13 @@ bool IsKeyDown(int virtualKey)
 
 bool GetCursorPos(Point& screenPoint)
 {
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     return b && b->CursorPos(screenPoint);
 }
 
 bool SetCursorPos(Point screenPoint)
 {
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!b) return false;
     if (S().clipped) {
         const Rect& c = S().clip;
@@ -562,7 +562,7 @@ bool SetCursorPos(Point screenPoint)
 void SetCapture(WindowId window)
 {
     detail::WindowRecord* w = Live(window);
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!w || !b) return;
     S().capture = window;
     b->Capture(w, true);
@@ -575,7 +575,7 @@ void ReleaseCapture()
     detail::WindowRecord* w = Live(s.capture);
     const WindowId was = s.capture;
     s.capture = 0;
-    if (detail::Backend* b = B()) b->Capture(w, false);
+    if (detail::WindowDriver* b = B()) b->Capture(w, false);
     PostWindowMessage(was, WM_CAPTURECHANGED, 0, 0);
 }
 
@@ -584,7 +584,7 @@ WindowId GetCapture() { return S().capture; }
 bool ClipCursor(const Rect* screenRect)
 {
     State& s = S();
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     if (!b) return false;
     detail::WindowRecord* w = detail::MainWindowRecord();
     if (!screenRect) {
@@ -617,7 +617,7 @@ void SetSystemCursor(std::uint32_t cursorId, bool visible)
     State& s = S();
     s.cursorId = cursorId;
     s.cursorVisible = visible;
-    if (detail::Backend* b = B()) b->Cursor(cursorId, visible);
+    if (detail::WindowDriver* b = B()) b->Cursor(cursorId, visible);
 }
 
 std::uint32_t GetSystemCursor() { return S().cursorId; }
@@ -626,13 +626,13 @@ bool IsSystemCursorVisible() { return S().cursorVisible; }
 bool GetClipboardText(std::u16string& text)
 {
     text.clear();
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     return b && b->ClipboardGet(text);
 }
 
 bool SetClipboardText(const std::u16string& text)
 {
-    detail::Backend* b = B();
+    detail::WindowDriver* b = B();
     return b && b->ClipboardSet(text);
 }
 

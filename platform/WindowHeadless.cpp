@@ -44,7 +44,7 @@ WindowMessage Msg(WindowId w, std::uint32_t msg, std::uint32_t wp, std::int32_t 
     return m;
 }
 
-class HeadlessBackend final : public detail::Backend {
+class HeadlessBackend final : public detail::WindowDriver {
 public:
     bool Init() override { return true; }
     void Shutdown() override { D().foreground = 0; }
@@ -255,7 +255,7 @@ WindowId MainId()
 } // namespace
 
 namespace detail {
-std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<WindowDriver> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
 } // namespace detail
 
 namespace headless {

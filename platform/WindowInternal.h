@@ -74,9 +74,10 @@ struct WindowRecord {
     void* backendData = nullptr; // SDL_Window* on the SDL backend
 };
 
-class Backend {
+// The driver of one windowing backend (the choice is platform::Backend).
+class WindowDriver {
 public:
-    virtual ~Backend() = default;
+    virtual ~WindowDriver() = default;
     virtual bool Init() = 0;
     virtual void Shutdown() = 0;
 
@@ -113,8 +114,8 @@ public:
     virtual void KeepDisplayOn() = 0;
 };
 
-std::unique_ptr<Backend> MakeSdlBackend();
-std::unique_ptr<Backend> MakeHeadlessBackend();
+std::unique_ptr<WindowDriver> MakeSdlBackend();
+std::unique_ptr<WindowDriver> MakeHeadlessBackend();
 
 // Shared with the backends (Window.cpp).
 WindowRecord* FindWindowRecord(WindowId id);

@@ -141,7 +141,7 @@ bool TranslateInput(const SDL_Event& e, WindowId id, Point origin, std::uint32_t
     }
 }
 
-class SdlBackend final : public detail::Backend {
+class SdlBackend final : public detail::WindowDriver {
 public:
     bool Init() override
     {
@@ -522,7 +522,7 @@ detail::InputTranslator& TestInput()
 } // namespace
 
 namespace detail {
-std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<WindowDriver> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
 } // namespace detail
 
 std::vector<WindowMessage> TranslateSdlInputForTest(const SdlInputForTest& input)
