@@ -7,6 +7,7 @@
 #include "graphics/Renderer.h"
 #include "gui/ComboBoxWidget.h"
 #include "gui/EditWidget.h"
+#include "gui/ImageBoxWidget.h"
 #include "gui/ListWidget.h"
 #include "gui/SliderWidget.h"
 #include "sound/AudioManager.h"
@@ -24,6 +25,8 @@ constexpr const char* kGuiFile = "properties/gui.xml";
 void Note(const char* format, const std::string& value)
 {
     vx::core::CLog::Instance().Write(kChannel, vx::core::CLog::Info, format, value.c_str());
+    // Reactions are rare and a replayed run is followed through the log.
+    vx::core::CLog::Instance().Flush();
 }
 
 } // namespace
@@ -58,9 +61,13 @@ CDemoDialog::CDemoDialog(std::int32_t music) : m_Music(music)
     m_Name = Find<vx::gui::CEditWidget>("name");
     m_Places = Find<vx::gui::CListWidget>("places");
     m_Speed = Find<vx::gui::CComboBoxWidget>("speed");
-    m_Video->SetPosition(kVideoX, kVideoY);
     m_Video->SetSize(kVideoWidth, kVideoHeight);
-    AddChild(m_Video);
+    if (const boost::intrusive_ptr<vx::gui::CImageBoxWidget> screen = Find<vx::gui::CImageBoxWidget>("screen")) {
+        screen->SetContent(m_Video.get());
+    } else {
+        m_Video->SetPosition(kVideoX, kVideoY);
+        AddChild(m_Video);
+    }
 }
 
 CDemoDialog::~CDemoDialog() = default;

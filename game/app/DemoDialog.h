@@ -2,7 +2,8 @@
 // The demo's controls window ("demo_controls" of "properties/gui.xml" with the
 // templates of "properties/guitemplates.xml"), shown over the demo scene until
 // the main menu exists. Its buttons ring a bell, start the lantern clip and
-// play the hall video; the slider sets the music group's volume and the check
+// play the hall video in the image box "screen" (in the window itself when the
+// declaration has none); the slider sets the music group's volume and the check
 // box pauses the music. Every reaction writes one "demo:" line on "app", so a
 // replayed run can be followed in the log.
 #include "anim/Clip.h"
@@ -29,7 +30,8 @@ public:
     static constexpr const char* kMusicGroup = "music";
     static constexpr const char* kClip = "lantern_show";
     static constexpr const char* kVideo = "videos/hall.ogv";
-    // Window units: where the video and the clip are shown.
+    // Window units: where the video (inside the image box's frame) and the
+    // clip are shown.
     static constexpr float kVideoX = 760, kVideoY = 100, kVideoWidth = 560, kVideoHeight = 315;
     static constexpr float kClipX = 740, kClipY = 430;
 
