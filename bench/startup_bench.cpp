@@ -2,18 +2,23 @@
 //
 // Startup_Loaders: one start-up of the engine's loaders in the program's
 // order: the pack, the string table, "game.xml" into the settings, the texture
-// table with the texture information, the font declarations with the fonts.
+// table with the texture information, the font declarations with the fonts,
+// the sound, clip and particle tables.
 // Reports the time of a start-up and each loader's share of it.
 //
-// Startup_BinaryVsXml: the loaders that have a binary image, from the demo's
-// game.pack and from a pack of the same files without the ".bindump" images
-// (so they build from XML), alternately in the same run. Reports XML time /
+// Startup_BinaryVsXml: the loaders that have a binary image (strings,
+// textures, fonts, sounds, clips, particles), from the demo's game.pack and
+// from a pack of the same files without the ".bindump" images (so they build
+// from XML; the clip and particle sources lie loose beside that pack, where
+// their loaders read them), alternately in the same run. Reports XML time /
 // binary time; binary images are to load at least 5 times faster.
 //
 // Startup_Vxgame: the real vxgame, headless, from exec until its first frame
 // has been presented (the renderer logs "first frame presented" and flushes
 // the log then), against exec to exit of "vxgame --version" (process start-up
 // alone).
+#include "anim/ClipTable.h"
+#include "anim/ParticleTable.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/pack/PackWriter.h"
 #include "core/resources/Declaration.h"
@@ -24,6 +29,7 @@
 #include "graphics/texture/TextureTable.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "sound/SoundTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,6 +85,13 @@ const std::string& XmlPackFolder()
         if (!vx::core::CollectPackFiles(kDemoDataFolder, files)) return std::string();
         for (auto& f : files)
             if (!f.name.ends_with(".bindump")) kept.push_back(std::move(f));
+        // The clip and particle tables build from loose sources only.
+        for (const auto& f : kept)
+            if (f.name.starts_with("clips/") || f.name == vx::misc::anim::kParticleXmlFile) {
+                std::error_code ec;
+                fs::create_directories((folder.path / f.name).parent_path(), ec);
+                std::ofstream(folder.path / f.name, std::ios::binary) << f.data;
+            }
         std::vector<unsigned char> image;
         if (!vx::core::BuildPack(std::move(kept), image)) return std::string();
         const std::string pack = (folder.path / "game.pack").string();
@@ -92,8 +105,9 @@ bool DemoBuilt() { return fs::exists(fs::path(kDemoFolder) / "game.pack"); }
 
 // ---- The loaders in start-up order ----
 
-enum Stage { kPack, kStrings, kSettings, kTextures, kFonts, kStages };
-const char* const kStageNames[kStages] = {"pack", "strings", "settings", "textures", "fonts"};
+enum Stage { kPack, kStrings, kSettings, kTextures, kFonts, kSounds, kClips, kParticles, kStages };
+const char* const kStageNames[kStages] = {"pack",  "strings", "settings", "textures",
+                                          "fonts", "sounds",  "clips",    "particles"};
 
 // What a start-up made; destroyed after the clock stops.
 struct Loaded {
@@ -103,9 +117,12 @@ struct Loaded {
     std::unique_ptr<CTextureManagerFontSource> fontSource;
     vx::core::CDeclarationGroup declarations;
     vx::core::CFontManager fonts;
+    vx::sound::CSoundDeclarationTable sounds;
 
     ~Loaded()
     {
+        vx::misc::anim::CParticleTable::Instance().Release();
+        vx::misc::anim::CClipTable::Instance().Release();
         fonts.Reset();
         fontSource.reset();
         textures.reset();
@@ -124,7 +141,9 @@ bool Check(const Loaded& l)
     if (l.fonts.GetResources().size() != 2) return false;
     for (const auto& [id, font] : l.fonts.GetResources())
         if (!font.GetData() || !font.GetTexture()) return false;
-    return true;
+    const auto& clips = vx::misc::anim::CClipTable::Instance();
+    return l.sounds.GetCount() > 0 && clips.GetCount() > 0 && !clips.IsOwned() &&
+           vx::misc::anim::CParticleTable::Instance().GetCount() > 0;
 }
 
 // One start-up; each stage's time added to times.
@@ -148,6 +167,12 @@ bool StartUp(Clock::duration (&times)[kStages])
     loaded->fontSource = std::make_unique<CTextureManagerFontSource>(*loaded->textures);
     loaded->fonts.SetTextureSource(loaded->fontSource.get());
     loaded->fonts.LoadDeclarations(loaded->declarations);
+    t[kSounds] = Clock::now();
+    loaded->sounds.Load();
+    t[kClips] = Clock::now();
+    vx::misc::anim::CClipTable::Instance().Load();
+    t[kParticles] = Clock::now();
+    vx::misc::anim::CParticleTable::Instance().Load();
     t[kStages] = Clock::now();
     for (int s = 0; s < kStages; ++s) times[s] += t[s + 1] - t[s];
     return Check(*loaded);
@@ -173,8 +198,8 @@ BENCHMARK(BM_Startup_Loaders)->Unit(benchmark::kMicrosecond);
 
 // ---- Binary images against their XML sources ----
 
-enum Loader { kStringTable, kTextureTable, kFontData, kLoaders };
-const char* const kLoaderNames[kLoaders] = {"strings", "textures", "fonts"};
+enum Loader { kStringTable, kTextureTable, kFontData, kSoundTable, kClipTable, kParticleTable, kLoaders };
+const char* const kLoaderNames[kLoaders] = {"strings", "textures", "fonts", "sounds", "clips", "particles"};
 
 // Times rounds loads of each loader on the current pack; false when one took
 // the other path than binary says.
@@ -224,6 +249,30 @@ bool TimeLoaders(bool binary, int rounds, Clock::duration (&times)[kLoaders])
         fonts.Reset();
     }
     table.Release();
+
+    for (int i = 0; i < rounds; ++i) {
+        vx::sound::CSoundDeclarationTable sounds;
+        const auto t0 = Clock::now();
+        sounds.Load();
+        times[kSoundTable] += Clock::now() - t0;
+        ok = ok && sounds.GetCount() > 0;
+    }
+    auto& clips = vx::misc::anim::CClipTable::Instance();
+    for (int i = 0; i < rounds; ++i) {
+        const auto t0 = Clock::now();
+        clips.Load();
+        times[kClipTable] += Clock::now() - t0;
+        ok = ok && clips.GetCount() > 0 && clips.IsOwned() != binary;
+    }
+    clips.Release();
+    auto& particles = vx::misc::anim::CParticleTable::Instance();
+    for (int i = 0; i < rounds; ++i) {
+        const auto t0 = Clock::now();
+        particles.Load();
+        times[kParticleTable] += Clock::now() - t0;
+        ok = ok && particles.GetCount() > 0;
+    }
+    particles.Release();
     return ok;
 }
 
