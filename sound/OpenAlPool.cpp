@@ -20,6 +20,7 @@ constexpr const char* kSource = ".\\sound\\openalpool";
 std::atomic<ALCdevice*> g_Device{nullptr};
 std::atomic<ALCcontext*> g_Context{nullptr};
 std::atomic<CSoundSourcePool*> g_Pool{nullptr};
+std::atomic<std::uint64_t> g_Underruns{0};
 
 } // namespace
 
@@ -308,7 +309,10 @@ void CSoundSlot::Update()
     if (requeued && m_State.load() == Playing) {
         ALint state = 0;
         alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
-        if (state == AL_STOPPED) alSourcePlay(m_Source); // it ran dry before this pass
+        if (state == AL_STOPPED) { // it ran dry before this pass
+            alSourcePlay(m_Source);
+            g_Underruns.fetch_add(1);
+        }
         CheckAlError(kSource, __LINE__);
     }
 }
@@ -441,6 +445,11 @@ void CSoundSourcePool::Create()
 }
 
 CSoundSourcePool* CSoundSourcePool::Instance() { return g_Pool.load(); }
+
+CSoundSourcePool::RefillStatistics CSoundSourcePool::GetRefillStatistics() const
+{
+    return {m_Passes.load(), m_PassNanoseconds.load(), m_PassCpuNanoseconds.load(), g_Underruns.load()};
+}
 
 void CSoundSourcePool::Destroy()
 {

@@ -147,16 +147,16 @@ public:
     CSoundSlot& Slot(int index) { return m_Slots[index]; }
 
     // Refill passes so far and the time they took together, on the clock and
-    // in processor time of the worker (benchmarks).
+    // in processor time of the worker (benchmarks), and the times a playing
+    // source had run dry before its refill, in this process (tests tell a
+    // starved machine's gap from the stream's own).
     struct RefillStatistics {
         std::uint64_t passes = 0;
         std::uint64_t nanoseconds = 0;
         std::uint64_t cpuNanoseconds = 0;
+        std::uint64_t underruns = 0;
     };
-    RefillStatistics GetRefillStatistics() const
-    {
-        return {m_Passes.load(), m_PassNanoseconds.load(), m_PassCpuNanoseconds.load()};
-    }
+    RefillStatistics GetRefillStatistics() const;
 
 private:
     CSoundSourcePool();

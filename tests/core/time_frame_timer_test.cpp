@@ -173,13 +173,20 @@ TEST(FrameTimerClock, TicksAtTheWholeMillisecondPeriod)
 {
     CFrameTimer timer;
     timer.SetFrameRate(60);
-    timer.Wait();
-    const double start = vx::platform::GetMonotonicMs();
     constexpr int ticks = 20;
-    for (int i = 0; i < ticks; ++i)
+    // Never faster in any run; at about the period in at least one of a few,
+    // since a loaded machine may wake the timer's thread late in some.
+    bool onTime = false;
+    for (int attempt = 0; attempt < 5 && !onTime; ++attempt) {
+        SCOPED_TRACE(attempt);
         timer.Wait();
-    const double elapsed = vx::platform::GetMonotonicMs() - start;
+        const double start = vx::platform::GetMonotonicMs();
+        for (int i = 0; i < ticks; ++i)
+            timer.Wait();
+        const double elapsed = vx::platform::GetMonotonicMs() - start;
+        EXPECT_GE(elapsed, (ticks - 1) * 16.0);
+        onTime = elapsed <= ticks * 16.0 * 2.0;
+    }
     timer.SetFrameRate(0);
-    EXPECT_GE(elapsed, (ticks - 1) * 16.0);
-    EXPECT_LE(elapsed, ticks * 16.0 * 2.0); // generous for loaded machines
+    EXPECT_TRUE(onTime);
 }

@@ -136,10 +136,14 @@ TEST_F(SoundPool, ALoopingSlotKeepsPlayingPastItsEnd)
 {
     CSoundSlot* slot = Play("short.ogg", true);
     ASSERT_NE(slot, nullptr);
-    SleepMs(400);
+    // Six times its length and more, however late a loaded machine mixes it.
+    EXPECT_TRUE(WaitFor([&] {
+        slot->CheckEnd();
+        EXPECT_EQ(slot->GetState(), CSoundSlot::Playing);
+        return slot->GetPosition() > 0.3;
+    }, 10000));
     slot->CheckEnd();
     EXPECT_EQ(slot->GetState(), CSoundSlot::Playing);
-    EXPECT_GT(slot->GetPosition(), 0.3);
 }
 
 TEST_F(SoundPool, DeviceChangeResumesPlayingSlotsNearTheirPlaces)

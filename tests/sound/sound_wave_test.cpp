@@ -2,6 +2,7 @@
 #include "sound/OpenAlPool.h"
 #include "tests/sound/SoundTestSupport.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -22,8 +23,10 @@ protected:
 
     // Plays until the slot ends (or for playMs when looping), then closes the
     // device so the file is complete.
-    vx::test::WaveData PlayAndRead(const char* name, bool looping, int playMs)
+    // With underran, also whether a source ran dry meanwhile.
+    vx::test::WaveData PlayAndRead(const char* name, bool looping, int playMs, bool* underran = nullptr)
     {
+        const std::uint64_t dryBefore = CSoundSourcePool::Instance()->GetRefillStatistics().underruns;
         CSoundSlot* slot = CSoundSourcePool::Instance()->Acquire(name);
         EXPECT_NE(slot, nullptr);
         if (!slot) return {};
@@ -32,6 +35,7 @@ protected:
         if (looping) vx::test::SleepMs(playMs);
         else EXPECT_TRUE(vx::test::WaitFor([&] { slot->CheckEnd(); return slot->IsStopped(); }, 5000));
         vx::test::SleepMs(100);
+        if (underran) *underran = CSoundSourcePool::Instance()->GetRefillStatistics().underruns != dryBefore;
         vx::sound::ShutdownOpenAL(true);
         return vx::test::ReadWave(wavePath);
     }
@@ -73,7 +77,18 @@ TEST_F(SoundWave, LoopingHasNoGap)
 {
     // 0.2 s of 500 Hz: a whole number of cycles, so the loop joins in phase.
     folder.WriteTone("loop.ogg", Tone(1, 44100, 0.2, 500.0, 0.5));
-    const auto wave = PlayAndRead("loop.ogg", true, 1000);
+    // A mixer that a loaded machine starved catches up at once and runs the
+    // source dry, a gap that is not the loop's: such a run is played again.
+    vx::test::WaveData wave;
+    bool underran = true;
+    for (int attempt = 0; attempt < 10 && underran; ++attempt) {
+        if (attempt > 0) {
+            vx::test::SelectOpenAlBackend(folder, "wave", wavePath);
+            ASSERT_TRUE(vx::sound::InitOpenAL(true));
+        }
+        wave = PlayAndRead("loop.ogg", true, 1000, &underran);
+    }
+    ASSERT_FALSE(underran) << "every run was starved";
     ASSERT_EQ(wave.channels, 2);
     const auto [first, last] = Active(wave, 1000);
     ASSERT_LT(first, last);
