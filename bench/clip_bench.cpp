@@ -10,6 +10,7 @@
 // BM_ClipTable_Find: lookups in tables of 64 and of 4096 clips, used in place;
 // "growth_64_to_4096" is the ratio of the two times (a halving search gives
 // about 2, a scan 64), "ns_per_find_4096" the larger table's time.
+#include "AllocationCount.h"
 #include "AnimBenchScene.h"
 
 #include "anim/Clip.h"
@@ -26,12 +27,15 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace vx::bench {
 
 std::atomic<bool> g_CountAllocations{false};
 std::atomic<long> g_Allocations{0};
 
-} // namespace
+} // namespace vx::bench
+
+using vx::bench::g_Allocations;
+using vx::bench::g_CountAllocations;
 
 void* operator new(std::size_t size)
 {

@@ -8,6 +8,8 @@
 #include "scene/scripts/blocks/MinigameBlock.h"
 #include "scene/scripts/blocks/SceneBlocks.h"
 
+#include <algorithm>
+
 namespace ka {
 
 using namespace scripts;
@@ -176,6 +178,7 @@ CLevelScripts::CLevelScripts(const ScriptLevelRecord& section, CQuestLevel& leve
         }
         if (i + 1 < scenes) header = header->GetNext();
     }
+    m_Visited.assign(m_Sets.size(), 0);
     // Every block against every other, once per level build.
     for (CBlockBase* x : all) {
         std::vector<CBlockBase*> outputs;
@@ -188,6 +191,43 @@ CLevelScripts::CLevelScripts(const ScriptLevelRecord& section, CQuestLevel& leve
 }
 
 CLevelScripts::~CLevelScripts() = default;
+
+std::int32_t CLevelScripts::FindHintPath(const CSceneScripts& start, const vx::misc::CHashedString& target,
+                                         const vx::misc::CHashedString& heldItem)
+{
+    std::fill(m_Visited.begin(), m_Visited.end(), std::uint8_t{0});
+    m_Depth = 0;
+    for (std::size_t i = 0; i < m_Sets.size(); ++i)
+        if (m_Sets[i].get() == &start) m_Visited[i] = 1;
+    return SearchHintPath(target, heldItem);
+}
+
+std::int32_t CLevelScripts::SearchHintPath(const vx::misc::CHashedString& target,
+                                           const vx::misc::CHashedString& heldItem)
+{
+    ++m_Depth;
+    std::int32_t result = kNoHintRoute;
+    std::size_t found = m_Sets.size();
+    for (std::size_t i = 0; i < m_Sets.size(); ++i)
+        if (m_Sets[i]->GetScene().GetName().Equals(target)) {
+            found = i;
+            break;
+        }
+    if (found < m_Sets.size()) {
+        const CSceneScripts& set = *m_Sets[found];
+        if (set.HasHintObject(heldItem)) {
+            result = m_Depth;
+        } else if (!m_Visited[found]) {
+            m_Visited[found] = 1;
+            for (const CSceneBlock* exit : set.GetNavigator().GetActiveSceneBlocks()) {
+                result = std::min(result, SearchHintPath(exit->GetTargetScene(), heldItem));
+                if (result == m_Depth + 1) break;
+            }
+        }
+    }
+    --m_Depth;
+    return result;
+}
 
 void CLevelScripts::Update()
 {

@@ -92,6 +92,7 @@ public:
     std::uint64_t GetGuid() const { return m_Guid; }
     CSceneNavigator& GetNavigator() { return m_Navigator; }
     const CSceneNavigator& GetNavigator() const { return m_Navigator; }
+    const CCheatOverlay& GetOverlay() const { return m_Overlay; }
     void BeginBusy();
     void EndBusy();
 
@@ -159,12 +160,19 @@ public:
     std::int32_t GetStateSize() const;
 
     CScene* FindScene(const vx::misc::CHashedString& name) const;
+    // The number of exits from the start along the first route the search
+    // meets to a scene with a local hint for the item (1: the target itself);
+    // kNoHintRoute when none. Each scene is visited once per search; nothing
+    // is allocated.
+    std::int32_t FindHintPath(const CSceneScripts& start, const vx::misc::CHashedString& target,
+                              const vx::misc::CHashedString& heldItem);
     CQuestLevel& GetLevel() const { return m_Level; }
     std::span<const std::unique_ptr<CSceneScripts>> GetSceneSets() const { return m_Sets; }
     std::uint32_t GetBlockTotal() const { return m_BlockTotal; }
 
 private:
     void RequestSave();
+    std::int32_t SearchHintPath(const vx::misc::CHashedString& target, const vx::misc::CHashedString& heldItem);
 
     CQuestLevel& m_Level;
     std::vector<std::unique_ptr<CSceneScripts>> m_Sets;
@@ -175,6 +183,9 @@ private:
     bool m_SaveDue = false;
     static constexpr std::int32_t kMaxCascade = 256;
     std::int32_t m_Cascade = 0;
+    // Scratch of the route search: one byte per scene set, and its depth.
+    std::vector<std::uint8_t> m_Visited;
+    std::int32_t m_Depth = 0;
 };
 
 } // namespace ka

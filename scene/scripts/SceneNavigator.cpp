@@ -1,5 +1,8 @@
 #include "scene/scripts/SceneNavigator.h"
 
+#include "scene/Scene.h"
+#include "scene/SceneObject.h"
+#include "scene/quest/QuestRecords.h"
 #include "scene/scripts/LevelScripts.h"
 #include "scene/scripts/blocks/ActionBlock.h"
 #include "scene/scripts/blocks/MinigameBlock.h"
@@ -7,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace ka {
 
@@ -60,11 +64,47 @@ void CSceneNavigator::ReportActivity(scripts::CBlockBase& block, bool active)
     }
 }
 
-void CSceneNavigator::UpdateCursorTarget(const vx::misc::IntVector&, const vx::misc::CHashedString&)
+void CSceneNavigator::UpdateCursorTarget(const vx::misc::IntVector& point, const vx::misc::CHashedString& heldItem)
 {
     m_TargetObject = nullptr;
     m_TargetKind = 0;
     m_TargetScene = nullptr;
+    const bool emptyHand = heldItem.Length() == 0;
+    for (scripts::CActionBlock* block : m_Actions) {
+        CSceneObject* object = block->GetObject();
+        if (!object || !object->HitTest(point)) continue;
+        const KeyString& wanted = block->GetActiveObject();
+        if (wanted.Length() == 0) {
+            if (emptyHand) {
+                m_TargetKind = 3;
+                m_TargetObject = object;
+                return;
+            }
+            if (!m_TargetObject) {
+                m_TargetKind = 3;
+                m_TargetObject = object;
+            }
+        } else if (wanted.Equals(heldItem)) {
+            m_TargetKind = 2;
+            m_TargetObject = object;
+            return;
+        } else if (!emptyHand || !m_TargetObject) {
+            m_TargetKind = 1;
+            m_TargetObject = object;
+        }
+    }
+    if (m_TargetKind != 0) return;
+    const CLevelScripts& level = m_Scripts.GetLevelScripts();
+    for (scripts::CSceneBlock* block : m_Exits) {
+        CSceneObject* object = block->GetObject();
+        if (!object || !object->HitTest(point)) continue;
+        CScene* scene = level.FindScene(block->GetTargetScene());
+        if (!scene) continue;
+        m_TargetObject = object;
+        m_TargetScene = scene;
+        m_TargetKind = scene->HasFlag(kSceneCloseup) ? 5 : 4;
+        return;
+    }
 }
 
 std::int32_t CSceneNavigator::GetCursorTarget(CSceneObject*& object) const
@@ -73,20 +113,92 @@ std::int32_t CSceneNavigator::GetCursorTarget(CSceneObject*& object) const
     return m_TargetKind;
 }
 
-CSceneObject* CSceneNavigator::FindHintObject(const vx::misc::CHashedString&, bool) const { return nullptr; }
-
-bool CSceneNavigator::HasHintObject(const vx::misc::CHashedString&) const { return false; }
-
-CScene* CSceneNavigator::FindHintScene(const vx::misc::CHashedString&, std::int32_t* hops) const
+CSceneObject* CSceneNavigator::FindLocalHint(const vx::misc::CHashedString& heldItem) const
 {
-    if (hops) *hops = kNoHintRoute;
+    for (const scripts::CActionBlock* block : m_Actions)
+        if (!block->IsIgnoredByHint() && block->GetActiveObject().Equals(heldItem)) return block->GetObject();
+    for (const scripts::CMinigameBlock* block : m_Minigames) {
+        if (block->IsIgnoredByHint()) continue;
+        if (CSceneObject* object = block->GetHintObject(heldItem.CStr())) return object;
+    }
     return nullptr;
 }
 
-std::int32_t CSceneNavigator::GetExitScenes(CScene**, std::int32_t) const { return 0; }
-std::int32_t CSceneNavigator::GetExitObjects(CSceneObject**, std::int32_t) const { return 0; }
-std::int32_t CSceneNavigator::GetCloseupScenes(CScene**, std::int32_t) const { return 0; }
-std::int32_t CSceneNavigator::GetCloseupObjects(CSceneObject**, std::int32_t) const { return 0; }
+bool CSceneNavigator::HasHintObject(const vx::misc::CHashedString& heldItem) const
+{
+    return FindLocalHint(heldItem) != nullptr;
+}
+
+scripts::CSceneBlock* CSceneNavigator::FindBestExit(const vx::misc::CHashedString& heldItem, std::int32_t& hops) const
+{
+    CLevelScripts& level = m_Scripts.GetLevelScripts();
+    scripts::CSceneBlock* best = nullptr;
+    hops = kNoHintRoute;
+    for (scripts::CSceneBlock* block : m_Exits) {
+        const std::int32_t d = level.FindHintPath(m_Scripts, block->GetTargetScene(), heldItem);
+        if (d < hops) {
+            hops = d;
+            best = block;
+        }
+        if (d == 1) break;
+    }
+    return best;
+}
+
+CSceneObject* CSceneNavigator::FindHintObject(const vx::misc::CHashedString& heldItem, bool thisSceneOnly) const
+{
+    if (m_Scripts.GetLevelScripts().IsBusy()) return nullptr;
+    CSceneObject* hint = FindLocalHint(heldItem);
+    if (hint || thisSceneOnly) return hint;
+    std::int32_t hops = 0;
+    scripts::CSceneBlock* exit = FindBestExit(heldItem, hops);
+    return exit ? exit->GetObject() : nullptr;
+}
+
+CScene* CSceneNavigator::FindHintScene(const vx::misc::CHashedString& heldItem, std::int32_t* hops) const
+{
+    std::int32_t d = 0;
+    scripts::CSceneBlock* exit = FindBestExit(heldItem, d);
+    if (hops) *hops = d;
+    return exit ? m_Scripts.GetLevelScripts().FindScene(exit->GetTargetScene()) : nullptr;
+}
+
+template <typename T>
+std::int32_t CSceneNavigator::CollectExits(T** out, std::int32_t max, bool closeups) const
+{
+    const CLevelScripts& level = m_Scripts.GetLevelScripts();
+    const std::size_t looked = std::min(m_Exits.size(), static_cast<std::size_t>(std::max(max, 0)));
+    for (std::size_t i = 0; i < looked; ++i)
+        if (!level.FindScene(m_Exits[i]->GetTargetScene())) return 0;
+    std::int32_t count = 0;
+    for (std::size_t i = 0; i < looked; ++i) {
+        CScene* scene = level.FindScene(m_Exits[i]->GetTargetScene());
+        if (scene->HasFlag(kSceneCloseup) != closeups) continue;
+        if constexpr (std::is_same_v<T, CScene>) {
+            out[count++] = scene;
+        } else if (CSceneObject* object = m_Exits[i]->GetObject()) {
+            out[count++] = object;
+        }
+    }
+    return count;
+}
+
+std::int32_t CSceneNavigator::GetExitScenes(CScene** out, std::int32_t max) const
+{
+    return CollectExits(out, max, false);
+}
+std::int32_t CSceneNavigator::GetExitObjects(CSceneObject** out, std::int32_t max) const
+{
+    return CollectExits(out, max, false);
+}
+std::int32_t CSceneNavigator::GetCloseupScenes(CScene** out, std::int32_t max) const
+{
+    return CollectExits(out, max, true);
+}
+std::int32_t CSceneNavigator::GetCloseupObjects(CSceneObject** out, std::int32_t max) const
+{
+    return CollectExits(out, max, true);
+}
 
 scripts::CMinigameBlock* CSceneNavigator::GetFirstActiveMinigameBlock() const
 {

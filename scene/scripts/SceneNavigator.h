@@ -2,11 +2,12 @@
 // The scene navigator of a scene script set: the lists of the scene's blocks
 // that are active right now, kept from the blocks' activity reports, and the
 // cursor, hint and exit answers computed from them.
+// Action blocks are kept sorted by the item they expect (byte-wise, equal
+// items in the order reported), scene and minigame blocks in the order
+// reported.
 //
-// For now it keeps the lists (action blocks sorted by the item they expect,
-// scene and minigame blocks in the order reported) and answers the minigame
-// questions from them; the cursor targets, hints and exits are not computed
-// yet: it answers "nothing" (kind 0, no object, no scene, no exits).
+// Cursor kinds: 0 nothing, 1 the object needs another item, 2 the held item
+// fits, 3 clickable without an item, 4 exit to a scene, 5 exit to a close-up.
 #include "core/math/Vector.h"
 #include "scene/SaveStream.h"
 
@@ -46,6 +47,10 @@ public:
     std::int32_t GetCloseupScenes(CScene** out, std::int32_t max) const;
     std::int32_t GetCloseupObjects(CSceneObject** out, std::int32_t max) const;
 
+    // The first local hint for the item: an active action block expecting it,
+    // else a minigame's hint; null when none.
+    CSceneObject* FindLocalHint(const vx::misc::CHashedString& heldItem) const;
+
     scripts::CMinigameBlock* GetFirstActiveMinigameBlock() const;
     std::int32_t GetActiveMinigameBlockCount() const { return static_cast<std::int32_t>(m_Minigames.size()); }
 
@@ -54,7 +59,15 @@ public:
     std::span<scripts::CMinigameBlock* const> GetActiveMinigameBlocks() const { return m_Minigames; }
 
 private:
-    [[maybe_unused]] CSceneScripts& m_Scripts;
+    // The active exit with the shortest route to a hint, the first on ties;
+    // null with hops kNoHintRoute when none.
+    scripts::CSceneBlock* FindBestExit(const vx::misc::CHashedString& heldItem, std::int32_t& hops) const;
+    // The first max exits' scenes or objects toward close-ups or not; 0 when
+    // any of their scenes is missing.
+    template <typename T>
+    std::int32_t CollectExits(T** out, std::int32_t max, bool closeups) const;
+
+    CSceneScripts& m_Scripts;
     std::vector<scripts::CActionBlock*> m_Actions;
     std::vector<scripts::CSceneBlock*> m_Exits;
     std::vector<scripts::CMinigameBlock*> m_Minigames;

@@ -43,9 +43,10 @@ void CMinigameBlock::Activate()
 {
     if (m_Activated) return;
     m_Activated = true;
-    Report(true);
     m_Minigame = CMinigameRegistry::Instance().CreateMinigame(this, m_Record.GetMinigame());
     if (m_Minigame) m_Minigame->Init();
+    // After the puzzle exists: the overlay asks it for its cheat object.
+    Report(true);
 }
 
 void CMinigameBlock::Deactivate()
