@@ -20,14 +20,27 @@ ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300
 
 # Each test binary once more as a whole, all its cases in one process, so that
 # no case depends on the fresh process CTest gives it (tests/support/whole/
-# shuts the services down after each case). The binaries of sound (OpenAL
-# Soft reads its wave-backend configuration once per process) and scene (the
-# quest data has no Shutdown yet) join once they pass whole.
-for name in test_platform test_core test_frame test_graphics test_video test_anim test_gui test_tools test_e2e; do
+# shuts the services down after each case).
+whole() {
+  (cd build/asan/tests && VX_PLATFORM=headless ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \
+    timeout 900 "$@" --gtest_brief=1)
+}
+for name in test_platform test_core test_frame test_graphics test_video test_anim test_gui test_scene test_sound test_tools test_e2e; do
   [ -x "build/asan/tests/$name" ] || continue
   echo "whole: $name"
-  (cd build/asan/tests && VX_PLATFORM=headless ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \
-    timeout 900 "./$name" --gtest_brief=1)
+  if [ "$name" = test_sound ]; then
+    # OpenAL Soft reads its wave-backend configuration once per process, and
+    # each SoundWave case writes to a file of its own: those run one a process.
+    whole "./$name" --gtest_filter='-SoundWave.*'
+    mapfile -t wave_cases < <(cd build/asan/tests && ALSOFT_DRIVERS=null "./$name" --gtest_list_tests \
+      --gtest_filter='SoundWave.*' | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
+    [ "${#wave_cases[@]}" -gt 0 ]
+    for wave_case in "${wave_cases[@]}"; do
+      whole "./$name" --gtest_filter="$wave_case"
+    done
+  else
+    whole "./$name"
+  fi
 done
 
 # The fuzz corpora once more under clang's sanitizers, which catch pointer

@@ -15,12 +15,22 @@ constexpr const char* kCorruptMessage =
 const data::CLevelImage::Format kQuestFormat{kQuestBinaryFile, {kQuestMagic, kLevelRecordSize, 100}, CheckQuestLevel,
                                              BuildQuestImage, "Quest data"};
 
+CQuestData* g_QuestData = nullptr;
+
 } // namespace
 
 CQuestData& CQuestData::Instance()
 {
-    static CQuestData* instance = new CQuestData();
-    return *instance;
+    if (!g_QuestData) g_QuestData = new CQuestData();
+    return *g_QuestData;
+}
+
+void CQuestData::Shutdown()
+{
+    if (!g_QuestData) return;
+    g_QuestData->Release();
+    delete g_QuestData;
+    g_QuestData = nullptr;
 }
 
 CQuestData::CQuestData()

@@ -5,7 +5,7 @@
 // place from the pack (archive data or a mapped loose file, both read-only),
 // or, when that file is missing, the same bytes built from
 // "properties/quest.xml". Scenes and scene objects keep pointers into it, so
-// it stays until Release (which the program never calls).
+// it stays until Release or Shutdown (which the program never calls).
 //
 // Every level is checked against the block before its records are first
 // handed out (QuestImage.h); a damaged level shows the corruption message
@@ -26,6 +26,11 @@ namespace ka {
 class CQuestData : public data::CLevelImage {
 public:
     static CQuestData& Instance();
+    // Releases the image and destroys the holder, so the next Instance starts
+    // afresh (tests run whole in one process). Before the pack and the time
+    // system shut down: the image may be the pack's memory, and the actions
+    // group lives in the time system.
+    static void Shutdown();
 
     // The level at that position, in image order; null out of range or when
     // the level's records are damaged.

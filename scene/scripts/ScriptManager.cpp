@@ -15,12 +15,22 @@ constexpr const char* kVersionMessage = "quest_script.bindump has incompatible v
 const data::CLevelImage::Format kScriptFormat{kScriptBinaryFile, {kScriptMagic, kScriptLevelRecordSize, 104},
                                               CheckScriptLevel, BuildScriptImage, "Script data"};
 
+CScriptManager* g_ScriptManager = nullptr;
+
 } // namespace
 
 CScriptManager& CScriptManager::Instance()
 {
-    static CScriptManager* instance = new CScriptManager();
-    return *instance;
+    if (!g_ScriptManager) g_ScriptManager = new CScriptManager();
+    return *g_ScriptManager;
+}
+
+void CScriptManager::Shutdown()
+{
+    if (!g_ScriptManager) return;
+    g_ScriptManager->Release();
+    delete g_ScriptManager;
+    g_ScriptManager = nullptr;
 }
 
 CScriptManager::CScriptManager() : CLevelImage(kScriptFormat) {}

@@ -27,6 +27,10 @@ class CQuestLevel;
 class CScriptManager : public data::CLevelImage {
 public:
     static CScriptManager& Instance();
+    // Releases the image and destroys the holder, so the next Instance starts
+    // afresh (tests run whole in one process). Before the pack shuts down:
+    // the image may be the pack's memory.
+    static void Shutdown();
 
     // The section at that position; null out of range or when it is damaged.
     const ScriptLevelRecord* GetLevelRecord(std::size_t index) const

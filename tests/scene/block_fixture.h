@@ -153,6 +153,7 @@ protected:
     void SetUp() override
     {
         Marks().clear();
+        Puzzles().clear();
         CCommandRegistry::Instance().Register("mark", Make<MarkCommand>);
         CCommandRegistry::Instance().Register("wait", Make<WaitCommand>);
         CCommandRegistry::Instance().Register("open_scene", Make<OpenSceneCommand>);

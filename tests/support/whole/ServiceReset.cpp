@@ -22,6 +22,8 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "platform/d3d/NullDevice.h"
+#include "scene/quest/QuestData.h"
+#include "scene/scripts/ScriptManager.h"
 #include "sound/AudioManager.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +50,11 @@ public:
         sound::CAudioManager::Reset();
         // Users before what they use: cursors and fonts hold textures, the
         // texture manager points into the table, the table into the pack,
-        // and every image's timer lives in the time system.
+        // and every image's timer lives in the time system; the quest and
+        // script images may be pack memory, the quest's actions group lives in
+        // the time system.
+        ka::CScriptManager::Shutdown();
+        ka::CQuestData::Shutdown();
         graphics::CCursorManager::Shutdown();
         core::CFontManager::Shutdown();
         graphics::CTextureManager::Shutdown();
