@@ -6,6 +6,7 @@
 #include "graphics/PixelShader.h"
 #include "graphics/RenderStatistics.h"
 #include "graphics/Renderer.h"
+#include "graphics/RendererInternal.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureManager.h"
@@ -418,14 +419,14 @@ void CParticleSystem::SetColors(const Color& start, const Color& middle, const C
 void CParticleSystem::Render(graphics::CRenderer& renderer)
 {
     if (!m_Texture || m_Count == 0) return;
-    graphics::CRenderState& state = renderer.GetRenderState();
+    graphics::CRenderState& state = graphics::CRendererInternal::GetRenderState(renderer);
     const Color current = renderer.GetColor();
     if (current.A <= 0) return;
     graphics::CSurface* surface = m_Texture->GetSurface();
     graphics::d3d::IDirect3DTexture9* deviceTexture = surface ? surface->GetD3DTexture() : nullptr;
     if (!deviceTexture) return;
     const FloatMatrix m = state.GetTransform() * state.GetScreenMatrix();
-    graphics::CVertexBatcher& batcher = renderer.GetVertexBatcher();
+    graphics::CVertexBatcher& batcher = graphics::CRendererInternal::GetVertexBatcher(renderer);
     batcher.SetBlendMode(Has(m_Decl.flags, kAdditive) ? graphics::CRenderer::BlendAdditive
                                                       : graphics::CRenderer::BlendNormal);
     batcher.SetTexture(0, deviceTexture);

@@ -19,6 +19,7 @@
 #include "platform/Platform.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
+#include "platform/WindowTesting.h"
 
 #include <benchmark/benchmark.h>
 

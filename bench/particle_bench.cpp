@@ -8,6 +8,7 @@
 #include "anim/ParticleSystem.h"
 #include "anim/ParticleTable.h"
 #include "graphics/RenderVertex.h"
+#include "graphics/RendererInternal.h"
 #include "graphics/VertexBatcher.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
@@ -60,7 +61,7 @@ struct Scene : AnimBenchScene {
     // The same vertices written and handed over without simulating anything.
     void PlainFrame(vx::graphics::CTexture* texture)
     {
-        auto& batcher = renderer->GetVertexBatcher();
+        auto& batcher = vx::graphics::CRendererInternal::GetVertexBatcher(*renderer);
         batcher.SetBlendMode(2);
         batcher.SetTexture(0, texture->GetSurface()->GetD3DTexture());
         RenderVertex chunk[64 * 6];

@@ -8,6 +8,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderVertex.h"
+#include "graphics/RendererInternal.h"
 #include "graphics/VertexBatcher.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/TextureManager.h"
@@ -90,7 +91,7 @@ struct Scene {
     void BatcherFrame()
     {
         renderer->BeginFrame();
-        CVertexBatcher& batcher = renderer->GetVertexBatcher();
+        CVertexBatcher& batcher = vx::graphics::CRendererInternal::GetVertexBatcher(*renderer);
         RenderVertex v[6];
         for (const Sprite& s : sprites) {
             const float l = s.x - 0.5f, t = s.y - 0.5f, r = l + 24.0f, b = t + 24.0f;

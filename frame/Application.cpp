@@ -19,6 +19,7 @@
 #include "core/time/TimeSystem.h"
 #include "graphics/D3DDevice.h"
 #include "graphics/Renderer.h"
+#include "graphics/RendererInternal.h"
 #include "graphics/cursor/CursorManager.h"
 #include "graphics/font/FontManager.h"
 #include "graphics/texture/TextureManager.h"
@@ -526,7 +527,7 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool is32Bit, int width, in
         // frame's device check's to handle.
         graphics::CD3DDevice& device = graphics::CD3DDevice::Instance();
         if (device.GetDevice() && device.CreateOrReset(m_Hosts->GetRenderWindow(), 0, 0, false))
-            r.GetVertexBatcher().InitDeviceState();
+            vx::graphics::CRendererInternal::GetVertexBatcher(r).InitDeviceState();
     }
     if (!fullscreen) {
         const misc::IntVector fit = FitWindowedSize(width, height);

@@ -146,9 +146,6 @@ public:
     bool IsDeviceLost() const { return m_DeviceLost; }
     bool IsClippingOff() const { return m_ClippingOff; }
     bool IsReapplyPending() const { return m_ReapplyPending; }
-    CVertexBatcher& GetVertexBatcher() { return *m_VertexBatcher; }
-    CRenderState& GetRenderState() { return *m_RenderState; }
-    RenderSnapshot& GetSnapshot() { return m_Snapshot; }
 
     // ---- Render state ----
     void SetBlendMode(int mode) { m_RenderState->SetBlendMode(mode); }
@@ -223,6 +220,9 @@ public:
     bool CaptureRegion(std::vector<std::uint32_t>& pixels, int& width, int& height, const misc::IntRect& region);
 
 private:
+    // The batcher, state and snapshot accessors (graphics/RendererInternal.h).
+    friend struct CRendererInternal;
+
     enum class Primitive { Lines, Triangles };
     // The colour packed for the device; false when the draw is invisible.
     bool VertexColor(const misc::Color& own, bool modulateAlways, std::uint32_t& packed) const;

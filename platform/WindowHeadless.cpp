@@ -3,6 +3,7 @@
 #include "platform/NativeWindow.h"
 #include "platform/Platform.h"
 #include "platform/WindowInternal.h"
+#include "platform/WindowTesting.h"
 
 #include <algorithm>
 #include <mutex>

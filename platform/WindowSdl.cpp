@@ -2,6 +2,7 @@
 #include "platform/NativeWindow.h"
 #include "platform/Platform.h"
 #include "platform/WindowInternal.h"
+#include "platform/WindowTesting.h"
 
 #include <SDL.h>
 

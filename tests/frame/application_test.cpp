@@ -12,6 +12,7 @@
 #include "graphics/cursor/CursorManager.h"
 #include "graphics/texture/TextureManager.h"
 #include "platform/Platform.h"
+#include "platform/WindowTesting.h"
 #include "platform/d3d/NullDevice.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "tests/frame/FrameTestSupport.h"
 
 #include "graphics/cursor/CursorManager.h"
+#include "platform/WindowTesting.h"
 #include "platform/d3d/NullDevice.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "frame/InputReplay.h"
 #include "graphics/RenderVertex.h"
 #include "platform/Platform.h"
+#include "platform/WindowTesting.h"
 #include "platform/d3d/NullDevice.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // single-instance guard and the termination path.
 #include "tests/frame/FrameTestSupport.h"
 
+#include "platform/WindowTesting.h"
 #include "platform/d3d/NullDevice.h"
 
 #include "core/text/Utf.h"

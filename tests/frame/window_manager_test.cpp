@@ -4,6 +4,7 @@
 
 #include "frame/InputReplay.h"
 #include "graphics/cursor/CursorManager.h"
+#include "platform/WindowTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The frame snapshot through the renderer on the null device: what one
 // recorded frame writes into the user folder.
+#include "graphics/RendererInternal.h"
 #include "renderer_fixture.h"
 
 #include "graphics/RenderSnapshot.h"
@@ -46,7 +47,7 @@ protected:
     {
         RendererTest::SetUp();
         host.userFolder = dir.Wide();
-        renderer->GetSnapshot().SetClock([] { return LocalTime(1980, 1, 2, 2, 3, 55); });
+        vx::graphics::CRendererInternal::GetSnapshot(*renderer).SetClock([] { return LocalTime(1980, 1, 2, 2, 3, 55); });
         ASSERT_TRUE(renderer->SetMode(false, true, 800, 600));
     }
     void TearDown() override
@@ -77,7 +78,7 @@ TEST_F(RenderSnapshotTest, OneRecordedFrameWithTwoSurfacesDrawnAlternately)
 {
     a = Texture(16, 16);
     b = Texture(32, 8);
-    renderer->GetVertexBatcher().RequestSnapshot();
+    vx::graphics::CRendererInternal::GetVertexBatcher(*renderer).RequestSnapshot();
     ASSERT_TRUE(renderer->BeginFrame());
     renderer->DrawTextureRect(a.get(), FloatRect(0, 0, 10, 10), {0, 0, 1, 1}, Color());
     renderer->DrawTextureRect(b.get(), FloatRect(20, 0, 10, 10), {0, 0, 1, 1}, Color());
@@ -85,7 +86,7 @@ TEST_F(RenderSnapshotTest, OneRecordedFrameWithTwoSurfacesDrawnAlternately)
     ASSERT_TRUE(renderer->EndFrame());
 
     const std::string file = dir.Utf8("render_snapshot_at_Wed_Jan_02_02_03_55_1980");
-    EXPECT_EQ(renderer->GetSnapshot().LastFile(), file);
+    EXPECT_EQ(vx::graphics::CRendererInternal::GetSnapshot(*renderer).LastFile(), file);
     const auto lines = Lines(vx::test::ReadFileBytes(file));
     ASSERT_GT(lines.size(), 30u);
     EXPECT_EQ(lines[0], "General statistics:");
@@ -117,26 +118,26 @@ TEST_F(RenderSnapshotTest, OneRecordedFrameWithTwoSurfacesDrawnAlternately)
     EXPECT_EQ(lines.back(), "End of render log.");
 
     // Only the requested frame is recorded.
-    EXPECT_FALSE(renderer->GetSnapshot().IsRecording());
+    EXPECT_FALSE(vx::graphics::CRendererInternal::GetSnapshot(*renderer).IsRecording());
     ASSERT_TRUE(renderer->BeginFrame());
-    EXPECT_FALSE(renderer->GetSnapshot().IsRecording());
+    EXPECT_FALSE(vx::graphics::CRendererInternal::GetSnapshot(*renderer).IsRecording());
     renderer->EndFrame();
 }
 
 TEST_F(RenderSnapshotTest, AFileThatCannotBeMadeDropsTheRecordWithALogLine)
 {
     host.userFolder = dir.Wide("missing");
-    renderer->GetVertexBatcher().RequestSnapshot();
+    vx::graphics::CRendererInternal::GetVertexBatcher(*renderer).RequestSnapshot();
     ASSERT_TRUE(renderer->BeginFrame());
-    EXPECT_TRUE(renderer->GetSnapshot().IsRecording());
+    EXPECT_TRUE(vx::graphics::CRendererInternal::GetSnapshot(*renderer).IsRecording());
     renderer->FillQuad(vx::misc::FloatQuad(0, 0, 10, 10), Color());
     ASSERT_TRUE(renderer->EndFrame());
-    EXPECT_FALSE(renderer->GetSnapshot().IsRecording());
+    EXPECT_FALSE(vx::graphics::CRendererInternal::GetSnapshot(*renderer).IsRecording());
     EXPECT_EQ(m_Log.Count("render snapshot: cannot create a file in the user folder"), 1);
     // Two snapshots in the same second do not overwrite each other.
     host.userFolder = dir.Wide();
     for (int i = 0; i < 2; ++i) {
-        renderer->GetVertexBatcher().RequestSnapshot();
+        vx::graphics::CRendererInternal::GetVertexBatcher(*renderer).RequestSnapshot();
         ASSERT_TRUE(renderer->BeginFrame());
         ASSERT_TRUE(renderer->EndFrame());
     }

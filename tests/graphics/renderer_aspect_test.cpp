@@ -1,6 +1,7 @@
 // The fit of the design space into the back buffer: scale, letter-box offset,
 // viewport, and what the renderer hands the window manager and the render
 // state.
+#include "graphics/RendererInternal.h"
 #include "renderer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST_F(RendererViewportTest, TheModeSetsViewportScreenMatrixAndWindowManagerView
     EXPECT_EQ(host.scale, renderer->GetAspectK());
     // The design corner (1920, 1080) lands on the viewport's far corner.
     vx::misc::FloatVector p(1920.0f, 1080.0f);
-    p *= renderer->GetRenderState().GetScreenMatrix();
+    p *= vx::graphics::CRendererInternal::GetRenderState(*renderer).GetScreenMatrix();
     EXPECT_NEAR(p.X, 1024.0f, 1e-3f);
     EXPECT_NEAR(p.Y, 96.5f + 575.0f, 1e-3f);
 

@@ -1,6 +1,7 @@
 // The renderer's frame and device handling on the null device: mode changes,
 // a lost device, its reset, the full release after a loss in full screen, and
 // a device that cannot be made.
+#include "graphics/RendererInternal.h"
 #include "renderer_fixture.h"
 
 #include "graphics/PixelShader.h"
@@ -77,7 +78,7 @@ TEST_F(RendererDeviceTest, ATextureTheBatcherStillNamesDoesNotBlockTheReset)
     ASSERT_EQ(Device()->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
                                       nullptr),
               D3D_OK);
-    renderer->GetVertexBatcher().SetTexture(0, target);
+    vx::graphics::CRendererInternal::GetVertexBatcher(*renderer).SetTexture(0, target);
     renderer->EndFrame();
     // Its owner lets it go before the reset; the batcher's cache still names it.
     target->Release();

@@ -1,6 +1,7 @@
 // The renderer's untextured drawing on the null device: the vertex layouts,
 // the colour rules, the clamp of filled quads, the state stacks as draws see
 // them, bad input, and the text entry points.
+#include "graphics/RendererInternal.h"
 #include "renderer_fixture.h"
 
 #include "graphics/font/Font.h"
@@ -27,7 +28,7 @@ protected:
         RendererTest::SetUp();
         StartFrame();
     }
-    int Queued() { return renderer->GetVertexBatcher().QueuedVertices(); }
+    int Queued() { return vx::graphics::CRendererInternal::GetVertexBatcher(*renderer).QueuedVertices(); }
 };
 
 // Position less the half-pixel shift, as the device receives it.

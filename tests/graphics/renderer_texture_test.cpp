@@ -1,6 +1,7 @@
 // The renderer's textured drawing on the null device: the 6- and 12-vertex
 // layouts with their texture coordinates, the colour rules, pixel regions,
 // frames, the nine-slice plans, and what device resets do to surfaces.
+#include "graphics/RendererInternal.h"
 #include "renderer_fixture.h"
 
 #include "graphics/texture/TextureManager.h"
@@ -45,7 +46,7 @@ protected:
         textures.back()->CreateFromSurface(surface);
         return textures.back().get();
     }
-    int Queued() { return renderer->GetVertexBatcher().QueuedVertices(); }
+    int Queued() { return vx::graphics::CRendererInternal::GetVertexBatcher(*renderer).QueuedVertices(); }
 
     std::vector<std::unique_ptr<CTexture>> textures;
 };

@@ -7,6 +7,7 @@
 #include "gui/ImageWidget.h"
 #include "gui/ScrollWidget.h"
 #include "platform/Window.h"
+#include "platform/WindowTesting.h"
 #include "tests/graphics/text_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The SDL backend's translation of SDL input into window messages.
 #include "platform/Window.h"
+#include "platform/WindowTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // and the Win32-style translation of injected input.
 #include "platform/Signals.h"
 #include "platform/Window.h"
+#include "platform/WindowTesting.h"
 
 #include <gtest/gtest.h>
 

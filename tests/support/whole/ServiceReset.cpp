@@ -21,6 +21,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
+#include "platform/WindowTesting.h"
 #include "platform/d3d/NullDevice.h"
 #include "scene/quest/QuestData.h"
 #include "scene/scripts/ScriptManager.h"
