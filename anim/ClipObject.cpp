@@ -73,8 +73,10 @@ std::size_t CClipObject::GetRegisteredSoundCount() { return Registry().size(); }
 
 CClipObject::CClipObject(core::CTimeGroup* group)
 {
-    if (group) m_Timer.Reset(group->CreateTimer());
-    else m_StartTime = Time().GetTime();
+    if (group)
+        m_Timer.Reset(group->CreateTimer());
+    else
+        m_StartTime = Time().GetTime();
 }
 
 CClipObject::CClipObject(const CClipObject& other)
@@ -455,8 +457,10 @@ void CClipObject::EnsureTimer(bool fromNow)
 
 void CClipObject::SetObjectTime(std::int32_t time)
 {
-    if (m_Timer) m_Timer->SetTime(time);
-    else m_StartTime = core::time_detail::WrapSub(Time().GetTime(), time);
+    if (m_Timer)
+        m_Timer->SetTime(time);
+    else
+        m_StartTime = core::time_detail::WrapSub(Time().GetTime(), time);
 }
 
 void CClipObject::Play()

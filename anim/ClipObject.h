@@ -23,7 +23,7 @@
 
 namespace vx::graphics {
 class CRenderer;
-}
+} // namespace vx::graphics
 
 namespace vx::misc::anim {
 

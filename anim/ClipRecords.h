@@ -211,8 +211,8 @@ inline int ClipTrack::KindDataSize() const
 // The first track of a record and the one after a track; null at the end.
 inline const ClipTrack* FirstTrack(const ClipRecord& record)
 {
-    const auto* t = reinterpret_cast<const ClipTrack*>(reinterpret_cast<const unsigned char*>(&record) +
-                                                       sizeof(ClipRecord));
+    const auto* t =
+        reinterpret_cast<const ClipTrack*>(reinterpret_cast<const unsigned char*>(&record) + sizeof(ClipRecord));
     return t->Size ? t : nullptr;
 }
 inline const ClipTrack* NextTrack(const ClipTrack& track)

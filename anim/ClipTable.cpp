@@ -295,8 +295,10 @@ const ClipRecord* CClipTable::Find(const CHashedString& name) const
             if (!(state & kRecordChecked)) return nullptr;
             return reinterpret_cast<const ClipRecord*>(m_Image.Data() + index[mid].Offset);
         }
-        if (entry.CompareString(1, name) > 0) hi = mid - 1;
-        else lo = mid + 1;
+        if (entry.CompareString(1, name) > 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
     }
     return nullptr;
 }

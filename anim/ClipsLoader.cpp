@@ -9,12 +9,12 @@
 // refused with a log line; the clips around it are kept.
 #include "anim/ClipTable.h"
 
+#include "anim/ValueText.h"
 #include "core/diag/MessageBox.h"
 #include "core/log/Log.h"
 #include "core/text/Ascii.h"
 #include "core/text/TextConversions.h"
 #include "core/xml/XmlReader.h"
-#include "anim/ValueText.h"
 
 #include <cstdint>
 #include <cstring>
@@ -78,8 +78,7 @@ struct Builder {
     // Something of the clip is left out; the clip itself is kept.
     void Skip(const char* what)
     {
-        CLog::Instance().Write(kAnimLogChannel, CLog::Warning, "Clip '%s' in '%s': %s ignored", ClipId(), source,
-                               what);
+        CLog::Instance().Write(kAnimLogChannel, CLog::Warning, "Clip '%s' in '%s': %s ignored", ClipId(), source, what);
     }
 
     void StartClip(int depth)
@@ -211,18 +210,24 @@ void OnElementStart(void* user, core::XmlElement* stack, int depth)
     }
     if (!b.inClip) return;
     std::uint32_t kind = 0;
-    if (name == "image") kind = kTrackImage;
-    else if (name == "particle") kind = kTrackParticle;
-    else if (name == "clip") kind = kTrackClipView;
-    else if (name == "text") kind = kTrackText;
-    else if (name == "path" && depth == 1) kind = kTrackPath;
+    if (name == "image")
+        kind = kTrackImage;
+    else if (name == "particle")
+        kind = kTrackParticle;
+    else if (name == "clip")
+        kind = kTrackClipView;
+    else if (name == "text")
+        kind = kTrackText;
+    else if (name == "path" && depth == 1)
+        kind = kTrackPath;
     if (kind) {
         b.StartTrack(kind, depth);
         if (b.inTrack && b.track.depth == depth) e.user[0] = kTrack;
         return;
     }
     if (name == "kp") {
-        if (ClipKeyPoint* k = b.AddPoint(b.track.keys, "ClipsLoader - clip can't have more than 255 keypoints, aborting")) {
+        if (ClipKeyPoint* k =
+                b.AddPoint(b.track.keys, "ClipsLoader - clip can't have more than 255 keypoints, aborting")) {
             *k = ClipKeyPoint{}; // every absent attribute is 0, the colour included
             k->Colour = Color(0, 0, 0, 0);
             e.user[0] = kKeyPoint;
@@ -257,21 +262,32 @@ void OnKindAttribute(TrackBuild& t, std::string_view name, std::string_view valu
         break;
     case kTrackParticle: {
         auto& d = *reinterpret_cast<ParticleTrackData*>(kind);
-        if (Is(name, "p_id")) SetName(d.Emitter, value);
-        else if (Is(name, "adv_time")) d.AdvanceTime = ValueToInt(value);
-        else if (Is(name, "fix_emit")) d.FixEmitter = ValueToBool(value);
-        else if (Is(name, "scale")) d.Scale = ValueToBool(value);
+        if (Is(name, "p_id"))
+            SetName(d.Emitter, value);
+        else if (Is(name, "adv_time"))
+            d.AdvanceTime = ValueToInt(value);
+        else if (Is(name, "fix_emit"))
+            d.FixEmitter = ValueToBool(value);
+        else if (Is(name, "scale"))
+            d.Scale = ValueToBool(value);
         break;
     }
     case kTrackText: {
         auto& d = *reinterpret_cast<TextTrackData*>(kind);
-        if (Is(name, "ft")) SetName(d.Font, value);
-        else if (Is(name, "tx_fl")) d.TextFlags = std::uint32_t(ValueToInt(value));
-        else if (Is(name, "bnd")) ScanValueFloats(value, d.Box, 4);
-        else if (Is(name, "bk")) SetName(d.Background, value);
-        else if (Is(name, "bk_c")) d.BackgroundColor = ValueToColor(value);
-        else if (Is(name, "ins")) ScanValueFloats(value, d.Insets, 4);
-        else if (Is(name, "tx")) SetName<kClipTextCapacity>(d.Text, core::Utf8ToAnsi(value));
+        if (Is(name, "ft"))
+            SetName(d.Font, value);
+        else if (Is(name, "tx_fl"))
+            d.TextFlags = std::uint32_t(ValueToInt(value));
+        else if (Is(name, "bnd"))
+            ScanValueFloats(value, d.Box, 4);
+        else if (Is(name, "bk"))
+            SetName(d.Background, value);
+        else if (Is(name, "bk_c"))
+            d.BackgroundColor = ValueToColor(value);
+        else if (Is(name, "ins"))
+            ScanValueFloats(value, d.Insets, 4);
+        else if (Is(name, "tx"))
+            SetName<kClipTextCapacity>(d.Text, core::Utf8ToAnsi(value));
         break;
     }
     case kTrackPath:
@@ -284,61 +300,93 @@ void OnKindAttribute(TrackBuild& t, std::string_view name, std::string_view valu
 void OnTrackAttribute(TrackBuild& t, std::string_view name, std::string_view value)
 {
     ClipTrack& h = t.header;
-    if (Is(name, "id")) SetName(h.Name, value);
-    else if (Is(name, "snap")) h.Snap = ValueToBool(value);
-    else if (Is(name, "p")) ScanValueVector(value, h.Position);
-    else if (Is(name, "py")) ScanValueQuad(value, h.Corners);
-    else if (Is(name, "a")) h.Rotation = ValueToFloat(value);
-    else if (Is(name, "c")) h.Colour = ValueToColor(value);
-    else if (Is(name, "add_b")) h.Additive = ValueToBool(value);
-    else if (Is(name, "flip")) h.Flags = std::uint32_t(ValueToInt(value));
-    else if (Is(name, "uflags")) h.UserFlags = std::uint32_t(ValueToInt(value));
-    else if (Is(name, "vis")) h.Visible = ValueToBool(value);
-    else if (Is(name, "at")) h.PlayMode = ValueToInt(value);
-    else if (Is(name, "ad")) h.Direction = ValueToInt(value);
-    else if (Is(name, "path")) SetName(h.PathName, value);
+    if (Is(name, "id"))
+        SetName(h.Name, value);
+    else if (Is(name, "snap"))
+        h.Snap = ValueToBool(value);
+    else if (Is(name, "p"))
+        ScanValueVector(value, h.Position);
+    else if (Is(name, "py"))
+        ScanValueQuad(value, h.Corners);
+    else if (Is(name, "a"))
+        h.Rotation = ValueToFloat(value);
+    else if (Is(name, "c"))
+        h.Colour = ValueToColor(value);
+    else if (Is(name, "add_b"))
+        h.Additive = ValueToBool(value);
+    else if (Is(name, "flip"))
+        h.Flags = std::uint32_t(ValueToInt(value));
+    else if (Is(name, "uflags"))
+        h.UserFlags = std::uint32_t(ValueToInt(value));
+    else if (Is(name, "vis"))
+        h.Visible = ValueToBool(value);
+    else if (Is(name, "at"))
+        h.PlayMode = ValueToInt(value);
+    else if (Is(name, "ad"))
+        h.Direction = ValueToInt(value);
+    else if (Is(name, "path"))
+        SetName(h.PathName, value);
     OnKindAttribute(t, name, value);
 }
 
-void OnAttribute(void* user, core::XmlElement* stack, int depth, std::string_view name, std::string_view value,
-                 bool)
+void OnAttribute(void* user, core::XmlElement* stack, int depth, std::string_view name, std::string_view value, bool)
 {
     auto& b = *static_cast<Builder*>(user);
     switch (stack[depth].user[0]) {
     case kClip:
-        if (Is(name, "id")) SetName(b.header.Name, value);
-        else if (Is(name, "absolute_transform")) b.header.Flags |= value == "true" ? kClipAbsoluteTransform : 0;
-        else if (Is(name, "x")) b.header.X = ValueToFloat(value);
-        else if (Is(name, "y")) b.header.Y = ValueToFloat(value);
-        else if (Is(name, "w")) b.header.Width = ValueToFloat(value);
-        else if (Is(name, "h")) b.header.Height = ValueToFloat(value);
+        if (Is(name, "id"))
+            SetName(b.header.Name, value);
+        else if (Is(name, "absolute_transform"))
+            b.header.Flags |= value == "true" ? kClipAbsoluteTransform : 0;
+        else if (Is(name, "x"))
+            b.header.X = ValueToFloat(value);
+        else if (Is(name, "y"))
+            b.header.Y = ValueToFloat(value);
+        else if (Is(name, "w"))
+            b.header.Width = ValueToFloat(value);
+        else if (Is(name, "h"))
+            b.header.Height = ValueToFloat(value);
         break;
     case kTrack: OnTrackAttribute(b.track, name, value); break;
     case kKeyPoint: {
         ClipKeyPoint& k = b.track.keys.back();
-        if (Is(name, "t")) k.Time = ValueToInt(value);
-        else if (Is(name, "itpl")) k.Interpolate = ValueToBool(value);
-        else if (Is(name, "p")) ScanValueVector(value, k.Position);
-        else if (Is(name, "k")) k.PathPosition = ValueToFloat(value);
-        else if (Is(name, "py")) ScanValueQuad(value, k.Corners);
-        else if (Is(name, "a")) k.Rotation = ValueToFloat(value);
-        else if (Is(name, "c")) k.Colour = ValueToColor(value);
-        else if (Is(name, "fl")) k.Flags = std::uint32_t(ValueToInt(value));
-        else if (Is(name, "cf")) k.EmissionFlags = std::uint32_t(ValueToInt(value));
+        if (Is(name, "t"))
+            k.Time = ValueToInt(value);
+        else if (Is(name, "itpl"))
+            k.Interpolate = ValueToBool(value);
+        else if (Is(name, "p"))
+            ScanValueVector(value, k.Position);
+        else if (Is(name, "k"))
+            k.PathPosition = ValueToFloat(value);
+        else if (Is(name, "py"))
+            ScanValueQuad(value, k.Corners);
+        else if (Is(name, "a"))
+            k.Rotation = ValueToFloat(value);
+        else if (Is(name, "c"))
+            k.Colour = ValueToColor(value);
+        else if (Is(name, "fl"))
+            k.Flags = std::uint32_t(ValueToInt(value));
+        else if (Is(name, "cf"))
+            k.EmissionFlags = std::uint32_t(ValueToInt(value));
         break;
     }
     case kSoundPoint:
     case kKeyPointId: {
         ClipSoundPoint& s = stack[depth].user[0] == kSoundPoint ? b.track.sounds.back() : b.track.ids.back();
-        if (Is(name, "k")) s.KeyTime = ValueToInt(value);
-        else if (Is(name, "id")) SetName(s.Name, value);
+        if (Is(name, "k"))
+            s.KeyTime = ValueToInt(value);
+        else if (Is(name, "id"))
+            SetName(s.Name, value);
         break;
     }
     case kPathPoint: {
         ClipPathPoint& p = b.track.points.back();
-        if (Is(name, "p1")) ScanValueVector(value, p.OutHandle);
-        else if (Is(name, "p2")) ScanValueVector(value, p.InHandle);
-        else if (Is(name, "a")) ScanValueVector(value, p.Anchor);
+        if (Is(name, "p1"))
+            ScanValueVector(value, p.OutHandle);
+        else if (Is(name, "p2"))
+            ScanValueVector(value, p.InHandle);
+        else if (Is(name, "a"))
+            ScanValueVector(value, p.Anchor);
         break;
     }
     default: break;

@@ -7,7 +7,7 @@
 
 namespace vx::graphics {
 class CTexture;
-}
+} // namespace vx::graphics
 
 namespace vx::misc::anim {
 

@@ -24,11 +24,9 @@ class CObjectTransform {
 public:
     // The identity.
     CObjectTransform() = default;
-    CObjectTransform(const FloatVector& scale, const FloatVector& translation, const FloatVector& pivot,
-                     float rotation)
+    CObjectTransform(const FloatVector& scale, const FloatVector& translation, const FloatVector& pivot, float rotation)
         : m_Scale(scale), m_Translation(translation), m_Pivot(pivot), m_Rotation(rotation), m_Identity(false)
-    {
-    }
+    {}
 
     // (p + pivot) scaled per axis, rotated, plus the translation.
     FloatVector TransformPoint(const FloatVector& p) const;

@@ -62,10 +62,7 @@ void ResetParticleRandom() { g_RandomState = 7; }
 
 void CParticleSystem::SetStatisticsEnabled(bool enabled) { g_Statistics = enabled; }
 
-CParticleSystem::CParticleSystem(core::CTimer* timer) : m_Timer(timer)
-{
-    m_PreviousPosition = m_Decl.pos;
-}
+CParticleSystem::CParticleSystem(core::CTimer* timer) : m_Timer(timer) { m_PreviousPosition = m_Decl.pos; }
 
 bool CParticleSystem::Load(const char* name)
 {
@@ -93,7 +90,7 @@ bool CParticleSystem::Load(const CHashedString& name)
     m_TimeWindow = 1.0f;
     if (!Has(m_Decl.flags, kBurst)) {
         const float life = Has(m_Decl.flags, kEndless) ? m_Decl.life_time_max
-                                                        : std::min(m_Decl.life_time_max, m_Decl.system_life_time);
+                                                       : std::min(m_Decl.life_time_max, m_Decl.system_life_time);
         m_TimeWindow = life / 1000.0f * 1.5f;
     }
     std::int32_t limit = TruncateToInt(m_TimeWindow * m_Decl.emission);
@@ -182,19 +179,20 @@ void CParticleSystem::UpdateParticles(std::int32_t dt)
         const int half = p.age >= p.life / 2 ? 1 : 0;
         p.spin += float(dt) * p.spinRate[half];
         p.size += float(dt) * p.sizeRate[half];
-        const FloatVector centre = Has(flags, kAccelerateAboutEmitter)
-                                       ? m_Decl.pos
-                                       : FloatVector(float(p.origin[0]), float(p.origin[1]));
+        const FloatVector centre =
+            Has(flags, kAccelerateAboutEmitter) ? m_Decl.pos : FloatVector(float(p.origin[0]), float(p.origin[1]));
         FloatVector r = p.position - centre;
         if (FloatAbs(r.X) > 0.0001f || FloatAbs(r.Y) > 0.0001f) r = r / r.Length();
         FloatVector a = r * p.radial + FloatVector(-r.Y, r.X) * p.tangential;
         if (Has(flags, kWind)) {
-            if (!Has(flags, kWindBySize)) a += m_Decl.wind * p.wind;
+            if (!Has(flags, kWindBySize))
+                a += m_Decl.wind * p.wind;
             else if (p.size > 0.00001f)
                 a += Has(flags, kWindDividedBySize) ? m_Decl.wind * (p.wind / p.size) : m_Decl.wind * (p.size * p.wind);
         }
         p.velocity += a * dts;
-        if (!Has(flags, kGravityBySize)) p.velocity.Y += p.gravity * dts;
+        if (!Has(flags, kGravityBySize))
+            p.velocity.Y += p.gravity * dts;
         else if (p.size > 0.00001f)
             p.velocity.Y += Has(flags, kGravityDividedBySize) ? p.gravity * dts / p.size : dts * p.gravity * p.size;
         p.position += p.velocity * dts;
@@ -249,7 +247,8 @@ FloatVector CParticleSystem::EmitterOffset() const
         if (outline) {
             const float r = Between(0.0f, 2 * w + 2 * h);
             FloatVector o(-w / 2, -h / 2);
-            if (r < w) o.X += w - r;
+            if (r < w)
+                o.X += w - r;
             else if (r < w + h) {
                 o.X += w;
                 o.Y += w + h - r;
@@ -458,7 +457,8 @@ void CParticleSystem::Render(graphics::CRenderer& renderer)
             stats.AddFillRate(statName, s * s * tw * m_Scale.X * th * m_Scale.Y, 1);
             stats.AddSourcePixels(statName, tw * th, 1);
         }
-        const graphics::TexturePartRect uv = animated ? m_Texture->GetPartRect(m_Texture->GetFrameAtTime(p.age)) : first;
+        const graphics::TexturePartRect uv =
+            animated ? m_Texture->GetPartRect(m_Texture->GetFrameAtTime(p.age)) : first;
         FloatVector corners[4] = {{-hw * s, -hh * s}, {hw * s, -hh * s}, {-hw * s, hh * s}, {hw * s, hh * s}};
         if (FloatAbs(p.spin) > 0.01f) {
             const float c = CosFloat(p.spin);

@@ -79,20 +79,34 @@ void OnAttribute(void* user, core::XmlElement*, int, std::string_view name, std:
             return;
         }
     }
-    if (name == "id") SetName(d.id, value);
-    else if (name == "tex_id") SetName(d.tex_id, value);
-    else if (name == "pos") ScanValueVector(value, d.pos);
-    else if (name == "emiter_size") ScanValueVector(value, d.emiter_size);
-    else if (name == "max_life_particles") d.max_life_particles = ValueToInt(value);
-    else if (name == "flags") d.flags = ValueToInt(value);
-    else if (name == "emiter_type") d.emiter_type = ValueToInt(value);
-    else if (name == "spin") ScanValueFloats(value, d.spin, 5);
-    else if (name == "size") ScanValueFloats(value, d.size, 5);
-    else if (name == "start_color") d.start_color = ValueToColor(value);
-    else if (name == "mid_color") d.mid_color = ValueToColor(value);
-    else if (name == "end_color") d.end_color = ValueToColor(value);
-    else if (name == "var_color") d.var_color = ValueToColor(value);
-    else if (name == "base_var_color") d.base_var_color = ValueToColor(value);
+    if (name == "id")
+        SetName(d.id, value);
+    else if (name == "tex_id")
+        SetName(d.tex_id, value);
+    else if (name == "pos")
+        ScanValueVector(value, d.pos);
+    else if (name == "emiter_size")
+        ScanValueVector(value, d.emiter_size);
+    else if (name == "max_life_particles")
+        d.max_life_particles = ValueToInt(value);
+    else if (name == "flags")
+        d.flags = ValueToInt(value);
+    else if (name == "emiter_type")
+        d.emiter_type = ValueToInt(value);
+    else if (name == "spin")
+        ScanValueFloats(value, d.spin, 5);
+    else if (name == "size")
+        ScanValueFloats(value, d.size, 5);
+    else if (name == "start_color")
+        d.start_color = ValueToColor(value);
+    else if (name == "mid_color")
+        d.mid_color = ValueToColor(value);
+    else if (name == "end_color")
+        d.end_color = ValueToColor(value);
+    else if (name == "var_color")
+        d.var_color = ValueToColor(value);
+    else if (name == "base_var_color")
+        d.base_var_color = ValueToColor(value);
 }
 
 bool LoadSource(const std::string& path, std::vector<ParticleDeclaration>& records, const char* relative)
@@ -232,8 +246,10 @@ const ParticleDeclaration* CParticleTable::Find(const CHashedString& name) const
         const std::int64_t middle = (low + high) / 2;
         const CHashedString& entry = m_Records[middle].id.Name();
         if (entry.Equals(1, name)) return &m_Records[middle];
-        if (entry.CompareString(1, name) > 0) high = middle - 1;
-        else low = middle + 1;
+        if (entry.CompareString(1, name) > 0)
+            high = middle - 1;
+        else
+            low = middle + 1;
     }
     if (low >= 0 && low < std::int64_t(m_Count) && m_Records[low].id.Name().Equals(1, name)) return &m_Records[low];
     return nullptr;

@@ -14,10 +14,7 @@ float Distance(const FloatVector& a, const FloatVector& b) { return (b - a).Leng
 
 } // namespace
 
-CBezierPath::CBezierPath()
-{
-    m_Box.Corners = FloatQuad(0.0f, 0.0f, 1.0f, 1.0f);
-}
+CBezierPath::CBezierPath() { m_Box.Corners = FloatQuad(0.0f, 0.0f, 1.0f, 1.0f); }
 
 const CBezierPoint* CBezierPath::GetPoint(std::ptrdiff_t index) const
 {
@@ -293,7 +290,8 @@ std::ptrdiff_t CBezierPath::SegmentNear(const FloatVector& point) const
     float bestDistance = 0.0f;
     for (std::size_t i = 0; i < m_Segments.size(); ++i) {
         for (int s = 0; s <= BezierSegment::kSamples; ++s) {
-            const FloatVector near = ClosestPointOnSegment(ChordStart(m_Segments[i], s), ChordEnd(m_Segments[i], s), point);
+            const FloatVector near =
+                ClosestPointOnSegment(ChordStart(m_Segments[i], s), ChordEnd(m_Segments[i], s), point);
             const float distance = Distance(point, near);
             if (best < 0 || distance < bestDistance) {
                 best = std::ptrdiff_t(i);

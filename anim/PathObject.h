@@ -25,7 +25,7 @@ struct BezierSegment {
     static constexpr int kSamples = 15;
     std::size_t Start = 0; // control point indices
     std::size_t End = 0;
-    FloatVector Samples[kSamples];  // at t = 1/16 .. 15/16, unit coordinates
+    FloatVector Samples[kSamples];   // at t = 1/16 .. 15/16, unit coordinates
     float Cumulative[kSamples] = {}; // chord lengths from the start anchor to each sample
     float Length = 0.0f;
 };

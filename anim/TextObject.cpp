@@ -179,8 +179,9 @@ void CTextObject::Render(graphics::CRenderer& renderer)
         renderer.PushColor();
         renderer.SetColor(renderer.GetColor() * m_BackgroundColor);
         const FloatRect& in = m_BackgroundInsets;
-        const IntRect area = Truncated(FloatRect(m_TextBox.X - in.X, m_TextBox.Y - in.Y,
-                                                 m_TextBox.Width + in.X + in.Width, m_TextBox.Height + in.Y + in.Height));
+        const IntRect area =
+            Truncated(FloatRect(m_TextBox.X - in.X, m_TextBox.Y - in.Y, m_TextBox.Width + in.X + in.Width,
+                                m_TextBox.Height + in.Y + in.Height));
         renderer.DrawTextureNineSlice(m_Background, FloatRect(area), m_Background->GetFirstPartRect(), Color());
         renderer.PopColor();
     }

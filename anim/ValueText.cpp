@@ -33,9 +33,12 @@ bool ScanFloat(std::string_view& t, float& out)
     t.remove_prefix(std::size_t(r.ptr - t.data()));
     // A finite double past the float range does not convert: it becomes infinite.
     constexpr double kMax = std::numeric_limits<float>::max();
-    if (value > kMax) out = std::numeric_limits<float>::infinity();
-    else if (value < -kMax) out = -std::numeric_limits<float>::infinity();
-    else out = static_cast<float>(value);
+    if (value > kMax)
+        out = std::numeric_limits<float>::infinity();
+    else if (value < -kMax)
+        out = -std::numeric_limits<float>::infinity();
+    else
+        out = static_cast<float>(value);
     return true;
 }
 

@@ -12,7 +12,10 @@ class NullRendererHost : public graphics::IRendererHost {
 public:
     platform::NativeWindow* window = nullptr;
     platform::NativeWindow* GetRenderWindow() override { return window; }
-    bool GetClientSize(int& w, int& h) override { return window && platform::GetNativeWindowClientSize(window, &w, &h); }
+    bool GetClientSize(int& w, int& h) override
+    {
+        return window && platform::GetNativeWindowClientSize(window, &w, &h);
+    }
     void OnViewportChanged(const misc::FloatRect&, const misc::FloatVector&) override {}
     void RequestScreenMode(bool, bool, int, int) override {}
     void GetScreenModeSize(int& w, int& h) override

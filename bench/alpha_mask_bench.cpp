@@ -87,7 +87,7 @@ struct Masks {
             if (found == ids.end() || *found != p.id) continue;
             const std::size_t i = static_cast<std::size_t>(found - ids.begin());
             const std::uint64_t index = orders[i] == kAlphaScanRows ? std::uint64_t(p.x) + std::uint64_t(p.y) * kWidth
-                                                                     : std::uint64_t(p.y) + std::uint64_t(p.x) * kHeight;
+                                                                    : std::uint64_t(p.y) + std::uint64_t(p.x) * kHeight;
             std::uint64_t end = 0;
             for (const std::uint16_t word : runs[i]) {
                 end += word & kAlphaRunMaxLength;
@@ -120,8 +120,8 @@ void BM_AlphaMask_HitTestRatioToPlainSearch(benchmark::State& s)
     const double tableSeconds = std::chrono::duration<double>(table).count();
     s.counters["ratio"] = tableSeconds / std::chrono::duration<double>(plain).count();
     s.counters["meets_1_5x"] = s.counters["ratio"] <= 1.5 ? 1.0 : 0.0;
-    s.counters["hits_per_us"] = static_cast<double>(kPoints) * static_cast<double>(s.iterations()) /
-                                (tableSeconds * 1e6);
+    s.counters["hits_per_us"] =
+        static_cast<double>(kPoints) * static_cast<double>(s.iterations()) / (tableSeconds * 1e6);
 }
 BENCHMARK(BM_AlphaMask_HitTestRatioToPlainSearch)->Unit(benchmark::kMicrosecond);
 

@@ -98,8 +98,8 @@ struct Scene {
     {
         RenderVertex* out = floor.data();
         for (int i = 0; i < kSprites; ++i)
-            WriteSprite(out + 6 * i, static_cast<float>(i % 100) * 19.0f, static_cast<float>(i / 100) * 10.0f, 16,
-                        16, 0xFFFFFFFFu);
+            WriteSprite(out + 6 * i, static_cast<float>(i % 100) * 19.0f, static_cast<float>(i / 100) * 10.0f, 16, 16,
+                        0xFFFFFFFFu);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }

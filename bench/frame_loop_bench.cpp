@@ -10,10 +10,10 @@
 // "frames_per_s" is the loop's frame rate.
 //
 // Each run lasts 3 s; VX_FRAME_LOOP_BENCH_SECONDS sets another length.
-#include "frame/Application.h"
-#include "frame/StandaloneApplicationWindows.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/time/FrameTimer.h"
+#include "frame/Application.h"
+#include "frame/StandaloneApplicationWindows.h"
 #include "graphics/Renderer.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"

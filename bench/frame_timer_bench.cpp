@@ -30,8 +30,7 @@ double RunSeconds()
     if (!text.empty()) {
         double value = 0.0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec == std::errc() && end == text.data() + text.size() && value > 0.0 && value <= 3600.0)
-            seconds = value;
+        if (ec == std::errc() && end == text.data() + text.size() && value > 0.0 && value <= 3600.0) seconds = value;
     }
     return seconds;
 }
@@ -66,8 +65,7 @@ void BM_FrameTimer_Pacing60(benchmark::State& state)
             timer.Wait();
             const double now = vx::platform::GetMonotonicMs();
             const std::int64_t seen = ticks.load();
-            if (seen == previousTicks)
-                ++catchUps;
+            if (seen == previousTicks) ++catchUps;
             previousTicks = seen;
             const double interval = now - previous;
             const std::size_t bucket = interval < 0.0 ? 0u : static_cast<std::size_t>(interval);
@@ -87,11 +85,9 @@ void BM_FrameTimer_Pacing60(benchmark::State& state)
     state.counters["slow_frames"] = static_cast<double>(slowFrames);
     std::printf("frame timer at 60 fps over %.1f s: %.2f ticks/s, %.2f frames/s, %lld catch-up frames "
                 "after %lld slow frames\n",
-                seconds, tickRate, frameRate, static_cast<long long>(catchUps),
-                static_cast<long long>(slowFrames));
+                seconds, tickRate, frameRate, static_cast<long long>(catchUps), static_cast<long long>(slowFrames));
     for (std::size_t i = 0; i <= kBuckets; ++i) {
-        if (histogram[i] == 0)
-            continue;
+        if (histogram[i] == 0) continue;
         char name[16];
         if (i < kBuckets)
             std::snprintf(name, sizeof name, "ms_%02zu", i);

@@ -9,8 +9,8 @@
 #include "graphics/Renderer.h"
 #include "graphics/font/Font.h"
 #include "graphics/font/FontData.h"
-#include "graphics/text/TextRender.h"
 #include "graphics/image/Image.h"
+#include "graphics/text/TextRender.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/EditWidget.h"
@@ -39,7 +39,10 @@ class Host : public graphics::IRendererHost {
 public:
     platform::NativeWindow* window = nullptr;
     platform::NativeWindow* GetRenderWindow() override { return window; }
-    bool GetClientSize(int& w, int& h) override { return window && platform::GetNativeWindowClientSize(window, &w, &h); }
+    bool GetClientSize(int& w, int& h) override
+    {
+        return window && platform::GetNativeWindowClientSize(window, &w, &h);
+    }
     void OnViewportChanged(const misc::FloatRect&, const misc::FloatVector&) override {}
     void RequestScreenMode(bool, bool, int, int) override {}
     void GetScreenModeSize(int& w, int& h) override
@@ -53,10 +56,7 @@ public:
 // A picture that tracks hovering, as buttons do.
 class Picture : public gui::CWidget {
 public:
-    explicit Picture(graphics::CTexture* texture)
-        : CWidget("p", 0, kMouseMove | kMouseDown), m_Image(texture)
-    {
-    }
+    explicit Picture(graphics::CTexture* texture) : CWidget("p", 0, kMouseMove | kMouseDown), m_Image(texture) {}
     bool OnMouseMove(const IntVector& p, int, bool phase) override
     {
         m_Over = HitTest(p);
@@ -287,8 +287,8 @@ void BM_Gui_ListDraw(benchmark::State& s)
         scene.EndFrame();
         const auto t1 = Clock::now();
         for (std::size_t i = 0; i * 24 < 1000; ++i)
-            scene.renderer->DrawText(&scene.font, lines[i], misc::IntRect(0, int(i) * 24, 600, 24), 0, 0,
-                                     misc::Color(), none, none, none, -1, -1);
+            scene.renderer->DrawText(&scene.font, lines[i], misc::IntRect(0, int(i) * 24, 600, 24), 0, 0, misc::Color(),
+                                     none, none, none, -1, -1);
         scene.EndFrame();
         const auto t2 = Clock::now();
         drawn += t1 - t0;

@@ -69,7 +69,8 @@ bool LibpngDecode(const std::vector<std::uint8_t>& file, std::unique_ptr<std::ui
     png_set_bgr(png);
     png_read_update_info(png, info);
     std::uint32_t* out = pixels.get();
-    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, reinterpret_cast<png_bytep>(out + std::size_t(y) * w), nullptr);
+    for (png_uint_32 y = 0; y < h; ++y)
+        png_read_row(png, reinterpret_cast<png_bytep>(out + std::size_t(y) * w), nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;

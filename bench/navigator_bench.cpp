@@ -46,8 +46,9 @@ std::string QuestText()
             content += "<area id=\"" + id + "\"><point offset=\"" + x + " 0\"/><point offset=\"" + x +
                        " 40\"/><point offset=\"" + std::to_string(o * 50 + 40) + " 40\"/></area>";
             const std::string item = s == kScenes - 1 && o == 0 ? "s0/key" : "s0/item" + std::to_string(o % 5);
-            scripts += "<action_block guid=\"a" + std::to_string(s) + "_" + std::to_string(o) + "\" id=\"a" + std::to_string(s) + "_" + std::to_string(o) + "\" object=\"" +
-                       id + "\" active_object=\"" + item + "\"><correct_commands><x/></correct_commands></action_block>";
+            scripts += "<action_block guid=\"a" + std::to_string(s) + "_" + std::to_string(o) + "\" id=\"a" +
+                       std::to_string(s) + "_" + std::to_string(o) + "\" object=\"" + id + "\" active_object=\"" +
+                       item + "\"><correct_commands><x/></correct_commands></action_block>";
         }
         if (s > 0)
             scripts += "<scene_block guid=\"b" + std::to_string(s) + "\" id=\"b\" object=\"o0\" scene=\"" +
@@ -73,7 +74,8 @@ struct Level {
     Level()
     {
         std::error_code ec;
-        folder = std::filesystem::temp_directory_path(ec) / ("vx_navigator_bench_" + std::to_string(std::random_device()()));
+        folder =
+            std::filesystem::temp_directory_path(ec) / ("vx_navigator_bench_" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder / "properties", ec);
         const std::string text = QuestText();
         vx::platform::WriteFileAtomically((folder / "properties/quest.xml").string(), text.data(), text.size());

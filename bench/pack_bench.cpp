@@ -33,8 +33,7 @@ struct PackSet {
     PackSet()
     {
         std::error_code ec;
-        folder = std::filesystem::temp_directory_path(ec) /
-                 ("vx_pack_bench_" + std::to_string(std::random_device()()));
+        folder = std::filesystem::temp_directory_path(ec) / ("vx_pack_bench_" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder, ec);
         std::vector<vx::core::PackFile> files;
         char name[96];

@@ -74,9 +74,9 @@ struct Scene : AnimBenchScene {
                 const float xs[6] = {-h, h, -h, -h, h, h};
                 const float ys[6] = {-h, -h, h, h, -h, h};
                 for (int k = 0; k < 6; ++k)
-                    chunk[queued * 6 + k] = RenderVertex{p.position.X + xs[k], p.position.Y + ys[k], 0, 1,
-                                                         0xFFFFFFFFu, 0, xs[k] > 0 ? 1.0f : 0.0f,
-                                                         ys[k] > 0 ? 1.0f : 0.0f};
+                    chunk[queued * 6 + k] =
+                        RenderVertex{p.position.X + xs[k],    p.position.Y + ys[k],   0, 1, 0xFFFFFFFFu, 0,
+                                     xs[k] > 0 ? 1.0f : 0.0f, ys[k] > 0 ? 1.0f : 0.0f};
                 if (++queued == 64) {
                     batcher.DrawPrimitive(vx::platform::d3d::D3DPT_TRIANGLELIST, chunk, queued * 6);
                     queued = 0;

@@ -5,9 +5,9 @@
 // "ratio" = renderer time / batcher time over the same frames (at most 1.5 is
 // the goal: the renderer adds at most 50 %); "sprites_per_ms" is the
 // renderer's throughput.
-#include "graphics/Renderer.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderVertex.h"
+#include "graphics/Renderer.h"
 #include "graphics/RendererInternal.h"
 #include "graphics/VertexBatcher.h"
 #include "graphics/texture/Surface.h"
@@ -67,8 +67,8 @@ struct Scene {
             deviceTextures.push_back(surface->GetD3DTexture());
         }
         for (int i = 0; i < kSprites; ++i)
-            sprites.push_back({static_cast<float>(i % 60) * 31.0f, static_cast<float>(i / 60) * 31.0f,
-                               (i / kRun) % kTextures});
+            sprites.push_back(
+                {static_cast<float>(i % 60) * 31.0f, static_cast<float>(i / 60) * 31.0f, (i / kRun) % kTextures});
         return true;
     }
     void Close()
@@ -133,8 +133,8 @@ void BM_Renderer_SpritesRatioToBatcher(benchmark::State& s)
     const double drawnSeconds = std::chrono::duration<double>(drawn).count();
     s.counters["ratio"] = drawnSeconds / std::chrono::duration<double>(batched).count();
     s.counters["meets_1_5x"] = s.counters["ratio"] <= 1.5 ? 1.0 : 0.0;
-    s.counters["sprites_per_ms"] = static_cast<double>(kSprites) * kFramesPerBlock *
-                                   static_cast<double>(s.iterations()) / (drawnSeconds * 1000.0);
+    s.counters["sprites_per_ms"] =
+        static_cast<double>(kSprites) * kFramesPerBlock * static_cast<double>(s.iterations()) / (drawnSeconds * 1000.0);
     scene.Close();
 }
 BENCHMARK(BM_Renderer_SpritesRatioToBatcher)->Unit(benchmark::kMicrosecond);

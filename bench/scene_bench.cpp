@@ -124,7 +124,8 @@ struct Bench {
             m.runs = EncodeAlphaRuns(opaque.data(), kSide, kSide, kAlphaScanRows);
             maskRecords.push_back(std::move(m));
         }
-        WriteFile(folder / "properties/resources.xml", resources + "</surfaces><group id=\"g\">" + images + "</group></resources>");
+        WriteFile(folder / "properties/resources.xml",
+                  resources + "</surfaces><group id=\"g\">" + images + "</group></resources>");
         if (!BuildAlphaMaskImage(std::move(maskRecords), masks, nullptr)) return nullptr;
         vx::core::CPackFileSystem::Init(folder.string().c_str(), "");
         vx::core::CTimeSystem::Instance().SetClock([this] { return clockMs; });
@@ -193,7 +194,8 @@ void Report(benchmark::State& s, const char* name, Clock::duration measured, con
 ka::CScene* SceneOrSkip(benchmark::State& s, Shared& shared)
 {
     if (!shared.scene)
-        s.SkipWithError("the texture manager was built before (run with --benchmark_filter=BM_Scene), or no null device");
+        s.SkipWithError(
+            "the texture manager was built before (run with --benchmark_filter=BM_Scene), or no null device");
     return shared.scene;
 }
 
@@ -275,8 +277,10 @@ void BM_Scene_Click(benchmark::State& s)
             const vx::misc::FloatVector p = Spot(i);
             const int x = point.X - int(p.X) + 32;
             const int y = point.Y - int(p.Y) + 32;
-            if (withMasks) hits += CAlphaMaskTable::Instance().HitTestTexture(pictures[i % kPictures], x, y);
-            else if (const std::uint32_t* px = pictures[i % kPictures]->GetPixelAddress(x, y)) hits += (*px >> 24) != 0;
+            if (withMasks)
+                hits += CAlphaMaskTable::Instance().HitTestTexture(pictures[i % kPictures], x, y);
+            else if (const std::uint32_t* px = pictures[i % kPictures]->GetPixelAddress(x, y))
+                hits += (*px >> 24) != 0;
         }
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(hits);

@@ -58,16 +58,25 @@ std::string QuestText(int levels, int scenes, int objects)
                 const std::string place = " color=\"#255 255 255 255\" offset=\"" + std::to_string(o * 10) +
                                           " 300.5\" size=\"128 96\" angle=\"0.1\"";
                 switch (o % 20) {
-                case 0: content += "<video" + common + place + " video_id=\"videos/v.webm\" animation_flags=\"3\"/>"; break;
+                case 0:
+                    content += "<video" + common + place + " video_id=\"videos/v.webm\" animation_flags=\"3\"/>";
+                    break;
                 case 1:
-                case 2: content += "<area" + common + " offset=\"0 0\"><point offset=\"0 0\"/><point offset=\"90 0\"/>"
-                                   "<point offset=\"90 90\"/><point offset=\"0 90\"/></area>"; break;
-                case 3: content += "<group" + common + "><image id=\"a\"" + place + " image_id=\"pic_a\"/><image id=\"b\"" +
-                                   place + " image_id=\"pic_b\"/></group>"; break;
+                case 2:
+                    content += "<area" + common +
+                               " offset=\"0 0\"><point offset=\"0 0\"/><point offset=\"90 0\"/>"
+                               "<point offset=\"90 90\"/><point offset=\"0 90\"/></area>";
+                    break;
+                case 3:
+                    content += "<group" + common + "><image id=\"a\"" + place + " image_id=\"pic_a\"/><image id=\"b\"" +
+                               place + " image_id=\"pic_b\"/></group>";
+                    break;
                 case 4:
                 case 5:
                 case 6: content += "<clip" + common + place + " clip_id=\"clip_" + std::to_string(o) + "\"/>"; break;
-                default: content += "<image" + common + place + " image_id=\"picture_" + std::to_string(o) + "\"/>"; break;
+                default:
+                    content += "<image" + common + place + " image_id=\"picture_" + std::to_string(o) + "\"/>";
+                    break;
                 }
             }
             content += "</objects></scene_content>";
@@ -83,14 +92,17 @@ std::string ScriptText(int levels, int scenes, int blocks)
     static const char* const kinds[] = {
         "<action_block object=\"door\" active_object=\"hall/key\"><condition_inputs><i guid=\"c1\"/></condition_inputs>"
         "<unblock_inputs><i guid=\"u1\"/></unblock_inputs><correct_commands>%T</correct_commands></action_block>",
-        "<environment_block object=\"lamp\"><block_inputs><i guid=\"b1\"/></block_inputs><commands active_object=\"\">%T"
+        "<environment_block object=\"lamp\"><block_inputs><i guid=\"b1\"/></block_inputs><commands "
+        "active_object=\"\">%T"
         "</commands></environment_block>",
-        "<auto_action_block><commands>%T</commands><unblock_inputs><i guid=\"u2\"/></unblock_inputs></auto_action_block>",
+        "<auto_action_block><commands>%T</commands><unblock_inputs><i "
+        "guid=\"u2\"/></unblock_inputs></auto_action_block>",
         "<scene_block object=\"exit\" scene=\"cellar\"><postopen_commands>%T</postopen_commands></scene_block>",
         "<minigame_block minigame=\"Lock\"><arguments><a key=\"k\" value=\"v\"/></arguments><commands>%T</commands>"
         "</minigame_block>",
         "<scene_event_block event=\"open\"><commands>%T</commands></scene_event_block>",
-        "<group><unblock_inputs><i guid=\"u3\"/></unblock_inputs><column><i guid=\"m1\"/><i guid=\"m2\"/></column></group>",
+        "<group><unblock_inputs><i guid=\"u3\"/></unblock_inputs><column><i guid=\"m1\"/><i "
+        "guid=\"m2\"/></column></group>",
         "<cycle><loop_blocks><i guid=\"l1\"/></loop_blocks><column><i guid=\"m3\"/></column></cycle>",
         "<or_block><inputs><i guid=\"o1\"/><i guid=\"o2\"/></inputs></or_block>",
     };

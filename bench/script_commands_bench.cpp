@@ -35,8 +35,8 @@ const ka::scripts::CommandNode& SleepNode()
         return bytes;
     }();
     const auto* level = reinterpret_cast<const ka::ScriptLevelRecord*>(image.data() + 4);
-    const auto* block = static_cast<const ka::AutoActionBlockRecord*>(
-        level->GetFirstScene()->GetFirstBlock(ka::BlockKind::AutoAction));
+    const auto* block =
+        static_cast<const ka::AutoActionBlockRecord*>(level->GetFirstScene()->GetFirstBlock(ka::BlockKind::AutoAction));
     return *block->GetTree();
 }
 

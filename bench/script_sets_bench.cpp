@@ -49,12 +49,13 @@ std::string Block(int kind, int i)
     case 1:
         return "<environment_block" + head + " object=\"o\">" + Inputs("unblock_inputs", i - 1, i) +
                "<commands active_object=\"\"><hide t=\"o\"/></commands></environment_block>";
-    case 2:
-        return "<auto_action_block" + head + "><commands><sleep t=\"100000000\"/></commands></auto_action_block>";
+    case 2: return "<auto_action_block" + head + "><commands><sleep t=\"100000000\"/></commands></auto_action_block>";
     case 3:
         return "<scene_block" + head + " object=\"o\" scene=\"hall\">" + Inputs("unblock_inputs", i - 1, i) +
                "</scene_block>";
-    case 4: return "<minigame_block" + head + " minigame=\"none\">" + Inputs("unblock_inputs", i - 1, i) + "</minigame_block>";
+    case 4:
+        return "<minigame_block" + head + " minigame=\"none\">" + Inputs("unblock_inputs", i - 1, i) +
+               "</minigame_block>";
     case 5:
         return "<scene_event_block" + head + " event=\"open\"><commands><hide t=\"o\"/></commands>" +
                Inputs("unblock_inputs", i - 1, i) + "</scene_event_block>";

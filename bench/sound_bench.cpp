@@ -16,10 +16,10 @@
 //   slots do; "floor_ratio" = the pass / the first floor.
 #include "core/pack/PackFileSystem.h"
 #include "core/time/TimeSystem.h"
+#include "platform/ThreadCpuTime.h"
 #include "sound/AudioManager.h"
 #include "sound/OggVorbisDecoder.h"
 #include "sound/OpenAlPool.h"
-#include "platform/ThreadCpuTime.h"
 #include "tools/soundgen/SoundGenerator.h"
 
 #include <benchmark/benchmark.h>
@@ -177,7 +177,8 @@ void BM_Sound_RefillPass64Slots_RatioToPeriod(benchmark::State& state)
         }
         benchmark::DoNotOptimize(block);
         const double ms = static_cast<double>(vx::platform::GetThreadCpuNs() - c0) / 1e6;
-        const double periods = static_cast<double>(bytes) / (44100.0 * 4 * secondsPerPeriod * vx::sound::kSoundSlotCount);
+        const double periods =
+            static_cast<double>(bytes) / (44100.0 * 4 * secondsPerPeriod * vx::sound::kSoundSlotCount);
         return bytes > 0 ? ms / periods : 0.0;
     }();
     const double passes = static_cast<double>(after.passes - before.passes);

@@ -63,8 +63,8 @@ struct ScratchFolder {
     explicit ScratchFolder(const char* tag)
     {
         std::error_code ec;
-        path = fs::temp_directory_path(ec) / (std::string("vx_startup_bench_") + tag + "_" +
-                                              std::to_string(std::random_device()()));
+        path = fs::temp_directory_path(ec) /
+               (std::string("vx_startup_bench_") + tag + "_" + std::to_string(std::random_device()()));
         fs::create_directories(path, ec);
     }
     ~ScratchFolder()

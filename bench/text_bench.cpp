@@ -51,8 +51,8 @@ std::string FontText()
 
 std::u16string Paragraph()
 {
-    static const char16_t* const words[] = {u"the", u"quick", u"brown", u"fox", u"jumps", u"over",
-                                            u"lazy", u"dogs", u"every", u"view", u"tray", u"yonder"};
+    static const char16_t* const words[] = {u"the",  u"quick", u"brown", u"fox",  u"jumps", u"over",
+                                            u"lazy", u"dogs",  u"every", u"view", u"tray",  u"yonder"};
     // About 55 characters a line, which fits the 600-pixel box.
     std::u16string s;
     std::size_t lineStart = 0;

@@ -26,8 +26,7 @@ struct Tree {
         for (int g = 0; g < kGroups; ++g) {
             vx::core::CTimeGroup* group = sys->CreateGroup("group");
             group->SetSpeed(static_cast<float>(1 + g % 3));
-            for (int t = 0; t < kTimersPerGroup; ++t)
-                group->CreateTimer()->SetSpeed(static_cast<float>(1 + t % 2));
+            for (int t = 0; t < kTimersPerGroup; ++t) group->CreateTimer()->SetSpeed(static_cast<float>(1 + t % 2));
         }
     }
 
@@ -47,8 +46,7 @@ struct Floor {
     {
         const double step = 1000.0 / 60.0;
         clock += step;
-        for (double& v : values)
-            v += step;
+        for (double& v : values) v += step;
         benchmark::DoNotOptimize(values.data());
         benchmark::ClobberMemory();
     }
@@ -57,8 +55,7 @@ struct Floor {
 void BM_TimeSystem_Update10kTimers(benchmark::State& state)
 {
     Tree tree;
-    for (auto _ : state)
-        tree.Frame();
+    for (auto _ : state) tree.Frame();
     benchmark::DoNotOptimize(tree.checksum);
     state.SetItemsProcessed(state.iterations() * kTimers);
 }
@@ -67,8 +64,7 @@ BENCHMARK(BM_TimeSystem_Update10kTimers)->Unit(benchmark::kMicrosecond);
 void BM_TimeSystem_FloorLoop10kDoubles(benchmark::State& state)
 {
     Floor floor;
-    for (auto _ : state)
-        floor.Frame();
+    for (auto _ : state) floor.Frame();
     state.SetItemsProcessed(state.iterations() * kTimers);
 }
 BENCHMARK(BM_TimeSystem_FloorLoop10kDoubles)->Unit(benchmark::kMicrosecond);

@@ -22,28 +22,30 @@ const std::string& GuiText()
         s.reserve(5u << 20);
         s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gui>\n";
         std::uint32_t seed = 12345;
-        auto next = [&seed] { seed = seed * 214013u + 2531011u; return (seed >> 16) & 0x7fff; };
+        auto next = [&seed] {
+            seed = seed * 214013u + 2531011u;
+            return (seed >> 16) & 0x7fff;
+        };
         char line[512];
         for (int w = 0; s.size() < (5u << 20); ++w) {
             std::snprintf(line, sizeof line,
                           "  <window name=\"window_%d\" x=\"%u\" y=\"%u\" width=\"%u\" height=\"%u\" "
                           "background=\"gui/windows/back_%d.png\" modal=\"true\" layer=\"%u\">\n",
-                          w, next() % 1024, next() % 768, 200 + next() % 600, 100 + next() % 500, w % 17,
-                          next() % 8);
+                          w, next() % 1024, next() % 768, 200 + next() % 600, 100 + next() % 500, w % 17, next() % 8);
             s += line;
             s += "    <!-- widgets of the window -->\n";
             for (int b = 0; b < 6; ++b) {
                 std::snprintf(line, sizeof line,
-                              "    <box name=\"box_%d\" layout=\"vertical\" spacing=\"%u\" align=\"center\">\n",
-                              b, next() % 16);
+                              "    <box name=\"box_%d\" layout=\"vertical\" spacing=\"%u\" align=\"center\">\n", b,
+                              next() % 16);
                 s += line;
                 for (int k = 0; k < 4; ++k) {
                     std::snprintf(line, sizeof line,
                                   "      <button name=\"btn_%d_%d\" x=\"%u\" y=\"%u\" width=\"%u\" height=\"%u\" "
                                   "image=\"gui/buttons/button_%u.png\" font=\"main_%u\" color=\"#ff%06x\" "
                                   "sound=\"click\" tooltip=\"tip_%d_%d\" text=\"%s\"/>\n",
-                                  b, k, next() % 500, next() % 400, 64 + next() % 128, 24 + next() % 40,
-                                  next() % 40, next() % 4, next() * 511u & 0xffffffu, w, k,
+                                  b, k, next() % 500, next() % 400, 64 + next() % 128, 24 + next() % 40, next() % 40,
+                                  next() % 4, next() * 511u & 0xffffffu, w, k,
                                   (k == 3) ? "Save &amp; quit" : "Continue");
                     s += line;
                 }
@@ -86,8 +88,7 @@ void OnText(void* u, vx::core::XmlElement* s, int d, bool) { static_cast<Counts*
 Counts ParseOurs(const std::string& text)
 {
     Counts c;
-    if (!vx::core::ParseXml(text.data(), text.size(), &c, OnStart, OnAttribute, nullptr, OnEnd, OnText))
-        c.elements = 0;
+    if (!vx::core::ParseXml(text.data(), text.size(), &c, OnStart, OnAttribute, nullptr, OnEnd, OnText)) c.elements = 0;
     return c;
 }
 
@@ -103,7 +104,10 @@ void XMLCALL ExpatStart(void* u, const XML_Char* name, const XML_Char** atts)
     }
 }
 void XMLCALL ExpatEnd(void* u, const XML_Char*) { ++static_cast<Counts*>(u)->elements; }
-void XMLCALL ExpatText(void* u, const XML_Char*, int len) { static_cast<Counts*>(u)->bytes += static_cast<std::size_t>(len); }
+void XMLCALL ExpatText(void* u, const XML_Char*, int len)
+{
+    static_cast<Counts*>(u)->bytes += static_cast<std::size_t>(len);
+}
 
 Counts ParseExpat(const std::string& text)
 {
@@ -153,8 +157,8 @@ void BM_XmlReader_RatioToExpat(benchmark::State& state)
         ours += t2 - t1;
         sameElements = sameElements && a.elements == b.elements && a.attributes == b.attributes && a.elements != 0;
     }
-    state.counters["ratio"] = std::chrono::duration<double>(expat).count() /
-                              std::chrono::duration<double>(ours).count();
+    state.counters["ratio"] =
+        std::chrono::duration<double>(expat).count() / std::chrono::duration<double>(ours).count();
     state.counters["MB"] = static_cast<double>(text.size()) / (1 << 20);
     if (!sameElements) state.SkipWithError("the parsers disagree on the element or attribute count");
 }

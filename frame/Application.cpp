@@ -1,22 +1,22 @@
 #include "frame/Application.h"
 
-#include "core/diag/Assert.h"
 #include "core/Version.h"
+#include "core/diag/Assert.h"
 #include "core/diag/CrashHandler.h"
 #include "core/files/Path.h"
 #include "core/files/UserFolder.h"
-#include "frame/FormatW.h"
-#include "frame/InputReplay.h"
-#include "frame/WindowManager.h"
 #include "core/log/Log.h"
+#include "core/misc/Random.h"
 #include "core/mt/ThreadPool.h"
 #include "core/resources/Declaration.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/StringTable.h"
 #include "core/text/Utf.h"
-#include "core/misc/Random.h"
 #include "core/time/FrameTimer.h"
 #include "core/time/TimeSystem.h"
+#include "frame/FormatW.h"
+#include "frame/InputReplay.h"
+#include "frame/WindowManager.h"
 #include "graphics/D3DDevice.h"
 #include "graphics/Renderer.h"
 #include "graphics/RendererInternal.h"
@@ -26,8 +26,8 @@
 #include "gui/GuiHost.h"
 #include "gui/WidgetFactory.h"
 #include "platform/SingleInstance.h"
-#include "sound/AudioManager.h"
 #include "platform/Window.h"
+#include "sound/AudioManager.h"
 #include "video/Flash.h"
 
 #include <chrono>
@@ -181,8 +181,7 @@ CApplication::CApplication()
     // that copy is writing it, and this one ends in Init without a word.
     const bool otherCopyRuns =
         !m_Product.empty() && p::CInstanceLock::IsHeldElsewhere(Utf16ToUtf8(m_Product + u"MutexVX"));
-    if (!m_UserFolder.empty() && !otherCopyRuns)
-        CLog::Instance().Open(JoinPath(m_UserFolder, u"log.vxlog").c_str());
+    if (!m_UserFolder.empty() && !otherCopyRuns) CLog::Instance().Open(JoinPath(m_UserFolder, u"log.vxlog").c_str());
     CLog::Instance().Write(kChannel, CLog::Info, "app created");
 }
 
@@ -392,8 +391,10 @@ void CApplication::OnWindowEvent()
         const bool minimised = ev.wParam == p::SIZE_MINIMIZED;
         if (minimised != m_Minimised) {
             m_Minimised = minimised;
-            if (minimised && !m_MediaPaused) PauseMedia(true);
-            else if (!minimised && m_MediaPaused) PauseMedia(false);
+            if (minimised && !m_MediaPaused)
+                PauseMedia(true);
+            else if (!minimised && m_MediaPaused)
+                PauseMedia(false);
         }
         UpdateActivation();
         break;
@@ -426,8 +427,7 @@ void CApplication::OnWindowEvent()
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if (IsActive()) m_WindowManager->HandleMessage(ev.window, ev.message, ev.wParam, ev.lParam);
     sys->DefaultProcessEvent();
@@ -567,17 +567,16 @@ MainWindowPtr CApplication::GetTopWindow() const
     return top;
 }
 
-void CApplication::SetFrameRate(unsigned fps)
-{
-    CFrameTimer::Instance().SetFrameRate(fps);
-}
+void CApplication::SetFrameRate(unsigned fps) { CFrameTimer::Instance().SetFrameRate(fps); }
 
 void CApplication::SetCursorClip(bool enable, int x, int y, int width, int height)
 {
     m_CursorClipEnabled = enable;
     m_CursorClip = misc::IntRect(x, y, width, height);
-    if (enable) UpdateCursorClip();
-    else if (m_SystemIntegration) m_SystemIntegration->ClipCursor(nullptr);
+    if (enable)
+        UpdateCursorClip();
+    else if (m_SystemIntegration)
+        m_SystemIntegration->ClipCursor(nullptr);
 }
 
 void CApplication::UpdateCursorClip()

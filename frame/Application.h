@@ -16,9 +16,9 @@
 //
 // The game derives its application from this class and reaches the frame only
 // through the virtual hooks. Main thread only.
+#include "core/math/Rect.h"
 #include "frame/Services.h"
 #include "frame/StandaloneApplicationWindows.h"
-#include "core/math/Rect.h"
 
 #include <cstdint>
 #include <memory>

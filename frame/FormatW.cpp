@@ -109,9 +109,7 @@ int FormatWV(char16_t* buffer, std::size_t capacity, const char16_t* format, std
             PutNumber(out, magnitude, negative, zeroPad, width);
             break;
         }
-        case u'u':
-            PutNumber(out, va_arg(args, std::uint32_t), false, zeroPad, width);
-            break;
+        case u'u': PutNumber(out, va_arg(args, std::uint32_t), false, zeroPad, width); break;
         case u'f': {
             // The conversion from "%" through "f" goes to the C library as it stands.
             char conversionText[32];
@@ -126,9 +124,7 @@ int FormatWV(char16_t* buffer, std::size_t capacity, const char16_t* format, std
             for (const char* w = work; *w; ++w) out.Put(static_cast<char16_t>(static_cast<unsigned char>(*w)));
             break;
         }
-        default:
-            out.Put(conversion);
-            break;
+        default: out.Put(conversion); break;
         }
     }
     return out.Finish();

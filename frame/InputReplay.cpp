@@ -3,12 +3,12 @@
 #include "core/diag/MessageBox.h"
 #include "core/files/Files.h"
 #include "core/files/WholeFile.h"
+#include "core/log/Log.h"
+#include "core/math/Quad.h"
 #include "core/time/TimeSystem.h"
 #include "frame/Application.h"
 #include "frame/StandaloneApplicationWindows.h"
 #include "frame/WindowManager.h"
-#include "core/log/Log.h"
-#include "core/math/Quad.h"
 #include "graphics/Renderer.h"
 
 #include <algorithm>
@@ -42,10 +42,7 @@ void WriteU32(unsigned char* p, std::uint32_t v)
     p[3] = static_cast<unsigned char>(v >> 24);
 }
 
-std::int32_t CurrentRootTime()
-{
-    return CTimeSystem::Instance().GetRootGroupTime();
-}
+std::int32_t CurrentRootTime() { return CTimeSystem::Instance().GetRootGroupTime(); }
 
 std::uint32_t PackPoint(const misc::IntVector& p)
 {
@@ -159,7 +156,7 @@ void CInputPlayer::Replay(CWindowManager& windowManager, std::int32_t rootGroupT
     if (!m_Playing) return;
     // Truncated toward zero, held inside the 32-bit range.
     const double difference = std::trunc(static_cast<double>(rootGroupTime) - m_StartTime);
-    const std::int32_t elapsed = difference >= 2147483647.0   ? std::numeric_limits<std::int32_t>::max()
+    const std::int32_t elapsed = difference >= 2147483647.0    ? std::numeric_limits<std::int32_t>::max()
                                  : difference <= -2147483648.0 ? std::numeric_limits<std::int32_t>::min()
                                                                : static_cast<std::int32_t>(difference);
     while (m_Next < m_Records.size() && m_Records[m_Next].time < elapsed) {
@@ -241,7 +238,8 @@ void CInputRecorder::Append(InputRecordType type, int modifiers, int value, std:
 {
     if (!m_Recording) return;
     InputRecord r;
-    r.time = static_cast<std::int32_t>(static_cast<std::uint32_t>(CurrentRootTime()) - static_cast<std::uint32_t>(m_StartTime));
+    r.time = static_cast<std::int32_t>(static_cast<std::uint32_t>(CurrentRootTime()) -
+                                       static_cast<std::uint32_t>(m_StartTime));
     r.typeAndModifiers = static_cast<std::uint8_t>((static_cast<unsigned>(type) & 0x0Fu) | ((modifiers & 0x0F) << 4));
     r.value = static_cast<std::uint16_t>(value);
     r.data = data;

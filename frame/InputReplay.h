@@ -20,7 +20,7 @@
 
 namespace vx::graphics {
 class CRenderer;
-}
+} // namespace vx::graphics
 
 namespace vx::core {
 

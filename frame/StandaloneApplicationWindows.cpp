@@ -1,12 +1,12 @@
 #include "frame/StandaloneApplicationWindows.h"
 
-#include "frame/Application.h"
 #include "core/log/Log.h"
 #include "core/text/Utf.h"
+#include "frame/Application.h"
+#include "graphics/Renderer.h"
 #include "platform/Locale.h"
 #include "platform/Signals.h"
 #include "platform/SystemInfo.h"
-#include "graphics/Renderer.h"
 #include "platform/Window.h"
 
 namespace vx::core {
@@ -222,8 +222,10 @@ bool CStandaloneApplicationWindows::IsKeyDown(int virtualKey) const { return p::
 
 void CStandaloneApplicationWindows::SetMouseCapture(bool capture)
 {
-    if (capture) p::SetCapture(m_Window);
-    else p::ReleaseCapture();
+    if (capture)
+        p::SetCapture(m_Window);
+    else
+        p::ReleaseCapture();
 }
 
 void CStandaloneApplicationWindows::ClipCursor(const misc::IntRect* screenRect)
@@ -306,9 +308,7 @@ void CStandaloneApplicationWindows::HandleMainWindowMessage(WindowEvent& ev)
         if (app) app->FrameRender();
         ev.result = 0;
         return;
-    case p::WM_ERASEBKGND:
-        ev.result = 1;
-        return;
+    case p::WM_ERASEBKGND: ev.result = 1; return;
     case p::WM_SETTINGCHANGE:
     case p::WM_DWMNCRENDERINGCHANGED:
         if (renderer && !renderer->IsFullscreen()) {
@@ -321,12 +321,13 @@ void CStandaloneApplicationWindows::HandleMainWindowMessage(WindowEvent& ev)
         // The platform pins the maximum size to the window's own (SetScreenMode).
         ev.result = 1;
         return;
-    default:
-        break;
+    default: break;
     }
     if (m_NotifyMessage && ev.message == m_NotifyMessage) BringToFront();
-    if (app) app->OnWindowEvent();
-    else DefaultProcessEvent();
+    if (app)
+        app->OnWindowEvent();
+    else
+        DefaultProcessEvent();
     return;
 }
 
@@ -346,8 +347,10 @@ std::int32_t CStandaloneApplicationWindows::WindowProc(const p::WindowMessage& m
         HandleMainWindowMessage(ev);
     } else if (msg.message == p::WM_ENDSESSION && !m_Window && !p::IsWindow(msg.window)) {
         // A termination request before there is a window still ends the run.
-        if (CApplication* app = CApplication::Instance()) app->RequestQuit();
-        else RequestQuit();
+        if (CApplication* app = CApplication::Instance())
+            app->RequestQuit();
+        else
+            RequestQuit();
     } else {
         DefaultProcessEvent();
     }

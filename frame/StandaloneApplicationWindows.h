@@ -21,8 +21,8 @@ public:
     static constexpr std::uint32_t kFullscreenStyle = platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_SYSMENU;
     static constexpr std::uint32_t kWindowedStyle = platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_CAPTION |
                                                     platform::WS_SYSMENU | platform::WS_MINIMIZEBOX;
-    static constexpr std::uint32_t kResizableStyle = platform::WS_POPUP | platform::WS_VISIBLE |
-                                                     platform::WS_OVERLAPPEDWINDOW;
+    static constexpr std::uint32_t kResizableStyle =
+        platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_OVERLAPPEDWINDOW;
     static constexpr int kMaxNesting = 256;
 
     // Registers the object as the process's platform object (the window

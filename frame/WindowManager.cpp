@@ -122,7 +122,8 @@ void CWindowManager::SetViewport(const misc::FloatRect& viewport, const misc::Fl
 misc::IntVector CWindowManager::WindowToDesign(const misc::IntVector& clientPoint) const
 {
     if (!m_MainWindow) return clientPoint;
-    misc::IntVector q = clientPoint - misc::IntVector(misc::TruncateToInt(m_Viewport.X), misc::TruncateToInt(m_Viewport.Y));
+    misc::IntVector q =
+        clientPoint - misc::IntVector(misc::TruncateToInt(m_Viewport.X), misc::TruncateToInt(m_Viewport.Y));
     q.X = PixelsToDesign(q.X, m_Scale.X);
     q.Y = PixelsToDesign(q.Y, m_Scale.Y);
     return m_MainWindow->ParentToLocal(q);
@@ -192,9 +193,7 @@ void CWindowManager::HandleMessage(std::uint32_t window, std::uint32_t message, 
     const misc::IntVector client = LParamPoint(lParam);
 
     switch (message) {
-    case p::WM_MOUSEMOVE:
-        HandleMouseMove(client, MouseModifiers(wParam), time);
-        break;
+    case p::WM_MOUSEMOVE: HandleMouseMove(client, MouseModifiers(wParam), time); break;
     case p::WM_LBUTTONDOWN:
         CaptureMouse(true);
         SendMouseDown(WindowToDesign(client), 0, MouseModifiers(wParam), time);
@@ -244,11 +243,8 @@ void CWindowManager::HandleMessage(std::uint32_t window, std::uint32_t message, 
     case p::WM_SYSKEYUP:
         SendKeyUp(VirtualKeyToKeyCode(static_cast<int>(wParam)), KeyModifiers(), static_cast<std::uint32_t>(lParam));
         break;
-    case p::WM_CHAR:
-        SendChar(p::LoWord(wParam), KeyModifiers(), static_cast<std::uint32_t>(lParam));
-        break;
-    default:
-        break; // WM_DEADCHAR, WM_MBUTTONDBLCLK and the rest
+    case p::WM_CHAR: SendChar(p::LoWord(wParam), KeyModifiers(), static_cast<std::uint32_t>(lParam)); break;
+    default: break; // WM_DEADCHAR, WM_MBUTTONDBLCLK and the rest
     }
 }
 

@@ -5,9 +5,9 @@
 // (phase 0, then phase 1 while it still accepts input), keys once. Mouse
 // presses are counted for mouse capture; in full screen the pointer is kept on
 // the picture; virtual keys become the engine's key codes.
-#include "frame/Services.h"
 #include "core/math/Rect.h"
 #include "core/math/Vector.h"
+#include "frame/Services.h"
 
 #include <cstdint>
 #include <memory>

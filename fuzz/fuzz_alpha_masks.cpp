@@ -34,8 +34,8 @@ void Walk(const CAlphaMaskTable& table)
         Check(found != nullptr && std::strcmp(found->IdText(), entry->IdText()) == 0);
         const std::int32_t w = entry->Width();
         const std::int32_t h = entry->Height();
-        for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w, 0}, {0, h}, {-1, 0},
-                            {w / 2, h / 2}})
+        for (auto [x, y] :
+             {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w, 0}, {0, h}, {-1, 0}, {w / 2, h / 2}})
             sink = sink + table.HitTest(entry->IdText(), x, y);
         for (std::int32_t k = 0; k < 64 && w > 0 && h > 0; ++k)
             sink = sink + table.HitTestEntry(*entry, (k * 7919) % w, (k * 104729) % h);

@@ -30,8 +30,8 @@ void Walk(const unsigned char* bytes, std::size_t size)
     for (std::uint32_t i = 0; i < header->GlyphCount(); ++i) {
         const vx::graphics::FontGlyph& g = glyphs[i];
         Check(font.FindGlyph(g.Code()) == &g);
-        sum += g.Advance() + g.TopOffset() + static_cast<std::uint16_t>(g.Width() + g.Height()) +
-               (g.Left() < g.Right());
+        sum +=
+            g.Advance() + g.TopOffset() + static_cast<std::uint16_t>(g.Width() + g.Height()) + (g.Left() < g.Right());
         const vx::graphics::FontKerningPair* pairs = header->GetPairs(g);
         for (std::uint32_t k = 0; k < g.PairCount(); ++k) {
             Check(font.GetKerning(&g, pairs[k].Previous()) == pairs[k].Amount());

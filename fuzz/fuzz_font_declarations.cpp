@@ -25,8 +25,7 @@ std::uint64_t Walk(const vx::core::CDeclarationGroup& group, int depth)
     }
     for (const auto& font : group.GetFonts()) {
         Check(font.GetGroup() == &group);
-        sum += font.GetId().Length() + font.GetImage().Length() + font.GetFile().size() +
-               font.GetColor().ToArgb();
+        sum += font.GetId().Length() + font.GetImage().Length() + font.GetFile().size() + font.GetColor().ToArgb();
     }
     return sum;
 }

@@ -40,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ok = vx::core::DecodeInputRecords(data, size, records);
     // Never more records than whole 16-byte records after the header.
     Check(records.size() <= (size > 8 ? (size - 8) / 16 : 0));
-    if (ok) Check(size >= 8 && records.size() == (static_cast<std::size_t>(data[4]) | (data[5] << 8) |
-                                                  (data[6] << 16) | (static_cast<std::size_t>(data[7]) << 24)));
+    if (ok)
+        Check(size >= 8 && records.size() == (static_cast<std::size_t>(data[4]) | (data[5] << 8) | (data[6] << 16) |
+                                              (static_cast<std::size_t>(data[7]) << 24)));
 
     vx::core::CInputPlayer& player = vx::core::CInputPlayer::Instance();
     Check(player.LoadFromMemory(data, size) == ok);
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     player.Start(size > 0 ? static_cast<std::int32_t>(data[0]) * -1000000 : 0);
     player.Replay(wm, std::numeric_limits<std::int32_t>::max());
     // Everything is due but a record at the very end of time.
-    Check(!player.IsPlaying() || player.GetRecords()[player.GetNextRecord()].time == std::numeric_limits<std::int32_t>::max());
+    Check(!player.IsPlaying() ||
+          player.GetRecords()[player.GetNextRecord()].time == std::numeric_limits<std::int32_t>::max());
     return 0;
 }

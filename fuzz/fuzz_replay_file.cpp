@@ -3,8 +3,8 @@
 // exactly those the in-memory decoder finds in the same bytes, the result the
 // same, and memory must follow the data, never the count the header claims.
 #include "core/diag/MessageBox.h"
-#include "frame/InputReplay.h"
 #include "core/text/Utf.h"
+#include "frame/InputReplay.h"
 
 #include <cstddef>
 #include <cstdint>

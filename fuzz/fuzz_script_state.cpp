@@ -61,9 +61,8 @@ struct Level {
         level = std::make_unique<ka::CQuestLevel>();
         level->Build(reinterpret_cast<const ka::LevelRecord*>(quest.data() + 4), nullptr);
         // A puzzle type whose factory makes none: the block stays without a puzzle.
-        ka::CMinigameRegistry::Instance().Register("p", [](const vx::misc::CHashedString&) -> ka::CMinigameBase* {
-            return nullptr;
-        });
+        ka::CMinigameRegistry::Instance().Register(
+            "p", [](const vx::misc::CHashedString&) -> ka::CMinigameBase* { return nullptr; });
     }
     std::unique_ptr<ka::CLevelScripts> Make() const
     {

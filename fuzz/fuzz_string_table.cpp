@@ -21,8 +21,7 @@ struct ScratchFolder {
     ScratchFolder()
     {
         std::error_code ec;
-        path = std::filesystem::temp_directory_path(ec) /
-               ("vx_fuzz_strings_" + std::to_string(std::random_device()()));
+        path = std::filesystem::temp_directory_path(ec) / ("vx_fuzz_strings_" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(path / "properties", ec);
     }
     ~ScratchFolder()
@@ -75,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& folder = Folder();
     std::error_code ec;
     vx::core::CPackFileSystem::Init(folder.string().c_str(), "");
-    for (const char* name : {"properties/strings.bindump", "properties/strings.xml.bin_utf16le",
-                             "properties/strings.xml"}) {
+    for (const char* name :
+         {"properties/strings.bindump", "properties/strings.xml.bin_utf16le", "properties/strings.xml"}) {
         std::filesystem::remove(folder / "properties/strings.bindump", ec);
         std::filesystem::remove(folder / "properties/strings.xml.bin_utf16le", ec);
         std::filesystem::remove(folder / "properties/strings.xml", ec);

@@ -54,7 +54,8 @@ void DriveTabs(CTabWidget& tabs, Script& s)
 {
     for (int step = 0; step < 12; ++step) {
         const int n = s.Next();
-        if (step % 3 == 0) tabs.SelectPanel(n % 5);
+        if (step % 3 == 0)
+            tabs.SelectPanel(n % 5);
         else {
             tabs.OnMouseDown({n, s.Next()}, 0, 0, false);
             tabs.OnMouseUp({n, s.Next()}, 0, 0, false);

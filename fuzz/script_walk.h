@@ -15,7 +15,8 @@ inline std::uint64_t WalkTree(const ka::scripts::CommandNode* node)
     if (node->IsComposite()) {
         std::uint64_t sum = 1;
         const ka::scripts::CommandNode* child = node->GetFirstChild();
-        for (std::uint32_t i = 0; i < node->GetChildCount(); ++i, child = child->GetNextSibling()) sum += WalkTree(child);
+        for (std::uint32_t i = 0; i < node->GetChildCount(); ++i, child = child->GetNextSibling())
+            sum += WalkTree(child);
         return sum;
     }
     std::uint64_t sum = node->GetKeyword().Length();

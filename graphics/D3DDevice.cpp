@@ -114,10 +114,9 @@ void CD3DDevice::Release(bool keepDevice)
 bool CD3DDevice::CompileShader(const char* source, UINT length, const char* entryPoint, const char* profile,
                                ID3DXBuffer** byteCode, ID3DXBuffer** errors, ID3DXConstantTable** constants)
 {
-    const HRESULT hr =
-        m_Compiler ? m_Compiler(source, length, entryPoint, profile, byteCode, errors, constants)
-                   : D3DXCompileShader(source, length, nullptr, nullptr, entryPoint, profile, 0, byteCode, errors,
-                                       constants);
+    const HRESULT hr = m_Compiler ? m_Compiler(source, length, entryPoint, profile, byteCode, errors, constants)
+                                  : D3DXCompileShader(source, length, nullptr, nullptr, entryPoint, profile, 0,
+                                                      byteCode, errors, constants);
     return !FAILED(hr);
 }
 

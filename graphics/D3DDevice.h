@@ -9,7 +9,7 @@
 
 namespace vx::platform {
 class NativeWindow;
-}
+} // namespace vx::platform
 
 namespace vx::graphics {
 
@@ -43,14 +43,12 @@ public:
     // HLSL to byte code (D3DXCompileShader with no macros, no include handler,
     // flags 0). True when the result is not a failure.
     bool CompileShader(const char* source, d3d::UINT length, const char* entryPoint, const char* profile,
-                       d3d::ID3DXBuffer** byteCode, d3d::ID3DXBuffer** errors,
-                       d3d::ID3DXConstantTable** constants);
+                       d3d::ID3DXBuffer** byteCode, d3d::ID3DXBuffer** errors, d3d::ID3DXConstantTable** constants);
 
     // Tests put a compiler of their own in place of D3DX (null restores it).
-    using ShaderCompiler =
-        std::function<d3d::HRESULT(const char* source, d3d::UINT length, const char* entryPoint, const char* profile,
-                                   d3d::ID3DXBuffer** byteCode, d3d::ID3DXBuffer** errors,
-                                   d3d::ID3DXConstantTable** constants)>;
+    using ShaderCompiler = std::function<d3d::HRESULT(const char* source, d3d::UINT length, const char* entryPoint,
+                                                      const char* profile, d3d::ID3DXBuffer** byteCode,
+                                                      d3d::ID3DXBuffer** errors, d3d::ID3DXConstantTable** constants)>;
     void SetShaderCompiler(ShaderCompiler compiler) { m_Compiler = std::move(compiler); }
 
 private:

@@ -72,8 +72,7 @@ bool CPixelShader::Load(const char* path, const char* entryPoint, const char* pr
     if (errors) errors->Release();
 
     IDirect3DPixelShader9* shader = nullptr;
-    const HRESULT hr =
-        device->CreatePixelShader(static_cast<const DWORD*>(m_ByteCode->GetBufferPointer()), &shader);
+    const HRESULT hr = device->CreatePixelShader(static_cast<const DWORD*>(m_ByteCode->GetBufferPointer()), &shader);
     if (FAILED(hr) || !shader) {
         core::CLog::Instance().Write("graphics", 3, "CreatePixelShader failed");
         return false;

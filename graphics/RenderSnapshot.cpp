@@ -100,7 +100,7 @@ void RenderSnapshot::OnDraw(int type, const void* vertices, int count)
 {
     if (!m_Record || count < 0) return;
     Record& r = *m_Record;
-    static const char* const kNames[] = {nullptr,       "PointList",     "LineList",         "LineStrip",
+    static const char* const kNames[] = {nullptr,        "PointList",     "LineList",         "LineStrip",
                                          "TriangleList", "TriangleStrip", "RenderTriangleFan"};
     if (type >= 1 && type <= 6)
         r.Log.push_back(core::Format("push a %s with %u vertices:", kNames[type], static_cast<unsigned>(count)));
@@ -130,11 +130,11 @@ void RenderSnapshot::OnDraw(int type, const void* vertices, int count)
     for (int i = 0; i < count; ++i) {
         const RenderVertex& x = v[i];
         const bool first = perPrimitive ? i % perPrimitive == 0 : i == 0;
-        r.Log.push_back(core::Format("%sx=%6.1f y=%6.1f u=%2.2f v=%2.2f a=%3d r=%3d g=%3d b=%3d", first ? "    >" : "     ",
-                                     static_cast<double>(x.X), static_cast<double>(x.Y), static_cast<double>(x.U),
-                                     static_cast<double>(x.V), static_cast<int>(x.Diffuse >> 24),
-                                     static_cast<int>((x.Diffuse >> 16) & 0xFF), static_cast<int>((x.Diffuse >> 8) & 0xFF),
-                                     static_cast<int>(x.Diffuse & 0xFF)));
+        r.Log.push_back(core::Format("%sx=%6.1f y=%6.1f u=%2.2f v=%2.2f a=%3d r=%3d g=%3d b=%3d",
+                                     first ? "    >" : "     ", static_cast<double>(x.X), static_cast<double>(x.Y),
+                                     static_cast<double>(x.U), static_cast<double>(x.V),
+                                     static_cast<int>(x.Diffuse >> 24), static_cast<int>((x.Diffuse >> 16) & 0xFF),
+                                     static_cast<int>((x.Diffuse >> 8) & 0xFF), static_cast<int>(x.Diffuse & 0xFF)));
     }
 }
 
@@ -166,7 +166,8 @@ bool RenderSnapshot::Write(const std::u16string& folder, std::time_t now)
     std::string path;
     std::FILE* f = CreateReportFile(folder, "render_snapshot_at_" + TimeStamp(now), "", path);
     if (!f) {
-        core::CLog::Instance().Write(kChannel, core::CLog::Warning, "render snapshot: cannot create a file in the user folder");
+        core::CLog::Instance().Write(kChannel, core::CLog::Warning,
+                                     "render snapshot: cannot create a file in the user folder");
         return false;
     }
     const Record& r = *record;
@@ -213,7 +214,8 @@ bool RenderSnapshot::Write(const std::u16string& folder, std::time_t now)
     std::fputs("End of render log.\n", f);
     const bool ok = std::ferror(f) == 0;
     if (std::fclose(f) != 0 || !ok) {
-        core::CLog::Instance().Write(kChannel, core::CLog::Warning, "render snapshot: writing \"%s\" failed", path.c_str());
+        core::CLog::Instance().Write(kChannel, core::CLog::Warning, "render snapshot: writing \"%s\" failed",
+                                     path.c_str());
         return false;
     }
     m_LastFile = path;

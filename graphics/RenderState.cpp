@@ -476,8 +476,10 @@ void CRenderState::ClipLine(RenderVertex* vertices, int& count)
         }
         if (aIn && bIn) continue;
         const float t = fa / (fa - fb); // fa and fb differ in sign here
-        if (!aIn) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (!aIn)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
         if (t0 > t1) {
             count = 0;
             return;

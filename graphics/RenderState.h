@@ -48,8 +48,8 @@ struct ClipPolygonBuffer {
 // polygon. The clip polygon's orientation is taken from its signed area; a clip
 // polygon without area, or an intersection of fewer than 3 points, gives an
 // empty result.
-void IntersectConvex(const misc::FloatVector* clip, int clipCount, const misc::FloatVector* subject,
-                     int subjectCount, ClipPolygonBuffer& result);
+void IntersectConvex(const misc::FloatVector* clip, int clipCount, const misc::FloatVector* subject, int subjectCount,
+                     ClipPolygonBuffer& result);
 
 class CRenderState {
 public:

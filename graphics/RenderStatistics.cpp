@@ -86,7 +86,8 @@ bool CRenderStatistics::WriteReport(const std::u16string& folder, std::string* w
         std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
         std::fputs(heading, f);
         // Names are UTF-8, the system's code page, so they go out as they are.
-        for (const auto& [name, average] : rows) std::fprintf(f, "%30s - %.0f\n", name->CStr(), static_cast<double>(average));
+        for (const auto& [name, average] : rows)
+            std::fprintf(f, "%30s - %.0f\n", name->CStr(), static_cast<double>(average));
     };
     section("==== Fillrate statistics ===\n", m_FillRateByName);
     section("\n==== Source pixels usage statistics ===\n", m_SourcePixelsByName);

@@ -35,10 +35,7 @@ bool Finite(float v) { return std::isfinite(v); }
 // Rectangles that cover pixels: finite, with a positive width and height.
 // Any finite rectangle draws: an empty one shows nothing, a negative width or
 // height mirrors the picture as a mirroring transform would.
-bool Drawable(const FloatRect& r)
-{
-    return Finite(r.X) && Finite(r.Y) && Finite(r.Width) && Finite(r.Height);
-}
+bool Drawable(const FloatRect& r) { return Finite(r.X) && Finite(r.Y) && Finite(r.Width) && Finite(r.Height); }
 
 // Written field by field in place: a vertex built on the side and copied
 // would be read back in wide pieces its narrow stores cannot forward.
@@ -84,8 +81,10 @@ AspectFit ComputeAspect(int sourceWidth, int sourceHeight, int width, int height
 }
 
 CRenderer::CRenderer()
-    : m_RenderState(std::make_unique<CRenderState>()), m_OwnTextRender(std::make_unique<CTextRender>()),
-      m_TextRender(m_OwnTextRender.get()), m_VertexBatcher(std::make_unique<CVertexBatcher>())
+    : m_RenderState(std::make_unique<CRenderState>()),
+      m_OwnTextRender(std::make_unique<CTextRender>()),
+      m_TextRender(m_OwnTextRender.get()),
+      m_VertexBatcher(std::make_unique<CVertexBatcher>())
 {
     m_VertexBatcher->SetSnapshotSink(&m_Snapshot);
     m_Snapshot.SetFolderSource([this] { return m_Host ? m_Host->GetUserFolder() : std::u16string(); });
@@ -396,8 +395,10 @@ void CRenderer::TexturedRect(CTexture* texture, const FloatRect& rect, const UvR
     SetVertex(v[3], l, b, c, uv.left, uv.bottom);
     SetVertex(v[4], r, t, c, uv.right, uv.top);
     SetVertex(v[5], r, b, c, uv.right, uv.bottom);
-    if (transformed) Queue(v, 6, Primitive::Triangles, texture, false);
-    else Submit(v, 6, Primitive::Triangles, texture, false);
+    if (transformed)
+        Queue(v, 6, Primitive::Triangles, texture, false);
+    else
+        Submit(v, 6, Primitive::Triangles, texture, false);
 }
 
 void CRenderer::TexturedQuad(CTexture* texture, const FloatQuad& quad, const UvRect& uv, const Color& color)
@@ -406,7 +407,8 @@ void CRenderer::TexturedQuad(CTexture* texture, const FloatQuad& quad, const UvR
     std::uint32_t c = 0;
     if (!VertexColor(color, false, c)) return;
     const FloatVector centre = misc::MapUnitPointToQuad(quad, FloatVector(0.5f, 0.5f));
-    const FloatVector cornerUv[4] = {{uv.left, uv.top}, {uv.right, uv.top}, {uv.right, uv.bottom}, {uv.left, uv.bottom}};
+    const FloatVector cornerUv[4] = {
+        {uv.left, uv.top}, {uv.right, uv.top}, {uv.right, uv.bottom}, {uv.left, uv.bottom}};
     const float cu = (uv.left + uv.right) / 2.0f;
     const float cv = (uv.top + uv.bottom) / 2.0f;
     // Four triangles meeting at the centre, so a quad that is not a
@@ -479,7 +481,8 @@ void CRenderer::DrawTextureNineSlice(CTexture* texture, const FloatRect& rect, c
         float x = rect.X;
         TexturedRect(texture, FloatRect(x, y, cw, height), UvRect{uv.left, v0, ua, v1}, color);
         x += cw;
-        for (int i = 0; i < n; ++i, x += cw) TexturedRect(texture, FloatRect(x, y, cw, height), UvRect{ua, v0, ub, v1}, color);
+        for (int i = 0; i < n; ++i, x += cw)
+            TexturedRect(texture, FloatRect(x, y, cw, height), UvRect{ua, v0, ub, v1}, color);
         if (partialColumn) {
             TexturedRect(texture, FloatRect(x, y, partialWidth, height), UvRect{ua, v0, uPartial, v1}, color);
             x += partialWidth;
@@ -500,7 +503,8 @@ void CRenderer::DrawTextureNineSlice(CTexture* texture, const FloatRect& rect, c
 void CRenderer::DrawFrameAt(CTexture* texture, float x, float y, int frame, const Color& color)
 {
     if (!texture) return;
-    TexturedRect(texture, FloatRect(x, y, static_cast<float>(ta::Width(texture)), static_cast<float>(ta::Height(texture))),
+    TexturedRect(texture,
+                 FloatRect(x, y, static_cast<float>(ta::Width(texture)), static_cast<float>(ta::Height(texture))),
                  ta::PartRect(texture, frame), color);
 }
 
@@ -590,8 +594,8 @@ bool CRenderer::DrawText(const CFont* font, const std::u16string& text, const mi
                          int length, const Color& textColor, const Color& backColor, const Color& selectedColor,
                          const Color& selectionBackColor, int selectionFirst, int selectionLast)
 {
-    return DrawTextPtr(font, text.c_str(), rect, flags, length, textColor, backColor, selectedColor,
-                       selectionBackColor, selectionFirst, selectionLast);
+    return DrawTextPtr(font, text.c_str(), rect, flags, length, textColor, backColor, selectedColor, selectionBackColor,
+                       selectionFirst, selectionLast);
 }
 
 misc::IntRect CRenderer::TextAnchorBox(float x, float y, int horizontalAnchor, int verticalAnchor, std::uint32_t& flags)
@@ -710,7 +714,8 @@ bool CRenderer::CaptureRegion(std::vector<std::uint32_t>& pixels, int& width, in
             const auto* bits = static_cast<const unsigned char*>(locked.pBits);
             for (int y = 0; y < height; ++y)
                 std::memcpy(&pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)],
-                            bits + static_cast<std::ptrdiff_t>(y0 + y) * locked.Pitch + static_cast<std::ptrdiff_t>(x0) * 4,
+                            bits + static_cast<std::ptrdiff_t>(y0 + y) * locked.Pitch +
+                                static_cast<std::ptrdiff_t>(x0) * 4,
                             static_cast<std::size_t>(width) * 4);
             back->UnlockRect();
             ok = true;

@@ -30,7 +30,7 @@
 
 namespace vx::platform {
 class NativeWindow;
-}
+} // namespace vx::platform
 
 namespace vx::graphics {
 

@@ -14,8 +14,11 @@ struct CShortRect {
 
     constexpr CShortRect() = default;
     constexpr CShortRect(int x, int y, int width, int height)
-        : X(static_cast<std::int16_t>(x)), Y(static_cast<std::int16_t>(y)),
-          Width(static_cast<std::int16_t>(width)), Height(static_cast<std::int16_t>(height)) {}
+        : X(static_cast<std::int16_t>(x)),
+          Y(static_cast<std::int16_t>(y)),
+          Width(static_cast<std::int16_t>(width)),
+          Height(static_cast<std::int16_t>(height))
+    {}
 
     // Each value narrowed to 16 bits.
     static constexpr CShortRect FromIntRect(const misc::IntRect& r) { return {r.X, r.Y, r.Width, r.Height}; }

@@ -22,10 +22,10 @@ struct UsedState {
     DWORD Type;
 };
 constexpr UsedState kUsedStates[] = {
-    {1, false, D3DTSS_COLOROP},       {2, false, D3DTSS_COLORARG1},   {3, false, D3DTSS_COLORARG2},
-    {4, false, D3DTSS_ALPHAOP},       {5, false, D3DTSS_ALPHAARG1},   {6, false, D3DTSS_ALPHAARG2},
+    {1, false, D3DTSS_COLOROP},        {2, false, D3DTSS_COLORARG1},  {3, false, D3DTSS_COLORARG2},
+    {4, false, D3DTSS_ALPHAOP},        {5, false, D3DTSS_ALPHAARG1},  {6, false, D3DTSS_ALPHAARG2},
     {11, false, D3DTSS_TEXCOORDINDEX}, {13, true, D3DSAMP_ADDRESSU},  {14, true, D3DSAMP_ADDRESSV},
-    {16, true, D3DSAMP_MAGFILTER},    {17, true, D3DSAMP_MINFILTER}, {18, true, D3DSAMP_MIPFILTER},
+    {16, true, D3DSAMP_MAGFILTER},     {17, true, D3DSAMP_MINFILTER}, {18, true, D3DSAMP_MIPFILTER},
 };
 
 // The longest wait for the graphics processor at a present.
@@ -113,12 +113,9 @@ void CVertexBatcher::DrawPrimitive(int primitiveType, const void* vertices, int 
     AddVertices(primitiveType, vertices, count, kRenderVertexFormat, static_cast<int>(sizeof(RenderVertex)));
 }
 
-void CVertexBatcher::AddVertices(int type, const void* vertices, int count, std::uint32_t vertexFormat,
-                                 int vertexSize)
+void CVertexBatcher::AddVertices(int type, const void* vertices, int count, std::uint32_t vertexFormat, int vertexSize)
 {
-    if (!vertices || count <= 0 || type < 1 || type > 6 || vertexSize <= 0 ||
-        vertexSize > kBufferBytes)
-        return;
+    if (!vertices || count <= 0 || type < 1 || type > 6 || vertexSize <= 0 || vertexSize > kBufferBytes) return;
     const PrimitiveInfo& prim = kPrimitives[type];
     // Whole primitives of the type (constant divisors: no division per draw).
     auto whole = [per = prim.VerticesPerPrimitive](int n) { return per == 3 ? n - n % 3 : per == 2 ? n & ~1 : n; };
@@ -154,7 +151,8 @@ void CVertexBatcher::AddVertices(int type, const void* vertices, int count, std:
             m_Dirty = false;
             return;
         }
-        std::memcpy(m_Buffer + static_cast<std::size_t>(m_QueuedVertices) * size, src, static_cast<std::size_t>(k) * size);
+        std::memcpy(m_Buffer + static_cast<std::size_t>(m_QueuedVertices) * size, src,
+                    static_cast<std::size_t>(k) * size);
         m_QueuedVertices += k;
         Flush();
         src += static_cast<std::size_t>(k) * size;
@@ -184,8 +182,8 @@ void CVertexBatcher::Flush()
     default: break;
     }
     if (primitives > 0)
-        device->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(m_PrimitiveType), static_cast<UINT>(primitives),
-                                m_Buffer, static_cast<UINT>(m_VertexSize));
+        device->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(m_PrimitiveType), static_cast<UINT>(primitives), m_Buffer,
+                                static_cast<UINT>(m_VertexSize));
     if (m_SnapshotRequested && m_SnapshotSink) m_SnapshotSink->OnDraw(m_CallerPrimitiveType, m_Buffer, n);
 }
 

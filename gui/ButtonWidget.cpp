@@ -28,7 +28,8 @@ constexpr std::uint32_t kButtonEvents = 0x8848;
 
 CButtonWidget::CButtonWidget(const graphics::CImage& image, const boost::intrusive_ptr<CLabelWidget>& label,
                              std::string_view name, std::int32_t layer, std::uint32_t eventMask)
-    : CWidget(name, layer, eventMask | kButtonEvents), m_Label(label),
+    : CWidget(name, layer, eventMask | kButtonEvents),
+      m_Label(label),
       m_FadeTimer(core::CTimeSystem::Instance().CreateTimer())
 {
     FloatVector size = m_Label ? m_Label->GetSize() : FloatVector();
@@ -91,8 +92,10 @@ void CButtonWidget::SetImages(int from, int to)
         Color c = image->GetColor();
         c.A = 255;
         image->SetColor(c);
-        if (state == from || state == to) image->ClearFlags(kHidden);
-        else image->AddFlags(kHidden);
+        if (state == from || state == to)
+            image->ClearFlags(kHidden);
+        else
+            image->AddFlags(kHidden);
     }
     if (m_Label) m_Label->SetColor(m_LabelColors[from]);
 }
@@ -112,7 +115,8 @@ void CButtonWidget::Update()
         alpha = falling ? 0 : 255;
         label = falling ? b : a;
     } else {
-        if (m_FadeTimer->Total < 0) m_FadeTimer->SetTime(0);
+        if (m_FadeTimer->Total < 0)
+            m_FadeTimer->SetTime(0);
         else if (static_cast<float>(m_FadeTimer->Total) > m_FadeTime)
             m_FadeTimer->SetTime(misc::TruncateToInt(m_FadeTime));
         const float f = static_cast<float>(m_FadeTimer->Total) / m_FadeTime;
@@ -222,8 +226,10 @@ void CButtonWidget::SetDisabled(bool disabled)
     m_FadeFrom = m_FadeTo;
     for (int s = 0; s < 4; ++s)
         if (m_StateImages[s]) {
-            if (s == kDisabledState) m_StateImages[s]->ClearFlags(kHidden);
-            else m_StateImages[s]->AddFlags(kHidden);
+            if (s == kDisabledState)
+                m_StateImages[s]->ClearFlags(kHidden);
+            else
+                m_StateImages[s]->AddFlags(kHidden);
         }
     if (m_Label) m_Label->SetColor(m_LabelColors[kDisabledState]);
 }

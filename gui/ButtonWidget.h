@@ -21,8 +21,8 @@ class CButtonWidget : public CWidget {
 public:
     enum State { kNormal = 0, kOver = 1, kPressed = 2, kDisabledState = 3 };
 
-    CButtonWidget(const graphics::CImage& image, const boost::intrusive_ptr<CLabelWidget>& label,
-                  std::string_view name, std::int32_t layer, std::uint32_t eventMask);
+    CButtonWidget(const graphics::CImage& image, const boost::intrusive_ptr<CLabelWidget>& label, std::string_view name,
+                  std::int32_t layer, std::uint32_t eventMask);
     ~CButtonWidget() override;
 
     void SetSize(float width, float height) override;

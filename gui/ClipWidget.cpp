@@ -8,8 +8,7 @@ namespace vx::gui {
 
 CClipWidget::CClipWidget(std::string_view name, std::int32_t layer, std::uint32_t eventMask)
     : CWidget(name, layer, eventMask)
-{
-}
+{}
 
 void CClipWidget::SetSize(float width, float height)
 {

@@ -20,17 +20,13 @@ using misc::IntVector;
 namespace {
 constexpr std::uint32_t kLeftRightTop = CWidget::kAnchorLeft | CWidget::kAnchorRight | CWidget::kAnchorTop;
 
-bool Inside(const CBaseWidget* w, const IntVector& p)
-{
-    return w && w->GetQuad().Contains(FloatVector(p));
-}
+bool Inside(const CBaseWidget* w, const IntVector& p) { return w && w->GetQuad().Contains(FloatVector(p)); }
 } // namespace
 
 CComboBoxWidget::CComboBoxWidget(std::string_view name, std::int32_t layer, std::uint32_t eventMask)
     : CWidget(name, layer, eventMask | kMouseDown),
       m_List(new CListWidget(graphics::CImage(), nullptr, nullptr, "", 0, 0))
-{
-}
+{}
 
 CComboBoxWidget::~CComboBoxWidget() = default;
 

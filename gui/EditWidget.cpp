@@ -47,13 +47,12 @@ bool InRanges(char16_t c, const Range* ranges, std::size_t count)
 
 // Letters and digits of the scripts a player may type, sorted.
 constexpr Range kLetters[] = {
-    {u'0', u'9'},         {u'A', u'Z'},         {u'a', u'z'},         {0x00AA, 0x00AA},     {0x00B5, 0x00B5},
-    {0x00BA, 0x00BA},     {0x00C0, 0x00D6},     {0x00D8, 0x00F6},     {0x00F8, 0x02C1},     {0x0370, 0x0374},
-    {0x0376, 0x037D},     {0x037F, 0x037F},     {0x0386, 0x0386},     {0x0388, 0x03FF},     {0x0400, 0x0481},
-    {0x048A, 0x052F},     {0x0531, 0x0556},     {0x0561, 0x0587},     {0x05D0, 0x05EA},     {0x0620, 0x064A},
-    {0x0660, 0x0669},     {0x0E01, 0x0E30},     {0x0E50, 0x0E59},     {0x1E00, 0x1FBC},     {0x3041, 0x3096},
-    {0x30A1, 0x30FA},     {0x3105, 0x312F},     {0x3400, 0x4DBF},     {0x4E00, 0x9FFF},     {0xAC00, 0xD7A3},
-    {0xFF10, 0xFF19},     {0xFF21, 0xFF3A},     {0xFF41, 0xFF5A},
+    {u'0', u'9'},     {u'A', u'Z'},     {u'a', u'z'},     {0x00AA, 0x00AA}, {0x00B5, 0x00B5}, {0x00BA, 0x00BA},
+    {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x02C1}, {0x0370, 0x0374}, {0x0376, 0x037D}, {0x037F, 0x037F},
+    {0x0386, 0x0386}, {0x0388, 0x03FF}, {0x0400, 0x0481}, {0x048A, 0x052F}, {0x0531, 0x0556}, {0x0561, 0x0587},
+    {0x05D0, 0x05EA}, {0x0620, 0x064A}, {0x0660, 0x0669}, {0x0E01, 0x0E30}, {0x0E50, 0x0E59}, {0x1E00, 0x1FBC},
+    {0x3041, 0x3096}, {0x30A1, 0x30FA}, {0x3105, 0x312F}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3},
+    {0xFF10, 0xFF19}, {0xFF21, 0xFF3A}, {0xFF41, 0xFF5A},
 };
 
 // Punctuation and symbols, sorted.
@@ -105,7 +104,9 @@ void CEditWidget::SetForbiddenChars(const char16_t* chars) { g_ForbiddenChars = 
 CEditWidget::CEditWidget(const graphics::CImage& backImage, const graphics::CImage& cursorImage,
                          std::u16string_view text, const graphics::CFont* font, const misc::Insets& insets,
                          std::string_view name, std::int32_t layer, std::uint32_t eventMask)
-    : CWidget(name, layer, eventMask | kMouseMove | kMouseUp), m_Font(font), m_Text(text),
+    : CWidget(name, layer, eventMask | kMouseMove | kMouseUp),
+      m_Font(font),
+      m_Text(text),
       m_TextInsets{float(insets.Left), float(insets.Right), float(insets.Top), float(insets.Bottom)}
 {
     m_BackImage = new CImageWidget(backImage, "", 0, 0);
@@ -122,10 +123,10 @@ void CEditWidget::SizeToBackground()
     float width = std::max(m_BackImage->GetSize().X, m_Size.X);
     float height = std::max(m_BackImage->GetSize().Y, m_Size.Y);
     if (m_Font) {
-        width = std::max(width, static_cast<float>(m_Font->GetTextWidth(m_Text)) + m_TextInsets.Left +
-                                    m_TextInsets.Right);
-        height = std::max(height, static_cast<float>(m_Font->GetPixelHeight()) + m_TextInsets.Top +
-                                      m_TextInsets.Bottom);
+        width =
+            std::max(width, static_cast<float>(m_Font->GetTextWidth(m_Text)) + m_TextInsets.Left + m_TextInsets.Right);
+        height =
+            std::max(height, static_cast<float>(m_Font->GetPixelHeight()) + m_TextInsets.Top + m_TextInsets.Bottom);
     }
     CBaseWidget::SetSize(width, height);
 }
@@ -213,9 +214,12 @@ void CEditWidget::SetColorAt(int index, const Color& color)
 
 void CEditWidget::SetJustification(int justification)
 {
-    if (justification == -1) m_Horizontal = 0x20;
-    else if (justification == 0) m_Horizontal = 0x40;
-    else if (justification == 1) m_Horizontal = 0x80;
+    if (justification == -1)
+        m_Horizontal = 0x20;
+    else if (justification == 0)
+        m_Horizontal = 0x40;
+    else if (justification == 1)
+        m_Horizontal = 0x80;
 }
 
 void CEditWidget::SetMultiLine(bool multiLine)
@@ -254,13 +258,18 @@ void CEditWidget::SetCaret(int index, bool ensureVisible)
     if (ensureVisible) {
         const IntRect area = GetTextArea();
         if (CScrollWidget* bar = m_HorizontalScroll.get()) {
-            if (m_Caret == 0) bar->SetValue(0.0f);
-            else if (r.X < 0) bar->SetValue(bar->GetValue() + float(r.X));
-            else if (r.X + r.Width > area.Width) bar->SetValue(bar->GetValue() + float(r.X + r.Width - area.Width));
+            if (m_Caret == 0)
+                bar->SetValue(0.0f);
+            else if (r.X < 0)
+                bar->SetValue(bar->GetValue() + float(r.X));
+            else if (r.X + r.Width > area.Width)
+                bar->SetValue(bar->GetValue() + float(r.X + r.Width - area.Width));
         }
         if (CScrollWidget* bar = m_VerticalScroll.get()) {
-            if (m_Caret == 0) bar->SetValue(0.0f);
-            else if (r.Y < 0) bar->SetValue(bar->GetValue() + float(r.Y));
+            if (m_Caret == 0)
+                bar->SetValue(0.0f);
+            else if (r.Y < 0)
+                bar->SetValue(bar->GetValue() + float(r.Y));
             else if (r.Y + r.Height > area.Height)
                 bar->SetValue(bar->GetValue() + float(r.Y + r.Height - area.Height));
         }
@@ -418,10 +427,14 @@ bool CEditWidget::OnKeyDown(int key, int modifiers, std::uint32_t keyData, bool 
     case kKeyPageUp:
     case kKeyPageDown: {
         const int from = anchor();
-        if (key == kKeyHome && length) SetCaret(LineStart(), true);
-        else if (key == kKeyEnd && length) SetCaret(LineEnd(), true);
-        else if (key == kKeyPageUp) SetCaret(0, true);
-        else if (key == kKeyPageDown) SetCaret(length, true);
+        if (key == kKeyHome && length)
+            SetCaret(LineStart(), true);
+        else if (key == kKeyEnd && length)
+            SetCaret(LineEnd(), true);
+        else if (key == kKeyPageUp)
+            SetCaret(0, true);
+        else if (key == kKeyPageDown)
+            SetCaret(length, true);
         Extend(shift, from);
         return true;
     }
@@ -463,11 +476,12 @@ bool CEditWidget::OnKeyDown(int key, int modifiers, std::uint32_t keyData, bool 
         return true;
     }
     case kKeyEnter:
-        if (m_MultiLine) OnChar(kLineFeed, modifiers, keyData, phase);
-        else if (m_Parent) m_Parent->SetFocus(this);
+        if (m_MultiLine)
+            OnChar(kLineFeed, modifiers, keyData, phase);
+        else if (m_Parent)
+            m_Parent->SetFocus(this);
         return true;
-    default:
-        break;
+    default: break;
     }
     if (!ctrl) return false;
     switch (key) {
@@ -504,8 +518,7 @@ bool CEditWidget::OnKeyDown(int key, int modifiers, std::uint32_t keyData, bool 
     case 'Y':
         if (m_History.CanRedo()) ApplyText(std::u16string(m_History.Redo()));
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -589,9 +602,12 @@ void CEditWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
     ReadBoolKey(node, "multiline", multiLine);
     SetMultiLine(multiLine);
     const std::string& j = tmpl.GetValue(core::SettingsKey("justification"));
-    if (j == "left") m_Horizontal = 0x20;
-    else if (j == "right") m_Horizontal = 0x80;
-    else if (j == "center") m_Horizontal = 0x40;
+    if (j == "left")
+        m_Horizontal = 0x20;
+    else if (j == "right")
+        m_Horizontal = 0x80;
+    else if (j == "center")
+        m_Horizontal = 0x40;
     const char* colors[3] = {"color_text", "color_selected_text", "color_selection"};
     for (int i = 0; i < 3; ++i) {
         m_Colors[i] = Color(0, 0, 0, 0);

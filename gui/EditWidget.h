@@ -19,7 +19,7 @@
 
 namespace vx::graphics {
 class CFont;
-}
+} // namespace vx::graphics
 
 namespace vx::gui {
 

@@ -4,7 +4,7 @@ namespace vx::gui {
 
 namespace {
 IGuiHost* g_Host = nullptr;
-}
+} // namespace
 
 void SetGuiHost(IGuiHost* host) { g_Host = host; }
 IGuiHost* GetGuiHost() { return g_Host; }

@@ -7,7 +7,7 @@
 
 namespace vx::core {
 class CSettingsGroup;
-}
+} // namespace vx::core
 
 namespace vx::gui {
 

@@ -10,8 +10,7 @@ namespace vx::gui {
 CImageBoxWidget::CImageBoxWidget(const char* frameImageName, std::string_view name, std::int32_t layer,
                                  std::uint32_t eventMask)
     : CImageBoxWidget(graphics::CImage::CImageFromName(frameImageName), name, layer, eventMask)
-{
-}
+{}
 
 CImageBoxWidget::CImageBoxWidget(const graphics::CImage& frame, std::string_view name, std::int32_t layer,
                                  std::uint32_t eventMask)

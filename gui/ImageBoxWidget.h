@@ -15,8 +15,7 @@ public:
 
     // The frame by texture name or from a picture; the box takes its size.
     CImageBoxWidget(const char* frameImageName, std::string_view name, std::int32_t layer, std::uint32_t eventMask);
-    CImageBoxWidget(const graphics::CImage& frame, std::string_view name, std::int32_t layer,
-                    std::uint32_t eventMask);
+    CImageBoxWidget(const graphics::CImage& frame, std::string_view name, std::int32_t layer, std::uint32_t eventMask);
 
     void SetSize(float width, float height) override;
     bool OnMouseMove(const misc::IntVector& point, int modifiers, bool phase) override;

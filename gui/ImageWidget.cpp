@@ -6,11 +6,9 @@
 
 namespace vx::gui {
 
-CImageWidget::CImageWidget(const char* imageName, std::string_view name, std::int32_t layer,
-                           std::uint32_t eventMask)
+CImageWidget::CImageWidget(const char* imageName, std::string_view name, std::int32_t layer, std::uint32_t eventMask)
     : CImageWidget(graphics::CImage::CImageFromName(imageName), name, layer, eventMask)
-{
-}
+{}
 
 CImageWidget::CImageWidget(const graphics::CImage& image, std::string_view name, std::int32_t layer,
                            std::uint32_t eventMask)
@@ -34,12 +32,8 @@ void CImageWidget::ApplyFitMode()
         m_Image.SetRect({(W - s * w) / 2.0f, (H - s * h) / 2.0f, s * w, s * h});
         break;
     }
-    case kCenter:
-        m_Image.SetRect({(W - w) / 2.0f, (H - h) / 2.0f, w, h});
-        break;
-    default:
-        m_Image.SetRect({0.0f, 0.0f, W, H});
-        break;
+    case kCenter: m_Image.SetRect({(W - w) / 2.0f, (H - h) / 2.0f, w, h}); break;
+    default: m_Image.SetRect({0.0f, 0.0f, W, H}); break;
     }
 }
 

@@ -44,12 +44,18 @@ CLabelWidget::CLabelWidget(const graphics::CFont* font, std::u16string_view text
 void CLabelWidget::SetAlignment(int horizontal, int vertical)
 {
     m_TextFlags = 0;
-    if (horizontal == -1) m_TextFlags |= graphics::kTextAlignLeft;
-    else if (horizontal == 0) m_TextFlags |= graphics::kTextAlignCenter;
-    else if (horizontal == 1) m_TextFlags |= graphics::kTextAlignRight;
-    if (vertical == -1) m_TextFlags |= graphics::kTextAlignTop;
-    else if (vertical == 0) m_TextFlags |= graphics::kTextAlignMiddle;
-    else if (vertical == 1) m_TextFlags |= graphics::kTextAlignBottom;
+    if (horizontal == -1)
+        m_TextFlags |= graphics::kTextAlignLeft;
+    else if (horizontal == 0)
+        m_TextFlags |= graphics::kTextAlignCenter;
+    else if (horizontal == 1)
+        m_TextFlags |= graphics::kTextAlignRight;
+    if (vertical == -1)
+        m_TextFlags |= graphics::kTextAlignTop;
+    else if (vertical == 0)
+        m_TextFlags |= graphics::kTextAlignMiddle;
+    else if (vertical == 1)
+        m_TextFlags |= graphics::kTextAlignBottom;
 }
 
 void CLabelWidget::SetFontScale(float scale)
@@ -120,12 +126,18 @@ void CLabelWidget::Load(const core::CSettingsGroup& node, const core::CSettingsG
         const std::string& j = node.GetValue(core::SettingsKey("justification"));
         const auto has = [&j](const char* word) { return j.find(word) != std::string::npos; };
         m_TextFlags = 0;
-        if (has("left")) m_TextFlags |= graphics::kTextAlignLeft;
-        else if (has("right")) m_TextFlags |= graphics::kTextAlignRight;
-        else if (has("center")) m_TextFlags |= graphics::kTextAlignCenter;
-        if (has("top")) m_TextFlags |= graphics::kTextAlignTop;
-        else if (has("bottom")) m_TextFlags |= graphics::kTextAlignBottom;
-        else if (has("center")) m_TextFlags |= graphics::kTextAlignMiddle;
+        if (has("left"))
+            m_TextFlags |= graphics::kTextAlignLeft;
+        else if (has("right"))
+            m_TextFlags |= graphics::kTextAlignRight;
+        else if (has("center"))
+            m_TextFlags |= graphics::kTextAlignCenter;
+        if (has("top"))
+            m_TextFlags |= graphics::kTextAlignTop;
+        else if (has("bottom"))
+            m_TextFlags |= graphics::kTextAlignBottom;
+        else if (has("center"))
+            m_TextFlags |= graphics::kTextAlignMiddle;
     }
 
     CWidget::Load(node, templates);

@@ -12,7 +12,7 @@
 namespace vx::graphics {
 class CFont;
 class CTextRender;
-}
+} // namespace vx::graphics
 
 namespace vx::gui {
 

@@ -106,18 +106,24 @@ void CBaseWidget::CLayoutBox::Place(float x, float y, bool isRoot)
     const FloatVector inner = InnerSize();
     float cursor = m_Horizontal ? x + in.Left : y + in.Top;
     const float crossStart = m_Horizontal ? y + in.Top : x + in.Left;
-    if (m_Pack == kPackCenter) cursor += (Main(inner) - Main(total)) * 0.5f;
-    else if (m_Pack == kPackEnd) cursor += Main(inner) - Main(total);
+    if (m_Pack == kPackCenter)
+        cursor += (Main(inner) - Main(total)) * 0.5f;
+    else if (m_Pack == kPackEnd)
+        cursor += Main(inner) - Main(total);
 
     const std::vector<LayoutBoxPtr> items = m_Items;
     for (const LayoutBoxPtr& item : items) {
         if (item->m_Absolute) continue;
         const FloatVector size = item->GetSize();
         float cross = crossStart;
-        if (m_Align == kAlignCenter) cross += (Cross(inner) - Cross(size)) * 0.5f;
-        else if (m_Align == kAlignEnd) cross += Cross(inner) - Cross(size);
-        if (m_Horizontal) item->Place(cursor, cross, false);
-        else item->Place(cross, cursor, false);
+        if (m_Align == kAlignCenter)
+            cross += (Cross(inner) - Cross(size)) * 0.5f;
+        else if (m_Align == kAlignEnd)
+            cross += Cross(inner) - Cross(size);
+        if (m_Horizontal)
+            item->Place(cursor, cross, false);
+        else
+            item->Place(cross, cursor, false);
         cursor += Main(size);
     }
 }
@@ -141,7 +147,8 @@ bool CBaseWidget::CLayoutBox::ItemsNeed(bool measured, FloatVector& size)
         const FloatVector m = measured ? item->Measure() : item->GetSize();
         if (item->m_Flex != 0)
             flexNeed = std::max(flexNeed, Main(m) * static_cast<float>(flexSum) / static_cast<float>(item->m_Flex));
-        else fixed += Main(m);
+        else
+            fixed += Main(m);
         cross = std::max(cross, Cross(m));
     }
     size = FromAxes(flexNeed + fixed, cross, GetInsets());
@@ -196,22 +203,31 @@ void CBaseWidget::CLayoutBox::Load(const core::CSettingsGroup& node, const core:
     ReadBoolKey(node, "abs_pos", m_Absolute);
 
     const std::string& orient = node.GetValue(core::SettingsKey("orient"));
-    if (orient == "horizontal") m_Horizontal = true;
-    else if (orient == "vertical") m_Horizontal = false;
+    if (orient == "horizontal")
+        m_Horizontal = true;
+    else if (orient == "vertical")
+        m_Horizontal = false;
 
     int flex = static_cast<int>(m_Flex);
     if (ReadIntKey(node, "flex", flex)) m_Flex = static_cast<std::uint32_t>(flex);
 
     const std::string& align = node.GetValue(core::SettingsKey("align"));
-    if (align == "stretch") m_Align = kAlignStretch;
-    else if (align == "start") m_Align = kAlignStart;
-    else if (align == "center") m_Align = kAlignCenter;
-    else if (align == "end") m_Align = kAlignEnd;
+    if (align == "stretch")
+        m_Align = kAlignStretch;
+    else if (align == "start")
+        m_Align = kAlignStart;
+    else if (align == "center")
+        m_Align = kAlignCenter;
+    else if (align == "end")
+        m_Align = kAlignEnd;
 
     const std::string& pack = node.GetValue(core::SettingsKey("pack"));
-    if (pack == "start") m_Pack = kPackStart;
-    else if (pack == "center") m_Pack = kPackCenter;
-    else if (pack == "end") m_Pack = kPackEnd;
+    if (pack == "start")
+        m_Pack = kPackStart;
+    else if (pack == "center")
+        m_Pack = kPackCenter;
+    else if (pack == "end")
+        m_Pack = kPackEnd;
 
     WidgetInsets in;
     if (ReadInsetsChild(node, "insets", in.Left, in.Top, in.Right, in.Bottom)) SetInsets(in);

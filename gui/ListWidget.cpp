@@ -100,8 +100,8 @@ void CListWidget::PositionLines()
     const float width = m_Background->GetSize().X;
     for (std::size_t i = 0; i < m_Lines.size(); ++i) {
         CLabelWidget& line = *m_Lines[i];
-        line.SetInsets({m_LabelInsets.Left + in.Left, m_LabelInsets.Right + in.Right, m_LabelInsets.Top,
-                        m_LabelInsets.Bottom});
+        line.SetInsets(
+            {m_LabelInsets.Left + in.Left, m_LabelInsets.Right + in.Right, m_LabelInsets.Top, m_LabelInsets.Bottom});
         line.SetSize(width, height);
         line.SetPosition(0.0f, in.Top + static_cast<float>(i) * height - m_ScrollOffset);
     }
@@ -142,11 +142,15 @@ void CListWidget::AddLine(std::u16string_view text)
 void CListWidget::RemoveLine(int index)
 {
     if (index < 0 || index >= GetLineCount()) return;
-    if (index == m_HoveredLine) ClearHover();
-    else if (index < m_HoveredLine) --m_HoveredLine;
+    if (index == m_HoveredLine)
+        ClearHover();
+    else if (index < m_HoveredLine)
+        --m_HoveredLine;
     m_Lines.erase(m_Lines.begin() + index);
-    if (index == m_SelectedLine) SetSelectedLine(-1, true);
-    else if (index < m_SelectedLine) SetSelectedLine(m_SelectedLine - 1, true);
+    if (index == m_SelectedLine)
+        SetSelectedLine(-1, true);
+    else if (index < m_SelectedLine)
+        SetSelectedLine(m_SelectedLine - 1, true);
     UpdateLayout();
 }
 
@@ -358,12 +362,18 @@ void CListWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
     const std::string& j = tmpl.GetValue(core::SettingsKey("justification"));
     const auto has = [&j](const char* word) { return j.find(word) != std::string::npos; };
     int horizontal = m_Horizontal, vertical = m_Vertical;
-    if (has("left")) horizontal = -1;
-    else if (has("right")) horizontal = 1;
-    else if (has("center")) horizontal = 0;
-    if (has("top")) vertical = -1;
-    else if (has("bottom")) vertical = 1;
-    else if (has("center")) vertical = 0;
+    if (has("left"))
+        horizontal = -1;
+    else if (has("right"))
+        horizontal = 1;
+    else if (has("center"))
+        horizontal = 0;
+    if (has("top"))
+        vertical = -1;
+    else if (has("bottom"))
+        vertical = 1;
+    else if (has("center"))
+        vertical = 0;
     SetAlignment(horizontal, vertical);
 
     int selected = 0;

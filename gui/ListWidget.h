@@ -15,7 +15,7 @@
 
 namespace vx::graphics {
 class CFont;
-}
+} // namespace vx::graphics
 
 namespace vx::gui {
 

@@ -8,7 +8,8 @@
 namespace vx::gui {
 
 CProgressBarWidget::CProgressBarWidget(std::string_view name, std::int32_t layer, std::uint32_t eventMask)
-    : CWidget(name, layer, eventMask), m_Frame(new CImageWidget("", "", 0, 0)),
+    : CWidget(name, layer, eventMask),
+      m_Frame(new CImageWidget("", "", 0, 0)),
       m_ProgressImage(new CImageWidget("", "", 0, 0))
 {
     AddChild(m_Frame);

@@ -15,9 +15,9 @@ namespace vx::gui {
 using misc::FloatVector;
 using misc::IntVector;
 
-CScrollWidget::CScrollWidget(const graphics::CImage& track, const graphics::CImage& thumb,
-                             const graphics::CImage& up, const graphics::CImage& down, bool vertical,
-                             std::string_view name, std::int32_t layer, std::uint32_t eventMask)
+CScrollWidget::CScrollWidget(const graphics::CImage& track, const graphics::CImage& thumb, const graphics::CImage& up,
+                             const graphics::CImage& down, bool vertical, std::string_view name, std::int32_t layer,
+                             std::uint32_t eventMask)
     : CWidget(name, layer, eventMask | kMouseMove | kMouseUp), m_Vertical(vertical)
 {
     Build(track, thumb, up, down);
@@ -121,8 +121,7 @@ FloatVector CScrollWidget::GetPreferredSize() const
     const FloatVector up = m_Up->GetPreferredSize(), down = m_Down->GetPreferredSize();
     const FloatVector thumb = m_Thumb->GetPreferredSize();
     const FloatVector track(m_Track->GetImage().GetSize());
-    if (m_Vertical)
-        return {std::max({up.X, down.X, track.X}), std::max(track.Y, thumb.Y) + up.Y + down.Y};
+    if (m_Vertical) return {std::max({up.X, down.X, track.X}), std::max(track.Y, thumb.Y) + up.Y + down.Y};
     return {std::max(track.X, thumb.X) + up.X + down.X, std::max({up.Y, down.Y, track.Y})};
 }
 

@@ -259,8 +259,10 @@ void CCheckboxWidget::SetCheckTime(float ms) { m_CheckTime = misc::TruncateToInt
 void CCheckboxWidget::Update()
 {
     if (m_CheckTime == 0 || !m_Check) return;
-    if (m_CheckTimer->Total < 0) m_CheckTimer->SetTime(0);
-    else if (m_CheckTimer->Total > m_CheckTime) m_CheckTimer->SetTime(m_CheckTime);
+    if (m_CheckTimer->Total < 0)
+        m_CheckTimer->SetTime(0);
+    else if (m_CheckTimer->Total > m_CheckTime)
+        m_CheckTimer->SetTime(m_CheckTime);
     Color c = m_Check->GetColor();
     c.A = static_cast<std::int16_t>(std::clamp(
         misc::TruncateToInt(static_cast<float>(m_CheckTimer->Total) / static_cast<float>(m_CheckTime) * 255.0f), 0,
@@ -311,8 +313,10 @@ void CCheckboxWidget::Load(const core::CSettingsGroup& node, const core::CSettin
     m_Label = new CLabelWidget(FindTemplateFont(tmpl, "font"), node.ReadWString(core::SettingsKey("text")), "", 0, 0);
     m_Label->SetAlignment(-1, 0);
     const std::u16string side = node.ReadWString(core::SettingsKey("text_loc"));
-    if (side == u"left") m_BoxSide = 0;
-    else if (side == u"right") m_BoxSide = 1;
+    if (side == u"left")
+        m_BoxSide = 0;
+    else if (side == u"right")
+        m_BoxSide = 1;
     Arrange();
     float checkTime = 0.0f;
     ReadFloatKey(tmpl, "check_time", checkTime);

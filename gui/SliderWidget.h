@@ -12,7 +12,7 @@
 
 namespace vx::graphics {
 class CFont;
-}
+} // namespace vx::graphics
 
 namespace vx::gui {
 

@@ -17,8 +17,7 @@ using misc::FloatVector;
 
 CTabWidget::CTabWidget(std::string_view name, std::int32_t layer, std::uint32_t eventMask)
     : CWidget(name, layer, eventMask)
-{
-}
+{}
 
 CTabWidget::~CTabWidget() = default;
 
@@ -142,15 +141,19 @@ void CTabWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGro
 
         // A positive tab space makes neighbours overlap.
         if (previous) along += (m_AlignmentLeft ? previous->GetSize().Y : previous->GetSize().X) - tabSpace;
-        if (m_AlignmentLeft) button->SetPosition(0.0f, along);
-        else button->SetPosition(along, 0.0f);
+        if (m_AlignmentLeft)
+            button->SetPosition(0.0f, along);
+        else
+            button->SetPosition(along, 0.0f);
         previous = button.get();
 
         WidgetPtr panel(new CWidget("", 0, 0));
         panel->Load(*declaration, templates);
         panel->SetInsets(insets);
-        if (m_AlignmentLeft) panel->SetPosition(button->GetSize().X, 0.0f);
-        else panel->SetPosition(0.0f, button->GetSize().Y);
+        if (m_AlignmentLeft)
+            panel->SetPosition(button->GetSize().X, 0.0f);
+        else
+            panel->SetPosition(0.0f, button->GetSize().Y);
 
         panel->SetLayer(2);
         button->SetLayer(layer--);

@@ -104,8 +104,10 @@ void CTableWidget::RemoveRow(int index)
     --m_GridSize.Y;
     if (index < static_cast<int>(m_RowHeights.size())) m_RowHeights.erase(m_RowHeights.begin() + index);
     // The selection follows its row, and goes with it.
-    if (m_Selected == index) m_Selected = -1;
-    else if (m_Selected > index) --m_Selected;
+    if (m_Selected == index)
+        m_Selected = -1;
+    else if (m_Selected > index)
+        --m_Selected;
 
     // Padding does not count: the widest row is the one with the last real cell.
     int columns = 0;
@@ -375,8 +377,7 @@ void CTableWidget::Load(const core::CSettingsGroup& node, const core::CSettingsG
     ReadBoolKey(node, "enable_selection", m_EnableSelection);
     const core::SettingsKey selectionKey("selection_back");
     if (node.HasValue(selectionKey)) m_SelectionBack = node.GetValue(selectionKey).c_str();
-    if (m_SelectionBack.IsEmpty())
-        m_SelectionBack = tmpl.GetValue(core::SettingsKey("default_selection_back")).c_str();
+    if (m_SelectionBack.IsEmpty()) m_SelectionBack = tmpl.GetValue(core::SettingsKey("default_selection_back")).c_str();
 
     if (!tmpl.GetValue(core::SettingsKey("scroll_template")).empty()) {
         const graphics::CImage none;
@@ -424,8 +425,7 @@ void CTableWidget::DrawCell(graphics::CRenderer& renderer, const Cell& cell) con
     cell.widget->Render(renderer);
 }
 
-void CTableWidget::DrawPiece(graphics::CRenderer& renderer, int k, float x, float y, float width,
-                             float height) const
+void CTableWidget::DrawPiece(graphics::CRenderer& renderer, int k, float x, float y, float width, float height) const
 {
     if (m_Lines[k].GetTexture()) m_Lines[k].DrawInRect(renderer, {x, y, width, height});
 }

@@ -10,10 +10,7 @@ namespace {
 std::int32_t Now() { return core::CTimeSystem::Instance().GetTime(); }
 } // namespace
 
-CToolTipHelperWidget::CToolTipHelperWidget() : CWidget("ToolTipHelperWidget", 0, kMouseMove)
-{
-    SetFlags(kHidden);
-}
+CToolTipHelperWidget::CToolTipHelperWidget() : CWidget("ToolTipHelperWidget", 0, kMouseMove) { SetFlags(kHidden); }
 
 void CToolTipHelperWidget::SetParent(CBaseWidget* parent)
 {

@@ -23,10 +23,7 @@ namespace {
 std::uint32_t LayerKey(const CWidget& w) { return static_cast<std::uint32_t>(w.GetLayer()); }
 
 // Half away from zero, then toward zero.
-std::int32_t RoundHalfAway(float v)
-{
-    return misc::TruncateToInt(v > 0.0f ? v + 0.5f : v - 0.5f);
-}
+std::int32_t RoundHalfAway(float v) { return misc::TruncateToInt(v > 0.0f ? v + 0.5f : v - 0.5f); }
 
 // The window whose tree holds the widget, or null.
 CBaseWindow* WindowOf(CBaseWidget* widget)
@@ -62,10 +59,7 @@ void DrawOutline(graphics::CRenderer& renderer, const FloatVector& size, const m
 
 } // namespace
 
-bool EventIs(const char* name, const char* expected)
-{
-    return name && expected && core::EqualsNoCase(name, expected);
-}
+bool EventIs(const char* name, const char* expected) { return name && expected && core::EqualsNoCase(name, expected); }
 
 // ---- CBaseWidget ----
 
@@ -134,8 +128,8 @@ void CBaseWidget::AddChild(const WidgetPtr& child)
         child->SetLayer(layer);
     }
     const std::uint32_t key = LayerKey(*child);
-    const auto at = std::find_if(m_Children.begin(), m_Children.end(),
-                                 [key](const WidgetPtr& c) { return LayerKey(*c) <= key; });
+    const auto at =
+        std::find_if(m_Children.begin(), m_Children.end(), [key](const WidgetPtr& c) { return LayerKey(*c) <= key; });
     m_Children.insert(at, child);
     child->SetParent(this);
 }
@@ -174,8 +168,7 @@ void CBaseWidget::MoveChildBefore(CWidget* child, CWidget* other)
 {
     if (!child || !other || child == other) return;
     const auto from = std::find(m_Children.begin(), m_Children.end(), child);
-    if (from == m_Children.end() || std::find(m_Children.begin(), m_Children.end(), other) == m_Children.end())
-        return;
+    if (from == m_Children.end() || std::find(m_Children.begin(), m_Children.end(), other) == m_Children.end()) return;
     child->SetLayer(other->GetLayer());
     const WidgetPtr hold = *from;
     m_Children.erase(from);
@@ -350,8 +343,10 @@ bool CBaseWidget::DispatchPhase1(const IntVector& point, std::uint32_t bit, cons
     for (const WidgetPtr& child : children) {
         if (child->TakesNoInput() || !(child->GetSubtreeEventMask() & bit)) continue;
         const IntVector local = child->ParentToLocal(point);
-        if (child->GetEventMask() & bit) taken |= call(*child, local, true);
-        else taken |= child->DispatchPhase1(local, bit, call);
+        if (child->GetEventMask() & bit)
+            taken |= call(*child, local, true);
+        else
+            taken |= child->DispatchPhase1(local, bit, call);
     }
     return taken;
 }
@@ -428,16 +423,14 @@ bool CBaseWidget::OnPointEventB(const IntVector& p, bool phase)
 
 bool CBaseWidget::OnPointValueEventA(const IntVector& p, int value, bool phase)
 {
-    return DispatchPoint(p, phase, kPointValueEventA, [&](CWidget& w, const IntVector& q, bool ph) {
-        return w.OnPointValueEventA(q, value, ph);
-    });
+    return DispatchPoint(p, phase, kPointValueEventA,
+                         [&](CWidget& w, const IntVector& q, bool ph) { return w.OnPointValueEventA(q, value, ph); });
 }
 
 bool CBaseWidget::OnPointValueEventB(const IntVector& p, int value, bool phase)
 {
-    return DispatchPoint(p, phase, kPointValueEventB, [&](CWidget& w, const IntVector& q, bool ph) {
-        return w.OnPointValueEventB(q, value, ph);
-    });
+    return DispatchPoint(p, phase, kPointValueEventB,
+                         [&](CWidget& w, const IntVector& q, bool ph) { return w.OnPointValueEventB(q, value, ph); });
 }
 
 bool CBaseWidget::OnPointDeltaEventA(const IntVector& p, float dx, float dy, int value, bool phase)
@@ -465,8 +458,7 @@ bool CBaseWidget::OnPointScaleEvent(const IntVector& p, float scale, int value, 
 
 CWidget::CWidget(std::string_view name, std::int32_t layer, std::uint32_t eventMask)
     : CBaseWidget(name), m_Layer(layer), m_EventMask(eventMask)
-{
-}
+{}
 
 FloatVector CWidget::GetAbsolutePosition(bool includeWindows) const
 {
@@ -506,8 +498,10 @@ void CWidget::OnParentResize(float oldWidth, float oldHeight)
     // by, so the widget keeps its place.
     const auto follow = [](std::uint32_t nearBit, std::uint32_t farBit, float newExtent, float oldExtent, float& pos,
                            float& extent) {
-        if (nearBit && farBit) extent = newExtent - (oldExtent - (pos + extent)) - pos;
-        else if (farBit) pos = newExtent - (oldExtent - (pos + extent)) - extent;
+        if (nearBit && farBit)
+            extent = newExtent - (oldExtent - (pos + extent)) - pos;
+        else if (farBit)
+            pos = newExtent - (oldExtent - (pos + extent)) - extent;
         else if (!nearBit && oldExtent != 0.0f) {
             const float k = newExtent / oldExtent;
             pos *= k;

@@ -35,10 +35,10 @@
 
 namespace vx::core {
 class CSettingsGroup;
-}
+} // namespace vx::core
 namespace vx::graphics {
 class CRenderer;
-}
+} // namespace vx::graphics
 
 namespace vx::gui {
 

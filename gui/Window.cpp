@@ -114,20 +114,20 @@ WidgetPtr HoldFocused(CWidget* focused)
 
 } // namespace
 
-#define VX_WINDOW_KEY(Op, Arg)                                                                               \
-    bool CBaseWindow::Op(Arg value, int modifiers, std::uint32_t keyData, bool phase)                        \
-    {                                                                                                        \
-        if (const WindowPtr modal = m_ModalWindow) {                                                         \
-            if (!modal->TakesNoInput()) modal->Op(value, modifiers, keyData, phase);                         \
-            return true;                                                                                     \
-        }                                                                                                    \
-        bool taken = false;                                                                                  \
-        if (m_FocusedWidget && !m_FocusedWidget->TakesNoInput()) {                                           \
-            const WidgetPtr hold = HoldFocused(m_FocusedWidget);                                             \
-            taken = m_FocusedWidget->Op(value, modifiers, keyData, phase);                                   \
-        }                                                                                                    \
-        CBaseWidget::Op(value, modifiers, keyData, phase);                                                   \
-        return taken;                                                                                        \
+#define VX_WINDOW_KEY(Op, Arg)                                                                                         \
+    bool CBaseWindow::Op(Arg value, int modifiers, std::uint32_t keyData, bool phase)                                  \
+    {                                                                                                                  \
+        if (const WindowPtr modal = m_ModalWindow) {                                                                   \
+            if (!modal->TakesNoInput()) modal->Op(value, modifiers, keyData, phase);                                   \
+            return true;                                                                                               \
+        }                                                                                                              \
+        bool taken = false;                                                                                            \
+        if (m_FocusedWidget && !m_FocusedWidget->TakesNoInput()) {                                                     \
+            const WidgetPtr hold = HoldFocused(m_FocusedWidget);                                                       \
+            taken = m_FocusedWidget->Op(value, modifiers, keyData, phase);                                             \
+        }                                                                                                              \
+        CBaseWidget::Op(value, modifiers, keyData, phase);                                                             \
+        return taken;                                                                                                  \
     }
 
 VX_WINDOW_KEY(OnChar, char16_t)
@@ -138,14 +138,17 @@ VX_WINDOW_KEY(OnKeyUp, int)
 bool CBaseWindow::OnMouseMove(const IntVector& p, int modifiers, bool phase)
 {
     bool r = false;
-    if (ToModal(p, [&](CBaseWindow& m, const IntVector& q) { m.OnMouseMove(q, modifiers, phase); }, r)) return r;
+    if (ToModal(
+            p, [&](CBaseWindow& m, const IntVector& q) { m.OnMouseMove(q, modifiers, phase); }, r))
+        return r;
     return CBaseWidget::OnMouseMove(p, modifiers, phase);
 }
 
 bool CBaseWindow::OnMouseDown(const IntVector& p, int button, int modifiers, bool phase)
 {
     bool r = false;
-    if (ToModal(p, [&](CBaseWindow& m, const IntVector& q) { m.OnMouseDown(q, button, modifiers, phase); }, r))
+    if (ToModal(
+            p, [&](CBaseWindow& m, const IntVector& q) { m.OnMouseDown(q, button, modifiers, phase); }, r))
         return r;
     return CBaseWidget::OnMouseDown(p, button, modifiers, phase);
 }
@@ -153,7 +156,8 @@ bool CBaseWindow::OnMouseDown(const IntVector& p, int button, int modifiers, boo
 bool CBaseWindow::OnMouseUp(const IntVector& p, int button, int modifiers, bool phase)
 {
     bool r = false;
-    if (ToModal(p, [&](CBaseWindow& m, const IntVector& q) { m.OnMouseUp(q, button, modifiers, phase); }, r))
+    if (ToModal(
+            p, [&](CBaseWindow& m, const IntVector& q) { m.OnMouseUp(q, button, modifiers, phase); }, r))
         return r;
     return CBaseWidget::OnMouseUp(p, button, modifiers, phase);
 }
@@ -161,7 +165,8 @@ bool CBaseWindow::OnMouseUp(const IntVector& p, int button, int modifiers, bool 
 bool CBaseWindow::OnMouseDoubleClick(const IntVector& p, int modifiers, bool phase)
 {
     bool r = false;
-    if (ToModal(p, [&](CBaseWindow& m, const IntVector& q) { m.OnMouseDoubleClick(q, modifiers, phase); }, r))
+    if (ToModal(
+            p, [&](CBaseWindow& m, const IntVector& q) { m.OnMouseDoubleClick(q, modifiers, phase); }, r))
         return r;
     return CBaseWidget::OnMouseDoubleClick(p, modifiers, phase);
 }
@@ -169,7 +174,8 @@ bool CBaseWindow::OnMouseDoubleClick(const IntVector& p, int modifiers, bool pha
 bool CBaseWindow::OnMouseWheel(const IntVector& p, int notches, int modifiers, bool phase)
 {
     bool r = false;
-    if (ToModal(p, [&](CBaseWindow& m, const IntVector& q) { m.OnMouseWheel(q, notches, modifiers, phase); }, r))
+    if (ToModal(
+            p, [&](CBaseWindow& m, const IntVector& q) { m.OnMouseWheel(q, notches, modifiers, phase); }, r))
         return r;
     return CBaseWidget::OnMouseWheel(p, notches, modifiers, phase);
 }
@@ -177,35 +183,44 @@ bool CBaseWindow::OnMouseWheel(const IntVector& p, int notches, int modifiers, b
 bool CBaseWindow::OnPointEventA(const IntVector& p, bool phase)
 {
     bool r = false;
-    if (ToModal(p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointEventA(q, phase); }, r)) return r;
+    if (ToModal(
+            p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointEventA(q, phase); }, r))
+        return r;
     return CBaseWidget::OnPointEventA(p, phase);
 }
 
 bool CBaseWindow::OnPointEventB(const IntVector& p, bool phase)
 {
     bool r = false;
-    if (ToModal(p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointEventB(q, phase); }, r)) return r;
+    if (ToModal(
+            p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointEventB(q, phase); }, r))
+        return r;
     return CBaseWidget::OnPointEventB(p, phase);
 }
 
 bool CBaseWindow::OnPointValueEventA(const IntVector& p, int value, bool phase)
 {
     bool r = false;
-    if (ToModal(p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointValueEventA(q, value, phase); }, r)) return r;
+    if (ToModal(
+            p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointValueEventA(q, value, phase); }, r))
+        return r;
     return CBaseWidget::OnPointValueEventA(p, value, phase);
 }
 
 bool CBaseWindow::OnPointValueEventB(const IntVector& p, int value, bool phase)
 {
     bool r = false;
-    if (ToModal(p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointValueEventB(q, value, phase); }, r)) return r;
+    if (ToModal(
+            p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointValueEventB(q, value, phase); }, r))
+        return r;
     return CBaseWidget::OnPointValueEventB(p, value, phase);
 }
 
 bool CBaseWindow::OnPointDeltaEventA(const IntVector& p, float dx, float dy, int value, bool phase)
 {
     bool r = false;
-    if (ToModal(p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointDeltaEventA(q, dx, dy, value, phase); }, r))
+    if (ToModal(
+            p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointDeltaEventA(q, dx, dy, value, phase); }, r))
         return r;
     return CBaseWidget::OnPointDeltaEventA(p, dx, dy, value, phase);
 }
@@ -213,7 +228,8 @@ bool CBaseWindow::OnPointDeltaEventA(const IntVector& p, float dx, float dy, int
 bool CBaseWindow::OnPointDeltaEventB(const IntVector& p, float dx, float dy, int value, bool phase)
 {
     bool r = false;
-    if (ToModal(p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointDeltaEventB(q, dx, dy, value, phase); }, r))
+    if (ToModal(
+            p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointDeltaEventB(q, dx, dy, value, phase); }, r))
         return r;
     return CBaseWidget::OnPointDeltaEventB(p, dx, dy, value, phase);
 }
@@ -221,7 +237,8 @@ bool CBaseWindow::OnPointDeltaEventB(const IntVector& p, float dx, float dy, int
 bool CBaseWindow::OnPointScaleEvent(const IntVector& p, float scale, int value, bool phase)
 {
     bool r = false;
-    if (ToModal(p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointScaleEvent(q, scale, value, phase); }, r))
+    if (ToModal(
+            p, [&](CBaseWindow& m, const IntVector& q) { m.OnPointScaleEvent(q, scale, value, phase); }, r))
         return r;
     return CBaseWidget::OnPointScaleEvent(p, scale, value, phase);
 }
@@ -292,8 +309,8 @@ bool CWindow::OnMouseDown(const IntVector& p, int button, int modifiers, bool ph
 {
     if (CBaseWindow::OnMouseDown(p, button, modifiers, phase)) return true;
     if (phase) return false;
-    m_Dragging = m_Moveable && p.X >= 0 && static_cast<float>(p.X) < m_Size.X && p.Y >= 0 &&
-                 static_cast<float>(p.Y) < m_Size.Y;
+    m_Dragging =
+        m_Moveable && p.X >= 0 && static_cast<float>(p.X) < m_Size.X && p.Y >= 0 && static_cast<float>(p.Y) < m_Size.Y;
     m_GrabPoint = FloatVector(p);
     return m_Dragging;
 }
@@ -396,10 +413,14 @@ void CWindow::ShowToolTip(const IntVector& point, std::u16string_view text)
         r.Width -= static_cast<float>(in.Left + in.Right);
         r.Height -= static_cast<float>(in.Top + in.Bottom);
     }
-    if (r.X < 0.0f) r.X = 0.0f;
-    else if (r.X + r.Width > m_Size.X) r.X = m_Size.X - r.Width;
-    if (r.Y < 0.0f) r.Y = 0.0f;
-    else if (r.Y + r.Height > m_Size.Y) r.Y = m_Size.Y - r.Height;
+    if (r.X < 0.0f)
+        r.X = 0.0f;
+    else if (r.X + r.Width > m_Size.X)
+        r.X = m_Size.X - r.Width;
+    if (r.Y < 0.0f)
+        r.Y = 0.0f;
+    else if (r.Y + r.Height > m_Size.Y)
+        r.Y = m_Size.Y - r.Height;
     if (framed) {
         r.X -= static_cast<float>(in.Left);
         r.Y -= static_cast<float>(in.Top);

@@ -1,9 +1,9 @@
 #include "platform/Clock.h"
 
+#include <locale.h>
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
-#include <locale.h>
 
 #include <chrono>
 #include <thread>
@@ -43,11 +43,9 @@ std::int64_t GetUnixTime()
 bool ToLocalCalendar(std::int64_t time, CalendarTime& out)
 {
     const time_t t = static_cast<time_t>(time);
-    if (static_cast<std::int64_t>(t) != time)
-        return false;
+    if (static_cast<std::int64_t>(t) != time) return false;
     tm parts{};
-    if (!localtime_r(&t, &parts))
-        return false;
+    if (!localtime_r(&t, &parts)) return false;
     out.year = parts.tm_year;
     out.month = parts.tm_mon;
     out.day = parts.tm_mday;
@@ -68,21 +66,18 @@ bool FromLocalCalendar(const CalendarTime& in, std::int64_t& out)
     parts.tm_sec = in.second;
     parts.tm_isdst = -1;
     const time_t t = mktime(&parts);
-    if (t == static_cast<time_t>(-1))
-        return false;
+    if (t == static_cast<time_t>(-1)) return false;
     out = static_cast<std::int64_t>(t);
     return true;
 }
 
 bool FormatShortDateUtc(std::int64_t time, char* buffer, std::size_t size)
 {
-    if (!buffer || size == 0)
-        return false;
+    if (!buffer || size == 0) return false;
     buffer[0] = '\0';
     const time_t t = static_cast<time_t>(time);
     tm parts{};
-    if (!gmtime_r(&t, &parts))
-        return false;
+    if (!gmtime_r(&t, &parts)) return false;
     // The user's LC_TIME conventions; the C locale when the environment names
     // none or one that is not installed.
     locale_t user = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));

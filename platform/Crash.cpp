@@ -56,8 +56,8 @@ struct TextBuffer {
     {
         char digits[24];
         int n = 0;
-        unsigned long long v = value < 0 ? 0ull - static_cast<unsigned long long>(value)
-                                         : static_cast<unsigned long long>(value);
+        unsigned long long v =
+            value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
         do {
             digits[n++] = static_cast<char>('0' + v % 10);
             v /= 10;
@@ -92,7 +92,7 @@ long LocalOffsetNow()
 {
     ::tzset();
     const time_t now = ::time(nullptr);
-    tm local {};
+    tm local{};
     if (!::localtime_r(&now, &local)) return 0;
     return local.tm_gmtoff;
 }
@@ -117,7 +117,7 @@ void CrashHandler(int signal, siginfo_t* info, void*)
 {
     const int savedErrno = errno;
     if (g_Crashing.fetch_add(1) == 0) {
-        timespec now {};
+        timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         char path[kFolderCapacity + kNameCapacity];
         if (BuildReportPath(path, sizeof path, now.tv_sec))
@@ -126,7 +126,7 @@ void CrashHandler(int signal, siginfo_t* info, void*)
         // Another thread is writing the report and will end the process; give it
         // time to finish before this thread's signal does.
         for (int i = 0; i < 50; ++i) {
-            timespec pause {0, 100 * 1000 * 1000};
+            timespec pause{0, 100 * 1000 * 1000};
             ::nanosleep(&pause, nullptr);
         }
     }
@@ -226,7 +226,7 @@ void InstallCrashSignalHandlers()
     void* warmUp[4];
     ::backtrace(warmUp, 4);
 
-    stack_t stack {};
+    stack_t stack{};
     stack.ss_sp = g_AltStack;
     stack.ss_size = sizeof g_AltStack;
     stack.ss_flags = 0;

@@ -74,7 +74,10 @@ SystemCursorShape SystemCursorShapeOf(std::uint32_t cursorId)
     }
 }
 
-int detail::SdlSystemCursorOf(std::uint32_t cursorId) { return static_cast<int>(SdlShape(SystemCursorShapeOf(cursorId))); }
+int detail::SdlSystemCursorOf(std::uint32_t cursorId)
+{
+    return static_cast<int>(SdlShape(SystemCursorShapeOf(cursorId)));
+}
 
 bool SetHardwareCursor(const std::uint32_t* pixels, int width, int height, int hotX, int hotY)
 {
@@ -86,8 +89,8 @@ bool SetHardwareCursor(const std::uint32_t* pixels, int width, int height, int h
         // Without SDL's video there is no pointer to give a picture.
         if (!SdlVideo()) return false;
         // SDL_PIXELFORMAT_ARGB8888 is the packed 0xAARRGGBB word, as given.
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height,
-                                                                  32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                                  width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!surface) return false;
         SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotX, hotY);
         SDL_FreeSurface(surface);

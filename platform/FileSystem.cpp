@@ -102,8 +102,7 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries)
         found.push_back({name, isFolder});
     }
     ::closedir(dir);
-    std::sort(found.begin(), found.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    std::sort(found.begin(), found.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     entries.insert(entries.end(), found.begin(), found.end());
     return true;
 }
@@ -140,10 +139,7 @@ bool CreateFolders(const std::string& path)
     return IsFolder(path);
 }
 
-bool RemoveFile(const std::string& path)
-{
-    return !path.empty() && ::unlink(path.c_str()) == 0;
-}
+bool RemoveFile(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
 
 int AccessTest(const std::string& path, int mode)
 {
@@ -191,11 +187,11 @@ std::string AppDataFolder()
     std::string home = AbsoluteFromEnvironment("HOME");
     if (home.empty()) {
         // No $HOME (a service, a stripped environment): the account's home.
-        passwd pw {};
+        passwd pw{};
         passwd* result = nullptr;
         std::vector<char> buffer(16384);
-        if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &result) == 0 && result &&
-            result->pw_dir && result->pw_dir[0] == '/')
+        if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir &&
+            result->pw_dir[0] == '/')
             home = result->pw_dir;
     }
     if (home.empty()) return {};
@@ -235,10 +231,7 @@ std::string CurrentFolder()
     }
 }
 
-bool SetCurrentFolder(const std::string& path)
-{
-    return !path.empty() && ::chdir(path.c_str()) == 0;
-}
+bool SetCurrentFolder(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
 
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size)
 {

@@ -24,9 +24,9 @@ struct FolderEntry {
 // when the folder cannot be read.
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
 
-bool Exists(const std::string& path);   // a file or a folder
+bool Exists(const std::string& path); // a file or a folder
 bool IsFolder(const std::string& path);
-bool IsFile(const std::string& path);    // a regular file (symbolic links followed)
+bool IsFile(const std::string& path); // a regular file (symbolic links followed)
 // Creates the folder and every missing parent. True when the folder exists
 // afterwards (also when it was there already); false when a part of the path
 // is a file or cannot be created.

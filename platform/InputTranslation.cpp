@@ -14,9 +14,12 @@ bool IsLetter(int vk) { return vk >= 'A' && vk <= 'Z'; }
 int PlainKey(int vk)
 {
     switch (vk) {
-    case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
-    case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
-    case VK_LMENU: case VK_RMENU: return VK_MENU;
+    case VK_LSHIFT:
+    case VK_RSHIFT: return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL: return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU: return VK_MENU;
     default: return vk;
     }
 }
@@ -159,8 +162,10 @@ void InputTranslator::Key(WindowId window, int virtualKey, int scanCode, bool ex
     const auto lParam = static_cast<std::int32_t>(lp);
 
     std::uint32_t msg;
-    if (down) msg = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    else msg = system ? WM_SYSKEYUP : WM_KEYUP;
+    if (down)
+        msg = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    else
+        msg = system ? WM_SYSKEYUP : WM_KEYUP;
     out.push_back(Make(window, msg, static_cast<std::uint32_t>(plain), lParam, time));
     if (!down) return;
     m_LastKeyLParam = lParam;
@@ -182,8 +187,7 @@ void InputTranslator::Key(WindowId window, int virtualKey, int scanCode, bool ex
 void InputTranslator::Text(WindowId window, const std::u16string& text, std::uint32_t time, MessageList& out)
 {
     const bool system = IsKeyDown(VK_MENU) && !IsKeyDown(VK_CONTROL);
-    for (char16_t unit : text)
-        out.push_back(Make(window, system ? WM_SYSCHAR : WM_CHAR, unit, m_LastKeyLParam, time));
+    for (char16_t unit : text) out.push_back(Make(window, system ? WM_SYSCHAR : WM_CHAR, unit, m_LastKeyLParam, time));
 }
 
 int Set1ScanCode(int hid, bool* extended)
@@ -208,15 +212,30 @@ int Set1ScanCode(int hid, bool* extended)
         ext = (hid >= 70 && hid <= 82 && hid != 71 && hid != 72) || hid == 84 || hid == 88;
     } else {
         switch (hid) {
-        case 101: code = 0x5D; ext = true; break; // application
-        case 224: code = 0x1D; break;             // left Ctrl
-        case 225: code = 0x2A; break;             // left Shift
-        case 226: code = 0x38; break;             // left Alt
-        case 227: code = 0x5B; ext = true; break; // left GUI
-        case 228: code = 0x1D; ext = true; break; // right Ctrl
-        case 229: code = 0x36; break;             // right Shift
-        case 230: code = 0x38; ext = true; break; // right Alt
-        case 231: code = 0x5C; ext = true; break; // right GUI
+        case 101:
+            code = 0x5D;
+            ext = true;
+            break;                    // application
+        case 224: code = 0x1D; break; // left Ctrl
+        case 225: code = 0x2A; break; // left Shift
+        case 226: code = 0x38; break; // left Alt
+        case 227:
+            code = 0x5B;
+            ext = true;
+            break; // left GUI
+        case 228:
+            code = 0x1D;
+            ext = true;
+            break;                    // right Ctrl
+        case 229: code = 0x36; break; // right Shift
+        case 230:
+            code = 0x38;
+            ext = true;
+            break; // right Alt
+        case 231:
+            code = 0x5C;
+            ext = true;
+            break; // right GUI
         default: break;
         }
     }

@@ -43,8 +43,7 @@ void ForceBackend(Backend backend) { g_Backend.store(backend == Backend::Headles
 std::uint32_t GetTickCountMs()
 {
     using namespace std::chrono;
-    return static_cast<std::uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 std::string GetEnvironment(const char* name)

@@ -165,7 +165,8 @@ bool CChildProcess::ReadLine(std::string& line, int timeoutMs)
             return true;
         }
         if (m_Output < 0) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p{m_Output, POLLIN, 0};
         const int r = ::poll(&p, 1, static_cast<int>(left.count()));

@@ -29,8 +29,8 @@ public:
     // Starts argv[0] (a path, or a name looked up on $PATH) with the
     // arguments. With captureOutput its standard output can be read with
     // ReadLine; otherwise it is inherited. workingFolder empty: ours.
-    bool Start(const std::vector<std::string>& argv, const Environment& environment = {},
-               bool captureOutput = false, const std::string& workingFolder = {});
+    bool Start(const std::vector<std::string>& argv, const Environment& environment = {}, bool captureOutput = false,
+               const std::string& workingFolder = {});
     bool IsRunning();
     int Pid() const { return m_Pid; }
 

@@ -12,10 +12,7 @@ std::atomic<int> g_Requests{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<bool> g_Installed{false};
 
-extern "C" void OnTerminationSignal(int)
-{
-    g_Requests.fetch_add(1, std::memory_order_relaxed);
-}
+extern "C" void OnTerminationSignal(int) { g_Requests.fetch_add(1, std::memory_order_relaxed); }
 } // namespace
 
 void InstallTerminationHandler()

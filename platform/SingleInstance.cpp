@@ -110,8 +110,10 @@ bool CInstanceLock::IsHeldElsewhere(const std::string& name)
     const int fd = ::open(LockPath(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     bool held = false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) held = errno == EWOULDBLOCK;
-    else ::flock(fd, LOCK_UN);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        held = errno == EWOULDBLOCK;
+    else
+        ::flock(fd, LOCK_UN);
     ::close(fd);
     return held;
 }

@@ -71,8 +71,10 @@ detail::WindowDriver* B()
         s.backend = ActiveBackend() == Backend::Headless ? detail::MakeHeadlessBackend() : detail::MakeSdlBackend();
     }
     if (!s.initialised && !s.initFailed) {
-        if (s.backend->Init()) s.initialised = true;
-        else s.initFailed = true;
+        if (s.backend->Init())
+            s.initialised = true;
+        else
+            s.initFailed = true;
     }
     return s.initialised ? s.backend.get() : nullptr;
 }
@@ -103,8 +105,7 @@ void TrackHeldKeys(const WindowMessage& m)
     case WM_ACTIVATEAPP:
         if (m.wParam == 0) held.fill(0);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -511,9 +512,7 @@ std::size_t PendingMessageCount()
 std::int32_t DefaultWindowProc(const WindowMessage& m)
 {
     switch (m.message) {
-    case WM_CLOSE:
-        DestroyWindow(m.window);
-        return 0;
+    case WM_CLOSE: DestroyWindow(m.window); return 0;
     case WM_SYSCOMMAND:
         switch (m.wParam & 0xFFF0u) {
         case SC_MINIMIZE: ShowWindow(m.window, SW_MINIMIZE); break;
@@ -524,11 +523,9 @@ std::int32_t DefaultWindowProc(const WindowMessage& m)
         }
         return 0;
     case WM_SYSKEYDOWN:
-        if (m.wParam == static_cast<std::uint32_t>(VK_F4))
-            PostWindowMessage(m.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (m.wParam == static_cast<std::uint32_t>(VK_F4)) PostWindowMessage(m.window, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -30,8 +30,8 @@ public:
     void Wheel(WindowId window, int delta, Point screen, std::uint32_t time, MessageList& out);
     // virtualKey may be a sided one (VK_LSHIFT ...); the message carries the
     // plain one. scanCode is the PC set-1 code, extended its E0 prefix.
-    void Key(WindowId window, int virtualKey, int scanCode, bool extended, bool down, bool repeat,
-             std::uint32_t time, MessageList& out);
+    void Key(WindowId window, int virtualKey, int scanCode, bool extended, bool down, bool repeat, std::uint32_t time,
+             MessageList& out);
     void Text(WindowId window, const std::u16string& text, std::uint32_t time, MessageList& out);
     // Focus went elsewhere: nothing is held any more.
     void ReleaseAll();
@@ -59,7 +59,7 @@ int Set1ScanCode(int hidScanCode, bool* extended);
 struct WindowRecord {
     WindowId id = 0;
     std::uint32_t style = 0;
-    Rect rect;          // outer frame, screen coordinates
+    Rect rect; // outer frame, screen coordinates
     int clientWidth = 0;
     int clientHeight = 0;
     bool visible = false;

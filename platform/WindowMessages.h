@@ -213,7 +213,13 @@ constexpr std::uint32_t MakeWParam(std::uint32_t low, std::uint32_t high)
 {
     return (low & 0xFFFFu) | ((high & 0xFFFFu) << 16);
 }
-constexpr std::int32_t LParamX(std::int32_t lParam) { return static_cast<std::int16_t>(LoWord(static_cast<std::uint32_t>(lParam))); }
-constexpr std::int32_t LParamY(std::int32_t lParam) { return static_cast<std::int16_t>(HiWord(static_cast<std::uint32_t>(lParam))); }
+constexpr std::int32_t LParamX(std::int32_t lParam)
+{
+    return static_cast<std::int16_t>(LoWord(static_cast<std::uint32_t>(lParam)));
+}
+constexpr std::int32_t LParamY(std::int32_t lParam)
+{
+    return static_cast<std::int16_t>(HiWord(static_cast<std::uint32_t>(lParam)));
+}
 
 } // namespace vx::platform

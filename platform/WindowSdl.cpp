@@ -40,7 +40,8 @@ int SdlKeyToVirtualKey(SDL_Keycode sym, SDL_Scancode sc)
     case SDLK_BACKSPACE: return VK_BACK;
     case SDLK_TAB: return VK_TAB;
     case SDLK_CLEAR: return VK_CLEAR;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
     case SDLK_PAUSE: return VK_PAUSE;
     case SDLK_CAPSLOCK: return VK_CAPITAL;
     case SDLK_ESCAPE: return VK_ESCAPE;
@@ -74,7 +75,8 @@ int SdlKeyToVirtualKey(SDL_Keycode sym, SDL_Scancode sc)
     case SDLK_LALT: return VK_LMENU;
     case SDLK_RALT: return VK_RMENU;
     case SDLK_SEMICOLON: return VK_OEM_1;
-    case SDLK_EQUALS: case SDLK_PLUS: return VK_OEM_PLUS;
+    case SDLK_EQUALS:
+    case SDLK_PLUS: return VK_OEM_PLUS;
     case SDLK_COMMA: return VK_OEM_COMMA;
     case SDLK_MINUS: return VK_OEM_MINUS;
     case SDLK_PERIOD: return VK_OEM_PERIOD;
@@ -109,9 +111,7 @@ bool TranslateInput(const SDL_Event& e, WindowId id, Point origin, std::uint32_t
                     detail::MessageList& out)
 {
     switch (e.type) {
-    case SDL_MOUSEMOTION:
-        in.MouseMove(id, e.motion.x, e.motion.y, now, out);
-        return true;
+    case SDL_MOUSEMOTION: in.MouseMove(id, e.motion.x, e.motion.y, now, out); return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const int b = SdlButton(e.button.button);
@@ -134,11 +134,8 @@ bool TranslateInput(const SDL_Event& e, WindowId id, Point origin, std::uint32_t
         in.Key(id, vk, scan, extended, e.type == SDL_KEYDOWN, e.key.repeat != 0, now, out);
         return true;
     }
-    case SDL_TEXTINPUT:
-        in.Text(id, detail::Utf8To16(e.text.text), now, out);
-        return true;
-    default:
-        return false;
+    case SDL_TEXTINPUT: in.Text(id, detail::Utf8To16(e.text.text), now, out); return true;
+    default: return false;
     }
 }
 
@@ -250,11 +247,28 @@ public:
     {
         SDL_Window* sdl = Sdl(w);
         switch (command) {
-        case SW_HIDE: SDL_HideWindow(sdl); w.visible = false; break;
-        case SW_MINIMIZE: case SW_SHOWMINIMIZED: SDL_MinimizeWindow(sdl); w.visible = true; break;
-        case SW_MAXIMIZE: SDL_MaximizeWindow(sdl); w.visible = true; break;
-        case SW_RESTORE: SDL_ShowWindow(sdl); SDL_RestoreWindow(sdl); w.visible = true; break;
-        default: SDL_ShowWindow(sdl); w.visible = true; break;
+        case SW_HIDE:
+            SDL_HideWindow(sdl);
+            w.visible = false;
+            break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+            SDL_MinimizeWindow(sdl);
+            w.visible = true;
+            break;
+        case SW_MAXIMIZE:
+            SDL_MaximizeWindow(sdl);
+            w.visible = true;
+            break;
+        case SW_RESTORE:
+            SDL_ShowWindow(sdl);
+            SDL_RestoreWindow(sdl);
+            w.visible = true;
+            break;
+        default:
+            SDL_ShowWindow(sdl);
+            w.visible = true;
+            break;
         }
         if (w.visible) UpdateBorders(w);
         Refresh(w);
@@ -414,8 +428,7 @@ private:
         if (!HasFrame(w.style) || w.fullscreen) return;
         int top = 0, left = 0, bottom = 0, right = 0;
         // Without a window manager there is no frame (and SDL says so by failing).
-        if (SDL_GetWindowBordersSize(Sdl(w), &top, &left, &bottom, &right) == 0)
-            m_Borders = {left, top, right, bottom};
+        if (SDL_GetWindowBordersSize(Sdl(w), &top, &left, &bottom, &right) == 0) m_Borders = {left, top, right, bottom};
     }
 
     detail::WindowRecord* RecordOf(Uint32 sdlId)
@@ -446,8 +459,11 @@ private:
             }
             return;
         }
-        case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL: {
-            const Uint32 sdlId = e.type == SDL_MOUSEMOTION ? e.motion.windowID
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL: {
+            const Uint32 sdlId = e.type == SDL_MOUSEMOTION  ? e.motion.windowID
                                  : e.type == SDL_MOUSEWHEEL ? e.wheel.windowID
                                                             : e.button.windowID;
             detail::WindowRecord* w = RecordOf(sdlId);
@@ -455,7 +471,9 @@ private:
             TranslateInput(e, w->id, OriginOf(w), GetTickCountMs(), in, out);
             return;
         }
-        case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT: {
             detail::WindowRecord* w = RecordOf(e.type == SDL_TEXTINPUT ? e.text.windowID : e.key.windowID);
             if (!w) w = detail::MainWindowRecord();
             if (!w) return;
@@ -482,8 +500,8 @@ private:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             Refresh(*w);
             if (!w->minimized)
-                out.push_back(Msg(id, WM_SIZE, w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                                  MakeLParam(e.data1, e.data2)));
+                out.push_back(
+                    Msg(id, WM_SIZE, w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MakeLParam(e.data1, e.data2)));
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             w->minimized = true;

@@ -43,13 +43,13 @@ void SetClipboardNonText();
 struct SdlInputForTest {
     enum class Kind { ButtonDown, ButtonUp, Motion, Wheel, KeyDown, KeyUp, Text };
     Kind kind = Kind::Motion;
-    int sdlButton = 1;            // SDL numbering: 1 left, 2 middle, 3 right
-    int x = 0, y = 0;             // client coordinates
-    float wheelY = 0.0f;          // notches, positive away from the user
+    int sdlButton = 1;   // SDL numbering: 1 left, 2 middle, 3 right
+    int x = 0, y = 0;    // client coordinates
+    float wheelY = 0.0f; // notches, positive away from the user
     bool wheelFlipped = false;
     const char* keyName = nullptr; // SDL key name: "A", "F5", "Left Shift", ";"
     bool repeat = false;
-    const char* text = nullptr;    // UTF-8
+    const char* text = nullptr; // UTF-8
     std::uint32_t time = 0;
 };
 // The messages the SDL backend makes of the event. The translation keeps its

@@ -54,8 +54,10 @@ bool CAreaObject::HitTest(const vx::misc::IntVector& point) const
             continue;
         }
         if (x.X == p.X) return true; // on the outline
-        if (x.X < p.X) ++left;
-        else ++right;
+        if (x.X < p.X)
+            ++left;
+        else
+            ++right;
     }
     return (left % 2) == 1 && (right % 2) == 1;
 }

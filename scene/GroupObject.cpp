@@ -21,8 +21,7 @@ void CGroupObject::LoadFromRecord(const ObjectRecord* record)
     // The record walk checked the stated size against the children.
     const GroupObjectData group{record->Payload()};
     if (group.ByteSize() < kGroupPayloadSize) return;
-    GetScene()->CreateObjects(group.FirstChild(), group.ByteSize() - kGroupPayloadSize, group.ChildCount(),
-                              m_Children);
+    GetScene()->CreateObjects(group.FirstChild(), group.ByteSize() - kGroupPayloadSize, group.ChildCount(), m_Children);
 }
 
 void CGroupObject::Update()

@@ -51,7 +51,8 @@ bool HitTestPixel(vx::graphics::CTexture& texture, int frame, const IntVector& p
     if (!at && surface && !surface->GetPixelCopy()) {
         // The first pixel test of this texture: its pixels come back from the device.
         surface->GetD3DTexture();
-        if (texture.AllocatePixelCopy() && texture.ReadBackPixels()) at = texture.GetPixelAddress(pixel.X, pixel.Y, frame);
+        if (texture.AllocatePixelCopy() && texture.ReadBackPixels())
+            at = texture.GetPixelAddress(pixel.X, pixel.Y, frame);
     }
     return at && (*at >> 24) != 0;
 }

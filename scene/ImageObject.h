@@ -9,7 +9,7 @@
 
 namespace vx::graphics {
 class CTexture;
-}
+} // namespace vx::graphics
 
 namespace ka {
 

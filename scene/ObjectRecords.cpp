@@ -43,14 +43,10 @@ std::size_t RecordSizeAt(const unsigned char* record, std::size_t available, int
     const unsigned char* payload = record + used;
 
     switch (head->Type()) {
-    case ObjectRecordType::Other:
-        return used; // no payload
-    case ObjectRecordType::Image:
-        return left >= kImagePayloadSize ? used + kImagePayloadSize : 0;
-    case ObjectRecordType::Clip:
-        return left >= kClipPayloadSize ? used + kClipPayloadSize : 0;
-    case ObjectRecordType::Video:
-        return left >= kVideoPayloadSize ? used + kVideoPayloadSize : 0;
+    case ObjectRecordType::Other: return used; // no payload
+    case ObjectRecordType::Image: return left >= kImagePayloadSize ? used + kImagePayloadSize : 0;
+    case ObjectRecordType::Clip: return left >= kClipPayloadSize ? used + kClipPayloadSize : 0;
+    case ObjectRecordType::Video: return left >= kVideoPayloadSize ? used + kVideoPayloadSize : 0;
     case ObjectRecordType::Area: {
         if (left < kAreaPayloadSize) return 0;
         const std::size_t points = AreaObjectData{payload}.PointCount();

@@ -2,11 +2,11 @@
 
 #include "scene/AreaObject.h"
 #include "scene/ClipObject.h"
-#include "scene/VideoObject.h"
 #include "scene/GroupObject.h"
 #include "scene/ImageObject.h"
 #include "scene/Scene.h"
 #include "scene/SceneLog.h"
+#include "scene/VideoObject.h"
 #include "scene/quest/QuestData.h"
 #include "scene/quest/QuestRecords.h"
 #include "scene/scripts/LevelScripts.h"
@@ -20,8 +20,7 @@ CLevelPlaceholders::CLevelPlaceholders(CScene* scene)
       m_Video(std::make_unique<CVideoObject>(scene)),
       m_Area(std::make_unique<CAreaObject>(scene)),
       m_Group(std::make_unique<CGroupObject>(scene))
-{
-}
+{}
 
 CLevelPlaceholders::~CLevelPlaceholders() = default;
 
@@ -31,8 +30,7 @@ const CLevelPlaceholders& CLevelPlaceholders::Empty()
     return empty;
 }
 
-CQuestLevel::CQuestLevel(CSavableState* savable)
-    : m_Savable(savable)
+CQuestLevel::CQuestLevel(CSavableState* savable) : m_Savable(savable)
 {
     auto& time = vx::core::CTimeSystem::Instance();
     m_TimeGroup = time.HandleOf(time.CreateGroup("", nullptr));

@@ -112,8 +112,7 @@ void CSaveWriter::WriteBytes(const void* data, std::int32_t count)
 
 CSaveReader::CSaveReader(const void* data, std::int32_t size)
     : m_Data(static_cast<const std::uint8_t*>(data)), m_Size(data && size > 0 ? size : 0)
-{
-}
+{}
 
 const std::uint8_t* CSaveReader::Take(std::size_t n)
 {

@@ -17,7 +17,7 @@ namespace ka {
 
 namespace {
 WrongItemCallback g_WrongItemCallback = nullptr;
-}
+} // namespace
 
 void SetWrongItemCallback(WrongItemCallback callback) { g_WrongItemCallback = callback; }
 WrongItemCallback GetWrongItemCallback() { return g_WrongItemCallback; }
@@ -56,8 +56,7 @@ bool CScene::CreateObjects(const unsigned char* records, std::size_t bytes, std:
     std::size_t offset = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t size = ObjectRecordSize(records + offset, bytes - offset);
-        if (size == 0)
-            return LogRefusal("scene '%s': object record %u of %u is damaged", m_Name.CStr(), i, count);
+        if (size == 0) return LogRefusal("scene '%s': object record %u of %u is damaged", m_Name.CStr(), i, count);
         const auto& record = *reinterpret_cast<const ObjectRecord*>(records + offset);
         if (auto object = CreateObject(record)) out.push_back(std::move(object));
         offset += size;
@@ -68,8 +67,8 @@ bool CScene::CreateObjects(const unsigned char* records, std::size_t bytes, std:
 std::unique_ptr<CSceneObject> CScene::CreateObject(const ObjectRecord& record)
 {
     if (!record.CType().IsEmpty()) {
-        LogRefusal("scene '%s': object '%s' of ctype '%s' has no creator, skipped", m_Name.CStr(),
-                   record.Id().CStr(), record.CType().CStr());
+        LogRefusal("scene '%s': object '%s' of ctype '%s' has no creator, skipped", m_Name.CStr(), record.Id().CStr(),
+                   record.CType().CStr());
         return nullptr;
     }
     switch (record.Type()) {
@@ -80,8 +79,8 @@ std::unique_ptr<CSceneObject> CScene::CreateObject(const ObjectRecord& record)
     case ObjectRecordType::Video: return CreateVideo(record);
     default: break;
     }
-    LogRefusal("scene '%s': object '%s' of record type %u has no creator, skipped", m_Name.CStr(),
-               record.Id().CStr(), static_cast<unsigned>(record.Type()));
+    LogRefusal("scene '%s': object '%s' of record type %u has no creator, skipped", m_Name.CStr(), record.Id().CStr(),
+               static_cast<unsigned>(record.Type()));
     return nullptr;
 }
 
@@ -250,8 +249,9 @@ CSceneObject* CScene::FindOfType(const char* name, SceneObjectType type) const
 
 void CScene::ReportMissing(const char* name, const char* kind) const
 {
-    vx::diag::ShowFormattedMessage("Error", "Can't find object or object has different type.\nId: '%s'  Type: '%s'  Scene: '%s'.",
-                                   name ? name : "", kind, m_Name.CStr());
+    vx::diag::ShowFormattedMessage(
+        "Error", "Can't find object or object has different type.\nId: '%s'  Type: '%s'  Scene: '%s'.",
+        name ? name : "", kind, m_Name.CStr());
 }
 
 const CLevelPlaceholders& CScene::Placeholders() const

@@ -18,10 +18,10 @@
 
 namespace vx::core {
 class CTimeGroup;
-}
+} // namespace vx::core
 namespace vx::graphics {
 class CRenderer;
-}
+} // namespace vx::graphics
 
 namespace ka {
 

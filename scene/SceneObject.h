@@ -16,7 +16,7 @@
 
 namespace vx::graphics {
 class CRenderer;
-}
+} // namespace vx::graphics
 
 namespace ka {
 

@@ -10,7 +10,7 @@
 
 namespace vx::graphics {
 class CRenderer;
-}
+} // namespace vx::graphics
 
 namespace ka {
 

@@ -14,8 +14,7 @@ CVideoObject::CVideoObject(CScene* scene) : CPlacedSceneObject(scene) {}
 // A clone starts without a player.
 CVideoObject::CVideoObject(const CVideoObject& other)
     : CPlacedSceneObject(other), m_VideoFlags(other.m_VideoFlags), m_Data(other.m_Data), m_Color(other.m_Color)
-{
-}
+{}
 
 CVideoObject::~CVideoObject() { ReleasePlayer(); }
 
@@ -132,8 +131,10 @@ bool CVideoObject::LoadState(CSaveReader& reader)
     if (reader.ReadInt64() != GetGuid() || reader.Failed()) return false;
     const std::int32_t word = reader.ReadInt32();
     if (reader.Failed()) return false;
-    if (word & kSavedPlayBit) m_VideoFlags |= kPlayMark;
-    else m_VideoFlags &= static_cast<std::uint16_t>(~kPlayMark);
+    if (word & kSavedPlayBit)
+        m_VideoFlags |= kPlayMark;
+    else
+        m_VideoFlags &= static_cast<std::uint16_t>(~kPlayMark);
     SetFlags(static_cast<std::uint16_t>(word & 0xFFFF));
     return true;
 }

@@ -13,7 +13,7 @@
 
 namespace vx::graphics {
 class CVideo;
-}
+} // namespace vx::graphics
 
 namespace ka {
 

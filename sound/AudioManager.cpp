@@ -103,8 +103,7 @@ void CAudioManager::LoadSoundTypes(const CSoundDeclarationTable& table)
     for (std::uint32_t i = 0; i < table.GetCount(); ++i) {
         if (!table.ReadRecord(i, record) || record.id.IsEmpty()) continue;
         CSoundType type;
-        if (!type.Open(record.fileName.CStr(), record.maxConcurrent, m_LoadOnDemand || (record.flags & 1u)))
-            continue;
+        if (!type.Open(record.fileName.CStr(), record.maxConcurrent, m_LoadOnDemand || (record.flags & 1u))) continue;
         m_Groups.emplace(record.groupTemplate, 100.0f);
         type.SetGroup(record.groupTemplate);
         type.SetBalance(record.balance, 0.0f, 0.0f);
@@ -137,8 +136,8 @@ std::int32_t CAudioManager::PlaySoundInGroup(const SoundName& id, const SoundNam
     return Start(id, &group, balance, volume, priority, repeat, speed);
 }
 
-std::int32_t CAudioManager::Start(const SoundName& id, const SoundId* group, float balance, float volume,
-                                  int priority, int repeat, float speed)
+std::int32_t CAudioManager::Start(const SoundName& id, const SoundId* group, float balance, float volume, int priority,
+                                  int repeat, float speed)
 {
     CSoundType* type = FindType(id);
     if (!type || !type->CanStart()) return 0;
@@ -194,8 +193,10 @@ bool CAudioManager::PauseSound(std::int32_t handle, bool pause)
 {
     CSound* sound = FindSound(handle);
     if (!sound) return false;
-    if (pause) sound->Pause();
-    else sound->Resume();
+    if (pause)
+        sound->Pause();
+    else
+        sound->Resume();
     return true;
 }
 
@@ -208,8 +209,10 @@ void CAudioManager::PauseGroup(const SoundName& group, bool pause)
 {
     for (auto& [handle, sound] : m_Sounds) {
         if (!(sound.GetGroup() == group) || sound.IsPaused() == pause) continue;
-        if (pause) sound.Pause();
-        else sound.Resume();
+        if (pause)
+            sound.Pause();
+        else
+            sound.Resume();
     }
 }
 

@@ -132,8 +132,8 @@ private:
     const CSoundType* FindType(const SoundName& id) const;
     CSound* FindSound(std::int32_t handle);
     const CSound* FindSound(std::int32_t handle) const;
-    std::int32_t Start(const SoundName& id, const SoundId* group, float balance, float volume, int priority,
-                       int repeat, float speed);
+    std::int32_t Start(const SoundName& id, const SoundId* group, float balance, float volume, int priority, int repeat,
+                       float speed);
     void AddPriorityUser(int priority);
     void RemovePriorityUser(int priority);
     void ApplyGainsBelow(int priority);

@@ -347,8 +347,10 @@ bool COggVorbisDecoder::FindPageBefore(std::int64_t granuleLimit, std::size_t& o
                 }
             }
         }
-        if (before) lo = mid + 1;
-        else hi = mid;
+        if (before)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return found;
 }

@@ -44,8 +44,7 @@ public:
 
     // Starts over on a block; with pickSerial the first page's serial number
     // becomes the stream's, else the given one is kept.
-    void Open(const unsigned char* data, std::size_t size, std::size_t chunkSize, bool pickSerial,
-              int serial = 0);
+    void Open(const unsigned char* data, std::size_t size, std::size_t chunkSize, bool pickSerial, int serial = 0);
     void Close();
     // Moves to a byte offset of the block; false without a block or beyond it.
     bool SetPosition(std::size_t offset);
@@ -126,8 +125,8 @@ private:
     vorbis_comment m_Comment;
     vorbis_dsp_state m_Dsp;
     vorbis_block m_VorbisBlock;
-    bool m_CodecReady = false;  // synthesis and block states are initialised
-    bool m_InfoReady = false;   // info and comment are initialised
+    bool m_CodecReady = false; // synthesis and block states are initialised
+    bool m_InfoReady = false;  // info and comment are initialised
     std::int32_t m_Rate = 0;
     bool m_Stereo = false;
     double m_Length = 0.0;

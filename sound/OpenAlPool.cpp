@@ -451,10 +451,7 @@ CSoundSourcePool::RefillStatistics CSoundSourcePool::GetRefillStatistics() const
     return {m_Passes.load(), m_PassNanoseconds.load(), m_PassCpuNanoseconds.load(), g_Underruns.load()};
 }
 
-void CSoundSourcePool::Destroy()
-{
-    delete g_Pool.exchange(nullptr);
-}
+void CSoundSourcePool::Destroy() { delete g_Pool.exchange(nullptr); }
 
 CSoundSourcePool::CSoundSourcePool()
 {
@@ -489,8 +486,8 @@ CSoundSlot* CSoundSourcePool::Acquire(const char* fileName)
         return slot.Open(fileName) ? &slot : nullptr;
     }
     char text[160];
-    std::snprintf(text, sizeof(text),
-                  "Total number of concurrently playing sounds exceeded allowed maximum (%i).", kSoundSlotCount);
+    std::snprintf(text, sizeof(text), "Total number of concurrently playing sounds exceeded allowed maximum (%i).",
+                  kSoundSlotCount);
     ShowSoundMessage("Error", text);
     return nullptr;
 }

@@ -111,14 +111,14 @@ private:
     COggVorbisDecoder m_Decoder{kSoundChunkSize};
     unsigned m_Buffers[kSoundBufferCount] = {};
     std::int32_t m_BufferBytes[kSoundBufferCount] = {}; // what each buffer was last given
-    std::int32_t m_NextBuffer = -1; // the oldest queued buffer, -1 when none is
+    std::int32_t m_NextBuffer = -1;                     // the oldest queued buffer, -1 when none is
     unsigned m_Source = 0;
     bool m_HasObjects = false;
     std::atomic<std::int32_t> m_State{Stopped};
     std::atomic<bool> m_Looping{false};
     std::atomic<bool> m_Busy{false};
     std::atomic<float> m_Gain{1.0f};
-    double m_PlayedTime = 0.0;      // seconds: where the last start or seek began
+    double m_PlayedTime = 0.0;       // seconds: where the last start or seek began
     std::int64_t m_PlayedFrames = 0; // frames of the buffers played and unqueued since
     bool m_WasPlaying = false;
     bool m_WasPaused = false;

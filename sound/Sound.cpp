@@ -59,8 +59,10 @@ float SoundFade::Step()
 void CBaseSound::ChangeVolume(float delta, float time, float delay)
 {
     if (!std::isfinite(delta) || !std::isfinite(time) || !std::isfinite(delay)) return;
-    if (time != 0.0f || delay != 0.0f) m_VolumeFades.emplace_back(delta, time, delay);
-    else m_Volume = Clamp(m_Volume + delta, 0.0f, 100.0f);
+    if (time != 0.0f || delay != 0.0f)
+        m_VolumeFades.emplace_back(delta, time, delay);
+    else
+        m_Volume = Clamp(m_Volume + delta, 0.0f, 100.0f);
 }
 
 void CBaseSound::SetVolume(float volume, float time, float delay)
@@ -86,8 +88,10 @@ void CBaseSound::SetBalance(float balance, float time, float delay)
 {
     if (balance == kKeepValue || !std::isfinite(balance) || !std::isfinite(time) || !std::isfinite(delay)) return;
     const float target = Clamp(balance, -1.0f, 1.0f);
-    if (time != 0.0f || delay != 0.0f) m_BalanceFade = SoundFade(target - m_Balance, time, delay);
-    else m_Balance = target;
+    if (time != 0.0f || delay != 0.0f)
+        m_BalanceFade = SoundFade(target - m_Balance, time, delay);
+    else
+        m_Balance = target;
 }
 
 // ---- CSoundType ----
@@ -205,8 +209,10 @@ void CSound::Stop(float fade)
 void CSound::EndCheck()
 {
     if (m_PauseCount > 0) return;
-    if (!m_Slot) Stop(0.0f);
-    else if (m_Slot->IsStopped()) RepeatRule();
+    if (!m_Slot)
+        Stop(0.0f);
+    else if (m_Slot->IsStopped())
+        RepeatRule();
 }
 
 void CSound::RepeatRule()

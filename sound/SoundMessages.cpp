@@ -32,8 +32,7 @@ CMessageDeferral::~CMessageDeferral()
     if (--t_Deferred.depth > 0) return;
     std::vector<std::pair<std::string, std::string>> boxes;
     boxes.swap(t_Deferred.boxes);
-    for (const auto& [caption, text] : boxes)
-        diag::ShowMessageBox(caption.c_str(), text.c_str());
+    for (const auto& [caption, text] : boxes) diag::ShowMessageBox(caption.c_str(), text.c_str());
 }
 
 } // namespace vx::sound

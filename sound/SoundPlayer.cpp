@@ -28,7 +28,8 @@ bool TSoundPlayer::Play()
     } else {
         // A sound that did not start has no length: it counts as its one play.
         const int length = GetLength();
-        m_PlaysLeft = length > 0 ? static_cast<std::int32_t>(std::trunc(static_cast<double>(m_Loop) / length + 1.0)) : 1;
+        m_PlaysLeft =
+            length > 0 ? static_cast<std::int32_t>(std::trunc(static_cast<double>(m_Loop) / length + 1.0)) : 1;
     }
     SetVolume(m_Volume, m_FadeTime);
     return true;
@@ -52,9 +53,12 @@ void TSoundPlayer::Resume()
 
 void TSoundPlayer::SetLoop(bool loop, float value)
 {
-    if (!loop) m_Loop = 0;
-    else if (!(value > 0.0f)) m_Loop = -1;
-    else m_Loop = value < 2147483647.0f ? static_cast<std::int32_t>(value) : 2147483647;
+    if (!loop)
+        m_Loop = 0;
+    else if (!(value > 0.0f))
+        m_Loop = -1;
+    else
+        m_Loop = value < 2147483647.0f ? static_cast<std::int32_t>(value) : 2147483647;
 }
 
 void TSoundPlayer::SetVolume(float volume, float fadeTime)
@@ -81,8 +85,10 @@ void TSoundPlayer::Update()
 {
     if (IsPlaying() || m_PlaysLeft == 0) return;
     if (m_PlaysLeft != -1) --m_PlaysLeft;
-    if (m_PlaysLeft != 0) m_Handle = CAudioManager::Instance().PlaySound(m_SoundName);
-    else if (m_Listener) m_Listener->OnCallBack(reinterpret_cast<std::uintptr_t>(this));
+    if (m_PlaysLeft != 0)
+        m_Handle = CAudioManager::Instance().PlaySound(m_SoundName);
+    else if (m_Listener)
+        m_Listener->OnCallBack(reinterpret_cast<std::uintptr_t>(this));
 }
 
 } // namespace vx::sound

@@ -64,14 +64,12 @@ flash::Result CFlashSink::Invoke(std::int32_t dispatchId, const std::vector<flas
 {
     switch (dispatchId) {
     case flash::kEventReadyStateChange:
-    case flash::kEventProgress:
-        return flash::kOk;
+    case flash::kEventProgress: return flash::kOk;
     case flash::kEventFsCommand:
         if (arguments.size() == 2 && arguments[0].isString && arguments[1].isString)
             OnCommand(arguments[0].text, arguments[1].text);
         return flash::kOk;
-    default:
-        return flash::kMemberNotFound;
+    default: return flash::kMemberNotFound;
     }
 }
 
@@ -245,8 +243,10 @@ void CFlash::PauseAll(bool pause)
     // nothing and keeps the walk safe if one does.
     const std::vector<CFlash*> hosts = LiveHosts();
     for (CFlash* host : hosts) {
-        if (pause) host->Pause();
-        else host->Resume();
+        if (pause)
+            host->Pause();
+        else
+            host->Resume();
         const long long count = ToInteger(host->GetVariable(u"pause_count"));
         host->SetVariable(u"pause_count", Decimal(pause ? count + 1 : count - 1));
     }

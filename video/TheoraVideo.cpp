@@ -339,10 +339,7 @@ void CTheoraOpaqueVideo::Convert()
         ConvertYuvToRgb(reinterpret_cast<std::uint8_t*>(m_Pixels.get()), picture);
 }
 
-void CTheoraOpaqueVideo::Update()
-{
-    StepPlayTime();
-}
+void CTheoraOpaqueVideo::Update() { StepPlayTime(); }
 
 void CTheoraOpaqueVideo::Seek(std::uint32_t ms)
 {
@@ -362,8 +359,7 @@ void CTheoraOpaqueVideo::DrawTinted(CRenderer& renderer, float x, float y, float
     if (!EnsureSurface(m_Stream.GetPictureWidth(), m_Stream.GetPictureHeight())) return;
     if (m_Open) {
         // Without a duration there is nothing to loop over.
-        if (m_Looping && m_Duration > 0 && m_Duration < m_Time)
-            Seek(static_cast<std::uint32_t>(m_Time % m_Duration));
+        if (m_Looping && m_Duration > 0 && m_Duration < m_Time) Seek(static_cast<std::uint32_t>(m_Time % m_Duration));
         if (!m_Stream.m_AtEnd && m_Stream.m_DecodedTime < m_Time) {
             m_Stream.DecodeUntil(m_Time);
             Convert();
@@ -421,10 +417,7 @@ bool CTheoraTranslucentVideo::Convert()
     return true;
 }
 
-void CTheoraTranslucentVideo::Update()
-{
-    StepPlayTime();
-}
+void CTheoraTranslucentVideo::Update() { StepPlayTime(); }
 
 void CTheoraTranslucentVideo::Seek(std::uint32_t ms)
 {
@@ -447,8 +440,7 @@ void CTheoraTranslucentVideo::DrawTinted(CRenderer& renderer, float x, float y, 
 {
     if (!EnsureSurface(m_Color.GetPictureWidth(), m_Color.GetPictureHeight())) return;
     if (m_Open) {
-        if (m_Looping && m_Duration > 0 && m_Duration < m_Time)
-            Seek(static_cast<std::uint32_t>(m_Time % m_Duration));
+        if (m_Looping && m_Duration > 0 && m_Duration < m_Time) Seek(static_cast<std::uint32_t>(m_Time % m_Duration));
         if (!m_Color.m_AtEnd || !m_Alpha.m_AtEnd) {
             bool any = false;
             for (CTheoraStream* stream : {&m_Color, &m_Alpha})

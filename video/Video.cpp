@@ -87,7 +87,8 @@ CVideo* OpenOrReport(bool* success, const char* format, Paths... paths)
 
 CVideo* CreateOpaqueVideo(const char* path, bool* success)
 {
-    if (IsTheoraPath(path)) return OpenOrReport<CTheoraOpaqueVideo>(success, "Can't load opaque Theora video: %s", path);
+    if (IsTheoraPath(path))
+        return OpenOrReport<CTheoraOpaqueVideo>(success, "Can't load opaque Theora video: %s", path);
     return OpenOrReport<CWebMOpaqueVideo>(success, "Can't load opaque WebM video: %s", path);
 }
 
@@ -96,8 +97,8 @@ CVideo* CreateTranslucentVideo(const char* colorPath, const char* alphaPath, boo
     if (IsTheoraPath(colorPath))
         return OpenOrReport<CTheoraTranslucentVideo>(success, "Can't load translucent Theora video: '%s' and '%s'",
                                                      colorPath, alphaPath);
-    return OpenOrReport<CWebMTranslucentVideo>(success, "Can't load translucent WebM video: '%s' and '%s'",
-                                               colorPath, alphaPath);
+    return OpenOrReport<CWebMTranslucentVideo>(success, "Can't load translucent WebM video: '%s' and '%s'", colorPath,
+                                               alphaPath);
 }
 
 } // namespace vx::graphics

@@ -44,8 +44,7 @@ public:
 
 protected:
     // Draws the texture into the rectangle (negative sizes: the surface's).
-    void DrawFrameTexture(CRenderer& renderer, float x, float y, float width, float height,
-                          const misc::Color& color);
+    void DrawFrameTexture(CRenderer& renderer, float x, float y, float width, float height, const misc::Color& color);
     // The surface of the frame's size, made on first use, and the handle on it.
     bool EnsureSurface(int width, int height);
     // Empties the handle and lets the texture manager drop the surface.

@@ -49,8 +49,8 @@ private:
     std::FILE* m_Stream = nullptr;
     std::int64_t m_Base = 0;
     const std::uint8_t* m_Memory = nullptr;
-    std::int64_t m_Position = 0;       // of the parser's reads
-    std::int64_t m_StreamAt = -1;      // where the stream stands, -1 unknown
+    std::int64_t m_Position = 0;  // of the parser's reads
+    std::int64_t m_StreamAt = -1; // where the stream stands, -1 unknown
 };
 
 } // namespace vx::graphics

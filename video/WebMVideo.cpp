@@ -24,7 +24,8 @@ bool Covers(std::int64_t start, std::int64_t duration, std::uint32_t time)
 // the message) when it cannot be had.
 std::unique_ptr<std::uint32_t[]> AllocatePixels(const CWebMVideoStream& stream, int fill)
 {
-    const std::size_t count = static_cast<std::size_t>(stream.GetWidth()) * static_cast<std::size_t>(stream.GetHeight());
+    const std::size_t count =
+        static_cast<std::size_t>(stream.GetWidth()) * static_cast<std::size_t>(stream.GetHeight());
     std::unique_ptr<std::uint32_t[]> pixels(new (std::nothrow) std::uint32_t[count]);
     if (!pixels) {
         std::printf("can't allocate buffer\n");
@@ -292,7 +293,7 @@ void CWebMTranslucentVideo::QueueTask()
         task.m_Mode = CDecodeTaskTranslucent::kBoth;
     else
         task.m_Mode = s.m_ColorNextStart < s.m_AlphaNextStart ? CDecodeTaskTranslucent::kColorOnly
-                                                               : CDecodeTaskTranslucent::kAlphaOnly;
+                                                              : CDecodeTaskTranslucent::kAlphaOnly;
     mt::CThreadPool* pool = StartedPool();
     s.m_TaskId = pool ? pool->Enqueue(&task) : -1;
 }
@@ -390,8 +391,7 @@ void CWebMTranslucentVideo::Advance()
         s.m_Alpha.Seek(m_Time);
     else if (alphaStep && alphaDone == 0)
         s.m_Alpha.DecodeNext();
-    converted = converted && !colorSeek && !alphaSeek && (!colorStep || colorDone > 0) &&
-                (!alphaStep || alphaDone > 0);
+    converted = converted && !colorSeek && !alphaSeek && (!colorStep || colorDone > 0) && (!alphaStep || alphaDone > 0);
     if (!converted) ConvertStreamPictures(s.m_Color, s.m_Alpha, s.m_Pixels.get());
     UploadFrame(s.m_Pixels.get());
     s.m_Color.GetCurrentTiming(&s.m_ColorShownStart, &s.m_ColorShownDuration);

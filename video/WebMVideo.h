@@ -26,8 +26,8 @@ public:
     explicit CDecodeTask(WebMVideoState& state) : m_State(state) {}
     bool Run(mt::CThreadPool::WorkerState& worker) override;
 
-    int m_Count = 0;        // blocks decoded by the last run
-    bool m_Ran = false;     // the last queued run happened
+    int m_Count = 0;    // blocks decoded by the last run
+    bool m_Ran = false; // the last queued run happened
     bool m_Converted = false;
 
 private:

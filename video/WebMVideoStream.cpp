@@ -104,12 +104,8 @@ public:
         switch (metadata.id) {
         case webm::Id::kCues:
         case webm::Id::kTags:
-        case webm::Id::kChapters:
-            *action = webm::Action::kSkip;
-            break;
-        default:
-            *action = webm::Action::kRead;
-            break;
+        case webm::Id::kChapters: *action = webm::Action::kSkip; break;
+        default: *action = webm::Action::kRead; break;
         }
         return webm::Status(webm::Status::kOkCompleted);
     }
@@ -127,10 +123,10 @@ public:
         if (!m_HaveVideo && track.track_type.value() == webm::TrackType::kVideo) {
             m_HaveVideo = true;
             m_Track = track.track_number.value();
-            m_Width = static_cast<std::int64_t>(std::min<std::uint64_t>(track.video.value().pixel_width.value(),
-                                                                        kTimeLimit));
-            m_Height = static_cast<std::int64_t>(std::min<std::uint64_t>(track.video.value().pixel_height.value(),
-                                                                         kTimeLimit));
+            m_Width =
+                static_cast<std::int64_t>(std::min<std::uint64_t>(track.video.value().pixel_width.value(), kTimeLimit));
+            m_Height = static_cast<std::int64_t>(
+                std::min<std::uint64_t>(track.video.value().pixel_height.value(), kTimeLimit));
         }
         return webm::Status(webm::Status::kOkCompleted);
     }
@@ -172,8 +168,7 @@ public:
         return webm::Status(webm::Status::kOkCompleted);
     }
 
-    webm::Status OnFrame(const webm::FrameMetadata& frame, webm::Reader* reader,
-                         std::uint64_t* bytesRemaining) override
+    webm::Status OnFrame(const webm::FrameMetadata& frame, webm::Reader* reader, std::uint64_t* bytesRemaining) override
     {
         if (m_WantFrame && frame.position <= static_cast<std::uint64_t>(m_Length) &&
             frame.size <= static_cast<std::uint64_t>(m_Length) - frame.position) {
@@ -228,8 +223,8 @@ bool CWebMVideoStream::ParseIndex()
 
     for (const RawBlock& raw : builder.m_Raw) {
         if (raw.track != m_TrackNumber || raw.size <= 0) continue;
-        m_Blocks.push_back({raw.position, raw.size, UnitsToMs(static_cast<long double>(raw.units), builder.m_Scale),
-                            raw.key});
+        m_Blocks.push_back(
+            {raw.position, raw.size, UnitsToMs(static_cast<long double>(raw.units), builder.m_Scale), raw.key});
         m_FrameCapacity = std::max(m_FrameCapacity, raw.size);
     }
     return !m_Blocks.empty();

@@ -27,7 +27,7 @@ namespace vx::graphics {
 struct WebMBlock {
     std::int64_t framePosition = 0; // of the first frame, in the reader
     std::int64_t frameSize = 0;
-    std::int64_t time = 0;          // ms
+    std::int64_t time = 0; // ms
     bool key = false;
 };
 

@@ -119,9 +119,9 @@ void ConvertYuvToRgb(std::uint8_t* destination, int width, int height, int yStri
     Convert<false>(destination, width, height, yStride, uStride, vStride, yPlane, uPlane, vPlane, 0, nullptr);
 }
 
-void ConvertYuvToRgbWithAlpha(std::uint8_t* destination, int width, int height, int yStride, int uStride,
-                              int vStride, const std::uint8_t* yPlane, const std::uint8_t* uPlane,
-                              const std::uint8_t* vPlane, int alphaStride, const std::uint8_t* alphaPlane)
+void ConvertYuvToRgbWithAlpha(std::uint8_t* destination, int width, int height, int yStride, int uStride, int vStride,
+                              const std::uint8_t* yPlane, const std::uint8_t* uPlane, const std::uint8_t* vPlane,
+                              int alphaStride, const std::uint8_t* alphaPlane)
 {
     Convert<true>(destination, width, height, yStride, uStride, vStride, yPlane, uPlane, vPlane, alphaStride,
                   alphaPlane);
@@ -136,9 +136,9 @@ void ConvertYuvToRgb(std::uint8_t* destination, const vpx_image_t& image)
 void ConvertYuvToRgbWithAlpha(std::uint8_t* destination, const vpx_image_t& color, const vpx_image_t& alpha)
 {
     if (color.d_w != alpha.d_w || color.d_h != alpha.d_h) return;
-    ConvertYuvToRgbWithAlpha(destination, static_cast<int>(color.d_w), static_cast<int>(color.d_h),
-                             color.stride[0], color.stride[1], color.stride[2], color.planes[0], color.planes[1],
-                             color.planes[2], alpha.stride[0], alpha.planes[0]);
+    ConvertYuvToRgbWithAlpha(destination, static_cast<int>(color.d_w), static_cast<int>(color.d_h), color.stride[0],
+                             color.stride[1], color.stride[2], color.planes[0], color.planes[1], color.planes[2],
+                             alpha.stride[0], alpha.planes[0]);
 }
 
 void ConvertYuvToRgb(std::uint8_t* destination, const TheoraPicture& picture)

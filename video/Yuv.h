@@ -20,9 +20,9 @@ namespace vx::graphics {
 void ConvertYuvToRgb(std::uint8_t* destination, int width, int height, int yStride, int uStride, int vStride,
                      const std::uint8_t* yPlane, const std::uint8_t* uPlane, const std::uint8_t* vPlane);
 
-void ConvertYuvToRgbWithAlpha(std::uint8_t* destination, int width, int height, int yStride, int uStride,
-                              int vStride, const std::uint8_t* yPlane, const std::uint8_t* uPlane,
-                              const std::uint8_t* vPlane, int alphaStride, const std::uint8_t* alphaPlane);
+void ConvertYuvToRgbWithAlpha(std::uint8_t* destination, int width, int height, int yStride, int uStride, int vStride,
+                              const std::uint8_t* yPlane, const std::uint8_t* uPlane, const std::uint8_t* vPlane,
+                              int alphaStride, const std::uint8_t* alphaPlane);
 
 // The alpha of a luma value (0 up to 16, 255 from 235).
 std::uint8_t AlphaFromLuma(std::uint8_t luma);

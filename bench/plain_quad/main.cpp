@@ -26,8 +26,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vx_plain_quad: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("plain quad", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                          height, 0);
+    SDL_Window* window =
+        SDL_CreateWindow("plain quad", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!renderer) {
         std::fprintf(stderr, "vx_plain_quad: %s\n", SDL_GetError());
@@ -69,8 +69,10 @@ int main(int argc, char** argv)
         }
         next += period;
         const Uint64 now = SDL_GetPerformanceCounter();
-        if (next > now) SDL_Delay(static_cast<Uint32>((next - now) * 1000 / frequency));
-        else next = now;
+        if (next > now)
+            SDL_Delay(static_cast<Uint32>((next - now) * 1000 / frequency));
+        else
+            next = now;
     }
     std::printf("%lld frames presented\n", frames);
     SDL_DestroyTexture(texture);

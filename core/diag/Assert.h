@@ -17,7 +17,7 @@ namespace vx::diag {
 
 #if !defined(NDEBUG) || defined(VX_ENABLE_ASSERTS)
 #define VX_ASSERTS_ENABLED 1
-#define VX_ASSERT(condition) \
+#define VX_ASSERT(condition)                                                                                           \
     ((condition) ? static_cast<void>(0) : ::vx::diag::AssertionFailed(#condition, __FILE__, __LINE__))
 #else
 #define VX_ASSERTS_ENABLED 0

@@ -124,10 +124,7 @@ std::u16string JoinPath(std::u16string_view folder, std::u16string_view relative
 
 bool IsRelativePath(const char16_t* path) { return path && !IsPathSeparator(path[0]); }
 
-bool PathExists(const char16_t* path)
-{
-    return path && *path && platform::Exists(ToNativePath(path));
-}
+bool PathExists(const char16_t* path) { return path && *path && platform::Exists(ToNativePath(path)); }
 
 bool FileExists(const std::u16string& path) { return PathExists(path.c_str()); }
 
@@ -144,10 +141,7 @@ bool GetCurrentFolder(char16_t* buffer)
 
 std::u16string GetCurrentFolder() { return FromNativePath(platform::CurrentFolder()); }
 
-bool SetCurrentFolder(const char16_t* path)
-{
-    return path && *path && platform::SetCurrentFolder(ToNativePath(path));
-}
+bool SetCurrentFolder(const char16_t* path) { return path && *path && platform::SetCurrentFolder(ToNativePath(path)); }
 
 const char16_t* FindExtension(const char16_t* path) { return FindExtensionIn(path); }
 char16_t* FindExtension(char16_t* path) { return FindExtensionIn(path); }
@@ -180,10 +174,7 @@ bool RemoveLastPathComponent(std::u16string& path)
     return true;
 }
 
-bool CreateFolderPath(const char16_t* path)
-{
-    return path && *path && platform::CreateFolders(ToNativePath(path));
-}
+bool CreateFolderPath(const char16_t* path) { return path && *path && platform::CreateFolders(ToNativePath(path)); }
 
 bool IsPlainName(std::u16string_view name)
 {

@@ -28,10 +28,7 @@ void CLog::Shutdown()
     log.m_TickSource = nullptr;
 }
 
-std::uint32_t CLog::Ticks() const
-{
-    return m_TickSource ? m_TickSource() : platform::GetTickCountMs();
-}
+std::uint32_t CLog::Ticks() const { return m_TickSource ? m_TickSource() : platform::GetTickCountMs(); }
 
 bool CLog::Open(const char16_t* path)
 {
@@ -102,8 +99,8 @@ void CLog::WriteLine(const char* channel, int level, const char* message)
     if (!m_File) return;
     if (level <= Detail && m_Quiet) return;
     const std::uint32_t t = Ticks() - m_OpenTicks;
-    std::fprintf(m_File, "[%02u:%02u:%02u:%03u][%s][%i]: %s\n", t / 3600000u, (t / 60000u) % 60u,
-                 (t / 1000u) % 60u, t % 1000u, channel ? channel : "", level, message);
+    std::fprintf(m_File, "[%02u:%02u:%02u:%03u][%s][%i]: %s\n", t / 3600000u, (t / 60000u) % 60u, (t / 1000u) % 60u,
+                 t % 1000u, channel ? channel : "", level, message);
     if (level >= Error) std::fflush(m_File);
 }
 
@@ -112,8 +109,10 @@ void CLog::WriteV(const char* channel, int level, const char* format, std::va_li
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if ((!m_File && m_Opened) || (level <= Detail && m_Quiet)) return;
     std::string message = FormatV(format, args);
-    if (m_File) WriteLine(channel, level, message.c_str());
-    else Hold(channel, level, std::move(message));
+    if (m_File)
+        WriteLine(channel, level, message.c_str());
+    else
+        Hold(channel, level, std::move(message));
 }
 
 void CLog::Write(const char* channel, int level, const char* format, ...)
@@ -141,8 +140,10 @@ void CLog::WriteW(const char* channel, int level, const char16_t* format, ...)
     va_start(args, format);
     const std::u16string message = FormatWV(format, args);
     va_end(args);
-    if (m_File) WriteLine(channel, level, Utf16ToUtf8(message).c_str());
-    else Hold(channel, level, Utf16ToUtf8(message));
+    if (m_File)
+        WriteLine(channel, level, Utf16ToUtf8(message).c_str());
+    else
+        Hold(channel, level, Utf16ToUtf8(message));
 }
 
 } // namespace vx::core

@@ -6,8 +6,8 @@
 // data did not load; a first Open that fails drops them. Thread-safe: each line
 // is written under one lock, so lines from sound and worker threads never
 // interleave.
-#include <cstddef>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>

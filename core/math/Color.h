@@ -19,11 +19,15 @@ struct Color {
         : R(static_cast<std::int16_t>((argb >> 16) & 0xFF)),
           G(static_cast<std::int16_t>((argb >> 8) & 0xFF)),
           B(static_cast<std::int16_t>(argb & 0xFF)),
-          A(static_cast<std::int16_t>((argb >> 24) & 0xFF)) {}
+          A(static_cast<std::int16_t>((argb >> 24) & 0xFF))
+    {}
     // Argument order alpha, red, green, blue.
     constexpr Color(int a, int r, int g, int b)
-        : R(static_cast<std::int16_t>(r)), G(static_cast<std::int16_t>(g)),
-          B(static_cast<std::int16_t>(b)), A(static_cast<std::int16_t>(a)) {}
+        : R(static_cast<std::int16_t>(r)),
+          G(static_cast<std::int16_t>(g)),
+          B(static_cast<std::int16_t>(b)),
+          A(static_cast<std::int16_t>(a))
+    {}
     // Opaque.
     constexpr Color(int r, int g, int b) : Color(255, r, g, b) {}
 
@@ -49,17 +53,14 @@ struct Color {
     }
 
     // alpha << 24 | red << 16 | green << 8 | blue, each channel taken unchanged.
-    constexpr std::uint32_t ToArgb() const
-    {
-        return Bits(A) << 24 | Bits(R) << 16 | Bits(G) << 8 | Bits(B);
-    }
+    constexpr std::uint32_t ToArgb() const { return Bits(A) << 24 | Bits(R) << 16 | Bits(G) << 8 | Bits(B); }
 
     // The same packing with each channel first clamped to 0..255, so a channel
     // out of range cannot spill into its neighbours.
     constexpr std::uint32_t ToArgbClamped() const
     {
-        return Bits(ClampChannel(A)) << 24 | Bits(ClampChannel(R)) << 16 |
-               Bits(ClampChannel(G)) << 8 | Bits(ClampChannel(B));
+        return Bits(ClampChannel(A)) << 24 | Bits(ClampChannel(R)) << 16 | Bits(ClampChannel(G)) << 8 |
+               Bits(ClampChannel(B));
     }
 
     constexpr bool IsOpaqueWhite() const { return R >= 255 && G >= 255 && B >= 255 && A >= 255; }

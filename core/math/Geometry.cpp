@@ -1,7 +1,7 @@
 #include "core/math/Geometry.h"
 
-#include "core/math/Matrix.h"
 #include "core/math/MathUtil.h"
+#include "core/math/Matrix.h"
 
 namespace vx::misc {
 
@@ -112,8 +112,8 @@ FloatVector ClosestPointOnSegment(const FloatVector& a, const FloatVector& b, co
     return da < db ? a : b;
 }
 
-bool IntersectLines(const FloatVector& p1, const FloatVector& p2, const FloatVector& p3,
-                    const FloatVector& p4, FloatVector& out)
+bool IntersectLines(const FloatVector& p1, const FloatVector& p2, const FloatVector& p3, const FloatVector& p4,
+                    FloatVector& out)
 {
     const float denominator = (p4.Y - p3.Y) * (p2.X - p1.X) - (p4.X - p3.X) * (p2.Y - p1.Y);
     if (FloatAbs(denominator) < kTolerance) return false;
@@ -122,8 +122,8 @@ bool IntersectLines(const FloatVector& p1, const FloatVector& p2, const FloatVec
     return true;
 }
 
-bool IntersectSegments(const FloatVector& p1, const FloatVector& p2, const FloatVector& p3,
-                       const FloatVector& p4, FloatVector& out)
+bool IntersectSegments(const FloatVector& p1, const FloatVector& p2, const FloatVector& p3, const FloatVector& p4,
+                       FloatVector& out)
 {
     if (!IntersectLines(p1, p2, p3, p4, out)) return false;
     auto within = [&out](const FloatVector& a, const FloatVector& b) {

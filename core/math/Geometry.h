@@ -17,13 +17,13 @@ FloatVector ClosestPointOnSegment(const FloatVector& a, const FloatVector& b, co
 
 // Meeting point of the line p1-p2 with the line p3-p4. False, with out untouched,
 // when the lines are parallel.
-bool IntersectLines(const FloatVector& p1, const FloatVector& p2, const FloatVector& p3,
-                    const FloatVector& p4, FloatVector& out);
+bool IntersectLines(const FloatVector& p1, const FloatVector& p2, const FloatVector& p3, const FloatVector& p4,
+                    FloatVector& out);
 
 // True when the segments cross strictly inside both (an end point is outside).
 // out holds the meeting point of the lines whenever they meet.
-bool IntersectSegments(const FloatVector& p1, const FloatVector& p2, const FloatVector& p3,
-                       const FloatVector& p4, FloatVector& out);
+bool IntersectSegments(const FloatVector& p1, const FloatVector& p2, const FloatVector& p3, const FloatVector& p4,
+                       FloatVector& out);
 
 // Cubic Bezier: control1 belongs to the start, control2 to the end.
 FloatVector BezierPoint(const FloatVector& start, const FloatVector& end, const FloatVector& control1,

@@ -14,12 +14,13 @@ struct FloatMatrix {
 
     // Identity.
     constexpr FloatMatrix() = default;
-    constexpr FloatMatrix(float a00, float a01, float a02, float a10, float a11, float a12,
-                          float a20, float a21, float a22)
-        : m00(a00), m01(a01), m02(a02), m10(a10), m11(a11), m12(a12), m20(a20), m21(a21), m22(a22) {}
+    constexpr FloatMatrix(float a00, float a01, float a02, float a10, float a11, float a12, float a20, float a21,
+                          float a22)
+        : m00(a00), m01(a01), m02(a02), m10(a10), m11(a11), m12(a12), m20(a20), m21(a21), m22(a22)
+    {}
 
-    constexpr void Set(float a00, float a01, float a02, float a10, float a11, float a12,
-                       float a20, float a21, float a22)
+    constexpr void Set(float a00, float a01, float a02, float a10, float a11, float a12, float a20, float a21,
+                       float a22)
     {
         *this = FloatMatrix(a00, a01, a02, a10, a11, a12, a20, a21, a22);
     }
@@ -43,14 +44,10 @@ struct FloatMatrix {
 
     constexpr FloatMatrix operator*(const FloatMatrix& o) const
     {
-        return {m00 * o.m00 + m01 * o.m10 + m02 * o.m20,
-                m00 * o.m01 + m01 * o.m11 + m02 * o.m21,
-                m00 * o.m02 + m01 * o.m12 + m02 * o.m22,
-                m10 * o.m00 + m11 * o.m10 + m12 * o.m20,
-                m10 * o.m01 + m11 * o.m11 + m12 * o.m21,
-                m10 * o.m02 + m11 * o.m12 + m12 * o.m22,
-                m20 * o.m00 + m21 * o.m10 + m22 * o.m20,
-                m20 * o.m01 + m21 * o.m11 + m22 * o.m21,
+        return {m00 * o.m00 + m01 * o.m10 + m02 * o.m20, m00 * o.m01 + m01 * o.m11 + m02 * o.m21,
+                m00 * o.m02 + m01 * o.m12 + m02 * o.m22, m10 * o.m00 + m11 * o.m10 + m12 * o.m20,
+                m10 * o.m01 + m11 * o.m11 + m12 * o.m21, m10 * o.m02 + m11 * o.m12 + m12 * o.m22,
+                m20 * o.m00 + m21 * o.m10 + m22 * o.m20, m20 * o.m01 + m21 * o.m11 + m22 * o.m21,
                 m20 * o.m02 + m21 * o.m12 + m22 * o.m22};
     }
     // this = this * other
@@ -66,24 +63,33 @@ struct FloatMatrix {
         return {m00 - o.m00, m01 - o.m01, m02 - o.m02, m10 - o.m10, m11 - o.m11,
                 m12 - o.m12, m20 - o.m20, m21 - o.m21, m22 - o.m22};
     }
-    constexpr FloatMatrix operator-() const
-    {
-        return {-m00, -m01, -m02, -m10, -m11, -m12, -m20, -m21, -m22};
-    }
+    constexpr FloatMatrix operator-() const { return {-m00, -m01, -m02, -m10, -m11, -m12, -m20, -m21, -m22}; }
     constexpr FloatMatrix& operator+=(const FloatMatrix& o) { return *this = *this + o; }
     constexpr FloatMatrix& operator-=(const FloatMatrix& o) { return *this = *this - o; }
     constexpr FloatMatrix& operator*=(float s)
     {
-        m00 *= s; m01 *= s; m02 *= s;
-        m10 *= s; m11 *= s; m12 *= s;
-        m20 *= s; m21 *= s; m22 *= s;
+        m00 *= s;
+        m01 *= s;
+        m02 *= s;
+        m10 *= s;
+        m11 *= s;
+        m12 *= s;
+        m20 *= s;
+        m21 *= s;
+        m22 *= s;
         return *this;
     }
     constexpr FloatMatrix& operator/=(float s)
     {
-        m00 /= s; m01 /= s; m02 /= s;
-        m10 /= s; m11 /= s; m12 /= s;
-        m20 /= s; m21 /= s; m22 /= s;
+        m00 /= s;
+        m01 /= s;
+        m02 /= s;
+        m10 /= s;
+        m11 /= s;
+        m12 /= s;
+        m20 /= s;
+        m21 /= s;
+        m22 /= s;
         return *this;
     }
 

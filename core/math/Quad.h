@@ -13,11 +13,13 @@ struct FloatQuad {
     FloatVector Corners[4];
 
     constexpr FloatQuad() = default;
-    constexpr FloatQuad(const FloatVector& topLeft, const FloatVector& topRight,
-                        const FloatVector& bottomRight, const FloatVector& bottomLeft)
-        : Corners{topLeft, topRight, bottomRight, bottomLeft} {}
+    constexpr FloatQuad(const FloatVector& topLeft, const FloatVector& topRight, const FloatVector& bottomRight,
+                        const FloatVector& bottomLeft)
+        : Corners{topLeft, topRight, bottomRight, bottomLeft}
+    {}
     constexpr FloatQuad(float x, float y, float width, float height)
-        : Corners{{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}} {}
+        : Corners{{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}}
+    {}
     constexpr explicit FloatQuad(const FloatRect& r) : FloatQuad(r.X, r.Y, r.Width, r.Height) {}
 
     constexpr FloatVector& operator[](std::size_t i) { return Corners[i]; }

@@ -17,7 +17,8 @@ struct Insets {
 
     constexpr Insets() = default;
     constexpr Insets(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
-        : Left(left), Right(right), Top(top), Bottom(bottom) {}
+        : Left(left), Right(right), Top(top), Bottom(bottom)
+    {}
 
     constexpr bool operator==(const Insets&) const = default;
 };
@@ -31,13 +32,12 @@ struct FloatRect {
     float Height = 0.0f;
 
     constexpr FloatRect() = default;
-    constexpr FloatRect(float x, float y, float width, float height)
-        : X(x), Y(y), Width(width), Height(height) {}
+    constexpr FloatRect(float x, float y, float width, float height) : X(x), Y(y), Width(width), Height(height) {}
     constexpr explicit FloatRect(const IntRect& r);
     constexpr FloatRect(const FloatVector& position, std::int32_t width, std::int32_t height)
-        : X(position.X), Y(position.Y), Width(static_cast<float>(width)), Height(static_cast<float>(height)) {}
-    constexpr FloatRect(const FloatVector& position, const IntVector& size)
-        : FloatRect(position, size.X, size.Y) {}
+        : X(position.X), Y(position.Y), Width(static_cast<float>(width)), Height(static_cast<float>(height))
+    {}
+    constexpr FloatRect(const FloatVector& position, const IntVector& size) : FloatRect(position, size.X, size.Y) {}
 
     // X <= x < X + Width and Y <= y < Y + Height, compared as floats.
     constexpr bool Contains(std::int32_t x, std::int32_t y) const
@@ -58,10 +58,12 @@ struct IntRect {
 
     constexpr IntRect() = default;
     constexpr IntRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
-        : X(x), Y(y), Width(width), Height(height) {}
+        : X(x), Y(y), Width(width), Height(height)
+    {}
     // Each value truncated toward zero.
     constexpr IntRect(float x, float y, float width, float height)
-        : X(TruncateToInt(x)), Y(TruncateToInt(y)), Width(TruncateToInt(width)), Height(TruncateToInt(height)) {}
+        : X(TruncateToInt(x)), Y(TruncateToInt(y)), Width(TruncateToInt(width)), Height(TruncateToInt(height))
+    {}
 
     // Position truncated toward zero, integer size kept.
     static constexpr IntRect FromFloatPosition(const FloatVector& position, std::int32_t width, std::int32_t height)
@@ -89,8 +91,8 @@ struct IntRect {
         const std::int64_t right = Right() < o.Right() ? Right() : o.Right();
         const std::int64_t bottom = Bottom() < o.Bottom() ? Bottom() : o.Bottom();
         if (right - left < 0 || bottom - top < 0) return {};
-        return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                SaturateToInt(right - left), SaturateToInt(bottom - top)};
+        return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), SaturateToInt(right - left),
+                SaturateToInt(bottom - top)};
     }
 
     constexpr bool operator==(const IntRect&) const = default;
@@ -101,8 +103,11 @@ private:
 };
 
 constexpr FloatRect::FloatRect(const IntRect& r)
-    : X(static_cast<float>(r.X)), Y(static_cast<float>(r.Y)),
-      Width(static_cast<float>(r.Width)), Height(static_cast<float>(r.Height)) {}
+    : X(static_cast<float>(r.X)),
+      Y(static_cast<float>(r.Y)),
+      Width(static_cast<float>(r.Width)),
+      Height(static_cast<float>(r.Height))
+{}
 
 // Two corners; bounds of scene areas.
 struct FloatBox {

@@ -59,8 +59,7 @@ struct FloatVector {
 
     constexpr FloatVector() = default;
     constexpr FloatVector(float x, float y) : X(x), Y(y) {}
-    constexpr explicit FloatVector(const IntVector& v)
-        : X(static_cast<float>(v.X)), Y(static_cast<float>(v.Y)) {}
+    constexpr explicit FloatVector(const IntVector& v) : X(static_cast<float>(v.X)), Y(static_cast<float>(v.Y)) {}
 
     constexpr FloatVector operator+(const FloatVector& o) const { return {X + o.X, Y + o.Y}; }
     constexpr FloatVector operator-(const FloatVector& o) const { return {X - o.X, Y - o.Y}; }
@@ -68,10 +67,30 @@ struct FloatVector {
     constexpr FloatVector operator*(float s) const { return {X * s, Y * s}; }
     constexpr FloatVector operator/(float s) const { return {X / s, Y / s}; }
 
-    constexpr FloatVector& operator+=(const FloatVector& o) { X += o.X; Y += o.Y; return *this; }
-    constexpr FloatVector& operator-=(const FloatVector& o) { X -= o.X; Y -= o.Y; return *this; }
-    constexpr FloatVector& operator*=(float s) { X *= s; Y *= s; return *this; }
-    constexpr FloatVector& operator/=(float s) { X /= s; Y /= s; return *this; }
+    constexpr FloatVector& operator+=(const FloatVector& o)
+    {
+        X += o.X;
+        Y += o.Y;
+        return *this;
+    }
+    constexpr FloatVector& operator-=(const FloatVector& o)
+    {
+        X -= o.X;
+        Y -= o.Y;
+        return *this;
+    }
+    constexpr FloatVector& operator*=(float s)
+    {
+        X *= s;
+        Y *= s;
+        return *this;
+    }
+    constexpr FloatVector& operator/=(float s)
+    {
+        X /= s;
+        Y /= s;
+        return *this;
+    }
 
     float Length() const { return FloatSqrt(X * X + Y * Y); }
     constexpr float Dot(const FloatVector& o) const { return X * o.X + Y * o.Y; }

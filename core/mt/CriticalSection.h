@@ -36,8 +36,7 @@ private:
 // Holds a section for one scope; Locked() tells whether it was taken.
 class CCriticalSectionGuard {
 public:
-    explicit CCriticalSectionGuard(CCriticalSection& section)
-        : m_Section(section), m_Locked(section.Lock()) {}
+    explicit CCriticalSectionGuard(CCriticalSection& section) : m_Section(section), m_Locked(section.Lock()) {}
     ~CCriticalSectionGuard() { Unlock(); }
     CCriticalSectionGuard(const CCriticalSectionGuard&) = delete;
     CCriticalSectionGuard& operator=(const CCriticalSectionGuard&) = delete;
@@ -46,8 +45,7 @@ public:
     // Releases early; false when the section was not held or could not be released.
     bool Unlock()
     {
-        if (!m_Locked)
-            return false;
+        if (!m_Locked) return false;
         m_Locked = false;
         return m_Section.Unlock();
     }

@@ -7,8 +7,7 @@ namespace vx::mt {
 bool CEvent::Create()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (m_Valid.load())
-        return false;
+    if (m_Valid.load()) return false;
     m_Signalled = false;
     m_Valid.store(true);
     return true;
@@ -18,8 +17,7 @@ void CEvent::Close()
 {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        if (!m_Valid.load())
-            return;
+        if (!m_Valid.load()) return;
         m_Valid.store(false);
         m_Signalled = false;
     }
@@ -30,8 +28,7 @@ bool CEvent::Wait()
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
     m_Condition.wait(lock, [this] { return m_Signalled || !m_Valid.load(); });
-    if (!m_Valid.load())
-        return false;
+    if (!m_Valid.load()) return false;
     m_Signalled = false;
     return true;
 }
@@ -39,12 +36,10 @@ bool CEvent::Wait()
 int CEvent::WaitTimeout(std::uint32_t ms)
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
-    const bool woken = m_Condition.wait_for(lock, std::chrono::milliseconds(ms),
-        [this] { return m_Signalled || !m_Valid.load(); });
-    if (!m_Valid.load())
-        return 0;
-    if (!woken)
-        return -1;
+    const bool woken =
+        m_Condition.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_Signalled || !m_Valid.load(); });
+    if (!m_Valid.load()) return 0;
+    if (!woken) return -1;
     m_Signalled = false;
     return 1;
 }
@@ -53,8 +48,7 @@ bool CEvent::Set()
 {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        if (!m_Valid.load())
-            return false;
+        if (!m_Valid.load()) return false;
         m_Signalled = true;
     }
     m_Condition.notify_one();

@@ -14,8 +14,7 @@ CThread::~CThread()
 
 bool CThread::Start(Procedure procedure, void* argument)
 {
-    if (m_Thread.joinable() || !procedure)
-        return false;
+    if (m_Thread.joinable() || !procedure) return false;
     // std::thread reports a failed creation only by throwing; turn that into
     // the false result callers expect.
     try {
@@ -28,16 +27,14 @@ bool CThread::Start(Procedure procedure, void* argument)
 
 bool CThread::Join()
 {
-    if (!m_Thread.joinable() || m_Thread.get_id() == std::this_thread::get_id())
-        return false;
+    if (!m_Thread.joinable() || m_Thread.get_id() == std::this_thread::get_id()) return false;
     m_Thread.join();
     return true;
 }
 
 void CThread::Close()
 {
-    if (m_Thread.joinable())
-        m_Thread.detach();
+    if (m_Thread.joinable()) m_Thread.detach();
 }
 
 std::int32_t GetProcessorCount()
@@ -46,15 +43,9 @@ std::int32_t GetProcessorCount()
     return count == 0 ? 1 : static_cast<std::int32_t>(count);
 }
 
-void SleepMs(std::uint32_t ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void SleepMs(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-void YieldThread()
-{
-    std::this_thread::yield();
-}
+void YieldThread() { std::this_thread::yield(); }
 
 std::int32_t InterlockedIncrementValue(std::atomic<std::int32_t>& value)
 {

@@ -18,29 +18,21 @@ std::atomic<CThreadPool*> s_Instance{nullptr};
 // must not start, stop or resize its own pool: it would wait for itself.
 thread_local CThreadPool::WorkerState* t_Worker = nullptr;
 
-bool IsWorkerOf(const CThreadPool* pool)
-{
-    return t_Worker && t_Worker->pool == pool;
-}
+bool IsWorkerOf(const CThreadPool* pool) { return t_Worker && t_Worker->pool == pool; }
 
-void LogError(const char* what)
-{
-    core::CLog::Instance().Write("mt", core::CLog::Error, "thread pool: %s", what);
-}
+void LogError(const char* what) { core::CLog::Instance().Write("mt", core::CLog::Error, "thread pool: %s", what); }
 
 } // namespace
 
 void CThreadPool::Create()
 {
-    if (!s_Instance.load())
-        s_Instance.store(new CThreadPool());
+    if (!s_Instance.load()) s_Instance.store(new CThreadPool());
 }
 
 void CThreadPool::Destroy()
 {
     CThreadPool* pool = s_Instance.load();
-    if (!pool)
-        return;
+    if (!pool) return;
     if (IsWorkerOf(pool)) {
         LogError("a worker cannot destroy its own pool");
         return;
@@ -49,10 +41,7 @@ void CThreadPool::Destroy()
     delete pool;
 }
 
-CThreadPool* CThreadPool::Instance()
-{
-    return s_Instance.load();
-}
+CThreadPool* CThreadPool::Instance() { return s_Instance.load(); }
 
 CThreadPool::CThreadPool() : CThreadPool(GetProcessorCount()) {}
 
@@ -87,8 +76,7 @@ bool CThreadPool::StartWorker(std::int32_t index)
     state->index = index;
     state->pool = this;
     auto thread = std::make_unique<CThread>();
-    if (!thread->Start(&CThreadPool::WorkerProc, state.get()))
-        return false;
+    if (!thread->Start(&CThreadPool::WorkerProc, state.get())) return false;
     m_Workers.push_back(std::move(state));
     m_Threads.push_back(std::move(thread));
     return true;
@@ -100,31 +88,24 @@ void CThreadPool::JoinWorkers(std::size_t first)
     // status; the vectors cannot change meanwhile because every change happens
     // under the control mutex, which the caller holds. The workers stay in the
     // vectors until joined, so their running tasks keep reporting "running".
-    for (std::size_t i = first; i < m_Workers.size(); ++i)
-        m_Workers[i]->stop.store(true);
-    for (std::size_t i = first; i < m_Workers.size(); ++i)
-        m_WorkEvent.Set();
-    for (std::size_t i = first; i < m_Threads.size(); ++i)
-        m_Threads[i]->Join();
+    for (std::size_t i = first; i < m_Workers.size(); ++i) m_Workers[i]->stop.store(true);
+    for (std::size_t i = first; i < m_Workers.size(); ++i) m_WorkEvent.Set();
+    for (std::size_t i = first; i < m_Threads.size(); ++i) m_Threads[i]->Join();
 }
 
 bool CThreadPool::Start()
 {
     VX_ASSERT(!IsWorkerOf(this) && "start the pool from outside its workers");
-    if (IsWorkerOf(this))
-        return false;
+    if (IsWorkerOf(this)) return false;
     std::lock_guard<std::mutex> control(m_ControlMutex);
-    if (m_Started.load())
-        return false;
+    if (m_Started.load()) return false;
 
     bool ok = true;
     {
         CCriticalSectionGuard workers(m_WorkerLock);
-        if (!workers.Locked())
-            return false;
+        if (!workers.Locked()) return false;
         const std::int32_t count = m_WorkerCount.load();
-        for (std::int32_t i = 0; i < count && ok; ++i)
-            ok = StartWorker(i);
+        for (std::int32_t i = 0; i < count && ok; ++i) ok = StartWorker(i);
     }
     if (!ok) {
         // Leave no half-started pool behind.
@@ -141,11 +122,9 @@ bool CThreadPool::Start()
 
 bool CThreadPool::Stop()
 {
-    if (IsWorkerOf(this))
-        return false;
+    if (IsWorkerOf(this)) return false;
     std::lock_guard<std::mutex> control(m_ControlMutex);
-    if (!m_Started.load())
-        return false;
+    if (!m_Started.load()) return false;
 
     JoinWorkers(0);
     {
@@ -164,20 +143,17 @@ bool CThreadPool::Stop()
 
 bool CThreadPool::AddWorkers(std::int32_t count)
 {
-    if (count <= 0 || IsWorkerOf(this))
-        return false;
+    if (count <= 0 || IsWorkerOf(this)) return false;
     std::lock_guard<std::mutex> control(m_ControlMutex);
     const std::int32_t old = m_WorkerCount.load();
-    if (count > std::numeric_limits<std::int32_t>::max() - old)
-        return false;
+    if (count > std::numeric_limits<std::int32_t>::max() - old) return false;
     if (!m_Started.load()) {
         m_WorkerCount.store(old + count);
         return true;
     }
 
     CCriticalSectionGuard workers(m_WorkerLock);
-    if (!workers.Locked())
-        return false;
+    if (!workers.Locked()) return false;
     for (std::int32_t i = old; i < old + count; ++i) {
         if (!StartWorker(i)) {
             // Keep the workers that did start and count exactly those.
@@ -192,12 +168,10 @@ bool CThreadPool::AddWorkers(std::int32_t count)
 
 bool CThreadPool::RemoveWorkers(std::int32_t count)
 {
-    if (count <= 0 || IsWorkerOf(this))
-        return false;
+    if (count <= 0 || IsWorkerOf(this)) return false;
     std::lock_guard<std::mutex> control(m_ControlMutex);
     const std::int32_t old = m_WorkerCount.load();
-    if (count >= old)
-        return false;
+    if (count >= old) return false;
     if (!m_Started.load()) {
         m_WorkerCount.store(old - count);
         return true;
@@ -209,8 +183,7 @@ bool CThreadPool::RemoveWorkers(std::int32_t count)
     const std::size_t first = static_cast<std::size_t>(old - count);
     JoinWorkers(first);
     CCriticalSectionGuard workers(m_WorkerLock);
-    if (!workers.Locked())
-        return false;
+    if (!workers.Locked()) return false;
     m_Workers.erase(m_Workers.begin() + static_cast<std::ptrdiff_t>(first), m_Workers.end());
     m_Threads.erase(m_Threads.begin() + static_cast<std::ptrdiff_t>(first), m_Threads.end());
     m_WorkerCount.store(old - count);
@@ -230,14 +203,11 @@ std::int32_t CThreadPool::Enqueue(CTask* task)
 
 std::int32_t CThreadPool::EnqueueWithId(CTask* task, std::int32_t id)
 {
-    if (!task || id < 0)
-        return -1;
+    if (!task || id < 0) return -1;
     {
         CCriticalSectionGuard queue(m_QueueLock);
-        if (!queue.Locked())
-            return -1;
-        if (m_Queue.size() >= MaxQueued)
-            return -1;
+        if (!queue.Locked()) return -1;
+        if (m_Queue.size() >= MaxQueued) return -1;
         m_Queue.push_back(Entry{task, id});
         m_PendingIds.insert(id);
     }
@@ -260,8 +230,7 @@ void CThreadPool::WorkerMain(WorkerState& state)
     while (!state.stop.load()) {
         Entry entry{nullptr, -1};
         bool more = false;
-        if (!m_QueueLock.Lock())
-            WorkerFailure("worker can't take the queue lock");
+        if (!m_QueueLock.Lock()) WorkerFailure("worker can't take the queue lock");
         if (!m_Queue.empty()) {
             entry = m_Queue.front();
             m_Queue.pop_front();
@@ -274,23 +243,19 @@ void CThreadPool::WorkerMain(WorkerState& state)
             state.currentId.store(entry.id);
             more = !m_Queue.empty();
         }
-        if (!m_QueueLock.Unlock())
-            WorkerFailure("worker can't release the queue lock");
+        if (!m_QueueLock.Unlock()) WorkerFailure("worker can't release the queue lock");
 
         if (!entry.task) {
-            if (m_WorkEvent.WaitTimeout(IdleWakeMs) == 0)
-                WorkerFailure("worker can't wait for work");
+            if (m_WorkEvent.WaitTimeout(IdleWakeMs) == 0) WorkerFailure("worker can't wait for work");
             continue;
         }
         // Signals collapse in the auto-reset event; pass one on so that another
         // idle worker picks up the rest without waiting for its wake-up.
-        if (more)
-            m_WorkEvent.Set();
+        if (more) m_WorkEvent.Set();
 
         const bool again = entry.task->Run(state);
 
-        if (!m_QueueLock.Lock())
-            WorkerFailure("worker can't take the queue lock");
+        if (!m_QueueLock.Lock()) WorkerFailure("worker can't take the queue lock");
         if (again) {
             // A task asking for another slice was accepted earlier and must not
             // be lost, so it goes to the back of the queue even when the queue
@@ -304,23 +269,18 @@ void CThreadPool::WorkerMain(WorkerState& state)
             m_PendingIds.insert(entry.id);
         }
         state.currentId.store(-1);
-        if (!m_QueueLock.Unlock())
-            WorkerFailure("worker can't release the queue lock");
-        if (again)
-            m_WorkEvent.Set();
+        if (!m_QueueLock.Unlock()) WorkerFailure("worker can't release the queue lock");
+        if (again) m_WorkEvent.Set();
     }
 }
 
 int CThreadPool::GetStatus(std::int32_t id)
 {
-    if (id < 0)
-        return StatusDone;
+    if (id < 0) return StatusDone;
     CCriticalSectionGuard workers(m_WorkerLock);
-    if (!workers.Locked())
-        return StatusLockFailed;
+    if (!workers.Locked()) return StatusLockFailed;
     CCriticalSectionGuard queue(m_QueueLock);
-    if (!queue.Locked())
-        return StatusLockFailed;
+    if (!queue.Locked()) return StatusLockFailed;
 
     int status = StatusDone;
     if (m_PendingIds.count(id) != 0) {
@@ -333,8 +293,7 @@ int CThreadPool::GetStatus(std::int32_t id)
             }
         }
     }
-    if (!queue.Unlock() || !workers.Unlock())
-        return StatusLockFailed;
+    if (!queue.Unlock() || !workers.Unlock()) return StatusLockFailed;
     return status;
 }
 
@@ -342,34 +301,27 @@ bool CThreadPool::Wait(std::int32_t id)
 {
     for (;;) {
         const int status = GetStatus(id);
-        if (status == StatusDone)
-            return true;
-        if (status == StatusLockFailed)
-            return false;
+        if (status == StatusDone) return true;
+        if (status == StatusLockFailed) return false;
         SleepMs(1);
     }
 }
 
 bool CThreadPool::Cancel(std::int32_t id)
 {
-    if (id < 0)
-        return true;
+    if (id < 0) return true;
     CCriticalSectionGuard workers(m_WorkerLock);
-    if (!workers.Locked())
-        return false;
+    if (!workers.Locked()) return false;
     CCriticalSectionGuard queue(m_QueueLock);
-    if (!queue.Locked())
-        return false;
+    if (!queue.Locked()) return false;
 
     // Both the queue and the workers are looked at under both locks, so a task
     // being handed over or queued again cannot slip between the two checks.
     // EnqueueWithId may have queued the id more than once: every entry goes.
-    for (auto it = m_Queue.begin(); it != m_Queue.end();)
-        it = it->id == id ? m_Queue.erase(it) : std::next(it);
+    for (auto it = m_Queue.begin(); it != m_Queue.end();) it = it->id == id ? m_Queue.erase(it) : std::next(it);
     m_PendingIds.erase(id);
     for (const auto& worker : m_Workers) {
-        if (worker->currentId.load() == id)
-            worker->interrupt.store(true);
+        if (worker->currentId.load() == id) worker->interrupt.store(true);
     }
     return queue.Unlock() && workers.Unlock();
 }

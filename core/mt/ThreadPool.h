@@ -28,8 +28,8 @@ namespace vx::mt {
 class CThreadPool {
 public:
     struct WorkerState {
-        std::atomic<bool> stop{false};      // the worker must end
-        std::atomic<bool> interrupt{false}; // the running task is asked to stop
+        std::atomic<bool> stop{false};           // the worker must end
+        std::atomic<bool> interrupt{false};      // the running task is asked to stop
         std::atomic<std::int32_t> currentId{-1}; // -1 when idle; written under the queue lock
         std::int32_t index = 0;
         CThreadPool* pool = nullptr;
@@ -88,10 +88,7 @@ public:
     // Removes a queued task and asks a running one to stop; does not wait.
     bool Cancel(std::int32_t id);
 
-    static bool IsInterruptRequested(const WorkerState& state)
-    {
-        return state.stop.load() || state.interrupt.load();
-    }
+    static bool IsInterruptRequested(const WorkerState& state) { return state.stop.load() || state.interrupt.load(); }
 
     void WorkerMain(WorkerState& state);
 

@@ -66,8 +66,8 @@ bool IsUsableLanguage(const char* code)
     if (length == 0 || length >= 64) return false;
     for (std::size_t i = 0; i < length; ++i) {
         const char c = code[i];
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '-' || c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -75,8 +75,8 @@ bool IsUsableLanguage(const char* code)
 
 std::uint32_t IndexHome(std::uint16_t hash, std::size_t length, std::uint32_t bits)
 {
-    const std::uint32_t mixed = (static_cast<std::uint32_t>(hash) | (static_cast<std::uint32_t>(length) << 16)) *
-                                0x9E3779B1u;
+    const std::uint32_t mixed =
+        (static_cast<std::uint32_t>(hash) | (static_cast<std::uint32_t>(length) << 16)) * 0x9E3779B1u;
     return bits ? mixed >> (32 - bits) : 0;
 }
 
@@ -178,15 +178,15 @@ void CPackFileSystem::Setup(const std::string& folder, const char* language)
     log.Write(kChannel, CLog::Info, "User preferred language: %s", m_Language);
     m_OverridePrefix = std::string(kPackLanguageFolder) + "/" + m_Language + "/";
     if (m_Archive) {
-        FindPrefixRange(m_Entries, m_Entries + m_EntryCount, m_OverridePrefix.c_str(), nullptr, 0,
-                        &m_OverrideFirst, &m_OverrideEnd);
+        FindPrefixRange(m_Entries, m_Entries + m_EntryCount, m_OverridePrefix.c_str(), nullptr, 0, &m_OverrideFirst,
+                        &m_OverrideEnd);
         if (m_OverrideFirst != m_OverrideEnd) {
             BuildIndex(m_OverrideIndex, m_OverrideFirst, m_OverrideEnd);
             m_OverrideFilter.reset(new (std::nothrow) std::uint64_t[65536 / 64]());
             const std::size_t prefixLength = m_OverridePrefix.size();
             for (const SPackEntry* e = m_OverrideFirst; m_OverrideFilter && e < m_OverrideEnd; ++e) {
-                const std::uint16_t hash = misc::CHashedString::HashOf(1, e->CStr() + prefixLength,
-                                                                       e->Name().Length() - prefixLength);
+                const std::uint16_t hash =
+                    misc::CHashedString::HashOf(1, e->CStr() + prefixLength, e->Name().Length() - prefixLength);
                 m_OverrideFilter[hash >> 6] |= std::uint64_t{1} << (hash & 63);
             }
         }
@@ -213,8 +213,7 @@ bool CPackFileSystem::CheckArchive(const unsigned char* base, std::uint32_t size
             problem = "bad name record";
         } else if (std::memchr(name->CStr(), 0, name->Length()) != nullptr) {
             problem = "name with a zero character";
-        } else if (name->Hash() == 0 ||
-                   name->Hash() != misc::CHashedString::HashOf(1, name->CStr(), name->Length())) {
+        } else if (name->Hash() == 0 || name->Hash() != misc::CHashedString::HashOf(1, name->CStr(), name->Length())) {
             problem = "wrong stored hash";
         } else if (entry.Offset() < tableEnd || entry.Offset() > size || entry.Size() > size - entry.Offset()) {
             problem = "data outside the file";
@@ -290,8 +289,7 @@ CPackFileSystem::SHit CPackFileSystem::Find(const SIndex& index, const SName& na
     }
 }
 
-const SPackEntry* CPackFileSystem::FindEntry(const PackNameKey& key, const SPackEntry* first,
-                                             const SPackEntry* end)
+const SPackEntry* CPackFileSystem::FindEntry(const PackNameKey& key, const SPackEntry* first, const SPackEntry* end)
 {
     if (!first || end <= first) return nullptr;
     const std::ptrdiff_t count = end - first;

@@ -18,9 +18,9 @@
 
 #include <atomic>
 #include <cstddef>
-#include <memory>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -41,18 +41,16 @@ using PackNameKey = misc::THashedString<char, kPackNameCapacity>;
 struct alignas(4) SPackEntry {
     unsigned char bytes[kPackEntrySize];
 
-    const misc::CHashedString& Name() const {
-        return *reinterpret_cast<const misc::CHashedString*>(bytes);
-    }
+    const misc::CHashedString& Name() const { return *reinterpret_cast<const misc::CHashedString*>(bytes); }
     const char* CStr() const { return Name().CStr(); }
     std::uint32_t Size() const { return Field(120); }
     std::uint32_t Offset() const { return Field(124); }
 
 private:
-    std::uint32_t Field(std::size_t at) const {
+    std::uint32_t Field(std::size_t at) const
+    {
         return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-               (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
-               (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+               (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
     }
 };
 static_assert(sizeof(SPackEntry) == kPackEntrySize);
@@ -106,8 +104,8 @@ public:
     // count, each reported to callback (when given) in table order, its bounds
     // through firstOut/endOut (when given; both null for an empty run).
     static std::size_t FindPrefixRange(const SPackEntry* first, const SPackEntry* end, const char* prefix,
-                                       PackNameCallback callback, std::uintptr_t userData,
-                                       const SPackEntry** firstOut, const SPackEntry** endOut);
+                                       PackNameCallback callback, std::uintptr_t userData, const SPackEntry** firstOut,
+                                       const SPackEntry** endOut);
 
     bool IsPackOpen() const { return m_Archive != nullptr; }
     // The size of data returned by Read; 0 for an address that is neither.

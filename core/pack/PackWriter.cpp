@@ -133,8 +133,7 @@ bool CollectPackFiles(const std::string& folder, std::vector<PackFile>& files, s
     return Collect(root, std::string(), 0, files, error);
 }
 
-bool WritePackFromFolder(const std::string& folder, const std::string& outPath, std::string* error,
-                         std::size_t* count)
+bool WritePackFromFolder(const std::string& folder, const std::string& outPath, std::string* error, std::size_t* count)
 {
     std::vector<PackFile> files;
     if (!CollectPackFiles(folder, files, error)) return false;

@@ -133,8 +133,8 @@ void OnDeclarationElementStart(void* userData, XmlElement* stack, int depth)
     }
 }
 
-void OnDeclarationAttribute(void* userData, XmlElement* stack, int depth, std::string_view name,
-                            std::string_view value, bool)
+void OnDeclarationAttribute(void* userData, XmlElement* stack, int depth, std::string_view name, std::string_view value,
+                            bool)
 {
     XmlElement& e = stack[depth];
     if (e.user[2] == kElementGroup) {

@@ -31,10 +31,7 @@ SettingsKey HashedKey(const SettingsKey& key)
     return k;
 }
 
-CSettingsGroupPtr OrEmpty(CSettingsGroupPtr group)
-{
-    return group ? group : CSettingsGroup::EmptyGroup();
-}
+CSettingsGroupPtr OrEmpty(CSettingsGroupPtr group) { return group ? group : CSettingsGroup::EmptyGroup(); }
 
 // A sign the number conversion of the C library would not take: "+5" reads as 5.
 std::string_view SkipPlus(std::string_view text)
@@ -64,7 +61,7 @@ const SettingsKey& CSettingsGroup::EmptyKey()
 namespace {
 [[maybe_unused]] const bool g_EmptyObjectsBuilt =
     (CSettingsGroup::EmptyGroup(), CSettingsGroup::EmptyKey(), EmptySettingsText(), true);
-}
+} // namespace
 
 bool CSettingsGroup::IsSharedEmpty() const { return this == EmptyGroup().get(); }
 
@@ -125,10 +122,9 @@ void CSettingsGroup::AddValue(const CInternedString& key, const CSettingsRefCoun
     if (m_Attributes.size() >= std::numeric_limits<std::uint32_t>::max()) return;
     const auto position = static_cast<std::uint32_t>(m_Attributes.size());
     m_Attributes.push_back({key, value});
-    auto at = std::upper_bound(m_SortedIndex.begin(), m_SortedIndex.end(), position,
-                               [this](std::uint32_t a, std::uint32_t b) {
-                                   return m_Attributes[a].key.Compare(m_Attributes[b].key) < 0;
-                               });
+    auto at = std::upper_bound(
+        m_SortedIndex.begin(), m_SortedIndex.end(), position,
+        [this](std::uint32_t a, std::uint32_t b) { return m_Attributes[a].key.Compare(m_Attributes[b].key) < 0; });
     m_SortedIndex.insert(at, position);
 }
 
@@ -243,8 +239,8 @@ void OnSettingsElementStart(void* userData, XmlElement* stack, int depth)
     e.user[2] = kElementGroup;
 }
 
-void OnSettingsAttribute(void* userData, XmlElement* stack, int depth, std::string_view name,
-                         std::string_view value, bool)
+void OnSettingsAttribute(void* userData, XmlElement* stack, int depth, std::string_view name, std::string_view value,
+                         bool)
 {
     auto& state = *static_cast<SLoadState*>(userData);
     XmlElement& e = stack[depth];
@@ -259,10 +255,7 @@ void OnSettingsAttribute(void* userData, XmlElement* stack, int depth, std::stri
     }
 }
 
-void OnSettingsAttributesDone(void* userData, XmlElement*, int)
-{
-    static_cast<SLoadState*>(userData)->Flush();
-}
+void OnSettingsAttributesDone(void* userData, XmlElement*, int) { static_cast<SLoadState*>(userData)->Flush(); }
 
 } // namespace
 
@@ -407,10 +400,9 @@ const CSettingsGroup::Attribute* CSettingsGroup::FindValue(const SettingsKey& ke
             if (a.key == key) return &a;
         return nullptr;
     }
-    auto at = std::lower_bound(m_SortedIndex.begin(), m_SortedIndex.end(), key,
-                               [this](std::uint32_t i, const SettingsKey& k) {
-                                   return m_Attributes[i].key.Get().CompareString(1, k) < 0;
-                               });
+    auto at = std::lower_bound(
+        m_SortedIndex.begin(), m_SortedIndex.end(), key,
+        [this](std::uint32_t i, const SettingsKey& k) { return m_Attributes[i].key.Get().CompareString(1, k) < 0; });
     if (at == m_SortedIndex.end()) return nullptr;
     const Attribute& a = m_Attributes[*at];
     return a.key == key ? &a : nullptr;
@@ -452,8 +444,7 @@ bool CSettingsGroup::ParseFloatValue(std::string_view text, float& value)
     }
     text = SkipPlus(text);
     float result = 0.0f;
-    const auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), result, std::chars_format::general);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), result, std::chars_format::general);
     if (ec != std::errc() || end != text.data() + text.size()) return false;
     value = result;
     return true;

@@ -92,15 +92,13 @@ public:
     bool ParseXmlText(std::string_view text) { return ParseXmlText(text.data(), text.size()); }
     // Loads every file matching pattern (or, when it matches none, second) with
     // the narrow LoadXml into group; the number of files listed.
-    static std::size_t LoadXmlFileList(CSettingsGroup& group, const char16_t* pattern,
-                                       const char16_t* second);
+    static std::size_t LoadXmlFileList(CSettingsGroup& group, const char16_t* pattern, const char16_t* second);
     // Loads the files of one pattern into a temporary group (patternA, or patternB
     // when A matches none; the other way round unless aFirst), adds a new group
     // tagged tag to target and copies into it every child tagged childTag of every
     // loaded root.
-    static bool LoadMergedXmlFileList(CSettingsGroup& target, const char16_t* patternA,
-                                      const char16_t* patternB, const SettingsKey& tag,
-                                      const SettingsKey& childTag, bool aFirst);
+    static bool LoadMergedXmlFileList(CSettingsGroup& target, const char16_t* patternA, const char16_t* patternB,
+                                      const SettingsKey& tag, const SettingsKey& childTag, bool aFirst);
 
     // ---- Tree lookups ---- (recursive: depth first, each child before its own
     // children and those before the next sibling)
@@ -123,10 +121,10 @@ public:
     CSettingsGroupPtr FindNextSibling() const;
     CSettingsGroupPtr GetNextSibling() const;
     // The first group with the tag whose attribute key has exactly that value.
-    CSettingsGroupPtr FindChildWithValue(const SettingsKey& tag, const SettingsKey& key,
-                                         std::string_view value, bool recursive = false) const;
-    CSettingsGroupPtr GetChildWithValue(const SettingsKey& tag, const SettingsKey& key,
-                                        std::string_view value, bool recursive = false) const;
+    CSettingsGroupPtr FindChildWithValue(const SettingsKey& tag, const SettingsKey& key, std::string_view value,
+                                         bool recursive = false) const;
+    CSettingsGroupPtr GetChildWithValue(const SettingsKey& tag, const SettingsKey& key, std::string_view value,
+                                        bool recursive = false) const;
 
     // ---- Attributes ----
     bool HasValue(const SettingsKey& key) const { return FindValue(key) != nullptr; }
@@ -196,15 +194,24 @@ private:
     bool m_IndexSorted = true;
 };
 
-template <> bool CSettingsGroup::ReadValue<bool>(const SettingsKey& key, bool& value) const;
-template <> bool CSettingsGroup::ReadValue<int>(const SettingsKey& key, int& value) const;
-template <> bool CSettingsGroup::ReadValue<float>(const SettingsKey& key, float& value) const;
-template <> bool CSettingsGroup::ReadValue<std::string>(const SettingsKey& key, std::string& value) const;
-template <> bool CSettingsGroup::ReadValue<std::u16string>(const SettingsKey& key, std::u16string& value) const;
-template <> bool CSettingsGroup::ReadValue<vx::misc::Color>(const SettingsKey& key, vx::misc::Color& value) const;
-template <> bool CSettingsGroup::GetValueAs<bool>(const SettingsKey& key) const;
-template <> int CSettingsGroup::GetValueAs<int>(const SettingsKey& key) const;
-template <> float CSettingsGroup::GetValueAs<float>(const SettingsKey& key) const;
+template <>
+bool CSettingsGroup::ReadValue<bool>(const SettingsKey& key, bool& value) const;
+template <>
+bool CSettingsGroup::ReadValue<int>(const SettingsKey& key, int& value) const;
+template <>
+bool CSettingsGroup::ReadValue<float>(const SettingsKey& key, float& value) const;
+template <>
+bool CSettingsGroup::ReadValue<std::string>(const SettingsKey& key, std::string& value) const;
+template <>
+bool CSettingsGroup::ReadValue<std::u16string>(const SettingsKey& key, std::u16string& value) const;
+template <>
+bool CSettingsGroup::ReadValue<vx::misc::Color>(const SettingsKey& key, vx::misc::Color& value) const;
+template <>
+bool CSettingsGroup::GetValueAs<bool>(const SettingsKey& key) const;
+template <>
+int CSettingsGroup::GetValueAs<int>(const SettingsKey& key) const;
+template <>
+float CSettingsGroup::GetValueAs<float>(const SettingsKey& key) const;
 
 inline bool CSettingsGroup::ReadInt(const SettingsKey& key, int& value) const { return ReadValue<int>(key, value); }
 inline bool CSettingsGroup::ReadFloat(const SettingsKey& key, float& value) const

@@ -4,8 +4,8 @@
 #include "core/files/Files.h"
 #include "core/log/Log.h"
 #include "core/pack/PackFileSystem.h"
-#include "core/xml/XmlReader.h"
 #include "core/text/Utf.h"
+#include "core/xml/XmlReader.h"
 
 #include <boost/make_shared.hpp>
 
@@ -40,9 +40,8 @@ std::size_t CSettingsGroup::LoadXmlFileList(CSettingsGroup& group, const char16_
     return files.size();
 }
 
-bool CSettingsGroup::LoadMergedXmlFileList(CSettingsGroup& target, const char16_t* patternA,
-                                           const char16_t* patternB, const SettingsKey& tag,
-                                           const SettingsKey& childTag, bool aFirst)
+bool CSettingsGroup::LoadMergedXmlFileList(CSettingsGroup& target, const char16_t* patternA, const char16_t* patternB,
+                                           const SettingsKey& tag, const SettingsKey& childTag, bool aFirst)
 {
     CSettingsGroup loaded;
     if (aFirst)

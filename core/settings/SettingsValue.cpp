@@ -27,7 +27,7 @@ struct EntryOrder {
     bool operator()(std::string_view a, const SettingsPoolEntry& b) const { return a < std::string_view(b.text); }
 };
 
-constexpr std::size_t kSetCount = 17;          // lengths 0..15, then everything longer
+constexpr std::size_t kSetCount = 17; // lengths 0..15, then everything longer
 constexpr std::size_t kCollectMinimumBytes = 4097;
 constexpr std::size_t kCollectUnusedPercent = 10;
 
@@ -116,8 +116,7 @@ CSettingsRefCountedConstString::CSettingsRefCountedConstString(const CSettingsRe
 
 CSettingsRefCountedConstString::CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept
     : m_Entry(std::exchange(other.m_Entry, nullptr))
-{
-}
+{}
 
 CSettingsRefCountedConstString::~CSettingsRefCountedConstString() { Release(); }
 
@@ -137,7 +136,8 @@ CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(const 
     return *this;
 }
 
-CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(CSettingsRefCountedConstString&& other) noexcept
+CSettingsRefCountedConstString&
+CSettingsRefCountedConstString::operator=(CSettingsRefCountedConstString&& other) noexcept
 {
     if (this != &other) {
         Release();

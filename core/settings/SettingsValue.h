@@ -17,7 +17,7 @@ namespace vx::core {
 
 namespace detail {
 struct SettingsPoolEntry;
-}
+} // namespace detail
 
 class CSettingsRefCountedConstString {
 public:
@@ -25,7 +25,8 @@ public:
     CSettingsRefCountedConstString() = default;
     explicit CSettingsRefCountedConstString(std::string_view text);
     explicit CSettingsRefCountedConstString(const char* text)
-        : CSettingsRefCountedConstString(std::string_view(text ? text : "")) {}
+        : CSettingsRefCountedConstString(std::string_view(text ? text : ""))
+    {}
     CSettingsRefCountedConstString(const CSettingsRefCountedConstString& other);
     CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept;
     ~CSettingsRefCountedConstString();
@@ -33,10 +34,7 @@ public:
     CSettingsRefCountedConstString& operator=(const CSettingsRefCountedConstString& other);
     CSettingsRefCountedConstString& operator=(CSettingsRefCountedConstString&& other) noexcept;
     CSettingsRefCountedConstString& operator=(std::string_view text);
-    CSettingsRefCountedConstString& operator=(const char* text)
-    {
-        return *this = std::string_view(text ? text : "");
-    }
+    CSettingsRefCountedConstString& operator=(const char* text) { return *this = std::string_view(text ? text : ""); }
 
     // The pooled text; zero-terminated, valid while this reference lives.
     const std::string& Text() const;

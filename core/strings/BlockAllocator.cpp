@@ -20,7 +20,8 @@ static_assert(sizeof(SBlockHeader) % alignof(std::max_align_t) == 0);
 
 namespace {
 
-SBlockHeader* NewBlock(std::size_t usable) {
+SBlockHeader* NewBlock(std::size_t usable)
+{
     void* memory = std::malloc(sizeof(SBlockHeader) + usable);
     if (memory == nullptr) return nullptr;
     auto* block = ::new (memory) SBlockHeader{nullptr, usable, 0, 0};
@@ -29,7 +30,8 @@ SBlockHeader* NewBlock(std::size_t usable) {
 
 } // namespace
 
-CBlockChain& CBlockChain::operator=(CBlockChain&& other) noexcept {
+CBlockChain& CBlockChain::operator=(CBlockChain&& other) noexcept
+{
     if (this != &other) {
         FreeBlocks(*this);
         m_First = other.m_First;
@@ -40,13 +42,15 @@ CBlockChain& CBlockChain::operator=(CBlockChain&& other) noexcept {
 
 CBlockChain::~CBlockChain() { FreeBlocks(*this); }
 
-std::size_t CBlockChain::BlockCount() const {
+std::size_t CBlockChain::BlockCount() const
+{
     std::size_t n = 0;
     for (const SBlockHeader* b = m_First; b != nullptr; b = b->Next) ++n;
     return n;
 }
 
-void* AllocateFromBlocks(CBlockChain& chain, std::size_t blockSize, std::size_t count) {
+void* AllocateFromBlocks(CBlockChain& chain, std::size_t blockSize, std::size_t count)
+{
     if (blockSize < BlockHeaderSize || count > blockSize - BlockHeaderSize) return nullptr;
     const std::size_t usable = blockSize - BlockHeaderSize;
     if (chain.m_First == nullptr) {
@@ -69,7 +73,8 @@ void* AllocateFromBlocks(CBlockChain& chain, std::size_t blockSize, std::size_t 
     }
 }
 
-void FreeBlocks(CBlockChain& chain) {
+void FreeBlocks(CBlockChain& chain)
+{
     SBlockHeader* block = chain.m_First;
     chain.m_First = nullptr;
     while (block != nullptr) {

@@ -9,12 +9,14 @@ namespace {
 std::size_t CellWidth(int width) { return width == 2 ? 2u : 1u; }
 
 // Character `i` of a run of cells, as an unsigned value.
-char16_t UnitAt(const unsigned char* cells, std::size_t w, std::size_t i) {
+char16_t UnitAt(const unsigned char* cells, std::size_t w, std::size_t i)
+{
     if (w == 1) return cells[i];
     return static_cast<char16_t>(cells[2 * i] | (cells[2 * i + 1] << 8));
 }
 
-void StoreUnit(unsigned char* cells, std::size_t w, std::size_t i, char16_t ch) {
+void StoreUnit(unsigned char* cells, std::size_t w, std::size_t i, char16_t ch)
+{
     if (w == 1) {
         cells[i] = static_cast<unsigned char>(ch);
     } else {
@@ -24,7 +26,8 @@ void StoreUnit(unsigned char* cells, std::size_t w, std::size_t i, char16_t ch) 
 }
 
 // Length of a zero-terminated text, scanning no more than `limit` characters.
-std::size_t BoundedLength(const void* text, std::size_t w, std::size_t limit) {
+std::size_t BoundedLength(const void* text, std::size_t w, std::size_t limit)
+{
     const auto* p = static_cast<const unsigned char*>(text);
     std::size_t n = 0;
     while (n < limit && UnitAt(p, w, n) != 0) ++n;
@@ -35,7 +38,8 @@ int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 } // namespace
 
-void CHashedString::SetLength(int width, std::size_t length) {
+void CHashedString::SetLength(int width, std::size_t length)
+{
     m_Length = static_cast<std::uint16_t>(length);
     m_Hash = 0;
     if (m_Capacity != 0) StoreUnit(Cells(), CellWidth(width), length, 0);
@@ -43,7 +47,8 @@ void CHashedString::SetLength(int width, std::size_t length) {
 
 void CHashedString::Clear(int width) { SetLength(width, 0); }
 
-void CHashedString::Assign(int width, const void* text) {
+void CHashedString::Assign(int width, const void* text)
+{
     if (text == nullptr) {
         Clear(width);
         return;
@@ -51,15 +56,16 @@ void CHashedString::Assign(int width, const void* text) {
     Assign(width, text, BoundedLength(text, CellWidth(width), MaxLength()));
 }
 
-void CHashedString::Assign(int width, const void* text, std::size_t length) {
+void CHashedString::Assign(int width, const void* text, std::size_t length)
+{
     const std::size_t w = CellWidth(width);
     const std::size_t n = text ? std::min(length, MaxLength()) : 0;
     if (n != 0) std::memmove(Cells(), text, n * w);
     SetLength(width, n);
 }
 
-void CHashedString::AssignRange(int width, const void* text, std::size_t start,
-                                std::size_t count) {
+void CHashedString::AssignRange(int width, const void* text, std::size_t start, std::size_t count)
+{
     if (text == nullptr) {
         Clear(width);
         return;
@@ -71,18 +77,19 @@ void CHashedString::AssignRange(int width, const void* text, std::size_t start,
         Clear(width);
         return;
     }
-    Assign(width, static_cast<const unsigned char*>(text) + start * w,
-           std::min(count, available - start));
+    Assign(width, static_cast<const unsigned char*>(text) + start * w, std::min(count, available - start));
 }
 
-void CHashedString::AssignString(int width, const CHashedString& other) {
+void CHashedString::AssignString(int width, const CHashedString& other)
+{
     if (&other == this) return;
     const std::size_t n = other.Count();
     Assign(width, other.Cells(), n);
     if (n <= MaxLength()) m_Hash = other.m_Hash;
 }
 
-bool CHashedString::SetChar(int width, std::size_t index, char16_t ch) {
+bool CHashedString::SetChar(int width, std::size_t index, char16_t ch)
+{
     if (index >= MaxLength()) return false;
     const std::size_t w = CellWidth(width);
     StoreUnit(Cells(), w, index, ch);
@@ -90,12 +97,14 @@ bool CHashedString::SetChar(int width, std::size_t index, char16_t ch) {
     return true;
 }
 
-void CHashedString::Append(int width, const void* text) {
+void CHashedString::Append(int width, const void* text)
+{
     if (text == nullptr) return;
     Append(width, text, BoundedLength(text, CellWidth(width), MaxLength() - Count()));
 }
 
-void CHashedString::Append(int width, const void* text, std::size_t length) {
+void CHashedString::Append(int width, const void* text, std::size_t length)
+{
     if (m_Capacity == 0) return;
     const std::size_t w = CellWidth(width);
     const std::size_t current = Count();
@@ -104,11 +113,10 @@ void CHashedString::Append(int width, const void* text, std::size_t length) {
     SetLength(width, current + n);
 }
 
-void CHashedString::AppendString(int width, const CHashedString& other) {
-    Append(width, other.Cells(), other.Count());
-}
+void CHashedString::AppendString(int width, const CHashedString& other) { Append(width, other.Cells(), other.Count()); }
 
-void CHashedString::Resize(int width, std::size_t newLength, char16_t fill) {
+void CHashedString::Resize(int width, std::size_t newLength, char16_t fill)
+{
     if (m_Capacity == 0) return;
     const std::size_t current = Count();
     const std::size_t n = std::min(newLength, MaxLength());
@@ -118,7 +126,8 @@ void CHashedString::Resize(int width, std::size_t newLength, char16_t fill) {
     SetLength(width, n);
 }
 
-void CHashedString::Erase(int width, std::size_t from, std::size_t to) {
+void CHashedString::Erase(int width, std::size_t from, std::size_t to)
+{
     const std::size_t current = Count();
     to = std::min(to, current);
     if (from >= to) return;
@@ -127,7 +136,8 @@ void CHashedString::Erase(int width, std::size_t from, std::size_t to) {
     SetLength(width, current - (to - from));
 }
 
-int CHashedString::Find(int width, const void* text, std::size_t start) const {
+int CHashedString::Find(int width, const void* text, std::size_t start) const
+{
     if (text == nullptr) return -1;
     const std::size_t w = CellWidth(width);
     const std::size_t current = Count();
@@ -139,7 +149,8 @@ int CHashedString::Find(int width, const void* text, std::size_t start) const {
     return -1;
 }
 
-std::uint16_t CHashedString::HashOf(int width, const void* chars, std::size_t length) {
+std::uint16_t CHashedString::HashOf(int width, const void* chars, std::size_t length)
+{
     const auto* p = static_cast<const unsigned char*>(chars);
     const std::size_t bytes = CellWidth(width) * length;
     std::uint16_t h = 0;
@@ -153,16 +164,16 @@ std::uint16_t CHashedString::HashOf(int width, const void* chars, std::size_t le
     return h == 0 ? 1 : h;
 }
 
-std::uint16_t CHashedString::ComputeHash(int width) {
+std::uint16_t CHashedString::ComputeHash(int width)
+{
     m_Hash = HashOf(width, Cells(), Count());
     return m_Hash;
 }
 
-std::uint16_t CHashedString::GetHash(int width) const {
-    return m_Hash != 0 ? m_Hash : HashOf(width, Cells(), Count());
-}
+std::uint16_t CHashedString::GetHash(int width) const { return m_Hash != 0 ? m_Hash : HashOf(width, Cells(), Count()); }
 
-int CHashedString::Compare(int width, const void* text) const {
+int CHashedString::Compare(int width, const void* text) const
+{
     static const unsigned char empty[2] = {0, 0};
     const auto* t = text ? static_cast<const unsigned char*>(text) : empty;
     const std::size_t w = CellWidth(width);
@@ -175,7 +186,8 @@ int CHashedString::Compare(int width, const void* text) const {
     }
 }
 
-int CHashedString::CompareString(int width, const CHashedString& other) const {
+int CHashedString::CompareString(int width, const CHashedString& other) const
+{
     const std::size_t w = CellWidth(width);
     const std::size_t la = Count();
     const std::size_t lb = other.Count();
@@ -192,7 +204,8 @@ int CHashedString::CompareString(int width, const CHashedString& other) const {
     return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
-bool CHashedString::Equals(int width, const CHashedString& other) const {
+bool CHashedString::Equals(int width, const CHashedString& other) const
+{
     const std::size_t n = Count();
     if (n != other.Count()) return false;
     if (&other == this) return true;
@@ -201,12 +214,10 @@ bool CHashedString::Equals(int width, const CHashedString& other) const {
     return std::memcmp(Cells(), other.Cells(), n * CellWidth(width)) == 0;
 }
 
-bool CHashedString::EqualsText(int width, const void* text) const {
-    return Compare(width, text) == 0;
-}
+bool CHashedString::EqualsText(int width, const void* text) const { return Compare(width, text) == 0; }
 
-const CHashedString* HashedStringAt(const void* base, std::size_t size, std::size_t offset,
-                                    int width) {
+const CHashedString* HashedStringAt(const void* base, std::size_t size, std::size_t offset, int width)
+{
     if (base == nullptr || (width != 1 && width != 2)) return nullptr;
     if (offset > size || size - offset < CHashedString::HeaderSize) return nullptr;
     const auto* p = static_cast<const unsigned char*>(base) + offset;

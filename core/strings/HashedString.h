@@ -20,8 +20,7 @@
 
 namespace vx::misc {
 
-static_assert(std::endian::native == std::endian::little,
-              "hashed strings are used in place from little-endian images");
+static_assert(std::endian::native == std::endian::little, "hashed strings are used in place from little-endian images");
 
 class CHashedString {
 public:
@@ -92,12 +91,11 @@ protected:
     ~CHashedString() = default;
 
     unsigned char* Cells() { return reinterpret_cast<unsigned char*>(this) + HeaderSize; }
-    const unsigned char* Cells() const {
-        return reinterpret_cast<const unsigned char*>(this) + HeaderSize;
-    }
+    const unsigned char* Cells() const { return reinterpret_cast<const unsigned char*>(this) + HeaderSize; }
     // Length clamped to the cells, so that a damaged header never leads a
     // read outside the record.
-    std::size_t Count() const {
+    std::size_t Count() const
+    {
         std::size_t max = MaxLength();
         return m_Length < max ? m_Length : max;
     }
@@ -115,13 +113,11 @@ static_assert(alignof(CHashedString) == 2);
 // The record at `offset` inside a block of `size` bytes, when its header is
 // inside the block and 2-aligned, its Capacity cells of `width` bytes fit, its
 // Length is below Capacity and its terminator is zero; null otherwise.
-const CHashedString* HashedStringAt(const void* base, std::size_t size, std::size_t offset,
-                                    int width);
+const CHashedString* HashedStringAt(const void* base, std::size_t size, std::size_t offset, int width);
 
 template <typename CharT, std::size_t N>
 class THashedString : public CHashedString {
-    static_assert(std::is_same_v<CharT, char> || std::is_same_v<CharT, char16_t>,
-                  "narrow or UTF-16 characters");
+    static_assert(std::is_same_v<CharT, char> || std::is_same_v<CharT, char16_t>, "narrow or UTF-16 characters");
     static_assert(N >= 1 && N <= 0xFFFF, "capacity fits the 16-bit field");
 
 public:
@@ -135,14 +131,26 @@ public:
     THashedString(View text) : THashedString() { Assign(text); }
     // From a string of another capacity (same width): characters and hash.
     template <std::size_t M>
-    THashedString(const THashedString<CharT, M>& other) : THashedString() { AssignString(other); }
+    THashedString(const THashedString<CharT, M>& other) : THashedString()
+    {
+        AssignString(other);
+    }
     THashedString(const THashedString&) = default;
     THashedString& operator=(const THashedString&) = default;
 
-    THashedString& operator=(const CharT* text) { Assign(text); return *this; }
-    THashedString& operator=(View text) { Assign(text); return *this; }
+    THashedString& operator=(const CharT* text)
+    {
+        Assign(text);
+        return *this;
+    }
+    THashedString& operator=(View text)
+    {
+        Assign(text);
+        return *this;
+    }
     template <std::size_t M>
-    THashedString& operator=(const THashedString<CharT, M>& other) {
+    THashedString& operator=(const THashedString<CharT, M>& other)
+    {
         AssignString(other);
         return *this;
     }
@@ -153,69 +161,79 @@ public:
     void Clear() { CHashedString::Clear(Width); }
     void Assign(const CharT* text) { CHashedString::Assign(Width, text); }
     void Assign(View text) { CHashedString::Assign(Width, text.data(), text.size()); }
-    void Assign(const CharT* text, std::size_t length) {
-        CHashedString::Assign(Width, text, length);
-    }
-    void AssignRange(const CharT* text, std::size_t start, std::size_t count) {
+    void Assign(const CharT* text, std::size_t length) { CHashedString::Assign(Width, text, length); }
+    void AssignRange(const CharT* text, std::size_t start, std::size_t count)
+    {
         CHashedString::AssignRange(Width, text, start, count);
     }
     // Another string of the same width, a record read in place among them.
     void AssignString(const CHashedString& other) { CHashedString::AssignString(Width, other); }
-    bool SetChar(std::size_t index, CharT ch) {
+    bool SetChar(std::size_t index, CharT ch)
+    {
         return CHashedString::SetChar(Width, index, static_cast<char16_t>(ch));
     }
 
     void Append(const CharT* text) { CHashedString::Append(Width, text); }
     void Append(View text) { CHashedString::Append(Width, text.data(), text.size()); }
     void AppendString(const CHashedString& other) { CHashedString::AppendString(Width, other); }
-    THashedString& operator+=(const CharT* text) { Append(text); return *this; }
-    THashedString& operator+=(View text) { Append(text); return *this; }
+    THashedString& operator+=(const CharT* text)
+    {
+        Append(text);
+        return *this;
+    }
+    THashedString& operator+=(View text)
+    {
+        Append(text);
+        return *this;
+    }
     template <std::size_t M>
-    THashedString& operator+=(const THashedString<CharT, M>& other) {
+    THashedString& operator+=(const THashedString<CharT, M>& other)
+    {
         AppendString(other);
         return *this;
     }
 
     // This string followed by another, as a new 88-character string.
-    THashedString<CharT, 88> Concat(const CHashedString& other) const {
+    THashedString<CharT, 88> Concat(const CHashedString& other) const
+    {
         THashedString<CharT, 88> result;
         result.AssignString(*this);
         result.AppendString(other);
         return result;
     }
-    THashedString<CharT, 88> ConcatText(const CharT* text) const {
+    THashedString<CharT, 88> ConcatText(const CharT* text) const
+    {
         THashedString<CharT, 88> result;
         result.AssignString(*this);
         result.Append(text);
         return result;
     }
 
-    void Resize(std::size_t newLength, CharT fill = 0) {
+    void Resize(std::size_t newLength, CharT fill = 0)
+    {
         CHashedString::Resize(Width, newLength, static_cast<char16_t>(fill));
     }
     void Erase(std::size_t from, std::size_t to) { CHashedString::Erase(Width, from, to); }
-    int Find(const CharT* text, std::size_t start = 0) const {
-        return CHashedString::Find(Width, text, start);
-    }
+    int Find(const CharT* text, std::size_t start = 0) const { return CHashedString::Find(Width, text, start); }
 
     std::uint16_t ComputeHash() { return CHashedString::ComputeHash(Width); }
     std::uint16_t GetHash() const { return CHashedString::GetHash(Width); }
 
     int Compare(const CharT* text) const { return CHashedString::Compare(Width, text); }
-    int Compare(const CHashedString& other) const {
-        return CHashedString::CompareString(Width, other);
-    }
+    int Compare(const CHashedString& other) const { return CHashedString::CompareString(Width, other); }
     // Equality with a same-width record (for example one read in place).
     bool Equals(const CHashedString& other) const { return CHashedString::Equals(Width, other); }
 
     template <std::size_t M>
-    bool operator==(const THashedString<CharT, M>& other) const {
+    bool operator==(const THashedString<CharT, M>& other) const
+    {
         return CHashedString::Equals(Width, other);
     }
     bool operator==(const CharT* text) const { return CHashedString::EqualsText(Width, text); }
     bool operator==(View text) const { return ToView() == text; }
     template <std::size_t M>
-    bool operator<(const THashedString<CharT, M>& other) const {
+    bool operator<(const THashedString<CharT, M>& other) const
+    {
         return CHashedString::CompareString(Width, other) < 0;
     }
 

@@ -15,7 +15,8 @@ constexpr std::size_t PoolBlockSize = 65536;
 // A pooled copy: the header and its cells, laid out as a hashed string.
 class CPooledString : public CHashedString {
 public:
-    static const CPooledString* Create(std::string_view text) {
+    static const CPooledString* Create(std::string_view text)
+    {
         const std::size_t n = text.empty() ? 1 : text.size();
         // Header, n cells and the terminator, rounded up to an even count so
         // the next copy's 16-bit header fields stay aligned.
@@ -39,9 +40,7 @@ struct SByteOrder {
     using is_transparent = void;
     static std::string_view View(const CHashedString* s) { return {s->CStr(), s->Length()}; }
     // std::string_view compares as unsigned bytes (char_traits<char>::compare).
-    bool operator()(const CHashedString* a, const CHashedString* b) const {
-        return a->CompareString(1, *b) < 0;
-    }
+    bool operator()(const CHashedString* a, const CHashedString* b) const { return a->CompareString(1, *b) < 0; }
     bool operator()(const CHashedString* a, std::string_view b) const { return View(a) < b; }
     bool operator()(std::string_view a, const CHashedString* b) const { return a < View(b); }
 };
@@ -52,18 +51,21 @@ struct SPool {
 };
 
 // Created on first use and never destroyed.
-SPool& Pool() {
+SPool& Pool()
+{
     static SPool* pool = new SPool;
     return *pool;
 }
 
 } // namespace
 
-void* AllocateInternedString(std::size_t byteCount) {
+void* AllocateInternedString(std::size_t byteCount)
+{
     return AllocateFromBlocks(Pool().Blocks, PoolBlockSize, byteCount);
 }
 
-const CHashedString* InternString(std::string_view text) {
+const CHashedString* InternString(std::string_view text)
+{
     if (text.size() > MaxInternedLength) text = text.substr(0, MaxInternedLength);
     SPool& pool = Pool();
     if (auto it = pool.Strings.find(text); it != pool.Strings.end()) return *it;
@@ -77,11 +79,13 @@ const CHashedString* InternString(std::string_view text) {
     return s;
 }
 
-const CHashedString* InternString(const CHashedString& text) {
+const CHashedString* InternString(const CHashedString& text)
+{
     return InternString(std::string_view(text.CStr(), std::min(text.Length(), text.MaxLength())));
 }
 
-CInternedString::CInternedString() {
+CInternedString::CInternedString()
+{
     static const CHashedString* const empty = InternString(std::string_view());
     m_String = empty;
 }

@@ -28,15 +28,18 @@ public:
     CInternedString(std::string_view text) : m_String(InternString(text)) {}
     CInternedString(const char* text) : m_String(InternString(std::string_view(text ? text : ""))) {}
 
-    CInternedString& operator=(const CHashedString& text) {
+    CInternedString& operator=(const CHashedString& text)
+    {
         m_String = InternString(text);
         return *this;
     }
-    CInternedString& operator=(std::string_view text) {
+    CInternedString& operator=(std::string_view text)
+    {
         m_String = InternString(text);
         return *this;
     }
-    CInternedString& operator=(const char* text) {
+    CInternedString& operator=(const char* text)
+    {
         m_String = InternString(std::string_view(text ? text : ""));
         return *this;
     }
@@ -49,7 +52,8 @@ public:
     bool IsEmpty() const { return m_String->IsEmpty(); }
 
     // Byte order of the characters, as the pool orders them.
-    int Compare(const CInternedString& other) const {
+    int Compare(const CInternedString& other) const
+    {
         return m_String == other.m_String ? 0 : m_String->CompareString(1, *other.m_String);
     }
 

@@ -2,10 +2,10 @@
 
 #include "core/text/Utf.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 
 namespace vx::core {
 
@@ -15,19 +15,31 @@ template <class CharT>
 void Append(std::basic_string<CharT>& out, std::string_view utf8);
 
 template <>
-void Append<char>(std::string& out, std::string_view utf8) { out.append(utf8); }
+void Append<char>(std::string& out, std::string_view utf8)
+{
+    out.append(utf8);
+}
 
 template <>
-void Append<char16_t>(std::u16string& out, std::string_view utf8) { out += Utf8ToUtf16(utf8); }
+void Append<char16_t>(std::u16string& out, std::string_view utf8)
+{
+    out += Utf8ToUtf16(utf8);
+}
 
 template <class CharT>
 void AppendWide(std::basic_string<CharT>& out, std::u16string_view text);
 
 template <>
-void AppendWide<char>(std::string& out, std::u16string_view text) { out += Utf16ToUtf8(text); }
+void AppendWide<char>(std::string& out, std::u16string_view text)
+{
+    out += Utf16ToUtf8(text);
+}
 
 template <>
-void AppendWide<char16_t>(std::u16string& out, std::u16string_view text) { out.append(text); }
+void AppendWide<char16_t>(std::u16string& out, std::u16string_view text)
+{
+    out.append(text);
+}
 
 template <class CharT>
 void Pad(std::basic_string<CharT>& out, int count)
@@ -45,9 +57,15 @@ std::basic_string<CharT> FormatImpl(const CharT* fmt, std::va_list args)
     char spec[64];
     char buf[512];
     for (const CharT* p = fmt; *p; ++p) {
-        if (*p != '%') { out.push_back(*p); continue; }
+        if (*p != '%') {
+            out.push_back(*p);
+            continue;
+        }
         const CharT* start = p++;
-        if (*p == '%') { out.push_back(static_cast<CharT>('%')); continue; }
+        if (*p == '%') {
+            out.push_back(static_cast<CharT>('%'));
+            continue;
+        }
 
         std::size_t s = 0;
         spec[s++] = '%';
@@ -60,18 +78,32 @@ std::basic_string<CharT> FormatImpl(const CharT* fmt, std::va_list args)
         int width = -1;
         if (*p == '*') {
             width = va_arg(args, int);
-            if (width < 0) { leftAlign = true; width = -width; }
+            if (width < 0) {
+                leftAlign = true;
+                width = -width;
+            }
             ++p;
         } else if (*p >= '0' && *p <= '9') {
             width = 0;
-            while (*p >= '0' && *p <= '9') { width = width * 10 + (*p - '0'); if (width > 4096) width = 4096; ++p; }
+            while (*p >= '0' && *p <= '9') {
+                width = width * 10 + (*p - '0');
+                if (width > 4096) width = 4096;
+                ++p;
+            }
         }
         int precision = -1;
         if (*p == '.') {
             ++p;
             precision = 0;
-            if (*p == '*') { precision = va_arg(args, int); ++p; }
-            else while (*p >= '0' && *p <= '9') { precision = precision * 10 + (*p - '0'); if (precision > 4096) precision = 4096; ++p; }
+            if (*p == '*') {
+                precision = va_arg(args, int);
+                ++p;
+            } else
+                while (*p >= '0' && *p <= '9') {
+                    precision = precision * 10 + (*p - '0');
+                    if (precision > 4096) precision = 4096;
+                    ++p;
+                }
         }
         char len[3] = {0, 0, 0};
         if (*p == 'h' || *p == 'l') {
@@ -80,10 +112,17 @@ std::basic_string<CharT> FormatImpl(const CharT* fmt, std::va_list args)
         } else if (*p == 'z' || *p == 'j' || *p == 't' || *p == 'L' || *p == 'I') {
             len[0] = static_cast<char>(*p++);
             // Windows' "I64" prefix.
-            if (len[0] == 'I' && p[0] == '6' && p[1] == '4') { len[0] = 'l'; len[1] = 'l'; p += 2; }
+            if (len[0] == 'I' && p[0] == '6' && p[1] == '4') {
+                len[0] = 'l';
+                len[1] = 'l';
+                p += 2;
+            }
         }
         const CharT conv = *p;
-        if (!conv) { out.append(start, p); break; }
+        if (!conv) {
+            out.append(start, p);
+            break;
+        }
 
         auto emitText = [&](auto appendBody, std::size_t length) {
             const int padding = width > static_cast<int>(length) ? width - static_cast<int>(length) : 0;
@@ -121,14 +160,27 @@ std::basic_string<CharT> FormatImpl(const CharT* fmt, std::va_list args)
             }
             break;
         }
-        case 'd': case 'i': case 'u': case 'x': case 'X': case 'o':
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o':
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
         case 'p': {
             if (width >= 0) s += std::snprintf(spec + s, sizeof(spec) - s, "%d", width);
             if (precision >= 0) s += std::snprintf(spec + s, sizeof(spec) - s, ".%d", precision);
             const bool isFloat = std::strchr("fFeEgGaA", static_cast<int>(conv)) != nullptr;
             if (!isFloat && conv != 'p') {
-                for (char c : len) if (c && c != 'L') spec[s++] = c;
+                for (char c : len)
+                    if (c && c != 'L') spec[s++] = c;
             }
             spec[s++] = static_cast<char>(conv);
             spec[s] = 0;
@@ -153,15 +205,14 @@ std::basic_string<CharT> FormatImpl(const CharT* fmt, std::va_list args)
             } else {
                 n = std::snprintf(buf, sizeof(buf), spec, va_arg(args, int));
             }
-            if (n > 0) Append(out, std::string_view(buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof(buf) - 1)));
+            if (n > 0)
+                Append(out, std::string_view(buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof(buf) - 1)));
             break;
         }
         case 'n':
             (void)va_arg(args, int*); // never written through: a format from data must not store
             break;
-        default:
-            out.append(start, p + 1);
-            break;
+        default: out.append(start, p + 1); break;
         }
     }
     return out;

@@ -317,10 +317,7 @@ std::u16string CStringTable::Expand(std::u16string_view text) const
 
 std::u16string CStringTable::ExpandNarrow(std::string_view text) const { return Expand(AnsiToWide(text)); }
 
-std::u16string CStringTable::ExpandText(const char* text) const
-{
-    return text ? ExpandNarrow(text) : std::u16string();
-}
+std::u16string CStringTable::ExpandText(const char* text) const { return text ? ExpandNarrow(text) : std::u16string(); }
 
 namespace {
 
@@ -354,8 +351,7 @@ bool CStringTable::Dump(const char* folder) const
         const std::int32_t id = static_cast<std::int32_t>(ReadU32(entry));
         if (utf32.size() > std::numeric_limits<std::uint32_t>::max()) return false;
         PutU32(utf32.data() + kStringsHeaderSize + i * kStringsEntrySize, static_cast<std::uint32_t>(id));
-        PutU32(utf32.data() + kStringsHeaderSize + i * kStringsEntrySize + 4,
-               static_cast<std::uint32_t>(utf32.size()));
+        PutU32(utf32.data() + kStringsHeaderSize + i * kStringsEntrySize + 4, static_cast<std::uint32_t>(utf32.size()));
         const std::size_t offset = ReadU32(entry + 4);
         if (offset >= textStart && offset <= m_Size - 2 && offset % 2 == 0) {
             for (std::size_t at = offset; m_Image[at] | m_Image[at + 1]; at += 2) {

@@ -107,7 +107,8 @@ public:
     CLocalizedString(const CLocalizedString&) = default;
     CLocalizedString& operator=(const CLocalizedString&) = default;
 
-    CLocalizedString& operator=(std::u16string_view source) {
+    CLocalizedString& operator=(std::u16string_view source)
+    {
         m_Source.assign(source);
         Update();
         return *this;
@@ -123,9 +124,7 @@ public:
     void SetFlags(int flags) { m_Flags = flags; }
 
     bool operator==(const CLocalizedString& other) const { return m_Expanded == other.m_Expanded; }
-    bool operator==(std::u16string_view text) const {
-        return m_Expanded == CStringTable::Instance().Expand(text);
-    }
+    bool operator==(std::u16string_view text) const { return m_Expanded == CStringTable::Instance().Expand(text); }
 
 private:
     std::u16string m_Source;

@@ -8,21 +8,16 @@
 
 namespace vx::core {
 
-void GetCurrentUnixTime(std::int64_t& out)
-{
-    out = platform::GetUnixTime();
-}
+void GetCurrentUnixTime(std::int64_t& out) { out = platform::GetUnixTime(); }
 
 bool FormatLocalDateTime(std::int64_t time, char* buffer, std::size_t size)
 {
-    if (!buffer || size == 0)
-        return false;
+    if (!buffer || size == 0) return false;
     buffer[0] = '\0';
     platform::CalendarTime t;
-    if (!platform::ToLocalCalendar(time, t))
-        return false;
-    const int n = std::snprintf(buffer, size, "%04d.%02d.%02d.%02d.%02d.%02d", t.year, t.month,
-                                t.day, t.hour, t.minute, t.second);
+    if (!platform::ToLocalCalendar(time, t)) return false;
+    const int n = std::snprintf(buffer, size, "%04d.%02d.%02d.%02d.%02d.%02d", t.year, t.month, t.day, t.hour, t.minute,
+                                t.second);
     if (n < 0 || static_cast<std::size_t>(n) >= size) {
         buffer[0] = '\0';
         return false;
@@ -32,24 +27,20 @@ bool FormatLocalDateTime(std::int64_t time, char* buffer, std::size_t size)
 
 bool ParseLocalDateTime(std::int64_t& out, const char* text)
 {
-    if (!text)
-        return false;
+    if (!text) return false;
     int fields[6] = {};
     const char* p = text;
     const char* end = text + std::strlen(text);
     for (int i = 0; i < 6; ++i) {
         if (i > 0) {
-            if (p == end || *p != '.')
-                return false;
+            if (p == end || *p != '.') return false;
             ++p;
         }
         const auto [next, ec] = std::from_chars(p, end, fields[i]);
-        if (ec != std::errc() || next == p)
-            return false;
+        if (ec != std::errc() || next == p) return false;
         p = next;
     }
-    if (p != end)
-        return false;
+    if (p != end) return false;
     platform::CalendarTime t;
     t.year = fields[0];
     t.month = fields[1];

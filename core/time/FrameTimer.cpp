@@ -19,8 +19,7 @@ CFrameTimer& CFrameTimer::Instance()
 
 CFrameTimer::CFrameTimer(SleepFunction sleep) : m_Sleep(std::move(sleep))
 {
-    if (!m_Sleep)
-        m_Sleep = [](std::uint32_t ms) { platform::SleepMs(ms); };
+    if (!m_Sleep) m_Sleep = [](std::uint32_t ms) { platform::SleepMs(ms); };
 }
 
 void CFrameTimer::SetFrameRate(unsigned fps)
@@ -28,8 +27,7 @@ void CFrameTimer::SetFrameRate(unsigned fps)
     const std::uint32_t period = fps == 0 ? 0u : static_cast<std::uint32_t>(1000u / fps);
     m_Period.store(period);
     if (period != 0) {
-        if (!m_TickEvent.IsValid())
-            m_TickEvent.Create();
+        if (!m_TickEvent.IsValid()) m_TickEvent.Create();
         if (!m_Thread.IsRunning() && !m_Thread.Start(&CFrameTimer::FrameTimerThread, this)) {
             // Without a thread nothing would ever signal: run unpaced instead
             // of blocking the main loop for good.
@@ -41,21 +39,18 @@ void CFrameTimer::SetFrameRate(unsigned fps)
     }
     // The thread leaves its loop after its current sleep; the event is closed
     // only after that, so the thread never signals a closed event.
-    if (m_Thread.IsRunning())
-        m_Thread.Join();
+    if (m_Thread.IsRunning()) m_Thread.Join();
     m_TickEvent.Close();
 }
 
 void CFrameTimer::Wait()
 {
-    if (m_TickEvent.IsValid())
-        m_TickEvent.Wait();
+    if (m_TickEvent.IsValid()) m_TickEvent.Wait();
 }
 
 bool CFrameTimer::WaitFor(std::uint32_t ms)
 {
-    if (!m_TickEvent.IsValid())
-        return true;
+    if (!m_TickEvent.IsValid()) return true;
     return m_TickEvent.WaitTimeout(ms) != -1;
 }
 
@@ -73,23 +68,17 @@ void CFrameTimer::FrameTimerThread(void* self)
 
 // ---- CFrameStatistics ----
 
-void CFrameStatistics::CountFrame()
-{
-    CountFrame(CTimeSystem::Instance().GetTime());
-}
+void CFrameStatistics::CountFrame() { CountFrame(CTimeSystem::Instance().GetTime()); }
 
 void CFrameStatistics::CountFrame(std::int32_t now)
 {
-    if (m_Frames < std::numeric_limits<std::int32_t>::max())
-        ++m_Frames;
-    if (m_LastSampleTime < 0)
-        m_LastSampleTime = now;
+    if (m_Frames < std::numeric_limits<std::int32_t>::max()) ++m_Frames;
+    if (m_LastSampleTime < 0) m_LastSampleTime = now;
     const std::int32_t elapsed = time_detail::WrapSub(now, m_LastSampleTime);
-    if (elapsed < 1000)
-        return;
+    if (elapsed < 1000) return;
     const double rate = static_cast<double>(m_Frames) / (static_cast<double>(elapsed) / 1000.0);
-    m_LastRate = static_cast<std::int16_t>(
-        std::min(rate, static_cast<double>(std::numeric_limits<std::int16_t>::max())));
+    m_LastRate =
+        static_cast<std::int16_t>(std::min(rate, static_cast<double>(std::numeric_limits<std::int16_t>::max())));
     m_Frames = 0;
     m_LastSampleTime = now;
     if (m_LastRate >= 3) {

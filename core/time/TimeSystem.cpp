@@ -34,12 +34,9 @@ namespace time_detail {
 
 std::int8_t SpeedFromFloat(float speed)
 {
-    if (std::isnan(speed))
-        return 0;
-    if (speed >= 127.0f)
-        return 127;
-    if (speed <= -128.0f)
-        return -128;
+    if (std::isnan(speed)) return 0;
+    if (speed >= 127.0f) return 127;
+    if (speed <= -128.0f) return -128;
     return static_cast<std::int8_t>(speed); // truncates toward zero
 }
 
@@ -48,13 +45,10 @@ namespace {
 // into 32 bits like every other millisecond field.
 std::int32_t TruncateMs(double ms)
 {
-    if (!std::isfinite(ms))
-        return 0;
+    if (!std::isfinite(ms)) return 0;
     constexpr double limit = 9.0e18;
-    if (ms > limit)
-        ms = limit;
-    if (ms < -limit)
-        ms = -limit;
+    if (ms > limit) ms = limit;
+    if (ms < -limit) ms = -limit;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(ms)));
 }
 } // namespace
@@ -80,8 +74,8 @@ CSlotPool::~CSlotPool()
 void* CSlotPool::Allocate()
 {
     if (!m_FreeList) {
-        auto* block = static_cast<unsigned char*>(
-            ::operator new(m_SlotSize * m_SlotsPerBlock, std::align_val_t(m_Alignment)));
+        auto* block =
+            static_cast<unsigned char*>(::operator new(m_SlotSize* m_SlotsPerBlock, std::align_val_t(m_Alignment)));
         m_Blocks.push_back(block);
         // Linked so that the lowest slot comes out first.
         for (std::size_t i = m_SlotsPerBlock; i-- > 0;) {
@@ -99,8 +93,7 @@ void* CSlotPool::Allocate()
 
 void CSlotPool::Free(void* slot)
 {
-    if (!slot)
-        return;
+    if (!slot) return;
     std::memcpy(slot, &m_FreeList, sizeof(void*));
     m_FreeList = slot;
     VX_POISON(slot, m_SlotSize);
@@ -120,15 +113,11 @@ void CTimeSource::Start()
 {
     // The monotonic clock has sub-millisecond resolution without asking for
     // it, so the multimedia-timer path is always the one taken.
-    if (!m_Clock)
-        CLog::Instance().Write("core", 1, "Time system choose multimedia timer");
+    if (!m_Clock) CLog::Instance().Write("core", 1, "Time system choose multimedia timer");
     m_Start = Read();
 }
 
-double CTimeSource::Read() const
-{
-    return m_Clock ? m_Clock() : platform::GetMonotonicMs();
-}
+double CTimeSource::Read() const { return m_Clock ? m_Clock() : platform::GetMonotonicMs(); }
 
 // ---- CTimer ----
 
@@ -152,19 +141,13 @@ CTimer* CTimer::Clone(CTimeGroup* group) const
 
 void CTimer::SetGroup(CTimeGroup* group)
 {
-    if (group == m_Group)
-        return;
-    if (m_Group)
-        m_Group->RemoveTimer(this);
+    if (group == m_Group) return;
+    if (m_Group) m_Group->RemoveTimer(this);
     m_Group = group;
-    if (group)
-        group->AddTimer(this);
+    if (group) group->AddTimer(this);
 }
 
-void CTimer::Destroy()
-{
-    m_System->DestroyLiveTimer(this);
-}
+void CTimer::Destroy() { m_System->DestroyLiveTimer(this); }
 
 // ---- CTimeGroup ----
 
@@ -176,24 +159,16 @@ void CTimeGroup::Pause(bool pause)
         --m_PauseCount;
 }
 
-CTimer* CTimeGroup::CreateTimer()
-{
-    return m_System->CreateTimer(this);
-}
+CTimer* CTimeGroup::CreateTimer() { return m_System->CreateTimer(this); }
 
-CTimeGroup* CTimeGroup::CreateChild(std::string_view name)
-{
-    return m_System->CreateGroup(name, this);
-}
+CTimeGroup* CTimeGroup::CreateChild(std::string_view name) { return m_System->CreateGroup(name, this); }
 
 CTimeGroup* CTimeGroup::FindChild(std::string_view name) const
 {
-    if (name.empty())
-        return nullptr;
+    if (name.empty()) return nullptr;
     const TimeGroupName key(name);
     for (CTimeGroup* child : m_Children) {
-        if (child->m_Name == key)
-            return child;
+        if (child->m_Name == key) return child;
     }
     return nullptr;
 }
@@ -201,25 +176,20 @@ CTimeGroup* CTimeGroup::FindChild(std::string_view name) const
 bool CTimeGroup::IsInSubtreeOf(const CTimeGroup* ancestor) const
 {
     for (const CTimeGroup* g = this; g; g = g->m_Parent) {
-        if (g == ancestor)
-            return true;
+        if (g == ancestor) return true;
     }
     return false;
 }
 
 bool CTimeGroup::SetParent(CTimeGroup* parent)
 {
-    if (parent == m_Parent)
-        return true;
+    if (parent == m_Parent) return true;
     // The root stays the root; a parent below this group would close a loop
     // that Advance and Destroy would walk forever.
-    if (this == m_System->m_Root || (parent && parent->IsInSubtreeOf(this)))
-        return false;
-    if (m_Parent)
-        m_Parent->RemoveChild(this);
+    if (this == m_System->m_Root || (parent && parent->IsInSubtreeOf(this))) return false;
+    if (m_Parent) m_Parent->RemoveChild(this);
     m_Parent = parent;
-    if (parent)
-        parent->AddChild(this);
+    if (parent) parent->AddChild(this);
     return true;
 }
 
@@ -237,12 +207,10 @@ CTimeGroup* CTimeGroup::Clone(CTimeGroup* parent) const
             CTimeGroup* copy = system->CreateGroup(std::string_view(), under);
             made.insert(copy);
             const std::vector<CTimer*> timers = source.m_Timers;
-            for (CTimer* timer : timers)
-                timer->Clone(copy);
+            for (CTimer* timer : timers) timer->Clone(copy);
             const std::vector<CTimeGroup*> children = source.m_Children;
             for (CTimeGroup* child : children) {
-                if (!made.count(child))
-                    Copy(*child, copy);
+                if (!made.count(child)) Copy(*child, copy);
             }
             copy->m_PauseCount = source.m_PauseCount;
             copy->m_Time = source.m_Time;
@@ -257,8 +225,7 @@ CTimeGroup* CTimeGroup::Clone(CTimeGroup* parent) const
 
 void CTimeGroup::Destroy()
 {
-    if (this == m_System->m_Root)
-        return;
+    if (this == m_System->m_Root) return;
     m_System->DestroyLiveGroup(this);
 }
 
@@ -271,8 +238,7 @@ void CTimeGroup::AddTimer(CTimer* timer)
 void CTimeGroup::RemoveTimer(CTimer* timer)
 {
     const std::size_t slot = timer->m_Slot;
-    if (slot >= m_Timers.size() || m_Timers[slot] != timer)
-        return;
+    if (slot >= m_Timers.size() || m_Timers[slot] != timer) return;
     m_Timers[slot] = m_Timers.back();
     m_Timers[slot]->m_Slot = static_cast<std::uint32_t>(slot);
     m_Timers.pop_back();
@@ -287,8 +253,7 @@ void CTimeGroup::AddChild(CTimeGroup* child)
 void CTimeGroup::RemoveChild(CTimeGroup* child)
 {
     const std::size_t slot = child->m_Slot;
-    if (slot >= m_Children.size() || m_Children[slot] != child)
-        return;
+    if (slot >= m_Children.size() || m_Children[slot] != child) return;
     m_Children[slot] = m_Children.back();
     m_Children[slot]->m_Slot = slot;
     m_Children.pop_back();
@@ -316,10 +281,8 @@ void CTimeSystem::Shutdown()
     // Made fresh in place: services that outlive this call keep handles to
     // the old tree, which stop resolving (serials are never reused).
     CTimeSystem& system = *g_TimeSystem;
-    while (!system.m_Groups.empty())
-        system.DestroyLiveGroup(system.m_Groups.begin()->first);
-    while (!system.m_Timers.empty())
-        system.DestroyLiveTimer(system.m_Timers.begin()->first);
+    while (!system.m_Groups.empty()) system.DestroyLiveGroup(system.m_Groups.begin()->first);
+    while (!system.m_Timers.empty()) system.DestroyLiveTimer(system.m_Timers.begin()->first);
     system.m_GroupsByName.clear();
     system.m_Source = CTimeSource(ClockFunction());
     system.m_Source.Start();
@@ -358,10 +321,8 @@ CTimeSystem::~CTimeSystem()
 {
     // Everything goes, the root and detached groups included; CTimerPtrs that
     // outlive this system are left empty.
-    while (!m_Groups.empty())
-        DestroyLiveGroup(m_Groups.begin()->first);
-    while (!m_Timers.empty())
-        DestroyLiveTimer(m_Timers.begin()->first);
+    while (!m_Groups.empty()) DestroyLiveGroup(m_Groups.begin()->first);
+    while (!m_Timers.empty()) DestroyLiveTimer(m_Timers.begin()->first);
     m_Root = nullptr;
 }
 
@@ -390,15 +351,11 @@ void CTimeSystem::Pause(bool pause)
     }
 }
 
-std::int32_t CTimeSystem::GetRootGroupTime() const
-{
-    return m_Root ? m_Root->GetTime() : 0;
-}
+std::int32_t CTimeSystem::GetRootGroupTime() const { return m_Root ? m_Root->GetTime() : 0; }
 
 CTimer* CTimeSystem::CreateTimer(CTimeGroup* group)
 {
-    if (!group)
-        group = m_Root;
+    if (!group) group = m_Root;
     VX_ASSERT(m_Groups.count(group) && "create timers in a live group of this time system");
     CTimer* timer = NewObject<CTimer>(m_TimerSlots, this, m_NextSerial++);
     m_Timers.emplace(timer, timer->m_Serial);
@@ -409,31 +366,26 @@ CTimer* CTimeSystem::CreateTimer(CTimeGroup* group)
 
 CTimeGroup* CTimeSystem::CreateGroup(std::string_view name, CTimeGroup* parent)
 {
-    if (!parent)
-        parent = m_Root; // null only while the root itself is created
+    if (!parent) parent = m_Root; // null only while the root itself is created
     VX_ASSERT((!parent || m_Groups.count(parent)) && "create groups under a live group of this time system");
     CTimeGroup* group = NewObject<CTimeGroup>(m_GroupSlots, this, m_NextSerial++, name);
     m_Groups.emplace(group, group->m_Serial);
-    if (!group->m_Name.IsEmpty())
-        m_GroupsByName[group->m_Name] = group;
+    if (!group->m_Name.IsEmpty()) m_GroupsByName[group->m_Name] = group;
     group->m_Parent = parent;
-    if (parent)
-        parent->AddChild(group);
+    if (parent) parent->AddChild(group);
     return group;
 }
 
 CTimer* CTimeSystem::Resolve(const CTimerHandle& handle) const
 {
-    if (handle.m_System != this)
-        return nullptr;
+    if (handle.m_System != this) return nullptr;
     const auto it = m_Timers.find(handle.m_Object);
     return it != m_Timers.end() && it->second == handle.m_Serial ? it->first : nullptr;
 }
 
 CTimeGroup* CTimeSystem::Resolve(const CTimeGroupHandle& handle) const
 {
-    if (handle.m_System != this)
-        return nullptr;
+    if (handle.m_System != this) return nullptr;
     const auto it = m_Groups.find(handle.m_Object);
     return it != m_Groups.end() && it->second == handle.m_Serial ? it->first : nullptr;
 }
@@ -457,21 +409,18 @@ void CTimeSystem::DestroyGroup(CTimeGroup* group) { DestroyGroup(HandleOf(group)
 
 void CTimeSystem::DestroyTimer(const CTimerHandle& timer)
 {
-    if (CTimer* live = Resolve(timer))
-        DestroyLiveTimer(live);
+    if (CTimer* live = Resolve(timer)) DestroyLiveTimer(live);
 }
 
 void CTimeSystem::DestroyGroup(const CTimeGroupHandle& group)
 {
     CTimeGroup* live = Resolve(group);
-    if (live && live != m_Root)
-        DestroyLiveGroup(live);
+    if (live && live != m_Root) DestroyLiveGroup(live);
 }
 
 CTimeGroup* CTimeSystem::FindGroup(std::string_view name) const
 {
-    if (name.empty())
-        return nullptr;
+    if (name.empty()) return nullptr;
     const auto it = m_GroupsByName.find(TimeGroupName(name));
     return it != m_GroupsByName.end() ? it->second : nullptr;
 }
@@ -485,10 +434,8 @@ void CTimeSystem::SetClock(ClockFunction clock)
 
 void CTimeSystem::DestroyLiveTimer(CTimer* timer)
 {
-    if (timer->m_Group)
-        timer->m_Group->RemoveTimer(timer);
-    if (timer->m_Holder)
-        timer->m_Holder->m_Timer = nullptr;
+    if (timer->m_Group) timer->m_Group->RemoveTimer(timer);
+    if (timer->m_Holder) timer->m_Holder->m_Timer = nullptr;
     m_Timers.erase(timer);
     DeleteObject(m_TimerSlots, timer);
 }
@@ -498,19 +445,14 @@ void CTimeSystem::DestroyLiveGroup(CTimeGroup* group)
     if (!group->m_Name.IsEmpty()) {
         // Only this group's own entry: a newer group of the same name keeps its.
         const auto it = m_GroupsByName.find(group->m_Name);
-        if (it != m_GroupsByName.end() && it->second == group)
-            m_GroupsByName.erase(it);
+        if (it != m_GroupsByName.end() && it->second == group) m_GroupsByName.erase(it);
     }
-    if (group->m_Parent)
-        group->m_Parent->RemoveChild(group);
+    if (group->m_Parent) group->m_Parent->RemoveChild(group);
     group->m_Parent = nullptr;
-    while (!group->m_Timers.empty())
-        DestroyLiveTimer(group->m_Timers.back());
-    while (!group->m_Children.empty())
-        DestroyLiveGroup(group->m_Children.back());
+    while (!group->m_Timers.empty()) DestroyLiveTimer(group->m_Timers.back());
+    while (!group->m_Children.empty()) DestroyLiveGroup(group->m_Children.back());
     m_Groups.erase(group);
-    if (group == m_Root)
-        m_Root = nullptr;
+    if (group == m_Root) m_Root = nullptr;
     DeleteObject(m_GroupSlots, group);
 }
 
@@ -519,17 +461,14 @@ void CTimeSystem::DestroyLiveGroup(CTimeGroup* group)
 void CTimerPtr::Attach(CTimer* timer)
 {
     m_Timer = timer;
-    if (!timer)
-        return;
-    if (timer->m_Holder && timer->m_Holder != this)
-        timer->m_Holder->m_Timer = nullptr;
+    if (!timer) return;
+    if (timer->m_Holder && timer->m_Holder != this) timer->m_Holder->m_Timer = nullptr;
     timer->m_Holder = this;
 }
 
 void CTimerPtr::Reset(CTimer* timer)
 {
-    if (timer == m_Timer)
-        return;
+    if (timer == m_Timer) return;
     if (m_Timer) {
         CTimer* old = m_Timer;
         m_Timer = nullptr;
@@ -541,11 +480,9 @@ void CTimerPtr::Reset(CTimer* timer)
 
 CTimerPtr& CTimerPtr::operator=(const CTimerPtr& other)
 {
-    if (&other == this)
-        return *this;
+    if (&other == this) return *this;
     Reset(nullptr);
-    if (other.m_Timer)
-        Attach(other.m_Timer->Clone(nullptr));
+    if (other.m_Timer) Attach(other.m_Timer->Clone(nullptr));
     return *this;
 }
 
@@ -553,19 +490,16 @@ CTimerPtr::CTimerPtr(CTimerPtr&& other) noexcept
 {
     CTimer* timer = other.m_Timer;
     other.m_Timer = nullptr;
-    if (timer)
-        timer->m_Holder = nullptr;
+    if (timer) timer->m_Holder = nullptr;
     Attach(timer);
 }
 
 CTimerPtr& CTimerPtr::operator=(CTimerPtr&& other) noexcept
 {
-    if (&other == this)
-        return *this;
+    if (&other == this) return *this;
     CTimer* timer = other.m_Timer;
     other.m_Timer = nullptr;
-    if (timer)
-        timer->m_Holder = nullptr;
+    if (timer) timer->m_Holder = nullptr;
     Reset(nullptr);
     Attach(timer);
     return *this;

@@ -50,8 +50,7 @@ inline std::int32_t WrapSub(std::int32_t a, std::int32_t b)
 }
 inline std::int32_t WrapMul(std::int32_t step, std::int8_t speed)
 {
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(static_cast<std::int64_t>(step) * speed));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(step) * speed));
 }
 // Fixed-size slots for the time system's objects, handed out last-freed first.
 // Free slots are poisoned for AddressSanitizer, so a stale pointer is still
@@ -149,7 +148,7 @@ private:
     CTimer(const CTimer&) = delete;
     CTimer& operator=(const CTimer&) = delete;
 
-    std::uint32_t m_Slot = 0;      // index in the group's timer list
+    std::uint32_t m_Slot = 0; // index in the group's timer list
     CTimeGroup* m_Group = nullptr;
     CTimeSystem* m_System;
     CTimerPtr* m_Holder = nullptr; // the owning CTimerPtr, cleared on destruction
@@ -187,10 +186,8 @@ public:
             m_LastDelta = time_detail::WrapMul(step, m_Speed);
             m_Time = time_detail::WrapAdd(m_Time, m_LastDelta);
         }
-        for (CTimer* timer : m_Timers)
-            timer->Advance(m_LastDelta);
-        for (CTimeGroup* child : m_Children)
-            child->Advance(m_LastDelta);
+        for (CTimer* timer : m_Timers) timer->Advance(m_LastDelta);
+        for (CTimeGroup* child : m_Children) child->Advance(m_LastDelta);
     }
 
     const TimeGroupName& GetName() const { return m_Name; }
@@ -209,7 +206,8 @@ private:
     friend class CTimer;
 
     CTimeGroup(CTimeSystem* system, std::uint64_t serial, std::string_view name)
-        : m_Name(name), m_System(system), m_Serial(serial) {}
+        : m_Name(name), m_System(system), m_Serial(serial)
+    {}
     ~CTimeGroup() = default;
     CTimeGroup(const CTimeGroup&) = delete;
     CTimeGroup& operator=(const CTimeGroup&) = delete;
@@ -250,7 +248,8 @@ public:
 private:
     friend class CTimeSystem;
     TTimeHandle(T* object, CTimeSystem* system, std::uint64_t serial)
-        : m_Object(object), m_System(system), m_Serial(serial) {}
+        : m_Object(object), m_System(system), m_Serial(serial)
+    {}
 
     T* m_Object = nullptr;
     CTimeSystem* m_System = nullptr;

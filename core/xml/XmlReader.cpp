@@ -75,8 +75,7 @@ int DigitValue(char c, bool hex)
 
 // Copies [p, end) into `buffer` with entities replaced; returns the length.
 // Output never exceeds input: every reference is longer than its character.
-std::size_t ReplaceEntities(const char* p, const char* end, bool utf8, bool terminate,
-                            std::vector<char>& buffer)
+std::size_t ReplaceEntities(const char* p, const char* end, bool utf8, bool terminate, std::vector<char>& buffer)
 {
     const std::size_t need = static_cast<std::size_t>(end - p) + (terminate ? 1 : 0);
     if (buffer.size() < need) buffer.resize(need);
@@ -139,8 +138,8 @@ bool Stop(const char* text, const char* at, const char* reason)
 {
     const std::size_t offset = static_cast<std::size_t>(at - text);
     if (t_SourceName)
-        CLog::Instance().Write("core", CLog::Error, "XML parse of \"%s\" stopped at byte %zu: %s", t_SourceName,
-                               offset, reason);
+        CLog::Instance().Write("core", CLog::Error, "XML parse of \"%s\" stopped at byte %zu: %s", t_SourceName, offset,
+                               reason);
     else
         CLog::Instance().Write("core", CLog::Error, "XML parse stopped at byte %zu: %s", offset, reason);
     return false;
@@ -152,11 +151,8 @@ CXmlSourceName::CXmlSourceName(const char* name) : m_Previous(t_SourceName) { t_
 
 CXmlSourceName::~CXmlSourceName() { t_SourceName = m_Previous; }
 
-bool ParseXml(const char* text, std::size_t length, void* userData,
-              XmlElementCallback onElementStart,
-              XmlAttributeCallback onAttribute,
-              XmlElementCallback onAttributesDone,
-              XmlElementCallback onElementEnd,
+bool ParseXml(const char* text, std::size_t length, void* userData, XmlElementCallback onElementStart,
+              XmlAttributeCallback onAttribute, XmlElementCallback onAttributesDone, XmlElementCallback onElementEnd,
               XmlTextCallback onText)
 {
     if (!text || length == 0) return false;
@@ -224,9 +220,12 @@ bool ParseXml(const char* text, std::size_t length, void* userData,
                 int brackets = 0;
                 const char* q = p;
                 for (; q < end; ++q) {
-                    if (*q == '[') ++brackets;
-                    else if (*q == ']') { if (brackets > 0) --brackets; }
-                    else if (*q == '>' && brackets == 0) break;
+                    if (*q == '[')
+                        ++brackets;
+                    else if (*q == ']') {
+                        if (brackets > 0) --brackets;
+                    } else if (*q == '>' && brackets == 0)
+                        break;
                 }
                 if (q == end) return Stop(text, lt, "unterminated declaration");
                 p = q + 1;

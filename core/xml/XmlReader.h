@@ -19,7 +19,7 @@ namespace vx::core {
 
 // One record per open element, indexed by depth (the root element has depth 0).
 struct XmlElement {
-    const char* name = nullptr;    // into the text
+    const char* name = nullptr; // into the text
     std::size_t nameLength = 0;
     // Belong to the callbacks (per-element state such as the group they built);
     // the reader never reads them and zeroes them when an element starts.
@@ -46,8 +46,8 @@ using XmlElementCallback = void (*)(void* userData, XmlElement* stack, int depth
 // the reader's buffer, which the next replacement overwrites (or moves): copy
 // what you keep. utf8 is true when the declaration names UTF-8; the bytes are
 // passed through unchanged either way.
-using XmlAttributeCallback = void (*)(void* userData, XmlElement* stack, int depth,
-                                      std::string_view name, std::string_view value, bool utf8);
+using XmlAttributeCallback = void (*)(void* userData, XmlElement* stack, int depth, std::string_view name,
+                                      std::string_view value, bool utf8);
 // Called at the closing tag of an element that has text and no child element;
 // during the call stack[depth].text/textLength hold the text with its entities
 // replaced (zero-terminated when replaced), afterwards the raw span again.
@@ -65,11 +65,8 @@ using XmlTextCallback = void (*)(void* userData, XmlElement* stack, int depth, b
 // a closing tag without an open element, more than kXmlMaxOpenElements nested
 // elements, elements still open at the end, no element at all); the callbacks
 // have then seen what came before. Reentrant: all state lives in the call.
-bool ParseXml(const char* text, std::size_t length, void* userData,
-              XmlElementCallback onElementStart,
-              XmlAttributeCallback onAttribute,
-              XmlElementCallback onAttributesDone,
-              XmlElementCallback onElementEnd,
+bool ParseXml(const char* text, std::size_t length, void* userData, XmlElementCallback onElementStart,
+              XmlAttributeCallback onAttribute, XmlElementCallback onAttributesDone, XmlElementCallback onElementEnd,
               XmlTextCallback onText);
 
 // Names the file that the parses of this thread read while the object lives,

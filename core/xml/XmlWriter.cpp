@@ -56,10 +56,7 @@ void CXmlWriter::WriteEscaped(std::u16string_view text)
     Write(escaped);
 }
 
-std::size_t CXmlWriter::Size() const
-{
-    return m_Chunks.empty() ? 0 : (m_Chunks.size() - 1) * kChunkSize + m_Used;
-}
+std::size_t CXmlWriter::Size() const { return m_Chunks.empty() ? 0 : (m_Chunks.size() - 1) * kChunkSize + m_Used; }
 
 bool CXmlWriter::GetBuffer(std::unique_ptr<char[]>& data, std::size_t& size) const
 {
@@ -138,8 +135,7 @@ bool CXmlElementWriter::CanWriteAttribute(std::string_view name) const
 {
     if (!m_HasContent && !m_Closed) return true;
     CLog::Instance().Write("xmlwriter", CLog::Error, "Attribute \"%.*s\" after the start tag of \"%.*s\" was closed",
-                           static_cast<int>(name.size()), name.data(), static_cast<int>(m_Name.size()),
-                           m_Name.data());
+                           static_cast<int>(name.size()), name.data(), static_cast<int>(m_Name.size()), m_Name.data());
     return false;
 }
 

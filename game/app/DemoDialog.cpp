@@ -44,11 +44,10 @@ CDemoDialog::CDemoDialog(std::int32_t music) : m_Music(music)
     const vx::core::CSettingsGroupPtr templates = settings.GetChild(vx::core::SettingsKey("GUITemplates"));
     const vx::core::CSettingsGroupPtr gui = settings.GetChild(vx::core::SettingsKey("GUI"));
     const vx::core::CSettingsGroupPtr node =
-        gui ? gui->GetChildWithValue(vx::core::SettingsKey("window"), vx::core::SettingsKey("id"), kWindowId)
-            : nullptr;
+        gui ? gui->GetChildWithValue(vx::core::SettingsKey("window"), vx::core::SettingsKey("id"), kWindowId) : nullptr;
     if (!templates || !node) {
-        vx::core::CLog::Instance().Write(kChannel, vx::core::CLog::Warning, "demo: no window \"%s\" in %s",
-                                         kWindowId, kGuiFile);
+        vx::core::CLog::Instance().Write(kChannel, vx::core::CLog::Warning, "demo: no window \"%s\" in %s", kWindowId,
+                                         kGuiFile);
         return;
     }
     Load(*node, *templates);

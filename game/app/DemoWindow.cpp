@@ -22,8 +22,10 @@ const vx::graphics::CFont* FindFont(const char* id)
 } // namespace
 
 CDemoWindow::CDemoWindow()
-    : CBaseWindow("demo"), m_Background(vx::graphics::CTextureManager::Instance().GetTexture(kBackground)),
-      m_TextFont(FindFont(kTextFont)), m_TitleFont(FindFont(kTitleFont))
+    : CBaseWindow("demo"),
+      m_Background(vx::graphics::CTextureManager::Instance().GetTexture(kBackground)),
+      m_TextFont(FindFont(kTextFont)),
+      m_TitleFont(FindFont(kTitleFont))
 {
     if (!m_Background.GetTexture())
         vx::core::CLog::Instance().Write(kChannel, vx::core::CLog::Warning, "demo window: no picture \"%s\"",
@@ -37,12 +39,11 @@ void CDemoWindow::Draw(vx::graphics::CRenderer& r)
 {
     const vx::misc::IntVector design = r.GetSourceSize();
     if (m_Background.GetTexture())
-        m_Background.DrawInRect(r, vx::misc::FloatRect(0.0f, 0.0f, static_cast<float>(design.X),
-                                                       static_cast<float>(design.Y)));
+        m_Background.DrawInRect(
+            r, vx::misc::FloatRect(0.0f, 0.0f, static_cast<float>(design.X), static_cast<float>(design.Y)));
     const vx::misc::Color white(0xFFFFFFFFu);
     const vx::misc::Color none(0u);
-    if (m_TitleFont)
-        r.DrawText(m_TitleFont, m_Title, kTitleRect, kTitleFlags, 0, white, none, white, none, -1, -1);
+    if (m_TitleFont) r.DrawText(m_TitleFont, m_Title, kTitleRect, kTitleFlags, 0, white, none, white, none, -1, -1);
     if (m_TextFont) r.DrawText(m_TextFont, m_Text, kTextRect, kTextFlags, 0, white, none, white, none, -1, -1);
     // The controls window over the scene.
     CBaseWindow::Draw(r);

@@ -2,17 +2,17 @@
 // The main window of the demo until the main menu arrives: the demo scene over
 // the whole design frame, the game's title and a line of text in the demo
 // fonts. The cursor and the letter-box bars are the frame's.
-#include "gui/Window.h"
 #include "core/math/Rect.h"
 #include "graphics/image/Image.h"
 #include "graphics/text/TextLayout.h"
+#include "gui/Window.h"
 
 #include <cstdint>
 #include <string>
 
 namespace vx::graphics {
 class CFont;
-}
+} // namespace vx::graphics
 
 namespace game {
 

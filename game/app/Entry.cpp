@@ -1,11 +1,11 @@
 #include "core/Version.h"
 #include "core/diag/CrashHandler.h"
 #include "core/diag/MessageBox.h"
-#include "game/app/Version.h"
-#include "platform/FileSystem.h"
-#include "game/app/MinimalApplication.h"
 #include "core/text/Utf.h"
 #include "frame/InputReplay.h"
+#include "game/app/MinimalApplication.h"
+#include "game/app/Version.h"
+#include "platform/FileSystem.h"
 #include "scene/Version.h"
 
 #include <cstring>

@@ -1,5 +1,8 @@
 #include "game/app/MinimalApplication.h"
 
+#include "anim/ClipTable.h"
+#include "anim/ParticleSystem.h"
+#include "anim/ParticleTable.h"
 #include "core/files/Path.h"
 #include "core/log/Log.h"
 #include "core/resources/Declaration.h"
@@ -12,9 +15,6 @@
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
 #include "platform/WindowMessages.h"
-#include "anim/ClipTable.h"
-#include "anim/ParticleSystem.h"
-#include "anim/ParticleTable.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundTable.h"
 
@@ -38,8 +38,10 @@ bool CMinimalApplication::Init()
     GetRenderer().SetSourceSize(1920, 1080);
     SetFrameRate(60);
     if (!CApplication::Init()) return false;
-    if (ReadStoredScreenMode() == kFullscreenMode) SetScreenMode(true, true, 0, 0);
-    else SetScreenMode(false, true, 1920, 1080);
+    if (ReadStoredScreenMode() == kFullscreenMode)
+        SetScreenMode(true, true, 0, 0);
+    else
+        SetScreenMode(false, true, 1920, 1080);
     LoadResources();
     PrepareCursors();
     const vx::gui::WindowPtr scene(new CDemoWindow);

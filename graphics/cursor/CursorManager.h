@@ -63,7 +63,8 @@ struct CCursorEntry {
 
     CCursorEntry() = default;
     CCursorEntry(std::int32_t id, const char* picture, std::uint32_t systemCursor, const char* windowsPicture = "")
-        : Id(id), Picture(picture), WindowsPicture(windowsPicture), Description(systemCursor) {}
+        : Id(id), Picture(picture), WindowsPicture(windowsPicture), Description(systemCursor)
+    {}
 };
 
 class CCursorManager {

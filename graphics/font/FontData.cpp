@@ -48,8 +48,7 @@ const FontData* CheckFontData(const void* data, std::size_t size, std::string* r
             return Refuse(reason, "kerning pairs lie outside the block");
         const FontKerningPair* pairs = header->GetPairs(g);
         for (std::uint64_t k = 1; k < count; ++k)
-            if (pairs[k].Previous() <= pairs[k - 1].Previous())
-                return Refuse(reason, "kerning pairs are not sorted");
+            if (pairs[k].Previous() <= pairs[k - 1].Previous()) return Refuse(reason, "kerning pairs are not sorted");
     }
     return header;
 }
@@ -85,11 +84,9 @@ int MatchKeyword(std::string_view name, const std::string_view (&keywords)[N])
 enum EElement : std::uintptr_t { kOther = 0, kFont = 1, kChar = 2, kPair = 3 };
 constexpr std::string_view kElements[] = {"Font", "Char", "Pair"};
 
-enum EFontAttribute {
-    kPadding, kSpace, kPixHeight, kBaseline, kSymbolGap, kLineGap, kKernPairs, kKernData, kVersion
-};
-constexpr std::string_view kFontAttributes[] = {"Padding",   "Space",   "PixHeight", "Baseline", "SymbolGap",
-                                                 "LineGap",   "KernPairs", "KernData", "Version"};
+enum EFontAttribute { kPadding, kSpace, kPixHeight, kBaseline, kSymbolGap, kLineGap, kKernPairs, kKernData, kVersion };
+constexpr std::string_view kFontAttributes[] = {"Padding", "Space",     "PixHeight", "Baseline", "SymbolGap",
+                                                "LineGap", "KernPairs", "KernData",  "Version"};
 enum ECharAttribute { kRect, kWidth, kCode, kTopOffset };
 constexpr std::string_view kCharAttributes[] = {"Rect", "Width", "Code", "TopOffset"};
 enum EPairAttribute { kChars, kValue };
@@ -181,9 +178,7 @@ void OnFontAttribute(ParseState& s, int attribute, std::string_view value)
         break;
     }
     case kSpace: s.space = ParseInt(value); break;
-    case kPixHeight:
-        s.pixelHeight = Wrap32(std::int64_t(ParseInt(value)) - s.padTop - s.padBottom);
-        break;
+    case kPixHeight: s.pixelHeight = Wrap32(std::int64_t(ParseInt(value)) - s.padTop - s.padBottom); break;
     case kBaseline: s.baseline = Wrap32(std::int64_t(s.pixelHeight) - ParseInt(value)); break;
     case kSymbolGap: s.symbolGap = ParseInt(value); break;
     case kLineGap: s.lineGap = ParseInt(value); break;
@@ -227,16 +222,16 @@ void OnPairAttribute(ParseState& s, int attribute, std::string_view value)
     }
 }
 
-void OnAttribute(void* user, vx::core::XmlElement* stack, int depth, std::string_view name,
-                 std::string_view value, bool)
+void OnAttribute(void* user, vx::core::XmlElement* stack, int depth, std::string_view name, std::string_view value,
+                 bool)
 {
     auto& s = *static_cast<ParseState*>(user);
     const std::uintptr_t kind = stack[depth].user[0];
     if (kind == kOther) return;
     if (value.size() > kFontMaxValueLength) {
         CLog::Instance().Write(kFontLogChannel, CLog::Warning,
-                               "Font description '%s': a value of %zu bytes is too long and is ignored",
-                               s.sourceName, value.size());
+                               "Font description '%s': a value of %zu bytes is too long and is ignored", s.sourceName,
+                               value.size());
         return;
     }
     if (kind == kFont) {
@@ -273,8 +268,8 @@ bool BuildFontData(const char* text, std::size_t length, int surfaceWidth, int s
     block.clear();
     ParseState s;
     s.sourceName = sourceName ? sourceName : "";
-    const bool parsed = vx::core::ParseXml(text, length, &s, OnElementStart, OnAttribute, nullptr, OnElementEnd,
-                                           nullptr);
+    const bool parsed =
+        vx::core::ParseXml(text, length, &s, OnElementStart, OnAttribute, nullptr, OnElementEnd, nullptr);
     if (!s.sawElement) {
         CLog::Instance().Write(kFontLogChannel, CLog::Error, "Font description '%s' is not an XML document",
                                s.sourceName);

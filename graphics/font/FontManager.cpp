@@ -56,8 +56,7 @@ bool CFontManager::ReadBinaryCache(const std::string& path)
     std::string reason;
     const graphics::FontData* data = graphics::CheckFontData(block, size, &reason);
     if (!data) {
-        CLog::Instance().Write(kFontLogChannel, CLog::Warning, "'%s' is refused: %s", binary.c_str(),
-                               reason.c_str());
+        CLog::Instance().Write(kFontLogChannel, CLog::Warning, "'%s' is refused: %s", binary.c_str(), reason.c_str());
         vx::diag::ShowFormattedMessage("Error", "'%s' has wrong format version or is corrupted.", binary.c_str());
         pack.Release(block);
         return false;
@@ -105,8 +104,8 @@ bool CFontManager::LoadFont(const FontDeclaration& declaration, CFont& font)
         return false;
     }
     std::vector<unsigned char> bytes;
-    const bool built = graphics::BuildFontData(static_cast<const char*>(text), size, width, height, bytes,
-                                               path.c_str());
+    const bool built =
+        graphics::BuildFontData(static_cast<const char*>(text), size, width, height, bytes, path.c_str());
     pack.Release(text);
     if (!built) return false;
 

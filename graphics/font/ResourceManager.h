@@ -18,7 +18,10 @@ struct DeclarationIdLess {
     static std::string_view View(const vx::misc::CInternedString& id) { return id.ToView(); }
     static std::string_view View(std::string_view id) { return id; }
     template <typename A, typename B>
-    bool operator()(const A& a, const B& b) const { return View(a) < View(b); }
+    bool operator()(const A& a, const B& b) const
+    {
+        return View(a) < View(b);
+    }
 };
 
 template <typename TResource, typename TDeclaration>
@@ -55,8 +58,7 @@ public:
                 LoadResource(declaration, stored->second);
             } else {
                 TResource resource;
-                if (LoadResource(declaration, resource))
-                    m_Resources.insert_or_assign(declaration.GetId(), resource);
+                if (LoadResource(declaration, resource)) m_Resources.insert_or_assign(declaration.GetId(), resource);
             }
             if (counter) ++*counter;
         }

@@ -46,11 +46,15 @@ CImage::CImage(CTexture* texture) : m_Texture(texture) { ResetAnimation(); }
 CImage CImage::CImageFromName(const char* name) { return CImage(LookUp(name)); }
 
 CImage::CImage(const CImage& other)
-    : m_Timer(other.m_Timer), m_Texture(other.m_Texture), m_Rect(other.m_Rect),
+    : m_Timer(other.m_Timer),
+      m_Texture(other.m_Texture),
+      m_Rect(other.m_Rect),
       m_SourceRect(other.m_SourceRect ? std::make_unique<CShortRect>(*other.m_SourceRect) : nullptr),
-      m_Matrix(other.m_Matrix), m_Scale(other.m_Scale), m_Color(other.m_Color), m_Flags(other.m_Flags)
-{
-}
+      m_Matrix(other.m_Matrix),
+      m_Scale(other.m_Scale),
+      m_Color(other.m_Color),
+      m_Flags(other.m_Flags)
+{}
 
 CImage& CImage::operator=(const CImage& other)
 {
@@ -58,9 +62,12 @@ CImage& CImage::operator=(const CImage& other)
     m_Timer = other.m_Timer;
     m_Texture = other.m_Texture;
     m_Rect = other.m_Rect;
-    if (!other.m_SourceRect) m_SourceRect.reset();
-    else if (m_SourceRect) *m_SourceRect = *other.m_SourceRect;
-    else m_SourceRect = std::make_unique<CShortRect>(*other.m_SourceRect);
+    if (!other.m_SourceRect)
+        m_SourceRect.reset();
+    else if (m_SourceRect)
+        *m_SourceRect = *other.m_SourceRect;
+    else
+        m_SourceRect = std::make_unique<CShortRect>(*other.m_SourceRect);
     m_Matrix = other.m_Matrix;
     m_Scale = other.m_Scale;
     m_Color = other.m_Color;
@@ -89,8 +96,10 @@ void CImage::ResetAnimation()
 void CImage::SetTexture(CTexture* texture, bool reset)
 {
     m_Texture = texture;
-    if (reset) ResetAnimation();
-    else if (IsAnimated() && !m_Timer) m_Timer.Reset(core::CTimeSystem::Instance().CreateTimer());
+    if (reset)
+        ResetAnimation();
+    else if (IsAnimated() && !m_Timer)
+        m_Timer.Reset(core::CTimeSystem::Instance().CreateTimer());
 }
 
 void CImage::SetTextureByName(const char* name, bool reset) { SetTexture(LookUp(name), reset); }
@@ -111,8 +120,10 @@ void CImage::SetSourceRect(int x, int y, int width, int height)
         return;
     }
     const CShortRect r = CShortRect::FromIntRect(misc::IntRect(x, y, width, height));
-    if (m_SourceRect) *m_SourceRect = r;
-    else m_SourceRect = std::make_unique<CShortRect>(r);
+    if (m_SourceRect)
+        *m_SourceRect = r;
+    else
+        m_SourceRect = std::make_unique<CShortRect>(r);
 }
 
 CShortRect CImage::GetSourceRect() const
@@ -183,11 +194,14 @@ void CImage::DrawImpl(CRenderer& renderer, const FloatRect& rect, const FloatMat
     if (r.Width == 0.0f || r.Height == 0.0f) return;
     renderer.PushTransform();
     renderer.MultiplyTransform(matrix);
-    if (m_Flags & kPixelSnap) r = FloatRect(std::trunc(r.X), std::trunc(r.Y), std::trunc(r.Width), std::trunc(r.Height));
+    if (m_Flags & kPixelSnap)
+        r = FloatRect(std::trunc(r.X), std::trunc(r.Y), std::trunc(r.Width), std::trunc(r.Height));
     const bool nineSlice = (m_Flags & kNineSlice) != 0;
     if (m_SourceRect) {
-        if (nineSlice) renderer.DrawRegionNineSlice(m_Texture, r, *m_SourceRect, m_Color);
-        else renderer.DrawRegion(m_Texture, r, *m_SourceRect, m_Color);
+        if (nineSlice)
+            renderer.DrawRegionNineSlice(m_Texture, r, *m_SourceRect, m_Color);
+        else
+            renderer.DrawRegion(m_Texture, r, *m_SourceRect, m_Color);
     } else {
         UvRect uv;
         if (m_Texture->IsAnimated()) {
@@ -197,8 +211,10 @@ void CImage::DrawImpl(CRenderer& renderer, const FloatRect& rect, const FloatMat
         } else {
             uv = m_Texture->GetFirstPartRect();
         }
-        if (nineSlice) renderer.DrawTextureNineSlice(m_Texture, r, uv, m_Color);
-        else renderer.DrawTextureRect(m_Texture, r, uv, m_Color);
+        if (nineSlice)
+            renderer.DrawTextureNineSlice(m_Texture, r, uv, m_Color);
+        else
+            renderer.DrawTextureRect(m_Texture, r, uv, m_Color);
     }
     renderer.PopTransform();
 }

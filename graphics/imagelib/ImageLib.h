@@ -13,8 +13,7 @@
 
 namespace vx::misc::imagelib {
 
-static_assert(std::endian::native == std::endian::little,
-              "pixels are stored as little-endian 0xAARRGGBB words");
+static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian 0xAARRGGBB words");
 
 // The largest picture any decoder accepts in either dimension. Anything larger
 // is refused before a pixel block is allocated.
@@ -91,8 +90,7 @@ public:
     CImageDecoder(const CImageDecoder&) = delete;
     CImageDecoder& operator=(const CImageDecoder&) = delete;
 
-    virtual bool ReadSizeFromMemory(const void* data, std::uint32_t size, std::uint32_t& width,
-                                    std::uint32_t& height);
+    virtual bool ReadSizeFromMemory(const void* data, std::uint32_t size, std::uint32_t& width, std::uint32_t& height);
     // The file through the file source; false when it is missing.
     virtual bool ReadSize(const char* path, std::uint32_t& width, std::uint32_t& height);
     virtual bool DecodeFromMemory(const void* data, std::uint32_t size, CImageBuffer& image);
@@ -124,7 +122,6 @@ bool DecodeImageFile(const char* path, CImageBuffer& image);
 // mean of its source block. False (nothing written) when a dimension is 0 or
 // the destination is larger than the source in either dimension.
 bool DownscaleImage(const std::uint32_t* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-                    std::uint32_t* destination, std::uint32_t destinationWidth,
-                    std::uint32_t destinationHeight);
+                    std::uint32_t* destination, std::uint32_t destinationWidth, std::uint32_t destinationHeight);
 
 } // namespace vx::misc::imagelib

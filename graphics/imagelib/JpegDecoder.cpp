@@ -4,14 +4,14 @@
 #include "core/log/Log.h"
 #include "platform/FileSystem.h"
 
-#include <cstdarg>
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <new>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #if !defined(JCS_EXTENSIONS)
 #error "libjpeg with the BGRA output extension (libjpeg-turbo) is required"
@@ -156,8 +156,8 @@ bool JpegReadPixels(JpegSession& s, std::uint8_t* pixels, std::size_t stride)
         const JDIMENSION first = s.cinfo.output_scanline;
         const JDIMENSION count = height - first < kRowBatch ? height - first : kRowBatch;
         for (JDIMENSION k = 0; k < count; ++k) rows[k] = pixels + (first + k) * stride;
-        if (jpeg_read_scanlines(&s.cinfo, rows, count) == 0) JpegFail(reinterpret_cast<j_common_ptr>(&s.cinfo),
-                                                                      "no scanline was decoded");
+        if (jpeg_read_scanlines(&s.cinfo, rows, count) == 0)
+            JpegFail(reinterpret_cast<j_common_ptr>(&s.cinfo), "no scanline was decoded");
     }
     jpeg_finish_decompress(&s.cinfo);
     return true;
@@ -232,8 +232,7 @@ bool DecodeJpeg(JpegSession& s, const std::uint8_t* data, std::uint32_t size, CI
 
 } // namespace
 
-bool CJPEGDecoder::ReadSizeFromMemory(const void* data, std::uint32_t size, std::uint32_t& width,
-                                      std::uint32_t& height)
+bool CJPEGDecoder::ReadSizeFromMemory(const void* data, std::uint32_t size, std::uint32_t& width, std::uint32_t& height)
 {
     SetData(data, size);
     JpegSession s;

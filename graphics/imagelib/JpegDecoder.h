@@ -7,8 +7,7 @@ namespace vx::misc::imagelib {
 
 class CJPEGDecoder : public CImageDecoder {
 public:
-    bool ReadSizeFromMemory(const void* data, std::uint32_t size, std::uint32_t& width,
-                            std::uint32_t& height) override;
+    bool ReadSizeFromMemory(const void* data, std::uint32_t size, std::uint32_t& width, std::uint32_t& height) override;
     // A truncated file decodes what it holds: the missing end reads as an
     // end-of-image marker and libjpeg fills the rest. An empty file fails.
     bool DecodeFromMemory(const void* data, std::uint32_t size, CImageBuffer& image) override;
@@ -16,7 +15,7 @@ public:
 
 // Writes 32-bit pixels (alpha dropped) as a baseline JPEG file; quality above
 // 100 counts as 100. False when the file cannot be written or libjpeg fails.
-bool WriteJpegFile(const char16_t* path, const std::uint32_t* pixels, std::uint32_t width,
-                   std::uint32_t height, int quality);
+bool WriteJpegFile(const char16_t* path, const std::uint32_t* pixels, std::uint32_t width, std::uint32_t height,
+                   int quality);
 
 } // namespace vx::misc::imagelib

@@ -4,8 +4,8 @@
 
 #include <png.h>
 
-#include <cstdarg>
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdio>
 #include <new>
 
@@ -94,8 +94,7 @@ bool PngSetTransforms(PngSession& s, const PngHeader& h, int& passes, std::size_
     if (setjmp(png_jmpbuf(s.png))) return false;
     if (h.bitDepth == 16) png_set_strip_16(s.png);
     png_set_expand(s.png);
-    if (h.colorType == PNG_COLOR_TYPE_GRAY || h.colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(s.png);
+    if (h.colorType == PNG_COLOR_TYPE_GRAY || h.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(s.png);
     png_set_filler(s.png, 0xFF, PNG_FILLER_AFTER);
     png_set_bgr(s.png);
     passes = png_set_interlace_handling(s.png);
@@ -162,8 +161,7 @@ bool DecodePng(PngSession& s, std::uint32_t size, CImageBuffer& image)
     // anything is allocated for them.
     const std::uint64_t rawRow = 1 + (std::uint64_t(h.width) * h.channels * h.bitDepth + 7) / 8;
     if (rawRow * h.height > std::uint64_t(size) * kMaxDeflateRatio + 4096) {
-        StoreMessage(s, "%u bytes cannot hold a %ux%u picture", unsigned(size), unsigned(h.width),
-                     unsigned(h.height));
+        StoreMessage(s, "%u bytes cannot hold a %ux%u picture", unsigned(size), unsigned(h.width), unsigned(h.height));
         return false;
     }
     int passes = 1;
@@ -191,8 +189,7 @@ bool DecodePng(PngSession& s, std::uint32_t size, CImageBuffer& image)
 
 const char* CPNGDecoder::LibraryVersion() { return png_get_libpng_ver(nullptr); }
 
-bool CPNGDecoder::ReadSizeFromMemory(const void* data, std::uint32_t size, std::uint32_t& width,
-                                     std::uint32_t& height)
+bool CPNGDecoder::ReadSizeFromMemory(const void* data, std::uint32_t size, std::uint32_t& width, std::uint32_t& height)
 {
     SetData(data, size);
     PngSession s{this, m_Error, sizeof m_Error};

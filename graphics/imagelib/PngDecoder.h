@@ -8,8 +8,7 @@ namespace vx::misc::imagelib {
 
 class CPNGDecoder : public CImageDecoder {
 public:
-    bool ReadSizeFromMemory(const void* data, std::uint32_t size, std::uint32_t& width,
-                            std::uint32_t& height) override;
+    bool ReadSizeFromMemory(const void* data, std::uint32_t size, std::uint32_t& width, std::uint32_t& height) override;
     bool DecodeFromMemory(const void* data, std::uint32_t size, CImageBuffer& image) override;
 
     // The version of the libpng the program runs with.

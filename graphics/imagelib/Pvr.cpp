@@ -20,8 +20,7 @@ using core::CLog;
 // One zero byte of an LZO1X stream extends a run by 255 bytes at most, so a
 // stream cannot unpack to more than this many times its size.
 constexpr std::uint64_t kMaxLzoRatio = 256;
-constexpr std::uint64_t kMaxPvrFileBytes =
-    kPvrHeaderSize + std::uint64_t(kMaxImageDimension) * kMaxImageDimension * 4;
+constexpr std::uint64_t kMaxPvrFileBytes = kPvrHeaderSize + std::uint64_t(kMaxImageDimension) * kMaxImageDimension * 4;
 
 alignas(16) std::uint8_t g_UnpackBuffer[kPvrUnpackBufferSize];
 
@@ -60,11 +59,19 @@ bool IsBlockFormat(std::uint8_t format) { return format >= 8 && format <= 15; }
 std::uint32_t BitsPerPixel(std::uint8_t format)
 {
     switch (format) {
-    case 1: case 2: return 32;
-    case 3: case 4: case 5: case 6: case 7: return 16;
-    case 8: case 10: case 11: return 4;
+    case 1:
+    case 2: return 32;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7: return 16;
+    case 8:
+    case 10:
+    case 11: return 4;
     case 9: return 2;
-    case 13: case 15: return 8;
+    case 13:
+    case 15: return 8;
     default: return 0;
     }
 }
@@ -100,9 +107,11 @@ std::uint64_t PvrLevelBytes(std::uint8_t format, std::uint32_t width, std::uint3
         return (w < 8 ? 8 : w) * (h < 8 ? 8 : h) * 4 / 8;
     case 9: // PVRTC 2 bits: 8x4 blocks, at least 2x2 of them
         return (w < 16 ? 16 : w) * (h < 8 ? 8 : h) * 2 / 8;
-    case 10: case 11: // 8-byte 4x4 blocks
+    case 10:
+    case 11: // 8-byte 4x4 blocks
         return ((w + 3) / 4) * ((h + 3) / 4) * 8;
-    case 13: case 15: // 16-byte 4x4 blocks
+    case 13:
+    case 15: // 16-byte 4x4 blocks
         return ((w + 3) / 4) * ((h + 3) / 4) * 16;
     default: {
         const std::uint32_t bits = BitsPerPixel(format);
@@ -237,8 +246,7 @@ bool CPvrImage::Load(const char* path)
 bool CPvrImage::IsInSharedBuffer() const
 {
     const std::less_equal<const std::uint8_t*> notAfter;
-    return m_Pixels && notAfter(g_UnpackBuffer, m_Pixels) &&
-           !notAfter(g_UnpackBuffer + kPvrUnpackBufferSize, m_Pixels);
+    return m_Pixels && notAfter(g_UnpackBuffer, m_Pixels) && !notAfter(g_UnpackBuffer + kPvrUnpackBufferSize, m_Pixels);
 }
 
 bool ReadPvrInfo(const char* path, std::uint32_t* width, std::uint32_t* height, std::uint8_t* format)

@@ -32,10 +32,7 @@ const FontGlyph kEmptyGlyph{};
 
 // Font metrics and symbol gaps come from files; positions are summed wide and
 // narrowed only where a module sees them.
-int ClampInt(long long v)
-{
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
+int ClampInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 bool Present(const Color* c) { return c && c->ToArgb() != 0; }
 
@@ -45,8 +42,8 @@ bool IsTextWhitespace(char16_t c)
 {
     if (c == 0x20 || (c >= 0x09 && c <= 0x0D)) return true;
     if (c < 0x85) return false;
-    return c == 0x85 || c == 0x1680 || (c >= 0x2000 && c <= 0x2006) || (c >= 0x2008 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x205F || c == 0x3000;
+    return c == 0x85 || c == 0x1680 || (c >= 0x2000 && c <= 0x2006) || (c >= 0x2008 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x205F || c == 0x3000;
 }
 
 // ---- Module base ----
@@ -135,8 +132,7 @@ bool CTextRender::WalkModuleSelectionRender::Glyph(LayoutState& state, const Gly
     const float left = static_cast<float>(state.Rect.X) + static_cast<float>(info.X);
     const float advance = static_cast<float>(info.Glyph->Advance());
     if (!Open) {
-        Run = FloatRect(left, static_cast<float>(state.Rect.Y) + static_cast<float>(info.Y), advance,
-                        state.CellHeight);
+        Run = FloatRect(left, static_cast<float>(state.Rect.Y) + static_cast<float>(info.Y), advance, state.CellHeight);
         Open = true;
     } else {
         Run.Width = left + advance - Run.X;
@@ -273,8 +269,7 @@ void CTextRender::AddModule(WalkModule* module)
     if (m_ModuleCount < kMaxModules) m_Modules[m_ModuleCount++] = module;
 }
 
-int CTextRender::BreakLine(const LayoutState& state, int start, int end, int& width, int& consumed,
-                           int& whitespace)
+int CTextRender::BreakLine(const LayoutState& state, int start, int end, int& width, int& consumed, int& whitespace)
 {
     const CFont& font = *state.Font;
     const long long gap = font.GetSymbolGap();
@@ -372,8 +367,10 @@ void CTextRender::Walk(bool glyphSteps)
         if (justify && whitespace > 2)
             justifyGap = std::max<long long>(0, (s.Rect.Width - static_cast<long long>(width)) / (whitespace - 1));
         long long x = 0;
-        if (s.Flags & kTextAlignCenter) x = (s.Rect.Width - static_cast<long long>(width)) / 2;
-        else if (s.Flags & kTextAlignRight) x = s.Rect.Width - static_cast<long long>(width);
+        if (s.Flags & kTextAlignCenter)
+            x = (s.Rect.Width - static_cast<long long>(width)) / 2;
+        else if (s.Flags & kTextAlignRight)
+            x = s.Rect.Width - static_cast<long long>(width);
         if (x < 0) x = 0;
         each([&](WalkModule& m) { return m.LinePlaced(s, line, lineY, ClampInt(x), width); });
 
@@ -490,9 +487,8 @@ bool CTextRender::GetCharRect(const CFont* font, const char16_t* text, const Int
     return !(out == IntRect());
 }
 
-bool CTextRender::HitTest(const CFont* font, const char16_t* text, const IntRect& rect, std::uint32_t flags,
-                          int length, const IntVector& point, bool exactOnly, int& index, bool& leftHalf,
-                          bool& upperHalf)
+bool CTextRender::HitTest(const CFont* font, const char16_t* text, const IntRect& rect, std::uint32_t flags, int length,
+                          const IntVector& point, bool exactOnly, int& index, bool& leftHalf, bool& upperHalf)
 {
     index = -1;
     leftHalf = false;
@@ -539,8 +535,7 @@ bool CTextRender::GetCharRect(const CFont* font, std::u16string_view text, const
 bool CTextRender::HitTest(const CFont* font, std::u16string_view text, const IntRect& rect, std::uint32_t flags,
                           const IntVector& point, bool exactOnly, int& index, bool& leftHalf, bool& upperHalf)
 {
-    return HitTest(font, ViewText(text), rect, flags, ViewLength(text), point, exactOnly, index, leftHalf,
-                   upperHalf);
+    return HitTest(font, ViewText(text), rect, flags, ViewLength(text), point, exactOnly, index, leftHalf, upperHalf);
 }
 
 bool CTextRender::MeasureText(const CFont* font, std::u16string_view text, const IntRect& rect, std::uint32_t flags,

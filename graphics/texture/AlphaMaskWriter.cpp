@@ -123,12 +123,12 @@ std::vector<std::uint16_t> EncodeAlphaRuns(const std::uint8_t* opaque, std::uint
     return runs;
 }
 
-bool MakeAlphaMaskRecord(const std::string& id, std::uint32_t width, std::uint32_t height,
-                         const std::uint8_t* opaque, AlphaMaskRecord& record, std::string* error)
+bool MakeAlphaMaskRecord(const std::string& id, std::uint32_t width, std::uint32_t height, const std::uint8_t* opaque,
+                         AlphaMaskRecord& record, std::string* error)
 {
     if (width > 0xFFFF || height > 0xFFFF) {
-        SetError(error, core::Format("\"%s\" is %ux%u pixels; a mask holds at most 65535 in each direction",
-                                     id.c_str(), width, height));
+        SetError(error, core::Format("\"%s\" is %ux%u pixels; a mask holds at most 65535 in each direction", id.c_str(),
+                                     width, height));
         return false;
     }
     record = AlphaMaskRecord();
@@ -180,8 +180,8 @@ bool BuildAlphaMaskImage(std::vector<AlphaMaskRecord> records, std::vector<unsig
     for (std::size_t i = 0; i < records.size(); ++i) {
         const AlphaMaskRecord& r = records[i];
         if (r.id.size() >= kAlphaMaskIdCapacity) {
-            SetError(error, core::Format("the id \"%s\" is longer than %zu bytes", r.id.c_str(),
-                                         kAlphaMaskIdCapacity - 1));
+            SetError(error,
+                     core::Format("the id \"%s\" is longer than %zu bytes", r.id.c_str(), kAlphaMaskIdCapacity - 1));
             return false;
         }
         if (r.id.find('\0') != std::string::npos) {
@@ -232,9 +232,8 @@ bool WriteAlphaMaskImage(const std::string& path, const std::vector<unsigned cha
     return platform::WriteFileAtomically(path, image.data(), image.size());
 }
 
-bool CollectAlphaMasks(const TextureTableImage& table, const std::vector<std::string>& ids,
-                       std::uint8_t threshold, std::vector<AlphaMaskRecord>& records,
-                       std::vector<std::string>& warnings)
+bool CollectAlphaMasks(const TextureTableImage& table, const std::vector<std::string>& ids, std::uint8_t threshold,
+                       std::vector<AlphaMaskRecord>& records, std::vector<std::string>& warnings)
 {
     bool complete = true;
     auto leaveOut = [&](const std::string& id, const std::string& why) {

@@ -18,7 +18,7 @@ struct AlphaMaskRecord {
     std::string id;
     std::uint16_t width = 0;
     std::uint16_t height = 0;
-    bool uniform = false;        // every pixel answers uniformOpaque; no runs
+    bool uniform = false; // every pixel answers uniformOpaque; no runs
     bool uniformOpaque = false;
     std::uint8_t scanOrder = kAlphaScanRows;
     std::vector<std::uint16_t> runs; // run words as stored
@@ -33,8 +33,8 @@ std::vector<std::uint16_t> EncodeAlphaRuns(const std::uint8_t* opaque, std::uint
 // picture is uniformly transparent), otherwise runs in whichever scan order
 // needs fewer words (rows on a tie). False (error set) when a dimension does
 // not fit 16 bits.
-bool MakeAlphaMaskRecord(const std::string& id, std::uint32_t width, std::uint32_t height,
-                         const std::uint8_t* opaque, AlphaMaskRecord& record, std::string* error = nullptr);
+bool MakeAlphaMaskRecord(const std::string& id, std::uint32_t width, std::uint32_t height, const std::uint8_t* opaque,
+                         AlphaMaskRecord& record, std::string* error = nullptr);
 
 // The opacity of a rectangle of 32-bit 0xAARRGGBB pixels (stride in pixels):
 // a pixel is opaque when its alpha is above the threshold. The default, 0,
@@ -57,8 +57,7 @@ bool WriteAlphaMaskImage(const std::string& path, const std::vector<unsigned cha
 // rectangle on its surface's picture, read through the pack and decoded (PNG
 // or JPEG). Images that cannot be read, and ids the table does not have, are
 // left out with a line in warnings; the result is then false.
-bool CollectAlphaMasks(const TextureTableImage& table, const std::vector<std::string>& ids,
-                       std::uint8_t threshold, std::vector<AlphaMaskRecord>& records,
-                       std::vector<std::string>& warnings);
+bool CollectAlphaMasks(const TextureTableImage& table, const std::vector<std::string>& ids, std::uint8_t threshold,
+                       std::vector<AlphaMaskRecord>& records, std::vector<std::string>& warnings);
 
 } // namespace vx::graphics

@@ -154,8 +154,7 @@ const char* CAlphaMaskTable::Check(const unsigned char* data, std::size_t size, 
         if (e[108] != 1) {
             const std::uint64_t offset = ReadU32(e + 100);
             const std::uint64_t bytes = ReadU32(e + 104);
-            if (bytes != 0 && (offset < runsStart || offset + bytes > size))
-                return "has run data outside the file";
+            if (bytes != 0 && (offset < runsStart || offset + bytes > size)) return "has run data outside the file";
         }
         // Out of order, the halving search would miss entries.
         if (previous && CompareIds(previous, previousLength, id, length) > 0) return "is out of order";

@@ -66,8 +66,18 @@ struct AlphaMaskEntry {
     std::uint8_t ScanOrder() const { return bytes[110]; }
 
 private:
-    std::uint16_t U16(std::size_t at) const { std::uint16_t v; std::memcpy(&v, bytes + at, 2); return v; }
-    std::uint32_t U32(std::size_t at) const { std::uint32_t v; std::memcpy(&v, bytes + at, 4); return v; }
+    std::uint16_t U16(std::size_t at) const
+    {
+        std::uint16_t v;
+        std::memcpy(&v, bytes + at, 2);
+        return v;
+    }
+    std::uint32_t U32(std::size_t at) const
+    {
+        std::uint32_t v;
+        std::memcpy(&v, bytes + at, 4);
+        return v;
+    }
 };
 static_assert(sizeof(AlphaMaskEntry) == kAlphaMaskEntrySize);
 static_assert(alignof(AlphaMaskEntry) == 1);
@@ -123,8 +133,7 @@ public:
 private:
     bool Adopt(const void* data, std::size_t size, bool fromPack);
     // Null when the block is a table; otherwise the reason, for the log.
-    const char* Check(const unsigned char* data, std::size_t size, std::uint32_t count,
-                      std::size_t& badEntry) const;
+    const char* Check(const unsigned char* data, std::size_t size, std::uint32_t count, std::size_t& badEntry) const;
 
     const unsigned char* m_Data = nullptr;
     std::size_t m_Size = 0;

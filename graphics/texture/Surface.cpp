@@ -52,8 +52,7 @@ private:
 
 CSurface::CSurface(CTextureManager* manager, std::uint16_t width, std::uint16_t height, std::uint8_t flags)
     : m_Manager(manager), m_Width(width), m_Height(height), m_Flags(flags), m_Declaration(&kNoDeclaration)
-{
-}
+{}
 
 CSurface::~CSurface()
 {
@@ -361,8 +360,7 @@ bool CSurfacePool::CopySurface(CSurface& source, CSurface& destination)
     return destination.UploadData(pixels.data(), pixels.size(), destination.m_Width, destination.m_Height);
 }
 
-bool CSurfacePool::ResampleSurface(CSurface& source, CSurface& destination, std::uint16_t width,
-                                   std::uint16_t height)
+bool CSurfacePool::ResampleSurface(CSurface& source, CSurface& destination, std::uint16_t width, std::uint16_t height)
 {
     if (&source == &destination || width == 0 || height == 0 || PixelFormatBits(source.m_Format) != 32) return false;
     const std::uint32_t sw = source.m_Width, sh = source.m_Height;

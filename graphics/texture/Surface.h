@@ -29,7 +29,7 @@ class CSurfacePool;
 class CSurface {
 public:
     enum Flags : std::uint8_t {
-        kFlagEvictable = 0x02,    // may be unloaded to keep within the budget
+        kFlagEvictable = 0x02, // may be unloaded to keep within the budget
         kFlagNotLoaded = 0x04,
         kFlagRenderTarget = 0x08, // default pool, released before every device reset
         kFlagNearest = 0x10,      // from the declaration; no drawing consults it
@@ -92,7 +92,10 @@ public:
     std::uint16_t GetHeight() const { return m_Height; }
     std::int32_t GetRefCount() const { return m_RefCount; }
     void AddRef() { ++m_RefCount; }
-    void ReleaseRef() { if (m_RefCount > 0) --m_RefCount; }
+    void ReleaseRef()
+    {
+        if (m_RefCount > 0) --m_RefCount;
+    }
     std::uint32_t GetDeviceBytes() const { return m_DeviceBytes; }
     std::uint32_t GetLastUsed() const { return m_LastUsed; }
 

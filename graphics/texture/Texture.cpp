@@ -202,8 +202,7 @@ std::uint32_t* CTexture::GetPixelAddress(int x, int y, int frame) const
     if (!m_Surface || !m_Record) return nullptr;
     std::uint32_t* copy = m_Surface->GetPixelCopy();
     if (!copy || PixelFormatBits(m_Surface->GetFormat()) != 32) return nullptr;
-    if (static_cast<unsigned>(x) >= m_Record->Width() || static_cast<unsigned>(y) >= m_Record->Height())
-        return nullptr;
+    if (static_cast<unsigned>(x) >= m_Record->Width() || static_cast<unsigned>(y) >= m_Record->Height()) return nullptr;
     const TexturePartRect rect = GetPartRect(frame);
     const double width = m_Surface->GetWidth();
     const double height = m_Surface->GetHeight();

@@ -66,10 +66,7 @@ CTextureManager::~CTextureManager()
     m_Pool.Clear();
 }
 
-std::uint32_t CTextureManager::CurrentTime()
-{
-    return CSurface::CurrentTime();
-}
+std::uint32_t CTextureManager::CurrentTime() { return CSurface::CurrentTime(); }
 
 // ---- Building ----
 
@@ -93,8 +90,8 @@ void CTextureManager::BuildTextureInformation(const CTextureDeclarationTable& ta
         if (!declaration) continue;
         const char* path = declaration->PathText();
         // Only the nearest and size-from-file bits belong to a declaration.
-        std::uint8_t flags = static_cast<std::uint8_t>(declaration->Flags() &
-                                                       (CSurface::kFlagNearest | CSurface::kFlagSizeFromFile));
+        std::uint8_t flags =
+            static_cast<std::uint8_t>(declaration->Flags() & (CSurface::kFlagNearest | CSurface::kFlagSizeFromFile));
         if (m_OnDemand) flags |= CSurface::kFlagEvictable | CSurface::kFlagNotLoaded;
         std::uint16_t width = declaration->Width();
         std::uint16_t height = declaration->Height();
@@ -220,8 +217,7 @@ void CTextureManager::LoadSurface(CSurface& surface)
     const char* path = surface.GetPath();
     if (std::strstr(path, ".pvr")) {
         if (!misc::imagelib::LoadPvrTexture(path, &surface)) {
-            log.Write(kTextureLogChannel, CLog::Error, "Cannot load surface data with pvrimagecontainer: \"%s\"",
-                      path);
+            log.Write(kTextureLogChannel, CLog::Error, "Cannot load surface data with pvrimagecontainer: \"%s\"", path);
             surface.ClearDeviceTexture();
         }
         return;

@@ -23,7 +23,7 @@ class CTextureManager {
 public:
     static constexpr std::uint32_t kDefaultHighMark = 0x8000000; // 128 MiB: above it surfaces are unloaded
     static constexpr std::uint32_t kDefaultLowMark = 0x6000000;  // 96 MiB: down to here
-    static constexpr double kQueueBudgetMs = 10.0;                 // per frame for the load queue
+    static constexpr double kQueueBudgetMs = 10.0;               // per frame for the load queue
 
     // The manager of the running program, created on first use, never destroyed.
     static CTextureManager& Instance();

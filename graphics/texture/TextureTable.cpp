@@ -91,13 +91,15 @@ const TextureIndexEntry* TextureTableImage::GetImageIndex() const { return GetIn
 const SurfaceDeclaration* TextureTableImage::GetSurface(std::size_t i) const
 {
     if (i >= m_Surfaces) return nullptr;
-    return static_cast<const SurfaceDeclaration*>(ByteOffset(m_Data, std::uint32_t(kTextureHeaderSize + kSurfaceRecordSize * i)));
+    return static_cast<const SurfaceDeclaration*>(
+        ByteOffset(m_Data, std::uint32_t(kTextureHeaderSize + kSurfaceRecordSize * i)));
 }
 
 const TextureGroupDeclaration* TextureTableImage::GetGroup(std::size_t i) const
 {
     if (i >= m_Groups) return nullptr;
-    return static_cast<const TextureGroupDeclaration*>(ByteOffset(m_Data, std::uint32_t(GroupsStart() + kGroupRecordSize * i)));
+    return static_cast<const TextureGroupDeclaration*>(
+        ByteOffset(m_Data, std::uint32_t(GroupsStart() + kGroupRecordSize * i)));
 }
 
 const TextureIndexEntry* TextureTableImage::GetIndexEntry(std::size_t i) const
@@ -189,8 +191,8 @@ const TextureGroupDeclaration* TextureTableImage::GetGroupAt(std::uint32_t offse
 {
     if (!m_Data || offset == 0) return nullptr;
     if (offset < GroupsStart() || offset >= IndexStart() || (offset - GroupsStart()) % kGroupRecordSize != 0) {
-        CLog::Instance().Write(kTextureLogChannel, CLog::Error,
-                               "Textures bindump: offset %u is not a group record", offset);
+        CLog::Instance().Write(kTextureLogChannel, CLog::Error, "Textures bindump: offset %u is not a group record",
+                               offset);
         return nullptr;
     }
     return static_cast<const TextureGroupDeclaration*>(ByteOffset(m_Data, offset));
@@ -208,8 +210,8 @@ const SurfaceDeclaration* TextureTableImage::GetSurfaceAt(std::uint32_t offset) 
     if (!m_Data || offset == 0) return nullptr;
     const std::int32_t index = GetSurfaceIndex(offset);
     if (index < 0) {
-        CLog::Instance().Write(kTextureLogChannel, CLog::Error,
-                               "Textures bindump: offset %u is not a surface record", offset);
+        CLog::Instance().Write(kTextureLogChannel, CLog::Error, "Textures bindump: offset %u is not a surface record",
+                               offset);
         return nullptr;
     }
     return GetSurface(static_cast<std::size_t>(index));

@@ -40,8 +40,8 @@ inline constexpr std::size_t kPartRectSize = 16;
 
 inline constexpr std::size_t kSurfacePathCapacity = 120;
 inline constexpr std::size_t kTextureIdCapacity = 88;
-inline constexpr std::size_t kMaxFrames = 32;   // durations and sequence entries
-inline constexpr std::size_t kMaxParts = 512;   // declared part rectangles
+inline constexpr std::size_t kMaxFrames = 32; // durations and sequence entries
+inline constexpr std::size_t kMaxParts = 512; // declared part rectangles
 
 inline constexpr const char* kTextureBinaryFile = "properties/resources.bindump";
 inline constexpr const char* kTextureXmlFile = "properties/resources.xml";
@@ -90,7 +90,11 @@ struct alignas(4) SurfaceDeclaration {
     // The file path; null when the field is damaged.
     const misc::CHashedString* Path() const { return detail::NameField(bytes, 128); }
     // The path as text ("" when damaged).
-    const char* PathText() const { const auto* p = Path(); return p ? p->CStr() : ""; }
+    const char* PathText() const
+    {
+        const auto* p = Path();
+        return p ? p->CStr() : "";
+    }
     std::uint16_t Width() const { return detail::ReadField<std::uint16_t>(bytes, 128); }
     std::uint16_t Height() const { return detail::ReadField<std::uint16_t>(bytes, 130); }
     std::uint16_t Format() const { return detail::ReadField<std::uint16_t>(bytes, 132); }
@@ -102,7 +106,11 @@ struct alignas(4) TextureGroupDeclaration {
     unsigned char bytes[kGroupRecordSize];
 
     const misc::CHashedString* Id() const { return detail::NameField(bytes, 96); }
-    const char* IdText() const { const auto* p = Id(); return p ? p->CStr() : ""; }
+    const char* IdText() const
+    {
+        const auto* p = Id();
+        return p ? p->CStr() : "";
+    }
     std::uint32_t Flags() const { return detail::ReadField<std::uint32_t>(bytes, 96); }
     // The enclosing group record, 0 at the top level.
     std::uint32_t ParentOffset() const { return detail::ReadField<std::uint32_t>(bytes, 100); }
@@ -113,7 +121,11 @@ struct alignas(4) TextureIndexEntry {
     unsigned char bytes[kIndexEntrySize];
 
     const misc::CHashedString* Id() const { return detail::NameField(bytes, 96); }
-    const char* IdText() const { const auto* p = Id(); return p ? p->CStr() : ""; }
+    const char* IdText() const
+    {
+        const auto* p = Id();
+        return p ? p->CStr() : "";
+    }
     std::uint32_t RecordOffset() const { return detail::ReadField<std::uint32_t>(bytes, 96); }
     std::uint32_t GroupOffset() const { return detail::ReadField<std::uint32_t>(bytes, 100); }
 };
@@ -133,13 +145,18 @@ struct alignas(4) TextureDeclaration {
     unsigned char bytes[kImageRecordSize];
 
     const misc::CHashedString* Id() const { return detail::NameField(bytes, 96); }
-    const char* IdText() const { const auto* p = Id(); return p ? p->CStr() : ""; }
+    const char* IdText() const
+    {
+        const auto* p = Id();
+        return p ? p->CStr() : "";
+    }
     std::uint32_t PlayMode() const { return detail::ReadField<std::uint32_t>(bytes, 96); }
     std::uint32_t Flags() const { return detail::ReadField<std::uint32_t>(bytes, 100); }
     std::uint16_t Width() const { return detail::ReadField<std::uint16_t>(bytes, 104); }
     std::uint16_t Height() const { return detail::ReadField<std::uint16_t>(bytes, 106); }
     // Entry i of the 32 durations (ms) and of the 32 sequence entries.
-    std::int16_t Duration(std::size_t i) const {
+    std::int16_t Duration(std::size_t i) const
+    {
         return i < kMaxFrames ? detail::ReadField<std::int16_t>(bytes, 108 + 2 * i) : std::int16_t(-1);
     }
     std::uint8_t SequenceEntry(std::size_t i) const { return i < kMaxFrames ? bytes[172 + i] : 255; }
@@ -152,10 +169,10 @@ struct alignas(4) TextureDeclaration {
     std::int16_t TotalTime() const { return detail::ReadField<std::int16_t>(bytes, 216); }
     std::uint16_t PartCount() const { return detail::ReadField<std::uint16_t>(bytes, 218); }
     // Part i (i below PartCount()).
-    TexturePartRect Part(std::size_t i) const {
+    TexturePartRect Part(std::size_t i) const
+    {
         TexturePartRect r;
-        std::memcpy(&r, reinterpret_cast<const unsigned char*>(this) + kImageRecordSize + kPartRectSize * i,
-                    sizeof r);
+        std::memcpy(&r, reinterpret_cast<const unsigned char*>(this) + kImageRecordSize + kPartRectSize * i, sizeof r);
         return r;
     }
     std::size_t ByteSize() const { return kImageRecordSize + kPartRectSize * PartCount(); }
@@ -230,16 +247,14 @@ private:
 // default reads the file through the pack: the PVR header when the path
 // contains ".pvr" (unpacking ".pvrlzo"), otherwise the PNG or JPEG header
 // (format 1).
-using TextureSizeReader = bool (*)(const char* path, std::uint32_t& width, std::uint32_t& height,
-                                   std::uint8_t& format);
+using TextureSizeReader = bool (*)(const char* path, std::uint32_t& width, std::uint32_t& height, std::uint8_t& format);
 bool ReadSurfaceFileInfo(const char* path, std::uint32_t& width, std::uint32_t& height, std::uint8_t& format);
 
 // The table image of a "resources.xml" text; source names it in log lines.
 // False (logged) when the text is malformed or the image would not fit 32-bit
 // offsets; image is then empty.
 bool BuildTextureTableImage(const char* xml, std::size_t length, std::vector<unsigned char>& image,
-                            TextureSizeReader reader = ReadSurfaceFileInfo,
-                            const char* source = kTextureXmlFile);
+                            TextureSizeReader reader = ReadSurfaceFileInfo, const char* source = kTextureXmlFile);
 
 // Writes a table image to a file (atomically, every write checked).
 bool WriteTextureTableImage(const std::string& path, const void* data, std::size_t size);
@@ -291,7 +306,7 @@ private:
     TextureTableImage m_View;
     std::uint8_t m_Owned = 0;
     std::unique_ptr<unsigned char[]> m_Block; // the owned image
-    const void* m_PackBlock = nullptr;       // handed back to the pack on release
+    const void* m_PackBlock = nullptr;        // handed back to the pack on release
 };
 
 } // namespace vx::graphics

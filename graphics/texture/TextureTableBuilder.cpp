@@ -115,11 +115,12 @@ int ParseDecimal(std::string_view text)
     std::int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
-        if (value > std::int64_t(std::numeric_limits<int>::max()) + 1) value = std::int64_t(std::numeric_limits<int>::max()) + 1;
+        if (value > std::int64_t(std::numeric_limits<int>::max()) + 1)
+            value = std::int64_t(std::numeric_limits<int>::max()) + 1;
     }
     if (negative) value = -value;
-    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Numbers separated by commas or blanks, at most kMaxFrames of them.
@@ -157,10 +158,7 @@ void ApplyAnimType(std::string_view text, std::uint32_t& mode)
     }
 }
 
-std::int16_t ToInt16(int value)
-{
-    return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
-}
+std::int16_t ToInt16(int value) { return static_cast<std::int16_t>(std::clamp(value, -32768, 32767)); }
 
 void OnStart(void* user, XmlElement* stack, int depth)
 {
@@ -242,9 +240,7 @@ void OnAttribute(void* user, XmlElement* stack, int depth, std::string_view name
     auto& b = *static_cast<Builder*>(user);
     const XmlElement& element = stack[depth];
     switch (element.user[0]) {
-    case kSurface:
-        ApplySurface(b, b.surfaces[element.user[1]], name, value);
-        break;
+    case kSurface: ApplySurface(b, b.surfaces[element.user[1]], name, value); break;
     case kGroup: {
         GroupState& group = b.groups[element.user[1]];
         if (Is(name, "id")) {
@@ -254,19 +250,20 @@ void OnAttribute(void* user, XmlElement* stack, int depth, std::string_view name
         }
         break;
     }
-    case kImage:
-        ApplyImage(b.image, name, value);
-        break;
+    case kImage: ApplyImage(b.image, name, value); break;
     case kPart: {
         auto& part = b.image.parts[element.user[1]];
-        if (Is(name, "rect_x")) part[0] = ToInt16(ParseDecimal(value));
-        else if (Is(name, "rect_y")) part[1] = ToInt16(ParseDecimal(value));
-        else if (Is(name, "rect_w")) part[2] = ToInt16(ParseDecimal(value));
-        else if (Is(name, "rect_h")) part[3] = ToInt16(ParseDecimal(value));
+        if (Is(name, "rect_x"))
+            part[0] = ToInt16(ParseDecimal(value));
+        else if (Is(name, "rect_y"))
+            part[1] = ToInt16(ParseDecimal(value));
+        else if (Is(name, "rect_w"))
+            part[2] = ToInt16(ParseDecimal(value));
+        else if (Is(name, "rect_h"))
+            part[3] = ToInt16(ParseDecimal(value));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -332,8 +329,8 @@ void FinishImage(Builder& b)
         if (found != b.surfaceByPath.end()) {
             rec.surface = found->second;
         } else {
-            log.Write(kTextureLogChannel, CLog::Error, "Texture \"%s\": no surface is declared with path \"%s\"",
-                      id, im.path.c_str());
+            log.Write(kTextureLogChannel, CLog::Error, "Texture \"%s\": no surface is declared with path \"%s\"", id,
+                      im.path.c_str());
         }
     } else {
         log.Write(kTextureLogChannel, CLog::Error, "Texture \"%s\" names no surface", id);
@@ -430,8 +427,8 @@ void FinishImage(Builder& b)
             for (int i = 1; i <= frames - 2; ++i) sequence.push_back(i);
         }
         if (sequence.size() > kMaxFrames) {
-            log.Write(kTextureLogChannel, CLog::Warning, "Texture \"%s\": the frame sequence is cut at %zu entries",
-                      id, kMaxFrames);
+            log.Write(kTextureLogChannel, CLog::Warning, "Texture \"%s\": the frame sequence is cut at %zu entries", id,
+                      kMaxFrames);
             sequence.resize(kMaxFrames);
         }
         for (int s : sequence) rec.sequence.push_back(static_cast<std::uint8_t>(s));
@@ -468,8 +465,7 @@ void OnEnd(void* user, XmlElement* stack, int depth)
         FinishImage(b);
         b.imageOpen = false;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -498,8 +494,7 @@ bool Layout(Builder& b, std::vector<unsigned char>& image)
 
     std::vector<int> order(S);
     for (std::size_t i = 0; i < S; ++i) order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int x, int y) { return b.surfaces[x].path < b.surfaces[y].path; });
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return b.surfaces[x].path < b.surfaces[y].path; });
     std::vector<std::uint32_t> surfaceOffset(S);
 
     const std::uint64_t groupsStart = kTextureHeaderSize + std::uint64_t(kSurfaceRecordSize) * S;
@@ -582,8 +577,7 @@ bool BuildTextureTableImage(const char* xml, std::size_t length, std::vector<uns
     b.reader = reader;
     b.source = source ? source : "";
     if (!xml || !core::ParseXml(xml, length, &b, OnStart, OnAttribute, nullptr, OnEnd, nullptr)) {
-        CLog::Instance().Write(kTextureLogChannel, CLog::Error, "Textures description \"%s\" is malformed",
-                               b.source);
+        CLog::Instance().Write(kTextureLogChannel, CLog::Error, "Textures description \"%s\" is malformed", b.source);
         return false;
     }
     if (!Layout(b, image)) {

@@ -7,7 +7,7 @@
 
 namespace vx::platform {
 class NativeWindow;
-}
+} // namespace vx::platform
 
 namespace vx::platform::d3d {
 

@@ -36,8 +36,8 @@ HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer)
     return D3D_OK;
 }
 
-HRESULT D3DXCompileShader(const char*, UINT, const void*, void*, const char*, const char*, DWORD,
-                          ID3DXBuffer** shader, ID3DXBuffer** errors, ID3DXConstantTable** constantTable)
+HRESULT D3DXCompileShader(const char*, UINT, const void*, void*, const char*, const char*, DWORD, ID3DXBuffer** shader,
+                          ID3DXBuffer** errors, ID3DXConstantTable** constantTable)
 {
     if (shader) *shader = nullptr;
     if (constantTable) *constantTable = nullptr;

@@ -24,8 +24,8 @@ HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer);
 
 // Compiles HLSL source. Here: E_FAIL, no byte code and no table; errors (when
 // asked for) receives a zero-terminated message.
-HRESULT D3DXCompileShader(const char* source, UINT length, const void* defines, void* include,
-                          const char* function, const char* profile, DWORD flags, ID3DXBuffer** shader,
-                          ID3DXBuffer** errors, ID3DXConstantTable** constantTable);
+HRESULT D3DXCompileShader(const char* source, UINT length, const void* defines, void* include, const char* function,
+                          const char* profile, DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors,
+                          ID3DXConstantTable** constantTable);
 
 } // namespace vx::platform::d3d

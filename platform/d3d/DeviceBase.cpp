@@ -22,8 +22,8 @@ UINT FullChainLength(UINT w, UINT h)
 
 bool RectInside(const RECT& r, UINT w, UINT h)
 {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-           static_cast<UINT>(r.right) <= w && static_cast<UINT>(r.bottom) <= h;
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<UINT>(r.right) <= w &&
+           static_cast<UINT>(r.bottom) <= h;
 }
 } // namespace
 
@@ -40,19 +40,15 @@ UINT FormatBytes(D3DFORMAT format, bool* isBlock)
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
     case D3DFMT_A8B8G8R8:
-    case D3DFMT_X8B8G8R8:
-        return 4;
-    case D3DFMT_R8G8B8:
-        return 3;
+    case D3DFMT_X8B8G8R8: return 4;
+    case D3DFMT_R8G8B8: return 3;
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
     case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4:
-        return 2;
+    case D3DFMT_X4R4G4B4: return 2;
     case D3DFMT_A8:
-    case D3DFMT_L8:
-        return 1;
+    case D3DFMT_L8: return 1;
     case D3DFMT_DXT1:
         if (isBlock) *isBlock = true;
         return 8;
@@ -62,8 +58,7 @@ UINT FormatBytes(D3DFORMAT format, bool* isBlock)
     case D3DFMT_DXT5:
         if (isBlock) *isBlock = true;
         return 16;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -244,9 +239,9 @@ HRESULT TextureBase::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* re
         const UINT bytes = FormatBytes(m_Format, &block);
         if (!RectInside(r, l->width, l->height)) {
             hr = D3DERR_INVALIDCALL;
-        } else if (block && ((r.left | r.top) % 4 != 0 ||
-                             (r.right % 4 != 0 && static_cast<UINT>(r.right) != l->width) ||
-                             (r.bottom % 4 != 0 && static_cast<UINT>(r.bottom) != l->height))) {
+        } else if (block &&
+                   ((r.left | r.top) % 4 != 0 || (r.right % 4 != 0 && static_cast<UINT>(r.right) != l->width) ||
+                    (r.bottom % 4 != 0 && static_cast<UINT>(r.bottom) != l->height))) {
             hr = D3DERR_INVALIDCALL;
         } else {
             OnLocking(level, flags);
@@ -292,8 +287,7 @@ HRESULT TextureBase::UnlockRect(UINT level)
 
 BackBuffer::BackBuffer(DeviceBase* owner, UINT width, UINT height, D3DFORMAT format)
     : Resource(owner), m_Width(width), m_Height(height), m_Format(format)
-{
-}
+{}
 
 ULONG BackBuffer::AddRef() { return ++m_Refs; }
 
@@ -537,8 +531,10 @@ HRESULT DeviceBase::TestCooperativeLevel()
     HRESULT hr = InjectedFailure(DeviceCall::TestCooperativeLevel);
     if (hr == D3D_OK) hr = BackendCooperation();
     if (hr == D3D_OK) {
-        if (m_Cooperation == Cooperation::Lost) hr = D3DERR_DEVICELOST;
-        else if (m_Cooperation == Cooperation::NotReset) hr = D3DERR_DEVICENOTRESET;
+        if (m_Cooperation == Cooperation::Lost)
+            hr = D3DERR_DEVICELOST;
+        else if (m_Cooperation == Cooperation::NotReset)
+            hr = D3DERR_DEVICENOTRESET;
     }
     return Finish(DeviceCall::TestCooperativeLevel, hr);
 }
@@ -632,8 +628,10 @@ HRESULT DeviceBase::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
 HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     HRESULT hr = D3D_OK;
-    if (state >= kRenderStateCount) hr = D3DERR_INVALIDCALL;
-    else m_RenderStates[state] = value;
+    if (state >= kRenderStateCount)
+        hr = D3DERR_INVALIDCALL;
+    else
+        m_RenderStates[state] = value;
     return Finish(DeviceCall::SetRenderState, hr, state, value);
 }
 
@@ -647,8 +645,10 @@ HRESULT DeviceBase::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 HRESULT DeviceBase::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
     HRESULT hr = D3D_OK;
-    if (stage >= kMaxTextureStages || type >= kTextureStageStateCount) hr = D3DERR_INVALIDCALL;
-    else m_StageStates[stage][type] = value;
+    if (stage >= kMaxTextureStages || type >= kTextureStageStateCount)
+        hr = D3DERR_INVALIDCALL;
+    else
+        m_StageStates[stage][type] = value;
     return Finish(DeviceCall::SetTextureStageState, hr, stage, type, value);
 }
 
@@ -662,8 +662,10 @@ HRESULT DeviceBase::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 HRESULT DeviceBase::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
     HRESULT hr = D3D_OK;
-    if (sampler >= kMaxTextureStages || type >= kSamplerStateCount) hr = D3DERR_INVALIDCALL;
-    else m_SamplerStates[sampler][type] = value;
+    if (sampler >= kMaxTextureStages || type >= kSamplerStateCount)
+        hr = D3DERR_INVALIDCALL;
+    else
+        m_SamplerStates[sampler][type] = value;
     return Finish(DeviceCall::SetSamplerState, hr, sampler, type, value);
 }
 
@@ -730,7 +732,8 @@ HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
 {
     HRESULT hr = D3D_OK;
     const UINT count = VertexCountFor(type, primitiveCount);
-    if (!vertices || stride == 0 || count == 0 || !m_InScene) hr = D3DERR_INVALIDCALL;
+    if (!vertices || stride == 0 || count == 0 || !m_InScene)
+        hr = D3DERR_INVALIDCALL;
     else if (primitiveCount != 0 && m_Cooperation == Cooperation::Operational && BackendCooperation() == D3D_OK)
         hr = BackendDraw(type, primitiveCount, count, vertices, stride);
     return Finish(DeviceCall::DrawPrimitiveUP, hr, type, primitiveCount, stride);
@@ -749,8 +752,8 @@ HRESULT DeviceBase::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
             hr = D3DERR_INVALIDCALL;
         else if ((usage & ~(D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC)) != 0)
             hr = D3DERR_INVALIDCALL;
-        else if (renderTarget && (pool != D3DPOOL_DEFAULT || levels > 1 ||
-                                  (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)))
+        else if (renderTarget &&
+                 (pool != D3DPOOL_DEFAULT || levels > 1 || (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)))
             hr = D3DERR_INVALIDCALL;
         else if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)
             hr = D3DERR_INVALIDCALL;

@@ -107,8 +107,7 @@ public:
     };
 
     // Fails (false) when memory for the levels cannot be had.
-    TextureBase(DeviceBase* owner, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                D3DPOOL pool);
+    TextureBase(DeviceBase* owner, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     bool Allocated() const { return m_Allocated; }
     ~TextureBase() override;
 
@@ -209,16 +208,14 @@ public:
     HRESULT SetFVF(DWORD fvf) override;
     HRESULT GetFVF(DWORD* fvf) override;
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
-    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
-                            UINT stride) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, void* sharedHandle) override;
     HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
     HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
     HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
     HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
-    HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
-                          IDirect3DSurface9** surface) override;
+    HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
 
     // State as the device holds it.
     DWORD RenderStateValue(DWORD state) const { return state < kRenderStateCount ? m_RenderStates[state] : 0; }
@@ -252,11 +249,11 @@ protected:
     // The backend's part of each step.
     virtual HRESULT BackendReset(const D3DPRESENT_PARAMETERS& parameters) = 0;
     virtual HRESULT BackendClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color) = 0;
-    virtual HRESULT BackendDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT vertexCount,
-                                const void* vertices, UINT stride) = 0;
+    virtual HRESULT BackendDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT vertexCount, const void* vertices,
+                                UINT stride) = 0;
     virtual HRESULT BackendPresent() = 0;
-    virtual TextureBase* BackendCreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
-                                              D3DFORMAT format, D3DPOOL pool, HRESULT* result) = 0;
+    virtual TextureBase* BackendCreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                              D3DPOOL pool, HRESULT* result) = 0;
     virtual HRESULT BackendCreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) = 0;
     virtual HRESULT BackendCreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) = 0;
     virtual bool FormatSupported(D3DFORMAT format, DWORD usage) const = 0;

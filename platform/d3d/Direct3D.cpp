@@ -1,7 +1,7 @@
+#include "platform/Platform.h"
 #include "platform/d3d/D3D9.h"
 #include "platform/d3d/DeviceBase.h"
 #include "platform/d3d/NullDevice.h"
-#include "platform/Platform.h"
 
 #include <atomic>
 
@@ -9,11 +9,11 @@ namespace vx::platform::d3d {
 
 namespace detail {
 IDirect3D9* CreateGlDirect3D();
-}
+} // namespace detail
 
 namespace {
 std::atomic<int> g_DeviceBackend{-1};
-}
+} // namespace
 
 DeviceBackend ActiveDeviceBackend()
 {
@@ -24,10 +24,7 @@ DeviceBackend ActiveDeviceBackend()
 
 void SetDeviceBackend(DeviceBackend backend) { g_DeviceBackend.store(static_cast<int>(backend)); }
 
-const char* DeviceBackendName(DeviceBackend backend)
-{
-    return backend == DeviceBackend::Null ? "null" : "opengl";
-}
+const char* DeviceBackendName(DeviceBackend backend) { return backend == DeviceBackend::Null ? "null" : "opengl"; }
 
 IDirect3D9* Direct3DCreate9(UINT)
 {

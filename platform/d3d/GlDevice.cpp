@@ -15,9 +15,9 @@
 // textures and test, made on first use: a software rasteriser runs every side
 // of a branch, so one shader that branches on uniforms costs what all of its
 // paths cost together.
+#include "platform/NativeWindow.h"
 #include "platform/d3d/DeviceBase.h"
 #include "platform/d3d/GlFunctions.h"
-#include "platform/NativeWindow.h"
 
 #include <SDL.h>
 
@@ -51,44 +51,89 @@ bool MapFormat(D3DFORMAT f, GlFormat& g)
 {
     g = GlFormat{};
     switch (f) {
-    case D3DFMT_A8R8G8B8: g.internalFormat = GL_RGBA8; g.format = GL_BGRA; g.type = GL_UNSIGNED_BYTE; return true;
+    case D3DFMT_A8R8G8B8:
+        g.internalFormat = GL_RGBA8;
+        g.format = GL_BGRA;
+        g.type = GL_UNSIGNED_BYTE;
+        return true;
     case D3DFMT_X8R8G8B8:
-        g.internalFormat = GL_RGBA8; g.format = GL_BGRA; g.type = GL_UNSIGNED_BYTE;
-        g.swizzle[3] = GL_ONE; g.noAlpha = true;
+        g.internalFormat = GL_RGBA8;
+        g.format = GL_BGRA;
+        g.type = GL_UNSIGNED_BYTE;
+        g.swizzle[3] = GL_ONE;
+        g.noAlpha = true;
         return true;
-    case D3DFMT_A8B8G8R8: g.internalFormat = GL_RGBA8; g.format = GL_RGBA; g.type = GL_UNSIGNED_BYTE; return true;
+    case D3DFMT_A8B8G8R8:
+        g.internalFormat = GL_RGBA8;
+        g.format = GL_RGBA;
+        g.type = GL_UNSIGNED_BYTE;
+        return true;
     case D3DFMT_X8B8G8R8:
-        g.internalFormat = GL_RGBA8; g.format = GL_RGBA; g.type = GL_UNSIGNED_BYTE; g.swizzle[3] = GL_ONE;
-        return true;
-    case D3DFMT_R8G8B8: g.internalFormat = GL_RGB8; g.format = GL_BGR; g.type = GL_UNSIGNED_BYTE; return true;
-    case D3DFMT_A4R4G4B4:
-        g.internalFormat = GL_RGBA4; g.format = GL_BGRA; g.type = GL_UNSIGNED_SHORT_4_4_4_4_REV;
-        return true;
-    case D3DFMT_X4R4G4B4:
-        g.internalFormat = GL_RGBA4; g.format = GL_BGRA; g.type = GL_UNSIGNED_SHORT_4_4_4_4_REV;
+        g.internalFormat = GL_RGBA8;
+        g.format = GL_RGBA;
+        g.type = GL_UNSIGNED_BYTE;
         g.swizzle[3] = GL_ONE;
         return true;
-    case D3DFMT_R5G6B5: g.internalFormat = GL_RGB8; g.format = GL_RGB; g.type = GL_UNSIGNED_SHORT_5_6_5; return true;
+    case D3DFMT_R8G8B8:
+        g.internalFormat = GL_RGB8;
+        g.format = GL_BGR;
+        g.type = GL_UNSIGNED_BYTE;
+        return true;
+    case D3DFMT_A4R4G4B4:
+        g.internalFormat = GL_RGBA4;
+        g.format = GL_BGRA;
+        g.type = GL_UNSIGNED_SHORT_4_4_4_4_REV;
+        return true;
+    case D3DFMT_X4R4G4B4:
+        g.internalFormat = GL_RGBA4;
+        g.format = GL_BGRA;
+        g.type = GL_UNSIGNED_SHORT_4_4_4_4_REV;
+        g.swizzle[3] = GL_ONE;
+        return true;
+    case D3DFMT_R5G6B5:
+        g.internalFormat = GL_RGB8;
+        g.format = GL_RGB;
+        g.type = GL_UNSIGNED_SHORT_5_6_5;
+        return true;
     case D3DFMT_A1R5G5B5:
-        g.internalFormat = GL_RGB5_A1; g.format = GL_BGRA; g.type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
+        g.internalFormat = GL_RGB5_A1;
+        g.format = GL_BGRA;
+        g.type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
         return true;
     case D3DFMT_X1R5G5B5:
-        g.internalFormat = GL_RGB5_A1; g.format = GL_BGRA; g.type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
+        g.internalFormat = GL_RGB5_A1;
+        g.format = GL_BGRA;
+        g.type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
         g.swizzle[3] = GL_ONE;
         return true;
     case D3DFMT_A8:
-        g.internalFormat = GL_R8; g.format = GL_RED; g.type = GL_UNSIGNED_BYTE;
-        g.swizzle[0] = g.swizzle[1] = g.swizzle[2] = GL_ZERO; g.swizzle[3] = GL_RED;
+        g.internalFormat = GL_R8;
+        g.format = GL_RED;
+        g.type = GL_UNSIGNED_BYTE;
+        g.swizzle[0] = g.swizzle[1] = g.swizzle[2] = GL_ZERO;
+        g.swizzle[3] = GL_RED;
         return true;
     case D3DFMT_L8:
-        g.internalFormat = GL_R8; g.format = GL_RED; g.type = GL_UNSIGNED_BYTE;
-        g.swizzle[0] = g.swizzle[1] = g.swizzle[2] = GL_RED; g.swizzle[3] = GL_ONE;
+        g.internalFormat = GL_R8;
+        g.format = GL_RED;
+        g.type = GL_UNSIGNED_BYTE;
+        g.swizzle[0] = g.swizzle[1] = g.swizzle[2] = GL_RED;
+        g.swizzle[3] = GL_ONE;
         return true;
-    case D3DFMT_DXT1: g.internalFormat = kCompressedDxt1; g.compressed = true; return true;
+    case D3DFMT_DXT1:
+        g.internalFormat = kCompressedDxt1;
+        g.compressed = true;
+        return true;
     case D3DFMT_DXT2:
-    case D3DFMT_DXT3: g.internalFormat = kCompressedDxt3; g.compressed = true; return true;
+    case D3DFMT_DXT3:
+        g.internalFormat = kCompressedDxt3;
+        g.compressed = true;
+        return true;
     case D3DFMT_DXT4:
-    case D3DFMT_DXT5: g.internalFormat = kCompressedDxt5; g.compressed = true; return true;
+    case D3DFMT_DXT5:
+        g.internalFormat = kCompressedDxt5;
+        g.compressed = true;
+        return true;
     default: return false;
     }
 }
@@ -183,8 +228,11 @@ struct ShaderKey {
 std::string ArgExpression(GLint a, const std::string& tex)
 {
     const int source = a & 15;
-    std::string v = source == 0 ? "vDiffuse" : source == 2 ? tex : source == 3 ? "uFactor" : source == 4 ? "vSpecular"
-                                                                                                         : "current";
+    std::string v = source == 0   ? "vDiffuse"
+                    : source == 2 ? tex
+                    : source == 3 ? "uFactor"
+                    : source == 4 ? "vSpecular"
+                                  : "current";
     if (a & 16) v = "(vec4(1.0) - " + v + ")";
     if (a & 32) v = "vec4(" + v + ".a)";
     return v;
@@ -211,8 +259,14 @@ std::string OpExpression(GLint op, const std::string& a1, const std::string& a2,
     }
 }
 
-const char* const kAlphaPasses[] = {"", "false", "a < uAlphaRef", "a == uAlphaRef", "a <= uAlphaRef",
-                                    "a > uAlphaRef", "a != uAlphaRef", "a >= uAlphaRef"};
+const char* const kAlphaPasses[] = {"",
+                                    "false",
+                                    "a < uAlphaRef",
+                                    "a == uAlphaRef",
+                                    "a <= uAlphaRef",
+                                    "a > uAlphaRef",
+                                    "a != uAlphaRef",
+                                    "a >= uAlphaRef"};
 
 std::string FragmentSource(const ShaderKey& key)
 {
@@ -228,8 +282,8 @@ std::string FragmentSource(const ShaderKey& key)
         const std::string tex = "tex" + n;
         s += "    vec4 " + tex + " = " +
              (k[7] ? "texture(uTex" + n + (k[3] == 1 ? ", vUv1)" : ", vUv0)") : std::string("vec4(1.0)")) + ";\n";
-        s += "    vec4 c" + n + " = " +
-             OpExpression(k[0], ArgExpression(k[1], tex), ArgExpression(k[2], tex), tex) + ";\n";
+        s += "    vec4 c" + n + " = " + OpExpression(k[0], ArgExpression(k[1], tex), ArgExpression(k[2], tex), tex) +
+             ";\n";
         if (k[4] == 1)
             s += "    float a" + n + " = current.a;\n";
         else
@@ -238,7 +292,8 @@ std::string FragmentSource(const ShaderKey& key)
         s += "    current = clamp(vec4(c" + n + ".rgb, a" + n + "), 0.0, 1.0);\n";
     }
     const GLint test = key.v[2 * ShaderKey::kStageFields];
-    if (test > 0 && test < 8) s += std::string("    float a = current.a;\n    if (!(") + kAlphaPasses[test] + ")) discard;\n";
+    if (test > 0 && test < 8)
+        s += std::string("    float a = current.a;\n    if (!(") + kAlphaPasses[test] + ")) discard;\n";
     return s + "    fragColor = current;\n}\n";
 }
 
@@ -376,8 +431,8 @@ protected:
     HRESULT BackendDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT vertexCount, const void* vertices,
                         UINT stride) override;
     HRESULT BackendPresent() override;
-    TextureBase* BackendCreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                                      D3DPOOL pool, HRESULT* result) override;
+    TextureBase* BackendCreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                      HRESULT* result) override;
     HRESULT BackendCreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
     HRESULT BackendCreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
     bool FormatSupported(D3DFORMAT format, DWORD usage) const override;
@@ -445,8 +500,7 @@ private:
 
 // ---- textures ----
 
-GlTexture::GlTexture(GlDevice* owner, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                     D3DPOOL pool)
+GlTexture::GlTexture(GlDevice* owner, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : TextureBase(owner, width, height, levels, usage, format, pool)
 {
     MapFormat(format, gl);
@@ -470,7 +524,8 @@ void GlTexture::OnUnlocked(UINT level, const RECT& rect)
 
 void GlTexture::OnLocking(UINT level, DWORD flags)
 {
-    if (m_Owner && IsRenderTarget() && !(flags & D3DLOCK_DISCARD)) static_cast<GlDevice*>(m_Owner)->ReadLevel(*this, level);
+    if (m_Owner && IsRenderTarget() && !(flags & D3DLOCK_DISCARD))
+        static_cast<GlDevice*>(m_Owner)->ReadLevel(*this, level);
 }
 
 // ---- queries ----
@@ -510,8 +565,7 @@ HRESULT GlQuery::GetData(void* data, DWORD size, DWORD flags)
     if (!d) return D3DERR_DEVICELOST;
     if (m_Sync) {
         if (!d->EnsureCurrent()) return D3DERR_DEVICELOST;
-        const GLenum r =
-            d->Gl().ClientWaitSync(m_Sync, (flags & D3DGETDATA_FLUSH) ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
+        const GLenum r = d->Gl().ClientWaitSync(m_Sync, (flags & D3DGETDATA_FLUSH) ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
         if (r == GL_TIMEOUT_EXPIRED) return S_FALSE;
         if (r == GL_WAIT_FAILED) return D3DERR_DEVICELOST;
     }
@@ -584,8 +638,8 @@ HRESULT GlDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* out)
     if (!out || adapter != 0 || !m_VideoReady) return D3DERR_INVALIDCALL;
     SDL_DisplayMode m{};
     if (SDL_GetDesktopDisplayMode(0, &m) != 0) return D3DERR_NOTAVAILABLE;
-    *out = D3DDISPLAYMODE{static_cast<UINT>(m.w), static_cast<UINT>(m.h), static_cast<UINT>(std::max(0, m.refresh_rate)),
-                          D3DFMT_X8R8G8B8};
+    *out = D3DDISPLAYMODE{static_cast<UINT>(m.w), static_cast<UINT>(m.h),
+                          static_cast<UINT>(std::max(0, m.refresh_rate)), D3DFMT_X8R8G8B8};
     return D3D_OK;
 }
 
@@ -825,8 +879,10 @@ void GlDevice::TearDownGl()
     // After SDL has shut down the context went with it.
     if (SDL_WasInit(SDL_INIT_VIDEO) && EnsureCurrent()) {
         for (Resource* r : m_Resources) {
-            if (auto* t = dynamic_cast<GlTexture*>(r)) DeleteGlTexture(*t);
-            else if (auto* q = dynamic_cast<GlQuery*>(r)) q->DropSync();
+            if (auto* t = dynamic_cast<GlTexture*>(r))
+                DeleteGlTexture(*t);
+            else if (auto* q = dynamic_cast<GlQuery*>(r))
+                q->DropSync();
         }
         if (m_BackFramebuffer) gl.DeleteFramebuffers(1, &m_BackFramebuffer);
         if (m_BackTexture) gl.DeleteTextures(1, &m_BackTexture);
@@ -878,8 +934,7 @@ HRESULT GlDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
     gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
     gl.BindTexture(GL_TEXTURE_2D, m_BackTexture);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    while (gl.GetError() != GL_NO_ERROR) {
-    }
+    while (gl.GetError() != GL_NO_ERROR) {}
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(p.BackBufferWidth),
                   static_cast<GLsizei>(p.BackBufferHeight), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     if (gl.GetError() == GL_OUT_OF_MEMORY) return D3DERR_OUTOFVIDEOMEMORY;
@@ -923,8 +978,7 @@ TextureBase* GlDevice::BackendCreateTexture(UINT width, UINT height, UINT levels
 void GlDevice::CreateGlTexture(GlTexture& t)
 {
     if (!EnsureCurrent()) return;
-    while (gl.GetError() != GL_NO_ERROR) {
-    }
+    while (gl.GetError() != GL_NO_ERROR) {}
     gl.GenTextures(1, &t.name);
     gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
     gl.BindTexture(GL_TEXTURE_2D, t.name);
@@ -1048,8 +1102,8 @@ void GlDevice::WriteBackBuffer(BackBuffer& surface, const BYTE* bytes, UINT pitc
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_BackFramebuffer);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     ApplyColorMask(0xF);
-    gl.BlitFramebuffer(r.left, r.top, r.right, r.bottom, r.left, h - r.top, r.right, h - r.bottom,
-                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BlitFramebuffer(r.left, r.top, r.right, r.bottom, r.left, h - r.top, r.right, h - r.bottom, GL_COLOR_BUFFER_BIT,
+                       GL_NEAREST);
     m_Applied.framebuffer = kNone;
 }
 
@@ -1133,16 +1187,18 @@ bool GlDevice::ApplyDrawState(bool texelExact)
 
     const int blend = RenderStateValue(D3DRS_ALPHABLENDENABLE) ? 1 : 0;
     if (blend != m_Applied.blend) {
-        if (blend) gl.Enable(GL_BLEND);
-        else gl.Disable(GL_BLEND);
+        if (blend)
+            gl.Enable(GL_BLEND);
+        else
+            gl.Disable(GL_BLEND);
         m_Applied.blend = blend;
     }
     if (blend) {
         const bool separate = RenderStateValue(D3DRS_SEPARATEALPHABLENDENABLE) != 0;
-        const GLenum f[4] = {
-            BlendFactor(RenderStateValue(D3DRS_SRCBLEND)), BlendFactor(RenderStateValue(D3DRS_DESTBLEND)),
-            BlendFactor(RenderStateValue(separate ? D3DRS_SRCBLENDALPHA : D3DRS_SRCBLEND)),
-            BlendFactor(RenderStateValue(separate ? D3DRS_DESTBLENDALPHA : D3DRS_DESTBLEND))};
+        const GLenum f[4] = {BlendFactor(RenderStateValue(D3DRS_SRCBLEND)),
+                             BlendFactor(RenderStateValue(D3DRS_DESTBLEND)),
+                             BlendFactor(RenderStateValue(separate ? D3DRS_SRCBLENDALPHA : D3DRS_SRCBLEND)),
+                             BlendFactor(RenderStateValue(separate ? D3DRS_DESTBLENDALPHA : D3DRS_DESTBLEND))};
         if (!std::equal(f, f + 4, m_Applied.blendFactors)) {
             gl.BlendFuncSeparate(f[0], f[1], f[2], f[3]);
             std::copy(f, f + 4, m_Applied.blendFactors);
@@ -1206,8 +1262,10 @@ bool GlDevice::ApplyDrawState(bool texelExact)
         const bool minLinear = !exact && SamplerStateValue(s, D3DSAMP_MINFILTER) >= D3DTEXF_LINEAR;
         const bool magLinear = !exact && SamplerStateValue(s, D3DSAMP_MAGFILTER) >= D3DTEXF_LINEAR;
         GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
-        if (mip == D3DTEXF_POINT) minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else if (mip >= D3DTEXF_LINEAR) minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        if (mip == D3DTEXF_POINT)
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else if (mip >= D3DTEXF_LINEAR)
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
         const GLint p[5] = {AddressMode(SamplerStateValue(s, D3DSAMP_ADDRESSU)),
                             AddressMode(SamplerStateValue(s, D3DSAMP_ADDRESSV)), minFilter,
                             magLinear ? GL_LINEAR : GL_NEAREST,
@@ -1218,10 +1276,9 @@ bool GlDevice::ApplyDrawState(bool texelExact)
             gl.SamplerParameteri(m_Samplers[s], GL_TEXTURE_MIN_FILTER, p[2]);
             gl.SamplerParameteri(m_Samplers[s], GL_TEXTURE_MAG_FILTER, p[3]);
             const DWORD b = static_cast<DWORD>(p[4]);
-            const GLfloat border[4] = {static_cast<float>((b >> 16) & 0xFF) / 255.0f,
-                                       static_cast<float>((b >> 8) & 0xFF) / 255.0f,
-                                       static_cast<float>(b & 0xFF) / 255.0f,
-                                       static_cast<float>((b >> 24) & 0xFF) / 255.0f};
+            const GLfloat border[4] = {
+                static_cast<float>((b >> 16) & 0xFF) / 255.0f, static_cast<float>((b >> 8) & 0xFF) / 255.0f,
+                static_cast<float>(b & 0xFF) / 255.0f, static_cast<float>((b >> 24) & 0xFF) / 255.0f};
             gl.SamplerParameterfv(m_Samplers[s], GL_TEXTURE_BORDER_COLOR, border);
             std::copy(p, p + 5, m_Applied.sampler[s]);
         }
@@ -1229,7 +1286,8 @@ bool GlDevice::ApplyDrawState(bool texelExact)
 
     const GLint func = static_cast<GLint>(RenderStateValue(D3DRS_ALPHAFUNC));
     key.v[2 * ShaderKey::kStageFields] =
-        RenderStateValue(D3DRS_ALPHATESTENABLE) && func >= GLint(D3DCMP_NEVER) && func < GLint(D3DCMP_ALWAYS) ? func : 0;
+        RenderStateValue(D3DRS_ALPHATESTENABLE) && func >= GLint(D3DCMP_NEVER) && func < GLint(D3DCMP_ALWAYS) ? func
+                                                                                                              : 0;
     Program* program = ProgramFor(key);
     if (!program) return false;
     UseProgram(program, w, h);
@@ -1321,8 +1379,8 @@ HRESULT GlDevice::BackendPresent()
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     ApplyColorMask(0xF);
     // The back buffer's row 0 is the top row; the window's is the bottom one.
-    const GLenum filter = (static_cast<UINT>(dw) == m_BackWidth && static_cast<UINT>(dh) == m_BackHeight) ? GL_NEAREST
-                                                                                                           : GL_LINEAR;
+    const GLenum filter =
+        (static_cast<UINT>(dw) == m_BackWidth && static_cast<UINT>(dh) == m_BackHeight) ? GL_NEAREST : GL_LINEAR;
     gl.BlitFramebuffer(0, 0, static_cast<GLint>(m_BackWidth), static_cast<GLint>(m_BackHeight), 0, dh, dw, 0,
                        GL_COLOR_BUFFER_BIT, filter);
     SDL_GL_SwapWindow(m_Window);

@@ -6,11 +6,11 @@ namespace vx::platform::d3d::detail {
 
 bool GlFunctions::Load(std::string* missing)
 {
-#define VX_GL_LOAD(type, name)                                                      \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));               \
-    if (!name) {                                                                    \
-        if (missing) *missing = "gl" #name;                                         \
-        return false;                                                               \
+#define VX_GL_LOAD(type, name)                                                                                         \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                                                  \
+    if (!name) {                                                                                                       \
+        if (missing) *missing = "gl" #name;                                                                            \
+        return false;                                                                                                  \
     }
     VX_GL_FUNCTIONS(VX_GL_LOAD)
 #undef VX_GL_LOAD

@@ -27,15 +27,18 @@ void NullBackend::Restore()
     m_DevicesCreated = 0;
     // The headless platform's desktop is 1920x1080.
     m_Modes.clear();
-    const UINT sizes[][2] = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1366, 768}, {1600, 900}, {1920, 1080}};
+    const UINT sizes[][2] = {{800, 600},  {1024, 768}, {1280, 720}, {1280, 1024},
+                             {1366, 768}, {1600, 900}, {1920, 1080}};
     for (const auto& s : sizes) m_Modes.push_back(D3DDISPLAYMODE{s[0], s[1], 60, D3DFMT_X8R8G8B8});
     m_Desktop = D3DDISPLAYMODE{1920, 1080, 60, D3DFMT_X8R8G8B8};
 }
 
 void NullBackend::FailNext(DeviceCall call, HRESULT result, int times)
 {
-    if (times <= 0) m_Failures.erase(call);
-    else m_Failures[call] = Failure{result, times};
+    if (times <= 0)
+        m_Failures.erase(call);
+    else
+        m_Failures[call] = Failure{result, times};
 }
 
 void NullBackend::FailAlways(DeviceCall call, HRESULT result) { m_Failures[call] = Failure{result, -1}; }
@@ -138,8 +141,7 @@ public:
         NullBackend& control = NullBackend::Instance();
         HRESULT hr = control.TakeFailure(DeviceCall::CreateDevice);
         if (device) *device = nullptr;
-        if (hr == D3D_OK && (!device || !parameters || adapter != 0 || type != D3DDEVTYPE_HAL))
-            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK && (!device || !parameters || adapter != 0 || type != D3DDEVTYPE_HAL)) hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK && !focusWindow && !parameters->hDeviceWindow) hr = D3DERR_INVALIDCALL;
         NullDevice* d = nullptr;
         if (hr == D3D_OK) {
@@ -164,8 +166,7 @@ public:
 NullDevice::NullDevice(IDirect3D9* direct3D, HWND focusWindow, DWORD behaviorFlags,
                        const D3DPRESENT_PARAMETERS& requested)
     : DeviceBase(direct3D, focusWindow, behaviorFlags), m_Requested(requested)
-{
-}
+{}
 
 NullDevice::~NullDevice()
 {

@@ -88,8 +88,7 @@ private:
 
 class NullDevice : public detail::DeviceBase {
 public:
-    NullDevice(IDirect3D9* direct3D, HWND focusWindow, DWORD behaviorFlags,
-               const D3DPRESENT_PARAMETERS& requested);
+    NullDevice(IDirect3D9* direct3D, HWND focusWindow, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& requested);
     ~NullDevice() override;
 
     // The parameters as the caller passed them to the last CreateDevice or Reset
@@ -150,6 +149,6 @@ private:
 
 namespace detail {
 IDirect3D9* CreateNullDirect3D();
-}
+} // namespace detail
 
 } // namespace vx::platform::d3d

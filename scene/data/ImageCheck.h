@@ -24,7 +24,8 @@ struct LevelChain {
 class CImageChecker {
 public:
     CImageChecker(const unsigned char* image, std::size_t size, ImageFault& fault)
-        : m_Image(image), m_Size(size), m_Fault(fault) {}
+        : m_Image(image), m_Size(size), m_Fault(fault)
+    {}
 
     // The level record at `at`: its id and a byte size inside the image.
     bool LevelHead(std::size_t at, const LevelChain& chain);

@@ -44,8 +44,8 @@ bool CLevelImage::Adopt(const unsigned char* image, std::size_t size)
     m_Image = image;
     m_Size = size;
     m_States.assign(m_Levels.size(), LevelState::Unchecked);
-    CLog::Instance().Write(kLogChannel, CLog::Info, "%s: %zu levels in %zu bytes (%s)", m_Format.what,
-                           m_Levels.size(), size, m_Borrowed ? m_Format.binaryFile : "built from quest.xml");
+    CLog::Instance().Write(kLogChannel, CLog::Info, "%s: %zu levels in %zu bytes (%s)", m_Format.what, m_Levels.size(),
+                           size, m_Borrowed ? m_Format.binaryFile : "built from quest.xml");
     return true;
 }
 

@@ -12,8 +12,8 @@ namespace {
 constexpr const char* kCorruptMessage =
     "quest.bindump is corrupted or has incompatible version.Supported version %i, version in bindump %i.\n";
 
-const data::CLevelImage::Format kQuestFormat{kQuestBinaryFile, {kQuestMagic, kLevelRecordSize, 100}, CheckQuestLevel,
-                                             BuildQuestImage, "Quest data"};
+const data::CLevelImage::Format kQuestFormat{
+    kQuestBinaryFile, {kQuestMagic, kLevelRecordSize, 100}, CheckQuestLevel, BuildQuestImage, "Quest data"};
 
 CQuestData* g_QuestData = nullptr;
 
@@ -35,8 +35,7 @@ void CQuestData::Shutdown()
 
 CQuestData::CQuestData()
     : CLevelImage(kQuestFormat), m_ActionsGroup(vx::core::CTimeSystem::Instance().CreateGroup("ka_actions"))
-{
-}
+{}
 
 void CQuestData::ReportWrongMagic(const unsigned char* file, std::size_t size) const
 {

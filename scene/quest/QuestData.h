@@ -19,7 +19,7 @@
 
 namespace vx::core {
 class CTimeGroup;
-}
+} // namespace vx::core
 
 namespace ka {
 

@@ -37,7 +37,8 @@ public:
         for (std::uint32_t i = 0; i < scenes; ++i) {
             if (!Scene(pos, end, pos)) return false;
         }
-        if (pos != end) return Fail(at, "level byte size says %zu bytes, its %u scenes take %zu", end - at, scenes, pos - at);
+        if (pos != end)
+            return Fail(at, "level byte size says %zu bytes, its %u scenes take %zu", end - at, scenes, pos - at);
         return true;
     }
 
@@ -109,8 +110,7 @@ class CQuestBuilder {
 public:
     CQuestBuilder(const CSettingsGroup& container, std::string* why)
         : m_Why(why), m_Document(data::QuestDocument(container)), m_Contents(m_Document)
-    {
-    }
+    {}
 
     bool Build(std::vector<unsigned char>& image)
     {
@@ -183,8 +183,9 @@ private:
             // Zero-padded to the next multiple of 4, at least one zero byte.
             const std::size_t area = (hint.size() & ~std::size_t(3)) + 4;
             if (area > std::numeric_limits<std::uint16_t>::max())
-                return data::RefuseBuild(m_Why, "quest.xml: the hint of object '%s' takes %zu bytes, more than its 16-bit length holds",
-                              element.GetValue(kId).c_str(), area);
+                return data::RefuseBuild(
+                    m_Why, "quest.xml: the hint of object '%s' takes %zu bytes, more than its 16-bit length holds",
+                    element.GetValue(kId).c_str(), area);
             m_Out.Put16(at + 208, static_cast<std::uint16_t>(area));
             const std::size_t text = m_Out.Append(area);
             std::memcpy(m_Out.Bytes().data() + text, hint.data(), hint.size());
@@ -204,8 +205,8 @@ private:
     bool Group(const CSettingsGroup& element, int depth)
     {
         if (depth >= kMaxGroupDepth)
-            return data::RefuseBuild(m_Why, "quest.xml: group '%s' nests deeper than %d groups", element.GetValue(kId).c_str(),
-                          kMaxGroupDepth);
+            return data::RefuseBuild(m_Why, "quest.xml: group '%s' nests deeper than %d groups",
+                                     element.GetValue(kId).c_str(), kMaxGroupDepth);
         const std::size_t at = m_Out.Append(kGroupPayloadSize);
         m_Out.Put32(at + 4, static_cast<std::uint32_t>(element.GetChildren().size()));
         for (const auto& child : element.GetChildren()) {
@@ -311,8 +312,7 @@ bool BuildQuestImage(const CSettingsGroup& container, std::vector<unsigned char>
     return CQuestBuilder(container, why).Build(image);
 }
 
-bool BuildQuestImageFromXml(const char* text, std::size_t length, std::vector<unsigned char>& image,
-                            std::string* why)
+bool BuildQuestImageFromXml(const char* text, std::size_t length, std::vector<unsigned char>& image, std::string* why)
 {
     return BuildQuestImage(*data::ParseQuestXml(text, length), image, why);
 }

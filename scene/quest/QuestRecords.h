@@ -75,10 +75,7 @@ struct LevelRecord {
     std::uint32_t GetSceneCount() const { return data::ReadField<std::uint32_t>(bytes, 96); }
     // This record and all its scene records; the next level starts there.
     std::uint32_t GetByteSize() const { return data::ReadField<std::uint32_t>(bytes, 100); }
-    const SceneRecord* GetFirstScene() const
-    {
-        return reinterpret_cast<const SceneRecord*>(Base() + kLevelRecordSize);
-    }
+    const SceneRecord* GetFirstScene() const { return reinterpret_cast<const SceneRecord*>(Base() + kLevelRecordSize); }
 };
 
 static_assert(sizeof(SceneRecord) == kSceneRecordSize);

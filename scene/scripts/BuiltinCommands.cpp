@@ -5,8 +5,8 @@
 #include "scene/Scene.h"
 #include "scene/SceneObject.h"
 #include "scene/VideoObject.h"
-#include "sound/AudioManager.h"
 #include "scene/scripts/CommandRegistry.h"
+#include "sound/AudioManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -54,7 +54,8 @@ CCheat::CCheat(scripts::CBlockBase& block, CSceneObject* object, bool active, st
 {
     if (!object) {
         if (announce)
-            vx::diag::ShowFormattedMessage("CCheat ctr", "Can't find scene object in block '%s'!", block.GetId().CStr());
+            vx::diag::ShowFormattedMessage("CCheat ctr", "Can't find scene object in block '%s'!",
+                                           block.GetId().CStr());
         return;
     }
     switch (object->GetType()) {

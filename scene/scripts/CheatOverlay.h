@@ -13,7 +13,7 @@
 
 namespace vx::graphics {
 class CRenderer;
-}
+} // namespace vx::graphics
 
 namespace ka {
 
@@ -21,7 +21,7 @@ class CSceneObject;
 class CSceneScripts;
 namespace scripts {
 class CBlockBase;
-}
+} // namespace scripts
 
 class CCheat {
 public:
@@ -76,8 +76,7 @@ public:
 private:
     static void Remove(std::vector<std::unique_ptr<CCheat>>& list, const scripts::CBlockBase& block);
     static bool Contains(const std::vector<std::unique_ptr<CCheat>>& list, const scripts::CBlockBase& block);
-    void Add(std::vector<std::unique_ptr<CCheat>>& list, scripts::CBlockBase& block, CSceneObject* object,
-             bool active);
+    void Add(std::vector<std::unique_ptr<CCheat>>& list, scripts::CBlockBase& block, CSceneObject* object, bool active);
 
     [[maybe_unused]] CSceneScripts& m_Scripts;
     bool m_Visible = false;

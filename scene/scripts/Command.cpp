@@ -54,9 +54,9 @@ double ParameterNumber(const CommandNode& node, std::size_t index)
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc()) {
-        vx::core::CLog::Instance().Write(kLogChannel, vx::core::CLog::Warning,
-                                         "command '%s': parameter %zu '%.*s' is not a number, read as 0",
-                                         node.GetKeyword().CStr(), index + 1, static_cast<int>(text.size()), text.data());
+        vx::core::CLog::Instance().Write(
+            kLogChannel, vx::core::CLog::Warning, "command '%s': parameter %zu '%.*s' is not a number, read as 0",
+            node.GetKeyword().CStr(), index + 1, static_cast<int>(text.size()), text.data());
         return 0;
     }
     return value;

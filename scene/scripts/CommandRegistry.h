@@ -16,11 +16,11 @@ namespace ka {
 class CMinigameBase;
 namespace scripts {
 class CMinigameBlock;
-}
+} // namespace scripts
 
 // Makes the command of a node (or null when it cannot); the caller owns it.
 using CommandFactory = std::unique_ptr<scripts::CCommandBase> (*)(const scripts::CommandNode& node, CScene* scene,
-                                                                   void* owner);
+                                                                  void* owner);
 
 class CCommandRegistry {
 public:

@@ -173,8 +173,8 @@ CLevelScripts::CLevelScripts(const ScriptLevelRecord& section, CQuestLevel& leve
             m_Sets.push_back(std::make_unique<CSceneScripts>(*this, *header, *scene, owner));
             for (const auto& block : m_Sets.back()->GetBlocks()) all.push_back(block.get());
         } else {
-            LogRefusal("scripts of level '%s': no scene with guid %llu; its blocks are skipped",
-                       level.GetName().CStr(), static_cast<unsigned long long>(header->GetSceneGuid()));
+            LogRefusal("scripts of level '%s': no scene with guid %llu; its blocks are skipped", level.GetName().CStr(),
+                       static_cast<unsigned long long>(header->GetSceneGuid()));
         }
         if (i + 1 < scenes) header = header->GetNext();
     }

@@ -67,7 +67,10 @@ public:
     {
         return m_Navigator.GetCloseupObjects(out, max);
     }
-    std::int32_t GetCloseupScenes(CScene** out, std::int32_t max) const { return m_Navigator.GetCloseupScenes(out, max); }
+    std::int32_t GetCloseupScenes(CScene** out, std::int32_t max) const
+    {
+        return m_Navigator.GetCloseupScenes(out, max);
+    }
     bool HasHintObject(const vx::misc::CHashedString& heldItem) const { return m_Navigator.HasHintObject(heldItem); }
     scripts::CMinigameBlock* GetFirstActiveMinigameBlock() const { return m_Navigator.GetFirstActiveMinigameBlock(); }
     std::int32_t GetActiveMinigameBlockCount() const { return m_Navigator.GetActiveMinigameBlockCount(); }

@@ -15,7 +15,7 @@ class CSceneObject;
 struct MinigameArgument;
 namespace scripts {
 class CMinigameBlock;
-}
+} // namespace scripts
 
 class CMinigameBase {
 public:

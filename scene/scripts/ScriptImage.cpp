@@ -35,9 +35,12 @@ public:
         for (std::uint32_t i = 0; i < scenes; ++i) {
             if (!Scene(pos, end, blocks, pos)) return false;
         }
-        if (pos != end) return Fail(at, "level byte size says %zu bytes, its %u scene sections take %zu", end - at, scenes, pos - at);
-        if (blocks != Read32(at + 100)) return Fail(at, "level block total %u, its scenes hold %llu", Read32(at + 100),
-                                                    static_cast<unsigned long long>(blocks));
+        if (pos != end)
+            return Fail(at, "level byte size says %zu bytes, its %u scene sections take %zu", end - at, scenes,
+                        pos - at);
+        if (blocks != Read32(at + 100))
+            return Fail(at, "level block total %u, its scenes hold %llu", Read32(at + 100),
+                        static_cast<unsigned long long>(blocks));
         return true;
     }
 
@@ -69,7 +72,8 @@ private:
     bool Block(BlockKind kind, std::size_t at, std::size_t end, std::size_t& next)
     {
         const std::size_t fixed = kBlockFixedSize[static_cast<int>(kind)];
-        if (end - at < fixed) return Fail(at, "block of kind %d is cut off by the end of its scene", static_cast<int>(kind));
+        if (end - at < fixed)
+            return Fail(at, "block of kind %d is cut off by the end of its scene", static_cast<int>(kind));
         const std::uint32_t bytes = Read32(at + 8);
         if (bytes < fixed || bytes > end - at) return Fail(at, "block byte size %u does not fit its scene", bytes);
         if (!Name(at + 12, "block id")) return false;
@@ -131,9 +135,7 @@ private:
             ok = Guids(pos, next, Read16(at + 112)) && Guids(pos, next, Read16(at + 114)) &&
                  Guids(pos, next, Read16(at + 116)) && Guids(pos, next, Read16(at + 118));
             break;
-        case BlockKind::Or:
-            ok = Guids(pos, next, Read32(at + 112));
-            break;
+        case BlockKind::Or: ok = Guids(pos, next, Read32(at + 112)); break;
         }
         if (!ok) return false;
         if (pos != next) return Fail(at, "block byte size says %u bytes, its parts take %zu", bytes, pos - at);
@@ -158,7 +160,8 @@ private:
             if (!Name(pos, "command list active_object")) return false;
             std::size_t inner = pos + kCommandListRecordSize;
             if (tree && !Tree(inner, pos + bytes, 0, inner)) return false;
-            if (inner != pos + bytes) return Fail(pos, "command list byte size %u, its tree takes %zu", bytes, inner - pos);
+            if (inner != pos + bytes)
+                return Fail(pos, "command list byte size %u, its tree takes %zu", bytes, inner - pos);
             pos += bytes;
         }
         return true;
@@ -182,7 +185,8 @@ private:
             for (std::uint32_t i = 0; i < children; ++i) {
                 if (!Tree(pos, next, depth + 1, pos)) return false;
             }
-            if (pos != next) return Fail(at, "composite node says %u bytes, its %u children take %zu", bytes, children, pos - at);
+            if (pos != next)
+                return Fail(at, "composite node says %u bytes, its %u children take %zu", bytes, children, pos - at);
             return true;
         }
         if (kind != 2) return Fail(at, "command node of unknown kind %u", kind);
@@ -229,10 +233,15 @@ const SettingsKey kEvent("event");
 const SettingsKey kParallel("parallel");
 const SettingsKey kSequence("sequence");
 
-const SettingsKey kBlockTags[kBlockKindCount] = {
-    SettingsKey("action_block"),      SettingsKey("environment_block"), SettingsKey("auto_action_block"),
-    SettingsKey("scene_block"),       SettingsKey("minigame_block"),    SettingsKey("scene_event_block"),
-    SettingsKey("group"),             SettingsKey("cycle"),             SettingsKey("or_block")};
+const SettingsKey kBlockTags[kBlockKindCount] = {SettingsKey("action_block"),
+                                                 SettingsKey("environment_block"),
+                                                 SettingsKey("auto_action_block"),
+                                                 SettingsKey("scene_block"),
+                                                 SettingsKey("minigame_block"),
+                                                 SettingsKey("scene_event_block"),
+                                                 SettingsKey("group"),
+                                                 SettingsKey("cycle"),
+                                                 SettingsKey("or_block")};
 
 bool IsTrue(const CSettingsGroup& element, const SettingsKey& key) { return element.GetValue(key) == "true"; }
 
@@ -240,8 +249,7 @@ class CScriptBuilder {
 public:
     CScriptBuilder(const CSettingsGroup& container, std::string* why)
         : m_Why(why), m_Document(data::QuestDocument(container)), m_Contents(m_Document)
-    {
-    }
+    {}
 
     bool Build(std::vector<unsigned char>& image)
     {
@@ -348,7 +356,10 @@ private:
             ok = Guids16(e, kUnblockInputs, at + 112) && Guids16(e, kBlockInputs, at + 114) &&
                  Guids16(e, kLoopBlocks, at + 116) && Count16(Members(e), "members", at + 118);
             break;
-        case BlockKind::Or: m_Out.Put32(at + 112, Guids(e.FindChild(kInputs).get())); ok = true; break;
+        case BlockKind::Or:
+            m_Out.Put32(at + 112, Guids(e.FindChild(kInputs).get()));
+            ok = true;
+            break;
         }
         m_Out.Put32(at + 8, static_cast<std::uint32_t>(m_Out.Size() - at));
         return ok;
@@ -489,7 +500,8 @@ private:
     std::size_t Guids(const CSettingsGroup* list)
     {
         if (!list) return 0;
-        for (const auto& input : list->GetChildren()) m_Out.Put64(m_Out.Append(kGuidSize), DecodeGuid(input->GetValue(kGuid)));
+        for (const auto& input : list->GetChildren())
+            m_Out.Put64(m_Out.Append(kGuidSize), DecodeGuid(input->GetValue(kGuid)));
         return list->GetChildren().size();
     }
     bool Guids16(const CSettingsGroup& e, const SettingsKey& tag, std::size_t countAt)
@@ -553,8 +565,7 @@ bool BuildScriptImage(const CSettingsGroup& container, std::vector<unsigned char
     return CScriptBuilder(container, why).Build(image);
 }
 
-bool BuildScriptImageFromXml(const char* text, std::size_t length, std::vector<unsigned char>& image,
-                             std::string* why)
+bool BuildScriptImageFromXml(const char* text, std::size_t length, std::vector<unsigned char>& image, std::string* why)
 {
     return BuildScriptImage(*data::ParseQuestXml(text, length), image, why);
 }

@@ -12,8 +12,8 @@ namespace {
 
 constexpr const char* kVersionMessage = "quest_script.bindump has incompatible version.";
 
-const data::CLevelImage::Format kScriptFormat{kScriptBinaryFile, {kScriptMagic, kScriptLevelRecordSize, 104},
-                                              CheckScriptLevel, BuildScriptImage, "Script data"};
+const data::CLevelImage::Format kScriptFormat{
+    kScriptBinaryFile, {kScriptMagic, kScriptLevelRecordSize, 104}, CheckScriptLevel, BuildScriptImage, "Script data"};
 
 CScriptManager* g_ScriptManager = nullptr;
 

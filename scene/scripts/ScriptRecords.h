@@ -80,10 +80,7 @@ struct CommandNode {
     std::uint32_t GetByteSize() const { return data::ReadField<std::uint32_t>(bytes, 0); }
     NodeKind GetKind() const { return static_cast<NodeKind>(data::ReadField<std::uint32_t>(bytes, 4)); }
     bool IsComposite() const { return GetKind() != NodeKind::Command; }
-    const CommandNode* GetNextSibling() const
-    {
-        return reinterpret_cast<const CommandNode*>(Base() + GetByteSize());
-    }
+    const CommandNode* GetNextSibling() const { return reinterpret_cast<const CommandNode*>(Base() + GetByteSize()); }
 
     // Composite nodes (parallel, sequence).
     std::uint32_t GetChildCount() const { return data::ReadField<std::uint32_t>(bytes, 8); }
@@ -193,8 +190,8 @@ struct EnvironmentBlockRecord : BlockRecord {
     std::uint32_t GetCommandListCount() const { return U32(212); }
     const CommandListRecord* GetFirstCommandList() const
     {
-        return reinterpret_cast<const CommandListRecord*>(
-            Base() + 216 + kGuidSize * (std::size_t(U16(208)) + U16(210)));
+        return reinterpret_cast<const CommandListRecord*>(Base() + 216 +
+                                                          kGuidSize * (std::size_t(U16(208)) + U16(210)));
     }
 };
 

@@ -27,10 +27,7 @@ protected:
         core::CPackFileSystem::Init(folder.Utf8().c_str(), "");
         core::CTimeSystem::Instance().SetClock([this] { return clockMs; });
     }
-    void TearDown() override
-    {
-        misc::anim::CClipTable::Instance().Release();
-    }
+    void TearDown() override { misc::anim::CClipTable::Instance().Release(); }
 
     // The time system moves on by ms.
     void Advance(double ms)

@@ -88,8 +88,8 @@ TEST_F(ClipObjectTest, LocalTimeFollowsThePlayMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        CClipObject& o = Load("at=\"" + std::to_string(c.mode) + "\" ad=\"" + std::to_string(c.direction) + "\"",
-                              Keys({0, 1000}));
+        CClipObject& o =
+            Load("at=\"" + std::to_string(c.mode) + "\" ad=\"" + std::to_string(c.direction) + "\"", Keys({0, 1000}));
         o.SeekTo(c.time, false, CObjectTransform());
         EXPECT_EQ(o.GetLocalTime(), c.local);
         EXPECT_EQ(o.GetDuration(), c.mode == 2 ? 2000 : 1000);

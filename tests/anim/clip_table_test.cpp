@@ -131,7 +131,8 @@ TEST_F(ClipTableTest, TheTwoHundredFiftySixthPointRefusesItsClipAndTheOthersLoad
         SCOPED_TRACE(c.point);
         std::string pts255, pts256;
         for (int i = 0; i < 256; ++i) {
-            const std::string p = std::string("<") + c.point + (std::strcmp(c.point, "p") ? " t=\"1\"/>" : " a=\"0 0\"/>");
+            const std::string p =
+                std::string("<") + c.point + (std::strcmp(c.point, "p") ? " t=\"1\"/>" : " a=\"0 0\"/>");
             if (i < 255) pts255 += p;
             pts256 += p;
         }
@@ -152,7 +153,8 @@ TEST_F(ClipTableTest, MalformedClipsAreRefusedWithALogLine)
     for (int i = 0; i < 11300; ++i) big += "<image/>";
     LoadClips(R"(<Clip id="order"><image><kp t="10"/><kp t="5"/></image></Clip>
                  <Clip id="negative"><image><kp t="-1"/></image></Clip>
-                 <Clip id="big">)" + big + R"(</Clip><Clip id="ok"><image><kp t="0"/><kp t="0"/></image></Clip>)");
+                 <Clip id="big">)" +
+              big + R"(</Clip><Clip id="ok"><image><kp t="0"/><kp t="0"/></image></Clip>)");
     EXPECT_EQ(table.Find("order"), nullptr);
     EXPECT_EQ(table.Find("negative"), nullptr);
     EXPECT_EQ(table.Find("big"), nullptr);
@@ -179,7 +181,8 @@ TEST_F(ClipTableTest, WithoutClipsXmlTheClipFolderIsReadSkippingGroupsAndState)
 
 TEST_F(ClipTableTest, SaveWritesTheImageThatLoadReadsBack)
 {
-    LoadClips(R"(<Clip id="a" w="5"><image id="i" vis="true"><kp t="0"/><sd k="0" id="snd"/></image></Clip><Clip id="b"/>)");
+    LoadClips(
+        R"(<Clip id="a" w="5"><image id="i" vis="true"><kp t="0"/><sd k="0" id="snd"/></image></Clip><Clip id="b"/>)");
     const std::string built(reinterpret_cast<const char*>(table.GetImage()), table.GetImageSize());
     ASSERT_TRUE(table.Save());
     ASSERT_TRUE(table.Load());
@@ -226,8 +229,7 @@ namespace {
 
 TEST_F(ClipTableTest, AnImageWrittenByAnotherWriterLoadsInPlace)
 {
-    const std::string bytes =
-        vx::test::ReadFileBytes(VX_SOURCE_DIR "/fuzz/corpus/fuzz_clip_table/valid.bindump");
+    const std::string bytes = vx::test::ReadFileBytes(VX_SOURCE_DIR "/fuzz/corpus/fuzz_clip_table/valid.bindump");
     folder.WriteFile("properties/clips.bindump", bytes);
     ASSERT_TRUE(table.Load());
     EXPECT_FALSE(table.IsOwned());

@@ -6,9 +6,9 @@
 #include "anim/Clip.h"
 #include "anim/ClipViewObject.h"
 #include "anim/ImageObject.h"
+#include "draw_fixture.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
-#include "draw_fixture.h"
 
 #include <cmath>
 

@@ -85,7 +85,8 @@ TEST_F(ParticleDrawTest, TheRenderStatisticsAreFedOnlyWhenAsked)
 TEST_F(ParticleDrawTest, TinyParticlesAndAnInvisibleColourDrawNothing)
 {
     Declare(R"(<particle id="tiny" flags="4096" emission="3" max_life_particles="3" life_time_max="1000"
-               size="0.05 0.05 0.05 0 0" tex_id="a"/>)" + std::string(kGlow));
+               size="0.05 0.05 0.05 0 0" tex_id="a"/>)" +
+            std::string(kGlow));
     CParticleSystem tiny;
     ASSERT_TRUE(tiny.Load("tiny"));
     tiny.Step(0);

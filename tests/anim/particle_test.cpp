@@ -118,8 +118,9 @@ TEST_F(ParticleTest, LivesOfZeroAndOneChangeWithoutDividingByZero)
 {
     for (const char* life : {"0", "1"}) {
         SCOPED_TRACE(life);
-        CParticleSystem s = System(std::string("flags=\"4096\" emission=\"3\" max_life_particles=\"3\" life_time_min=\"") +
-                                   life + "\" life_time_max=\"" + life + "\" size=\"1 2 3 0 0\" spin=\"0 1 2 0 0\"");
+        CParticleSystem s =
+            System(std::string("flags=\"4096\" emission=\"3\" max_life_particles=\"3\" life_time_min=\"") + life +
+                   "\" life_time_max=\"" + life + "\" size=\"1 2 3 0 0\" spin=\"0 1 2 0 0\"");
         s.Step(0);
         ASSERT_EQ(s.GetParticleCount(), 3);
         for (int i = 0; i < 3; ++i) {

@@ -99,8 +99,8 @@ TEST_F(TextLayoutTest, AMultiLineTextKeepsItsWidthAndGrowsDownToItsLastCharacter
     vx::graphics::CTextRender render;
     vx::misc::IntRect last;
     ASSERT_TRUE(render.GetCharRect(&letters.font, text.GetWideText(), vx::misc::IntRect(0, 0, 100, 20),
-                                   CTextObject::RendererFlags(text.GetTextFlags()),
-                                   int(text.GetWideText().size()) - 1, last));
+                                   CTextObject::RendererFlags(text.GetTextFlags()), int(text.GetWideText().size()) - 1,
+                                   last));
     ASSERT_GT(last.Y + last.Height, 20);
     EXPECT_EQ(text.GetTextBox().Height, float(last.Y + last.Height));
     // Grown downwards from its top edge.

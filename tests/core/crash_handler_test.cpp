@@ -32,7 +32,7 @@ int Overflow(int depth)
 
 std::string LocalReportName(std::time_t t)
 {
-    std::tm local {};
+    std::tm local{};
     localtime_r(&t, &local);
     return vx::core::Format("crashdump-%i-%02i-%02i-%02i-%02i.dmp", local.tm_year + 1900, local.tm_mon + 1,
                             local.tm_mday, local.tm_hour, local.tm_min);
@@ -111,7 +111,8 @@ TEST_F(CrashHandler, EveryCrashSignalIsReportedAndReRaised)
         int signal;
         const char* name;
     };
-    for (const Case c : {Case{SIGBUS, "SIGBUS"}, Case{SIGFPE, "SIGFPE"}, Case{SIGILL, "SIGILL"}, Case{SIGABRT, "SIGABRT"}}) {
+    for (const Case c :
+         {Case{SIGBUS, "SIGBUS"}, Case{SIGFPE, "SIGFPE"}, Case{SIGILL, "SIGILL"}, Case{SIGABRT, "SIGABRT"}}) {
         SCOPED_TRACE(c.name);
         TempDir own;
         const std::u16string ownFolder = own.Wide();
@@ -173,13 +174,13 @@ TEST_F(CrashHandler, CrashInTheSameMinuteReplacesTheReport)
 
 TEST(CrashReportName, CalendarArithmeticMatchesTheCLibrary)
 {
-    const std::int64_t times[] = {0,          -1,         59,         951782400,  951868799,  978307199,
+    const std::int64_t times[] = {0,          -1,         59,         951782400,  951868799,   978307199,
                                   1615298700, 1709251199, 4102444800, 4107542400, 253402300799};
     const long offsets[] = {0, 3600, -3600, 19800, -36000, 50400};
     for (const std::int64_t t : times) {
         for (const long offset : offsets) {
             const std::time_t shifted = static_cast<std::time_t>(t + offset);
-            std::tm utc {};
+            std::tm utc{};
             ASSERT_NE(gmtime_r(&shifted, &utc), nullptr);
             const std::string expected = vx::core::Format("crashdump-%i-%02i-%02i-%02i-%02i.dmp", utc.tm_year + 1900,
                                                           utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min);
@@ -224,8 +225,8 @@ TEST(CrashReportWriter, WritesAndReplaces)
     ASSERT_TRUE(vx::diag::WriteMiniDump(dir.Wide("report.dmp").c_str(), SIGFPE, &marker));
     const std::string report = ReadFileBytes(dir.Path() / "report.dmp");
     EXPECT_EQ(report.rfind("crash report\nsignal 8 (SIGFPE)\naddress 0x", 0), 0u) << report;
-    EXPECT_NE(report.find(vx::core::Format("%016llx", static_cast<unsigned long long>(
-                                                          reinterpret_cast<std::uintptr_t>(&marker)))),
+    EXPECT_NE(report.find(vx::core::Format("%016llx",
+                                           static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&marker)))),
               std::string::npos);
     EXPECT_EQ(report.find("xxxx"), std::string::npos);
     EXPECT_FALSE(vx::diag::WriteMiniDump(dir.Wide("missing/report.dmp").c_str(), SIGSEGV, nullptr));

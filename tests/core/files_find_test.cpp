@@ -34,10 +34,10 @@ struct FilesFind : ::testing::Test {
         ASSERT_TRUE(SetCurrentFolder(dir.Wide().c_str()));
         dir.WriteFile("clips/b.xml", "<b/>");
         dir.WriteFile("clips/a.xml", "<a/>");
-        dir.WriteFile("clips/A.XML", "<A/>");   // names are case-sensitive
+        dir.WriteFile("clips/A.XML", "<A/>"); // names are case-sensitive
         dir.WriteFile("clips/c.txt", "c");
         dir.WriteFile("clips/x.xml.bak", "old");
-        dir.MakeFolder("clips/sub.xml");         // folders match too
+        dir.MakeFolder("clips/sub.xml"); // folders match too
     }
     void TearDown() override { SetCurrentFolder(before.c_str()); }
 };
@@ -67,7 +67,8 @@ TEST_F(FilesFind, PatternsTable)
     };
     const std::vector<Case> cases = {
         {u"clips/*", {"clips/A.XML", "clips/a.xml", "clips/b.xml", "clips/c.txt", "clips/sub.xml", "clips/x.xml.bak"}},
-        {u"clips/*.*", {"clips/A.XML", "clips/a.xml", "clips/b.xml", "clips/c.txt", "clips/sub.xml", "clips/x.xml.bak"}},
+        {u"clips/*.*",
+         {"clips/A.XML", "clips/a.xml", "clips/b.xml", "clips/c.txt", "clips/sub.xml", "clips/x.xml.bak"}},
         {u"clips/?.xml", {"clips/a.xml", "clips/b.xml"}},
         {u"clips/*.xml*", {"clips/a.xml", "clips/b.xml", "clips/sub.xml", "clips/x.xml.bak"}},
         {u"clips/b.xml", {"clips/b.xml"}},

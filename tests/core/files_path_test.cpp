@@ -36,11 +36,11 @@ TEST(PathFunctions, RemoveLastPathComponentTable)
     const std::vector<Case> cases = {
         {u"properties/particles/*.xml", true, u"properties/particles"},
         {u"properties\\particles\\*.xml", true, u"properties\\particles"},
-        {u"a/b/", false, u"a/b/"},   // ends with a separator: unchanged
-        {u"name.xml", true, u""},    // a bare name becomes empty
+        {u"a/b/", false, u"a/b/"}, // ends with a separator: unchanged
+        {u"name.xml", true, u""},  // a bare name becomes empty
         {u"ab", true, u""},
         {u"/abc", true, u""},
-        {u"a", false, u"a"},         // one character
+        {u"a", false, u"a"}, // one character
         {u"/", false, u"/"},
         {u"", false, u""},
     };
@@ -63,9 +63,9 @@ TEST(PathFunctions, AppendJoinAndCombine)
     };
     const std::vector<Case> cases = {
         {u"a", u"b", u"a/b"},
-        {u"a/", u"b", u"a/b"},        // no second separator
+        {u"a/", u"b", u"a/b"}, // no second separator
         {u"a\\", u"b", u"a\\b"},
-        {u"a", u"/b", u"a/b"},        // leading separators of the relative part are skipped
+        {u"a", u"/b", u"a/b"}, // leading separators of the relative part are skipped
         {u"a", u"b/c.xml", u"a/b/c.xml"},
         {u"", u"b", u"b"},
         {u"a", u"", u"a"},
@@ -125,7 +125,7 @@ TEST(PathFunctions, ExtensionFileNameAndRelative)
     };
     const std::vector<Case> cases = {
         {u"dir/file.xml", u".xml", u"file.xml"},
-        {u"dir.d/file", u"", u"file"},          // a dot in a folder is no extension
+        {u"dir.d/file", u"", u"file"}, // a dot in a folder is no extension
         {u"a\\b\\c.tar.gz", u".gz", u"c.tar.gz"},
         {u"file", u"", u"file"},
         {u"dir/sub/", u"", u"sub/"},
@@ -149,10 +149,21 @@ TEST(PathFunctions, PlainNamesTable)
         bool plain;
     };
     const std::vector<Case> cases = {
-        {u"profile_1", true}, {u"en", true}, {u"Ma\u00efa.save", true}, {u".hidden", true},
-        {u"", false}, {u".", false}, {u"..", false}, {u"a..b", false}, {u"../x", false},
-        {u"a/b", false}, {u"a\\b", false}, {u"/etc", false}, {u"\\x", false},
-        {std::u16string(u"a\0b", 3), false}, {u"tab\there", false},
+        {u"profile_1", true},
+        {u"en", true},
+        {u"Ma\u00efa.save", true},
+        {u".hidden", true},
+        {u"", false},
+        {u".", false},
+        {u"..", false},
+        {u"a..b", false},
+        {u"../x", false},
+        {u"a/b", false},
+        {u"a\\b", false},
+        {u"/etc", false},
+        {u"\\x", false},
+        {std::u16string(u"a\0b", 3), false},
+        {u"tab\there", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << U8(c.name);
 }
@@ -191,8 +202,8 @@ TEST(PathFunctions, ExistsCreateAndCurrentFolder)
 TEST(PathFunctions, CurrentFolderTooLongForItsBuffer)
 {
     vx::test::TempDir dir;
-    const std::string deep = dir.Utf8() + "/" + std::string(100, 'a') + "/" + std::string(100, 'b') + "/" +
-                             std::string(100, 'c');
+    const std::string deep =
+        dir.Utf8() + "/" + std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c');
     ASSERT_TRUE(CreateFolderPath(Utf8ToUtf16(deep).c_str()));
     const std::u16string before = GetCurrentFolder();
     ASSERT_TRUE(SetCurrentFolder(Utf8ToUtf16(deep).c_str()));

@@ -154,9 +154,9 @@ TEST(FilesAtomicWrite, UnreadableFileIsKeptAsBad)
     EXPECT_EQ(vx::test::ReadFileBytes(dir.Path() / "profile.xml.bad"), "<broken");
     EXPECT_EQ(vx::test::ReadFileBytes(dir.Path() / "profile.xml.bad2"), "<broken again");
 
-    EXPECT_FALSE(KeepBadFile(dir.Wide("profile.xml").c_str()));  // nothing left to keep
+    EXPECT_FALSE(KeepBadFile(dir.Wide("profile.xml").c_str())); // nothing left to keep
     dir.MakeFolder("saves");
-    EXPECT_FALSE(KeepBadFile(dir.Wide("saves").c_str()));       // folders are not player files
+    EXPECT_FALSE(KeepBadFile(dir.Wide("saves").c_str())); // folders are not player files
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 
 using namespace vx::misc;
 
-TEST(InternedString, EqualTextsShareOneCopy) {
+TEST(InternedString, EqualTextsShareOneCopy)
+{
     const CHashedString* e1 = InternString(THashedString<char, 88>(""));
     const CHashedString* e2 = InternString(std::string_view());
     EXPECT_EQ(e1, e2);
@@ -36,10 +37,11 @@ TEST(InternedString, EqualTextsShareOneCopy) {
 
     EXPECT_TRUE(lower == key);
     EXPECT_TRUE(lower == "font");
-    EXPECT_LT(upper.Compare(lower), 0);  // 'F' < 'f'
+    EXPECT_LT(upper.Compare(lower), 0); // 'F' < 'f'
 }
 
-TEST(InternedString, PooledCopiesAreWellFormedAndHashed) {
+TEST(InternedString, PooledCopiesAreWellFormedAndHashed)
+{
     // Many names of odd and even lengths: each pooled copy must stay a valid,
     // aligned record with its hash cached, and be found again.
     std::vector<const CHashedString*> first;
@@ -66,14 +68,15 @@ TEST(InternedString, PooledCopiesAreWellFormedAndHashed) {
     EXPECT_EQ(InternString(std::string(MaxInternedLength, 'q')), huge);
 }
 
-TEST(BlockAllocator, RequestsAreServedFirstFitWithoutPadding) {
+TEST(BlockAllocator, RequestsAreServedFirstFitWithoutPadding)
+{
     CBlockChain chain;
     EXPECT_EQ(AllocateFromBlocks(chain, 65536, 65529), nullptr);
     EXPECT_TRUE(chain.IsEmpty());
     void* whole = AllocateFromBlocks(chain, 65536, 65528);
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(chain.BlockCount(), 1u);
-    static_cast<unsigned char*>(whole)[65527] = 1;  // the whole range is usable
+    static_cast<unsigned char*>(whole)[65527] = 1; // the whole range is usable
 
     // The full block cannot serve more: a second block opens.
     auto* a = static_cast<unsigned char*>(AllocateFromBlocks(chain, 65536, 3));
@@ -99,7 +102,8 @@ TEST(BlockAllocator, RequestsAreServedFirstFitWithoutPadding) {
     EXPECT_EQ(AllocateFromBlocks(chain, 8, 1), nullptr);
 }
 
-TEST(BlockAllocator, InternedStringsComeFromTheSharedPoolBlocks) {
+TEST(BlockAllocator, InternedStringsComeFromTheSharedPoolBlocks)
+{
     void* p = AllocateInternedString(65528);
     EXPECT_NE(p, nullptr);
     EXPECT_EQ(AllocateInternedString(65529), nullptr);

@@ -15,7 +15,8 @@ static_assert(sizeof(THashedString<char, 88>) == 96);
 static_assert(sizeof(THashedString<char16_t, 256>) == 520);
 static_assert(sizeof(THashedString<char16_t, 11>) == 30);
 
-TEST(HashedStringHash, KnownValues) {
+TEST(HashedStringHash, KnownValues)
+{
     struct Case {
         const char* text;
         std::uint16_t hash;
@@ -35,19 +36,36 @@ TEST(HashedStringHash, KnownValues) {
     EXPECT_EQ(w.ComputeHash(), 0x40AC);
 }
 
-TEST(HashedStringHash, EveryChangeClearsTheCachedHash) {
+TEST(HashedStringHash, EveryChangeClearsTheCachedHash)
+{
     Name s("abc");
-    auto recompute = [&] { s.ComputeHash(); ASSERT_NE(s.Hash(), 0); };
-    recompute(); s.Append("d");          EXPECT_EQ(s.Hash(), 0);
-    recompute(); s.SetChar(0, 'z');      EXPECT_EQ(s.Hash(), 0);
-    recompute(); s.Resize(2);            EXPECT_EQ(s.Hash(), 0);
-    recompute(); s.Erase(0, 1);          EXPECT_EQ(s.Hash(), 0);
-    recompute(); s.Assign("q");          EXPECT_EQ(s.Hash(), 0);
-    recompute(); s.Clear();              EXPECT_EQ(s.Hash(), 0);
+    auto recompute = [&] {
+        s.ComputeHash();
+        ASSERT_NE(s.Hash(), 0);
+    };
+    recompute();
+    s.Append("d");
+    EXPECT_EQ(s.Hash(), 0);
+    recompute();
+    s.SetChar(0, 'z');
+    EXPECT_EQ(s.Hash(), 0);
+    recompute();
+    s.Resize(2);
+    EXPECT_EQ(s.Hash(), 0);
+    recompute();
+    s.Erase(0, 1);
+    EXPECT_EQ(s.Hash(), 0);
+    recompute();
+    s.Assign("q");
+    EXPECT_EQ(s.Hash(), 0);
+    recompute();
+    s.Clear();
+    EXPECT_EQ(s.Hash(), 0);
     EXPECT_STREQ(s.CStr(), "");
 }
 
-TEST(HashedStringEdit, ResizeEraseFind) {
+TEST(HashedStringEdit, ResizeEraseFind)
+{
     Name s("ab");
     s.ComputeHash();
     s.Resize(4, 'x');
@@ -57,7 +75,7 @@ TEST(HashedStringEdit, ResizeEraseFind) {
     s.Assign("ab");
     s.Resize(1);
     EXPECT_STREQ(s.CStr(), "a");
-    s.Resize(3);  // default fill is the zero character
+    s.Resize(3); // default fill is the zero character
     EXPECT_EQ(s.Length(), 3u);
     EXPECT_EQ(std::memcmp(s.CStr(), "a\0\0\0", 4), 0);
 
@@ -66,7 +84,7 @@ TEST(HashedStringEdit, ResizeEraseFind) {
     EXPECT_STREQ(s.CStr(), "ade");
     s.Erase(1, 1);
     EXPECT_STREQ(s.CStr(), "ade");
-    s.Erase(1, 50);  // the end is clamped to the length
+    s.Erase(1, 50); // the end is clamped to the length
     EXPECT_STREQ(s.CStr(), "a");
 
     s.Assign("abcb");
@@ -84,7 +102,8 @@ TEST(HashedStringEdit, ResizeEraseFind) {
     EXPECT_EQ(w.ToView(), u"path/file");
 }
 
-TEST(HashedStringEdit, AppendConcatAndRanges) {
+TEST(HashedStringEdit, AppendConcatAndRanges)
+{
     Name s("tex");
     s.Append("_a");
     s += std::string_view("_b");
@@ -99,11 +118,11 @@ TEST(HashedStringEdit, AppendConcatAndRanges) {
 
     s.AssignRange("abcdef", 2, 3);
     EXPECT_STREQ(s.CStr(), "cde");
-    s.AssignRange("abcdef", 4, 100);  // stops at the text's terminator
+    s.AssignRange("abcdef", 4, 100); // stops at the text's terminator
     EXPECT_STREQ(s.CStr(), "ef");
     s.AssignRange("abc", 7, 2);
     EXPECT_TRUE(s.IsEmpty());
-    s.Assign("a\0b", 3);  // pointer and length keep embedded zeros
+    s.Assign("a\0b", 3); // pointer and length keep embedded zeros
     EXPECT_EQ(s.Length(), 3u);
     s.Assign(static_cast<const char*>(nullptr));
     EXPECT_TRUE(s.IsEmpty());
@@ -120,14 +139,16 @@ struct Guarded {
     THashedString<CharT, 4> s;
     unsigned char guard[16];
     Guarded() { std::memset(guard, 0x5A, sizeof guard); }
-    bool GuardIntact() const {
+    bool GuardIntact() const
+    {
         for (unsigned char b : guard)
             if (b != 0x5A) return false;
         return true;
     }
 };
 
-TEST(HashedStringBounds, WritesStopAtCapacityMinusOne) {
+TEST(HashedStringBounds, WritesStopAtCapacityMinusOne)
+{
     Guarded<char> g;
     g.s.Assign("abcdefgh");
     EXPECT_STREQ(g.s.CStr(), "abc");
@@ -151,7 +172,7 @@ TEST(HashedStringBounds, WritesStopAtCapacityMinusOne) {
     EXPECT_STREQ(g.s.CStr(), "axx");
 
     EXPECT_TRUE(g.s.SetChar(2, 'y'));
-    EXPECT_FALSE(g.s.SetChar(3, 'z'));  // the terminator's cell
+    EXPECT_FALSE(g.s.SetChar(3, 'z')); // the terminator's cell
     EXPECT_FALSE(g.s.SetChar(4000, 'z'));
     EXPECT_STREQ(g.s.CStr(), "axy");
 
@@ -171,7 +192,8 @@ TEST(HashedStringBounds, WritesStopAtCapacityMinusOne) {
     EXPECT_TRUE(w.GuardIntact());
 }
 
-TEST(HashedStringBounds, ConcatIsCutAt87Characters) {
+TEST(HashedStringBounds, ConcatIsCutAt87Characters)
+{
     const Name a(std::string(80, 'a').c_str());
     const Name b(std::string(20, 'b').c_str());
     const THashedString<char, 88> joined = a.Concat(b);
@@ -180,11 +202,12 @@ TEST(HashedStringBounds, ConcatIsCutAt87Characters) {
     EXPECT_EQ(a.ConcatText(std::string(30, 'c').c_str()).Length(), 87u);
 }
 
-TEST(HashedStringCompare, OrderAndEquality) {
-    EXPECT_LT(Name("ab").Compare(Name("abc")), 0);  // a prefix comes first
+TEST(HashedStringCompare, OrderAndEquality)
+{
+    EXPECT_LT(Name("ab").Compare(Name("abc")), 0); // a prefix comes first
     EXPECT_GT(Name("abc").Compare("ab"), 0);
     EXPECT_EQ(Name("abc").Compare("abc"), 0);
-    EXPECT_GT(Name("\xE9").Compare("z"), 0);  // bytes are unsigned
+    EXPECT_GT(Name("\xE9").Compare("z"), 0); // bytes are unsigned
     EXPECT_GT(Name("\xE9").Compare(Name("z")), 0);
     // UTF-16 units compare by value, not by their little-endian bytes.
     EXPECT_GT(WideName(u"\u0100").Compare(WideName(u"\u00FF")), 0);

@@ -13,16 +13,18 @@ namespace {
 // constant lives in read-only memory: a comparison that wrote into it would
 // fault.
 alignas(2) const unsigned char kReadOnlyImage[] = {
-    3, 0, 8, 0, 0, 0, 0, 0,  // Length 3, Capacity 8, Hash 0, reserved
+    3,   0,   8,   0, 0, 0, 0, 0, // Length 3, Capacity 8, Hash 0, reserved
     'a', 'b', 'c', 0, 0, 0, 0, 0,
 };
 
 // Bytes of a narrow record: header then `capacity` cells.
-std::vector<unsigned char> Record(unsigned length, unsigned capacity, const char* text,
-                                  unsigned width = 1) {
+std::vector<unsigned char> Record(unsigned length, unsigned capacity, const char* text, unsigned width = 1)
+{
     std::vector<unsigned char> bytes(8 + capacity * width, 0);
-    bytes[0] = length & 0xFF; bytes[1] = length >> 8;
-    bytes[2] = capacity & 0xFF; bytes[3] = capacity >> 8;
+    bytes[0] = length & 0xFF;
+    bytes[1] = length >> 8;
+    bytes[2] = capacity & 0xFF;
+    bytes[3] = capacity >> 8;
     for (unsigned i = 0; text[i] && 8 + (i + 1) * width <= bytes.size(); ++i)
         bytes[8 + i * width] = static_cast<unsigned char>(text[i]);
     return bytes;
@@ -30,7 +32,8 @@ std::vector<unsigned char> Record(unsigned length, unsigned capacity, const char
 
 } // namespace
 
-TEST(HashedStringRecords, EqualityNeverWritesIntoARecord) {
+TEST(HashedStringRecords, EqualityNeverWritesIntoARecord)
+{
     const CHashedString* record = HashedStringAt(kReadOnlyImage, sizeof kReadOnlyImage, 0, 1);
     ASSERT_NE(record, nullptr);
     EXPECT_STREQ(record->CStr(), "abc");
@@ -50,18 +53,21 @@ TEST(HashedStringRecords, EqualityNeverWritesIntoARecord) {
     EXPECT_TRUE(owned.Equals(*record));
 }
 
-TEST(HashedStringRecords, StoredHashDecidesBeforeCharacters) {
+TEST(HashedStringRecords, StoredHashDecidesBeforeCharacters)
+{
     // A record whose stored hash does not belong to its text: hashed-string
     // equality trusts the hash, equality with a plain text looks at characters.
     std::vector<unsigned char> bytes = Record(3, 8, "abc");
-    bytes[4] = 0x34; bytes[5] = 0x12;
+    bytes[4] = 0x34;
+    bytes[5] = 0x12;
     const CHashedString* record = HashedStringAt(bytes.data(), bytes.size(), 0, 1);
     ASSERT_NE(record, nullptr);
     EXPECT_FALSE((THashedString<char, 88>("abc").Equals(*record)));
     EXPECT_TRUE(record->EqualsText(1, "abc"));
 }
 
-TEST(HashedStringRecords, RecordWrittenByTheProgramReadsBackInPlace) {
+TEST(HashedStringRecords, RecordWrittenByTheProgramReadsBackInPlace)
+{
     THashedString<char, 112> name("properties/strings.bindump");
     name.ComputeHash();
     THashedString<char16_t, 28> wide(u"arrow");
@@ -80,13 +86,14 @@ TEST(HashedStringRecords, RecordWrittenByTheProgramReadsBackInPlace) {
     EXPECT_EQ(std::u16string_view(w->WStr(), w->Length()), u"arrow");
 }
 
-TEST(HashedStringRecords, DamagedRecordsAreRefused) {
+TEST(HashedStringRecords, DamagedRecordsAreRefused)
+{
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
         std::size_t offset;
         int width;
-        std::size_t size;  // 0: the whole buffer
+        std::size_t size; // 0: the whole buffer
     };
     std::vector<unsigned char> badTerminator = Record(2, 4, "abcd");
     std::vector<Case> cases = {

@@ -50,11 +50,10 @@ TEST_F(LogTest, PrefixCarriesElapsedTimeChannelAndLevel)
     CLog::Instance().Write("core", 1, "late");
     CLog::Instance().Close();
     const std::string text = ReadAll(file);
-    EXPECT_EQ(text,
-              "[00:00:00:000][log][1]: log created\n"
-              "[00:01:23:456][core][2]: value 7\n"
-              "[25:00:00:000][core][1]: late\n"
-              "[25:00:00:000][log][1]: log destroyed\n");
+    EXPECT_EQ(text, "[00:00:00:000][log][1]: log created\n"
+                    "[00:01:23:456][core][2]: value 7\n"
+                    "[25:00:00:000][core][1]: late\n"
+                    "[25:00:00:000][log][1]: log destroyed\n");
 }
 
 TEST_F(LogTest, ErrorsReachTheDiskAtOnceAndWideLinesAreUtf8)

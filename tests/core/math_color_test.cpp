@@ -87,25 +87,25 @@ TEST(ColorParse, Table)
         Rgba expected;
     } cases[] = {
         {"", {0, 0, 0, 0}},
-        {"#128 255", {255, 255, 255, 128}},          // missing channels stay 255
+        {"#128 255", {255, 255, 255, 128}}, // missing channels stay 255
         {"#255 10 20 30", {10, 20, 30, 255}},
         {"#0 1 2 3", {1, 2, 3, 0}},
         {"#  9\t8\n7 6", {8, 7, 6, 9}},
-        {"#0x80 0 010 -1", {0, 8, -1, 128}},        // %i bases, nothing clamped
+        {"#0x80 0 010 -1", {0, 8, -1, 128}}, // %i bases, nothing clamped
         {"#300 1 2 3", {1, 2, 3, 300}},
-        {"#70000", {255, 255, 255, 4464}},           // narrowed to 16 bits like the C library
-        {"#1,2", {255, 255, 255, 1}},                // reading stops at the first non-number
+        {"#70000", {255, 255, 255, 4464}}, // narrowed to 16 bits like the C library
+        {"#1,2", {255, 255, 255, 1}},      // reading stops at the first non-number
         {"#", {255, 255, 255, 255}},
         {"#x 1 2 3", {255, 255, 255, 255}},
-        {"-16777216", {0, 0, 0, 255}},               // opaque black
+        {"-16777216", {0, 0, 0, 255}}, // opaque black
         {"-1", {255, 255, 255, 255}},
-        {"  -1674436", {230, 115, 60, 255}},         // 0xFFE6733C as a signed value
+        {"  -1674436", {230, 115, 60, 255}}, // 0xFFE6733C as a signed value
         {"16711680", {255, 0, 0, 0}},
-        {"4294967295", {255, 255, 255, 127}},        // saturates at INT32_MAX
-        {"-99999999999", {0, 0, 0, 128}},            // saturates at INT32_MIN
+        {"4294967295", {255, 255, 255, 127}}, // saturates at INT32_MAX
+        {"-99999999999", {0, 0, 0, 128}},     // saturates at INT32_MIN
         {"12abc", {0, 0, 12, 0}},
         {"abc", {0, 0, 0, 0}},
-        {" #1 2 3 4", {0, 0, 0, 0}},                 // "#" only counts as the first character
+        {" #1 2 3 4", {0, 0, 0, 0}}, // "#" only counts as the first character
     };
     for (const Case& c : cases) {
         ExpectChannels(ParseColor(c.text), c.expected, std::string("text \"") + c.text + "\"");

@@ -77,8 +77,10 @@ TEST(Geometry, MapQuadPointToUnitSnapsToCorners)
         FloatVector p;
         FloatVector expected;
     } cases[] = {
-        {{10.05f, 20.05f}, {0.0f, 0.0f}}, {{199.95f, 5.05f}, {1.0f, 0.0f}},
-        {{229.95f, 179.95f}, {1.0f, 1.0f}}, {{-14.95f, 159.95f}, {0.0f, 1.0f}},
+        {{10.05f, 20.05f}, {0.0f, 0.0f}},
+        {{199.95f, 5.05f}, {1.0f, 0.0f}},
+        {{229.95f, 179.95f}, {1.0f, 1.0f}},
+        {{-14.95f, 159.95f}, {0.0f, 1.0f}},
     };
     for (const Case& c : cases) {
         const FloatVector uv = MapQuadPointToUnit(quad, c.p);

@@ -36,11 +36,11 @@ TEST(Quad, Contains)
         FloatVector p;
         bool inside;
     } cases[] = {
-        {&square, {5.0f, 5.0f}, true},   {&square, {0.1f, 9.9f}, true},   {&square, {0.0f, 5.0f}, false},
+        {&square, {5.0f, 5.0f}, true},   {&square, {0.1f, 9.9f}, true},    {&square, {0.0f, 5.0f}, false},
         {&square, {5.0f, 10.0f}, false}, {&square, {10.0f, 10.0f}, false}, {&square, {11.0f, 5.0f}, false},
-        {&square, {5.0f, -0.5f}, false}, {&reversed, {5.0f, 5.0f}, true}, {&reversed, {5.0f, 0.0f}, false},
-        {&diamond, {0.0f, 0.0f}, true},  {&diamond, {4.0f, 4.0f}, true},  {&diamond, {6.0f, 6.0f}, false},
-        {&diamond, {5.0f, 5.0f}, false}, {&point, {3.0f, 3.0f}, false},   {&line, {5.0f, 0.0f}, false},
+        {&square, {5.0f, -0.5f}, false}, {&reversed, {5.0f, 5.0f}, true},  {&reversed, {5.0f, 0.0f}, false},
+        {&diamond, {0.0f, 0.0f}, true},  {&diamond, {4.0f, 4.0f}, true},   {&diamond, {6.0f, 6.0f}, false},
+        {&diamond, {5.0f, 5.0f}, false}, {&point, {3.0f, 3.0f}, false},    {&line, {5.0f, 0.0f}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.quad->Contains(c.p), c.inside) << c.p.X << "," << c.p.Y;

@@ -56,14 +56,11 @@ TEST(Rect, IntRectIntersect)
     struct Case {
         IntRect other, expected;
     } cases[] = {
-        {{10, 0, 5, 5}, {10, 0, 0, 5}},   // touching edge: zero width at the edge
-        {{0, 10, 5, 5}, {0, 10, 5, 0}},
-        {{10, 10, 5, 5}, {10, 10, 0, 0}}, // touching corner
-        {{11, 0, 5, 5}, {0, 0, 0, 0}},    // disjoint: the all-zero rectangle
-        {{0, -6, 5, 5}, {0, 0, 0, 0}},
-        {{2, 3, 4, 4}, {2, 3, 4, 4}},
-        {{-5, -5, 10, 10}, {0, 0, 5, 5}},
-        {{-100, 4, 1000, 1}, {0, 4, 10, 1}},
+        {{10, 0, 5, 5}, {10, 0, 0, 5}},                                     // touching edge: zero width at the edge
+        {{0, 10, 5, 5}, {0, 10, 5, 0}},   {{10, 10, 5, 5}, {10, 10, 0, 0}}, // touching corner
+        {{11, 0, 5, 5}, {0, 0, 0, 0}},                                      // disjoint: the all-zero rectangle
+        {{0, -6, 5, 5}, {0, 0, 0, 0}},    {{2, 3, 4, 4}, {2, 3, 4, 4}},
+        {{-5, -5, 10, 10}, {0, 0, 5, 5}}, {{-100, 4, 1000, 1}, {0, 4, 10, 1}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(r.Intersect(c.other), c.expected) << c.other.X << "," << c.other.Y;

@@ -14,8 +14,8 @@ TEST(MathVector, IntFromFloatTruncatesTowardZero)
     EXPECT_EQ(IntVector(FloatVector(2.9f, -2.9f)), IntVector(2, -2));
     EXPECT_EQ(IntVector(FloatVector(-0.5f, 0.999f)), IntVector(0, 0));
     // Values no int holds saturate instead of being undefined.
-    EXPECT_EQ(IntVector(FloatVector(1e20f, -1e20f)), IntVector(std::numeric_limits<std::int32_t>::max(),
-                                                                std::numeric_limits<std::int32_t>::min()));
+    EXPECT_EQ(IntVector(FloatVector(1e20f, -1e20f)),
+              IntVector(std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()));
     EXPECT_EQ(IntVector(FloatVector(std::nanf(""), 3.0f)), IntVector(0, 3));
     EXPECT_EQ(FloatVector(IntVector(-3, 7)), FloatVector(-3.0f, 7.0f));
 }
@@ -63,7 +63,12 @@ TEST(MathClamp, EitherBoundOrder)
     struct Case {
         std::uint32_t value, a, b, expected;
     } cases[] = {
-        {5, 10, 1, 5}, {0, 10, 1, 1}, {11, 10, 1, 10}, {20, 1, 10, 10}, {0, 1, 10, 1}, {7, 7, 7, 7},
+        {5, 10, 1, 5},
+        {0, 10, 1, 1},
+        {11, 10, 1, 10},
+        {20, 1, 10, 10},
+        {0, 1, 10, 1},
+        {7, 7, 7, 7},
         {0xFFFFFFFFu, 0, 100, 100},
     };
     for (const Case& c : cases) {

@@ -18,7 +18,7 @@ namespace vx::test {
 
 class PackFixture : public ::testing::Test {
 protected:
-    TempDir folder;  // the program folder
+    TempDir folder; // the program folder
     TempDir logDir;
 
     void SetUp() override

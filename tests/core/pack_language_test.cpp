@@ -32,23 +32,15 @@ TEST(PackLanguage, CodeComesFromTheFirstLocaleVariableSet)
         const char* code; // null: refused
     };
     const Case cases[] = {
-        {{"de_DE.UTF-8", "fr_FR", "ru_RU"}, "de"},
-        {{nullptr, "fr_FR.UTF-8", "ru_RU"}, "fr"},
-        {{"", "", "ru_RU.UTF-8"}, "ru"},          // empty values do not count
-        {{nullptr, nullptr, "en"}, "en"},
-        {{nullptr, nullptr, "fil_PH"}, "fil"},
-        {{nullptr, nullptr, "de@euro"}, "de"},
-        {{nullptr, nullptr, "sr_RS@latin"}, "sr"},
-        {{nullptr, nullptr, "C"}, nullptr},
-        {{nullptr, nullptr, "POSIX"}, nullptr},
-        {{nullptr, nullptr, "C.UTF-8"}, nullptr},
-        {{"C", nullptr, "de_DE.UTF-8"}, nullptr}, // LC_ALL decides
-        {{nullptr, nullptr, "DE_de"}, nullptr},
-        {{nullptr, nullptr, "english"}, nullptr},
-        {{nullptr, nullptr, "e"}, nullptr},
-        {{nullptr, nullptr, "d1_XX"}, nullptr},
-        {{nullptr, nullptr, "../x"}, nullptr},
-        {{nullptr, nullptr, nullptr}, nullptr},
+        {{"de_DE.UTF-8", "fr_FR", "ru_RU"}, "de"}, {{nullptr, "fr_FR.UTF-8", "ru_RU"}, "fr"},
+        {{"", "", "ru_RU.UTF-8"}, "ru"}, // empty values do not count
+        {{nullptr, nullptr, "en"}, "en"},          {{nullptr, nullptr, "fil_PH"}, "fil"},
+        {{nullptr, nullptr, "de@euro"}, "de"},     {{nullptr, nullptr, "sr_RS@latin"}, "sr"},
+        {{nullptr, nullptr, "C"}, nullptr},        {{nullptr, nullptr, "POSIX"}, nullptr},
+        {{nullptr, nullptr, "C.UTF-8"}, nullptr},  {{"C", nullptr, "de_DE.UTF-8"}, nullptr}, // LC_ALL decides
+        {{nullptr, nullptr, "DE_de"}, nullptr},    {{nullptr, nullptr, "english"}, nullptr},
+        {{nullptr, nullptr, "e"}, nullptr},        {{nullptr, nullptr, "d1_XX"}, nullptr},
+        {{nullptr, nullptr, "../x"}, nullptr},     {{nullptr, nullptr, nullptr}, nullptr},
     };
     for (const Case& c : cases) {
         Apply(c.env);

@@ -54,12 +54,12 @@ TEST_F(PackLookup, OverrideInPackThenPlainInPackThenLooseOverrideThenLoose)
     ASSERT_TRUE(pack.IsPackOpen());
     EXPECT_TRUE(LogHas("[gamepack][1]: User preferred language: de"));
     ExpectPlaces(pack, {
-        {"a.txt", "pack-override-a", true, true},  // the override in the pack wins
-        {"b.txt", "pack-plain-b", false, true},    // a plain pack entry beats a loose override
-        {"c.txt", "loose-override-c", true, false},
-        {"d.txt", "loose-d", false, false},         // another language's override is not used
-        {"e.txt", "<none>", false, false},
-    });
+                           {"a.txt", "pack-override-a", true, true}, // the override in the pack wins
+                           {"b.txt", "pack-plain-b", false, true},   // a plain pack entry beats a loose override
+                           {"c.txt", "loose-override-c", true, false},
+                           {"d.txt", "loose-d", false, false}, // another language's override is not used
+                           {"e.txt", "<none>", false, false},
+                       });
 }
 
 TEST_F(PackLookup, WithoutLanguageOrArchiveTheRemainingPlacesKeepTheirOrder)
@@ -70,19 +70,19 @@ TEST_F(PackLookup, WithoutLanguageOrArchiveTheRemainingPlacesKeepTheirOrder)
         EXPECT_FALSE(pack.IsLanguageKnown());
         EXPECT_TRUE(LogHas("[gamepack][1]: GetCurrentUserPreferredLanguage() returned false"));
         ExpectPlaces(pack, {
-            {"a.txt", "pack-plain-a", false, true},
-            {"c.txt", "loose-c", false, false},
-        });
+                               {"a.txt", "pack-plain-a", false, true},
+                               {"c.txt", "loose-c", false, false},
+                           });
     }
     std::filesystem::remove(folder.Path() / "game.pack");
     CPackFileSystem& pack = Open("de");
     EXPECT_FALSE(pack.IsPackOpen());
     EXPECT_FALSE(LogHas("game.pack is invalid")); // a missing archive is not reported
     ExpectPlaces(pack, {
-        {"a.txt", "loose-override-a", true, false},
-        {"b.txt", "loose-override-b", true, false},
-        {"d.txt", "loose-d", false, false},
-    });
+                           {"a.txt", "loose-override-a", true, false},
+                           {"b.txt", "loose-override-b", true, false},
+                           {"d.txt", "loose-d", false, false},
+                       });
 }
 
 TEST_F(PackLookup, ArchiveDataIsUsedInPlaceAndLooseFilesAreMappedUntilReleased)
@@ -150,8 +150,14 @@ std::vector<std::string> EnumerateAll(const CPackFileSystem& pack, const char* p
 
 TEST_F(PackLookup, EnumerateGivesExactlyThePrefixRunInTableOrder)
 {
-    WritePack({{"clips/b/c.xml", "1"}, {"clips.xml", "2"}, {"clips/a.xml", "3"}, {"clipsx/d.xml", "4"},
-               {"clip", "5"}, {"!langs/de/clips/a.xml", "6"}, {"a.txt", "7"}, {"zz", "8"}});
+    WritePack({{"clips/b/c.xml", "1"},
+               {"clips.xml", "2"},
+               {"clips/a.xml", "3"},
+               {"clipsx/d.xml", "4"},
+               {"clip", "5"},
+               {"!langs/de/clips/a.xml", "6"},
+               {"a.txt", "7"},
+               {"zz", "8"}});
     folder.WriteFile("clips/loose.xml", "not listed while an archive is mapped");
     CPackFileSystem& pack = Open("de");
 
@@ -162,9 +168,8 @@ TEST_F(PackLookup, EnumerateGivesExactlyThePrefixRunInTableOrder)
     EXPECT_EQ(EnumerateAll(pack, "z"), (Names{"zz"}));                          // run at the end
     EXPECT_EQ(EnumerateAll(pack, "clipt"), Names{});
     EXPECT_EQ(EnumerateAll(pack, "clips/a.xml/"), Names{});
-    EXPECT_EQ(EnumerateAll(pack, ""),
-              (Names{"!langs/de/clips/a.xml", "a.txt", "clip", "clips.xml", "clips/a.xml", "clips/b/c.xml",
-                     "clipsx/d.xml", "zz"}));
+    EXPECT_EQ(EnumerateAll(pack, ""), (Names{"!langs/de/clips/a.xml", "a.txt", "clip", "clips.xml", "clips/a.xml",
+                                             "clips/b/c.xml", "clipsx/d.xml", "zz"}));
 }
 
 TEST_F(PackLookup, EnumerateWithoutArchiveListsTheLooseFolder)

@@ -42,14 +42,23 @@ TEST_F(PackValidation, BadImagesAreRefusedAndEveryFileComesFromTheDisk)
     const std::vector<Corruption> cases = {
         {"size field one more than the file", [](Image& m) { Put32(m, 8, Get32(m, 8) + 1); }},
         {"size field one less than the file", [](Image& m) { Put32(m, 8, Get32(m, 8) - 1); }},
-        {"file cut inside the table", [](Image& m) { m.resize(Entry(1) + 7); Put32(m, 8, m.size()); }},
-        {"file of the header only, count 2", [](Image& m) { m.resize(12); Put32(m, 8, 12); }},
+        {"file cut inside the table",
+         [](Image& m) {
+             m.resize(Entry(1) + 7);
+             Put32(m, 8, m.size());
+         }},
+        {"file of the header only, count 2",
+         [](Image& m) {
+             m.resize(12);
+             Put32(m, 8, 12);
+         }},
         {"wrong magic", [](Image& m) { m[3] = 0x02; }},
         {"count far too large", [](Image& m) { Put32(m, 4, 0xFFFFFFFFu); }},
         {"count one more than the table", [](Image& m) { Put32(m, 4, 3); }},
         {"data offset past the end", [](Image& m) { Put32(m, Entry(0) + kOffset, Get32(m, 8) + 16); }},
         {"data size past the end", [](Image& m) { Put32(m, Entry(1) + kSize, Get32(m, 8)); }},
-        {"offset plus size wraps", [](Image& m) {
+        {"offset plus size wraps",
+         [](Image& m) {
              Put32(m, Entry(1) + kOffset, Get32(m, 8) - 1);
              Put32(m, Entry(1) + kSize, 0xFFFFFFFFu);
          }},
@@ -59,11 +68,14 @@ TEST_F(PackValidation, BadImagesAreRefusedAndEveryFileComesFromTheDisk)
         {"zero inside the name", [](Image& m) { m[Entry(0) + kChars + 1] = 0; }},
         {"wrong capacity", [](Image& m) { Put16(m, Entry(0) + kCapacity, 120); }},
         {"hash not stored", [](Image& m) { Put16(m, Entry(0) + kHash, 0); }},
-        {"wrong hash", [](Image& m) { Put16(m, Entry(1) + kHash, static_cast<std::uint16_t>(m[Entry(1) + kHash] + 1)); }},
-        {"entries out of order", [](Image& m) {
+        {"wrong hash",
+         [](Image& m) { Put16(m, Entry(1) + kHash, static_cast<std::uint16_t>(m[Entry(1) + kHash] + 1)); }},
+        {"entries out of order",
+         [](Image& m) {
              for (std::size_t i = 0; i < 128; ++i) std::swap(m[Entry(0) + i], m[Entry(1) + i]);
          }},
-        {"duplicate names", [](Image& m) {
+        {"duplicate names",
+         [](Image& m) {
              for (std::size_t i = 0; i < 120; ++i) m[Entry(1) + i] = m[Entry(0) + i];
          }},
     };

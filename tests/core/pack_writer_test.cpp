@@ -63,8 +63,8 @@ TEST_F(PackWriter, ToolWritesTheSamePack)
     const std::filesystem::path tool = std::filesystem::path(VX_BINARY_DIR) / "tools/packwriter/vx-packwriter";
     if (!std::filesystem::exists(tool)) GTEST_SKIP() << "vx-packwriter is not built";
     MakeSource();
-    const std::string command = "'" + tool.string() + "' '" + source.Utf8() + "' '" + folder.Utf8("game.pack") +
-                                "' > /dev/null";
+    const std::string command =
+        "'" + tool.string() + "' '" + source.Utf8() + "' '" + folder.Utf8("game.pack") + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     CheckPack(Open("de"));
     EXPECT_NE(std::system(("'" + tool.string() + "' > /dev/null 2>&1").c_str()), 0); // usage

@@ -69,10 +69,9 @@ TEST(ResourceDecl, DuplicateIdInOneTextKeepsTheFirst)
 {
     vx::test::LogCapture log;
     CDeclarationGroup root;
-    Parse(root,
-          "<fonts><font id=\"title\" file=\"first.fnt\"/>"
-          "<group id=\"g\"><font id=\"title\" file=\"second.fnt\"/><font id=\"other\"/></group>"
-          "<font id=\"title\" file=\"third.fnt\"/></fonts>");
+    Parse(root, "<fonts><font id=\"title\" file=\"first.fnt\"/>"
+                "<group id=\"g\"><font id=\"title\" file=\"second.fnt\"/><font id=\"other\"/></group>"
+                "<font id=\"title\" file=\"third.fnt\"/></fonts>");
     EXPECT_EQ(log.Count("[resdecl][2]: Resource declaration \"title\" already loaded."), 2u);
     ASSERT_EQ(Ids(root), (std::vector<std::string>{"title"}));
     EXPECT_EQ(root.GetFonts().front().GetFile(), "first.fnt");
@@ -105,9 +104,8 @@ TEST(ResourceDecl, OddNestingAndBrokenTexts)
     vx::test::LogCapture log;
     CDeclarationGroup root;
     // Nothing inside a font or an unknown element declares anything.
-    Parse(root,
-          "<fonts><font id=\"outer\"><font id=\"inner\"/><group id=\"x\"/></font>"
-          "<other><font id=\"hidden\"/><group id=\"y\"><font id=\"z\"/></group></other></fonts>");
+    Parse(root, "<fonts><font id=\"outer\"><font id=\"inner\"/><group id=\"x\"/></font>"
+                "<other><font id=\"hidden\"/><group id=\"y\"><font id=\"z\"/></group></other></fonts>");
     EXPECT_EQ(Ids(root), (std::vector<std::string>{"outer"}));
     EXPECT_TRUE(root.GetGroups().empty());
 
@@ -134,9 +132,8 @@ TEST(ResourceDecl, OddNestingAndBrokenTexts)
 
     // Colours that are not 32-bit whole numbers keep opaque white.
     CDeclarationGroup colours;
-    Parse(colours,
-          "<f><font id=\"1\" color=\"x\"/><font id=\"2\" color=\"99999999999\"/><font id=\"3\" color=\"\"/>"
-          "<font id=\"4\" color=\"4278190080\"/></f>");
+    Parse(colours, "<f><font id=\"1\" color=\"x\"/><font id=\"2\" color=\"99999999999\"/><font id=\"3\" color=\"\"/>"
+                   "<font id=\"4\" color=\"4278190080\"/></f>");
     std::vector<vx::misc::Color> got;
     for (const auto& f : colours.GetFonts()) got.push_back(f.GetColor());
     EXPECT_EQ(got, (std::vector<vx::misc::Color>{{}, {}, {}, vx::misc::Color(255, 0, 0, 0)}));

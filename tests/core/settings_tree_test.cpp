@@ -54,15 +54,14 @@ TEST(SettingsTree, NamedObjectJoinsTheEnclosingGroupUnderItsName)
 {
     // The first name holds an entity, so it lives in the reader's replacement
     // buffer, which the children's own entity values overwrite and grow.
-    auto root = Load(
-        "<window>"
-        "<named_object name=\"ok&amp;go\">"
-        "<button caption=\"&lt;a much longer caption that grows the buffer&gt;\"/>"
-        "<label caption=\"&quot;q&quot;\"/>"
-        "</named_object>"
-        "<named_object name=\"ok_button\"><button caption=\"OK\"/></named_object>"
-        "<image/>"
-        "</window>");
+    auto root = Load("<window>"
+                     "<named_object name=\"ok&amp;go\">"
+                     "<button caption=\"&lt;a much longer caption that grows the buffer&gt;\"/>"
+                     "<label caption=\"&quot;q&quot;\"/>"
+                     "</named_object>"
+                     "<named_object name=\"ok_button\"><button caption=\"OK\"/></named_object>"
+                     "<image/>"
+                     "</window>");
     const CSettingsGroupPtr window = root->GetChild("window");
     EXPECT_EQ(Tags(*window), (std::vector<std::string>{"button", "label", "button", "image"}));
     EXPECT_EQ(window->CountChildren(), 4u);
@@ -151,11 +150,13 @@ TEST(SettingsTree, NumberReadersKeepOrZeroOnMalformedText)
         int got;           // GetValueAs<int>
     };
     const Case cases[] = {
-        {"12", true, 12, 12},       {"-5", true, -5, -5},   {"+7", true, 7, 7},
-        {"", true, 0, 0},           {"abc", false, 77, 0},  {"12abc", false, 77, 0},
-        {" 5", false, 77, 0},       {"1.5", false, 77, 0},  {"3000000000", false, 77, 0},
-        {"-2147483648", true, -2147483647 - 1, -2147483647 - 1},
-        {"+-1", false, 77, 0},      {"-", false, 77, 0},    {nullptr, false, 77, 0},
+        {"12", true, 12, 12},         {"-5", true, -5, -5},
+        {"+7", true, 7, 7},           {"", true, 0, 0},
+        {"abc", false, 77, 0},        {"12abc", false, 77, 0},
+        {" 5", false, 77, 0},         {"1.5", false, 77, 0},
+        {"3000000000", false, 77, 0}, {"-2147483648", true, -2147483647 - 1, -2147483647 - 1},
+        {"+-1", false, 77, 0},        {"-", false, 77, 0},
+        {nullptr, false, 77, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(absent)");
@@ -176,9 +177,9 @@ TEST(SettingsTree, NumberReadersKeepOrZeroOnMalformedText)
         float got;
     };
     const FloatCase floats[] = {
-        {"2.5", 2.5f, 2.5f}, {"-0.25", -0.25f, -0.25f}, {"1e3", 1000.0f, 1000.0f}, {"+3", 3.0f, 3.0f},
-        {"", 0.0f, 0.0f},    {"x", 7.5f, 0.0f},         {"2,5", 7.5f, 0.0f},       {"1e99", 7.5f, 0.0f},
-        {nullptr, 7.5f, 0.0f},
+        {"2.5", 2.5f, 2.5f}, {"-0.25", -0.25f, -0.25f}, {"1e3", 1000.0f, 1000.0f},
+        {"+3", 3.0f, 3.0f},  {"", 0.0f, 0.0f},          {"x", 7.5f, 0.0f},
+        {"2,5", 7.5f, 0.0f}, {"1e99", 7.5f, 0.0f},      {nullptr, 7.5f, 0.0f},
     };
     for (const FloatCase& c : floats) {
         SCOPED_TRACE(c.value ? c.value : "(absent)");
@@ -193,9 +194,8 @@ TEST(SettingsTree, NumberReadersKeepOrZeroOnMalformedText)
 
 TEST(SettingsTree, BooleansColoursVectorsAndTexts)
 {
-    auto root = Load(
-        "<settings yes=\"true\" cap=\"True\" one=\"1\" black=\"-16777216\" hash=\"#128 1 2 3\" "
-        "pos=\"3 4.5\" name=\"caf\xC3\xA9\"/>");
+    auto root = Load("<settings yes=\"true\" cap=\"True\" one=\"1\" black=\"-16777216\" hash=\"#128 1 2 3\" "
+                     "pos=\"3 4.5\" name=\"caf\xC3\xA9\"/>");
     const CSettingsGroupPtr s = root->GetChild("settings");
 
     // A missing boolean keeps the caller's default ("all_on_demand" is true unless set).
@@ -232,8 +232,8 @@ TEST(SettingsTree, BooleansColoursVectorsAndTexts)
 
 TEST(SettingsTree, SiblingsRecursionOrderAndTheSharedEmptyGroup)
 {
-    auto root = Load(
-        "<r><a><x id=\"1\"><x id=\"deep\"/></x></a><x id=\"2\" k=\"v\"/><y k=\"v\"/><x k=\"v\" id=\"3\"/></r>");
+    auto root =
+        Load("<r><a><x id=\"1\"><x id=\"deep\"/></x></a><x id=\"2\" k=\"v\"/><y k=\"v\"/><x k=\"v\" id=\"3\"/></r>");
     const CSettingsGroupPtr r = root->GetChild("r");
     // Depth first: a child before its own children, and those before the next sibling.
     EXPECT_EQ(r->GetChild("x", true)->GetValue("id"), "1");

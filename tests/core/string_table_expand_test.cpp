@@ -86,7 +86,7 @@ TEST_F(StringTableExpand, LocalizedStringKeepsSourceAndExpandedText)
     CLocalizedString copy = s;
     EXPECT_EQ(copy.GetFlags(), 5);
     EXPECT_TRUE(copy == s);
-    EXPECT_TRUE(s == u"Hello, $8!");   // a plain text is expanded before comparing
+    EXPECT_TRUE(s == u"Hello, $8!"); // a plain text is expanded before comparing
     EXPECT_FALSE(s == u"$7");
 
     s = u"$8";
@@ -145,7 +145,10 @@ TEST(TextConversions, RoundTripsAndReplacesMalformedInput)
 {
     EXPECT_EQ(vx::core::Utf8ToWide("caf\xC3\xA9 \xF0\x9F\x98\x80"), u"caf\u00e9 \U0001F600");
     EXPECT_EQ(vx::core::WideToUtf8(u"caf\u00e9"), "caf\xC3\xA9");
-    EXPECT_EQ(vx::core::Utf8ToAnsi("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(vx::core::Utf8ToAnsi("a\xFF"
+                                   "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(vx::core::WideToAnsi(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
     EXPECT_EQ(vx::core::AnsiToWide("\xC3\xA9"), u"\u00e9");
 }

@@ -196,15 +196,16 @@ TEST_F(StringTableLoad, XmlTextsGetTheirElementsIds)
 {
     std::string longText(20000, 'x'); // larger than one 32 KB block in UTF-16
     longText += "\xC3\xA9";
-    folder.WriteFile("properties/strings.xml",
-                     Xml("<s ID=\"1\">caf\xC3\xA9 &amp; &#65;</s>"
-                         "<group><s id=\"2\">first</s><s id=\"2\">second</s></group>"
-                         "<s id=\"3\"/><t>pending id 3</t>"
-                         "<s id=\"oops\">skipped</s>"
-                         "<s id=\" +4z\">four</s>"
-                         "<s id=\"99999999999\">too large</s>"
-                         "<s id=\"5\">" + longText + "</s>"
-                         "<plain>no id</plain>"));
+    folder.WriteFile("properties/strings.xml", Xml("<s ID=\"1\">caf\xC3\xA9 &amp; &#65;</s>"
+                                                   "<group><s id=\"2\">first</s><s id=\"2\">second</s></group>"
+                                                   "<s id=\"3\"/><t>pending id 3</t>"
+                                                   "<s id=\"oops\">skipped</s>"
+                                                   "<s id=\" +4z\">four</s>"
+                                                   "<s id=\"99999999999\">too large</s>"
+                                                   "<s id=\"5\">" +
+                                                   longText +
+                                                   "</s>"
+                                                   "<plain>no id</plain>"));
     Load();
     EXPECT_EQ(Text(1), "caf\xC3\xA9 & A");
     const std::string two = Text(2);

@@ -13,12 +13,17 @@ TEST(Utf, RoundTripsEveryPlaneAndReplacesMalformedInput)
     EXPECT_EQ(wide, u"a\u00e9\u20ac\U0001F600z");
     EXPECT_EQ(Utf16ToUtf8(wide), text);
 
-    struct Case { std::string in; std::u16string out; };
+    struct Case {
+        std::string in;
+        std::u16string out;
+    };
     const Case cases[] = {
-        {"\xC3", u"\uFFFD"},                 // truncated sequence
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},       // overlong
+        {"\xC3", u"\uFFFD"},                     // truncated sequence
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},           // overlong
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
-        {"\xFF" "a", u"\uFFFDa"},
+        {"\xFF"
+         "a",
+         u"\uFFFDa"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.in), c.out);
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD"); // lone surrogate

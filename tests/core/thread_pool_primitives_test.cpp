@@ -131,8 +131,7 @@ void ThreadProc(void* argument)
     auto* arg = static_cast<ThreadArg*>(argument);
     arg->release.WaitOpen();
     arg->value = 42;
-    if (arg->self)
-        arg->selfJoin = arg->self->Join();
+    if (arg->self) arg->selfJoin = arg->self->Join();
     arg->done.Add();
 }
 
@@ -191,11 +190,9 @@ TEST(ThreadPoolPrimitives, InterlockedIncrementIsAtomicAndWraps)
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < 10000; ++i)
-                InterlockedIncrementValue(value);
+            for (int i = 0; i < 10000; ++i) InterlockedIncrementValue(value);
         });
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     EXPECT_EQ(value.load(), 80000);
     EXPECT_GE(GetProcessorCount(), 1);
 }

@@ -22,14 +22,11 @@ struct SliceTask : CThreadPool::CTask {
     explicit SliceTask(int slices) : slices(slices) {}
     bool Run(WorkerState&) override
     {
-        if (active.fetch_add(1) != 0)
-            overlapped = true;
+        if (active.fetch_add(1) != 0) overlapped = true;
         const int run = ++runs;
-        for (int i = 0; i < 50; ++i)
-            std::this_thread::yield();
+        for (int i = 0; i < 50; ++i) std::this_thread::yield();
         const bool again = run < slices;
-        if (!again)
-            finished = true;
+        if (!again) finished = true;
         active.fetch_sub(1);
         return again;
     }
@@ -50,8 +47,7 @@ TEST(ThreadPoolStress, StatusNeverReportsDoneBeforeTheTaskHasFinished)
     ASSERT_TRUE(pool.Start());
 
     std::vector<std::unique_ptr<SliceTask>> tasks;
-    for (int i = 0; i < kTasks; ++i)
-        tasks.push_back(std::make_unique<SliceTask>(1 + i % 7));
+    for (int i = 0; i < kTasks; ++i) tasks.push_back(std::make_unique<SliceTask>(1 + i % 7));
     std::vector<int> ids(kTasks, -1);
     std::atomic<int> enqueued{0};
     std::atomic<int> earlyDone{0};
@@ -61,8 +57,7 @@ TEST(ThreadPoolStress, StatusNeverReportsDoneBeforeTheTaskHasFinished)
         const int count = enqueued.load();
         for (int i = 0; i < count; ++i) {
             // Status first, then the flag: a "done" read must see the flag set.
-            if (pool.GetStatus(ids[i]) == CThreadPool::StatusDone && !tasks[i]->finished.load())
-                ++earlyDone;
+            if (pool.GetStatus(ids[i]) == CThreadPool::StatusDone && !tasks[i]->finished.load()) ++earlyDone;
         }
     };
     std::thread checker([&] {
@@ -92,8 +87,9 @@ TEST(ThreadPoolStress, StatusNeverReportsDoneBeforeTheTaskHasFinished)
     }
     ASSERT_EQ(next, kTasks) << "tasks could not all be queued in time";
     for (int i = 0; i < kTasks; ++i) {
-        ASSERT_TRUE(test::EventuallyTrue([&] { return pool.GetStatus(ids[i]) == CThreadPool::StatusDone; },
-                                         kTimeout * 2)) << "task " << i;
+        ASSERT_TRUE(
+            test::EventuallyTrue([&] { return pool.GetStatus(ids[i]) == CThreadPool::StatusDone; }, kTimeout * 2))
+            << "task " << i;
     }
     stopCheckers = true;
     checker.join();
@@ -143,8 +139,7 @@ TEST(ThreadPoolStress, CancelIsNeverLostDuringHandOver)
             ids[i] = pool.Enqueue(&tasks[i]);
             ASSERT_GE(ids[i], 0);
         }
-        for (int i = 0; i < kPerRound; ++i)
-            ASSERT_TRUE(pool.Cancel(ids[i]));
+        for (int i = 0; i < kPerRound; ++i) ASSERT_TRUE(pool.Cancel(ids[i]));
         for (int i = 0; i < kPerRound; ++i) {
             ASSERT_TRUE(pool.Wait(ids[i]));
             ASSERT_FALSE(tasks[i].lost.load()) << "round " << round << ": the cancel never reached the task";

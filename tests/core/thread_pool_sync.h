@@ -46,13 +46,11 @@ public:
 };
 
 // Polls a condition that nothing signals (another thread's pool state).
-inline bool EventuallyTrue(const std::function<bool()>& condition,
-                           std::chrono::milliseconds timeout = kTimeout)
+inline bool EventuallyTrue(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kTimeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

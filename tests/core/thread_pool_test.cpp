@@ -30,8 +30,7 @@ struct CountingTask : CThreadPool::CTask {
         else if (firstId.load() != state.currentId.load())
             idChanged = true;
         const bool again = run <= repeats;
-        if (!again)
-            finished = true; // before Run returns, so "done" must come after this
+        if (!again) finished = true; // before Run returns, so "done" must come after this
         return again;
     }
     int repeats;
@@ -44,7 +43,8 @@ struct CountingTask : CThreadPool::CTask {
 // Blocks inside Run until released; optionally returns early when interrupted.
 struct BlockingTask : CThreadPool::CTask {
     explicit BlockingTask(bool stopOnInterrupt = true, int repeats = 0)
-        : stopOnInterrupt(stopOnInterrupt), repeats(repeats) {}
+        : stopOnInterrupt(stopOnInterrupt), repeats(repeats)
+    {}
     bool Run(WorkerState& s) override
     {
         const int run = ++runs;
@@ -54,8 +54,7 @@ struct BlockingTask : CThreadPool::CTask {
         while (!release.IsOpen() && std::chrono::steady_clock::now() < deadline) {
             if (CThreadPool::IsInterruptRequested(s)) {
                 sawInterrupt = true;
-                if (stopOnInterrupt)
-                    break;
+                if (stopOnInterrupt) break;
             }
             release.WaitOpen(std::chrono::milliseconds(1));
         }
@@ -76,11 +75,9 @@ TEST(ThreadPoolTest, EleventhEnqueueFailsButUsesAnId)
 {
     CThreadPool pool(1); // not started: the queue only fills
     CountingTask tasks[12];
-    for (int i = 0; i < 10; ++i)
-        ASSERT_EQ(pool.Enqueue(&tasks[i]), i);
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(pool.Enqueue(&tasks[i]), i);
     EXPECT_EQ(pool.Enqueue(&tasks[10]), -1);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(pool.GetStatus(i), CThreadPool::StatusQueued);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(pool.GetStatus(i), CThreadPool::StatusQueued);
     EXPECT_EQ(pool.GetStatus(10), CThreadPool::StatusDone);
 
     ASSERT_TRUE(pool.Cancel(0));
@@ -235,8 +232,7 @@ TEST(ThreadPoolTest, StopWithTasksPendingWaitsForTheRunningOneAndDropsTheRest)
     ASSERT_TRUE(running.entered.WaitAtLeast(1));
     CountingTask pending[3];
     int pendingIds[3];
-    for (int i = 0; i < 3; ++i)
-        pendingIds[i] = pool.Enqueue(&pending[i]);
+    for (int i = 0; i < 3; ++i) pendingIds[i] = pool.Enqueue(&pending[i]);
 
     ASSERT_TRUE(pool.Stop());
     EXPECT_TRUE(running.returned.load()) << "Stop returns only after Run has returned";
@@ -278,7 +274,12 @@ TEST(ThreadPoolTest, SingletonLifecycle)
 TEST(ThreadPoolTest, WorkerCountChangesBeforeStart)
 {
     CThreadPool pool(2);
-    struct Case { bool add; int count; bool result; int after; };
+    struct Case {
+        bool add;
+        int count;
+        bool result;
+        int after;
+    };
     const Case cases[] = {
         {true, 0, false, 2},  {true, -1, false, 2}, {false, 0, false, 2},
         {false, 2, false, 2}, {false, 1, true, 1},  {true, 3, true, 4},

@@ -17,8 +17,7 @@ TEST(DateTime, LocalDateTimeTextRoundTrips)
         char text[32];
         ASSERT_TRUE(FormatLocalDateTime(t, text, sizeof text)) << t;
         ASSERT_EQ(std::strlen(text), 19u) << text;
-        for (int dot : {4, 7, 10, 13, 16})
-            EXPECT_EQ(text[dot], '.') << text;
+        for (int dot : {4, 7, 10, 13, 16}) EXPECT_EQ(text[dot], '.') << text;
         std::int64_t back = 0;
         ASSERT_TRUE(ParseLocalDateTime(back, text)) << text;
         EXPECT_EQ(back, t) << text;
@@ -31,9 +30,8 @@ TEST(DateTime, LocalDateTimeTextRoundTrips)
 
 TEST(DateTime, MalformedTextsAndSmallBuffersFail)
 {
-    for (const char* text : {"", "0124.02.05.10.20", "0124.02.05.10.20.30x", "x124.02.05.10.20.30",
-                             "0124..02.05.10.20", "0124.02.05.10.20.30.", "99999999999.0.0.0.0.0",
-                             "0124 02 05 10 20 30"}) {
+    for (const char* text : {"", "0124.02.05.10.20", "0124.02.05.10.20.30x", "x124.02.05.10.20.30", "0124..02.05.10.20",
+                             "0124.02.05.10.20.30.", "99999999999.0.0.0.0.0", "0124 02 05 10 20 30"}) {
         std::int64_t out = 42;
         EXPECT_FALSE(ParseLocalDateTime(out, text)) << text;
     }

@@ -10,8 +10,7 @@ namespace {
 // one at `span`.
 void CountFrames(CFrameStatistics& stats, int frames, std::int32_t span)
 {
-    for (int i = 0; i < frames - 1; ++i)
-        stats.CountFrame(i);
+    for (int i = 0; i < frames - 1; ++i) stats.CountFrame(i);
     stats.CountFrame(span);
 }
 
@@ -25,8 +24,8 @@ TEST(FrameTimerStatistics, RatesAreTruncatedAndLowOnesNotRecorded)
         std::int16_t rate;
         bool recorded;
     };
-    for (const Case c : {Case{60, 1016, 59, true}, Case{5, 1500, 3, true}, Case{4, 1500, 2, false},
-                         Case{61, 1000, 61, true}}) {
+    for (const Case c :
+         {Case{60, 1016, 59, true}, Case{5, 1500, 3, true}, Case{4, 1500, 2, false}, Case{61, 1000, 61, true}}) {
         CFrameStatistics stats;
         CountFrames(stats, c.frames, c.span);
         EXPECT_EQ(stats.GetLastRate(), c.rate) << c.frames << " over " << c.span;
@@ -49,8 +48,7 @@ TEST(FrameTimerStatistics, HistoryKeepsTheNewestSixtyFirst)
     std::int32_t now = 1000;
     for (int rate = 10; rate < 70; ++rate) {
         // `rate` frames in the next second, the last one at its end
-        for (int i = 1; i <= rate; ++i)
-            stats.CountFrame(now + 1000 * i / rate);
+        for (int i = 1; i <= rate; ++i) stats.CountFrame(now + 1000 * i / rate);
         now += 1000;
     }
     const auto& history = stats.GetHistory();

@@ -24,8 +24,7 @@ public:
         m_Periods.push_back(ms);
         m_Changed.notify_all();
         m_Changed.wait(lock, [this] { return m_Released > 0 || m_FreeRunning; });
-        if (m_Released > 0)
-            --m_Released;
+        if (m_Released > 0) --m_Released;
     }
 
     void Release(int count)
@@ -48,8 +47,7 @@ public:
     bool WaitForSleeps(std::size_t count)
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
-        return m_Changed.wait_for(lock, std::chrono::seconds(10),
-                                  [&] { return m_Periods.size() >= count; });
+        return m_Changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_Periods.size() >= count; });
     }
 
     std::vector<std::uint32_t> Periods()
@@ -102,8 +100,7 @@ TEST_F(FrameTimerTest, PeriodIsWholeMillisecondsOfTheRate)
         unsigned fps;
         std::uint32_t period;
     };
-    for (const Case c : {Case{60, 16}, Case{30, 33}, Case{1000, 1}, Case{1001, 0}, Case{2000, 0},
-                         Case{0, 0}}) {
+    for (const Case c : {Case{60, 16}, Case{30, 33}, Case{1000, 1}, Case{1001, 0}, Case{2000, 0}, Case{0, 0}}) {
         ManualSleep s;
         s.FreeRun();
         CFrameTimer t([&s](std::uint32_t ms) { s.Sleep(ms); });
@@ -138,8 +135,8 @@ TEST_F(FrameTimerTest, ASlowFrameIsFollowedByOneFrameNotACatchUp)
     // Three ticks pass while the frame is busy.
     sleep.Release(3);
     ASSERT_TRUE(sleep.WaitForSleeps(4));
-    timer.Wait();                     // the merged ticks release one frame at once
-    EXPECT_FALSE(timer.WaitFor(0));   // and only one
+    timer.Wait();                   // the merged ticks release one frame at once
+    EXPECT_FALSE(timer.WaitFor(0)); // and only one
     EXPECT_FALSE(timer.WaitFor(20));
 
     sleep.Release(1);
@@ -181,8 +178,7 @@ TEST(FrameTimerClock, TicksAtTheWholeMillisecondPeriod)
         SCOPED_TRACE(attempt);
         timer.Wait();
         const double start = vx::platform::GetMonotonicMs();
-        for (int i = 0; i < ticks; ++i)
-            timer.Wait();
+        for (int i = 0; i < ticks; ++i) timer.Wait();
         const double elapsed = vx::platform::GetMonotonicMs() - start;
         EXPECT_GE(elapsed, (ticks - 1) * 16.0);
         onTime = elapsed <= ticks * 16.0 * 2.0;

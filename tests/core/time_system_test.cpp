@@ -109,14 +109,13 @@ TEST_F(TimeSystemTest, PauseCountsNestAndNeverGoBelowZero)
         pause(false);
         EXPECT_EQ(count(), 0) << what;
         // The count is 8 bits: 255 is the deepest nesting, the 256th wraps.
-        for (int i = 0; i < 255; ++i)
-            pause(true);
+        for (int i = 0; i < 255; ++i) pause(true);
         EXPECT_EQ(count(), 255) << what;
         pause(true);
         EXPECT_FALSE(paused()) << what;
     };
-    check([&](bool p) { timer->Pause(p); }, [&] { return timer->IsPaused(); },
-          [&] { return int(timer->PauseCount); }, "timer");
+    check([&](bool p) { timer->Pause(p); }, [&] { return timer->IsPaused(); }, [&] { return int(timer->PauseCount); },
+          "timer");
     check([&](bool p) { group->Pause(p); }, [&] { return group->IsPaused(); },
           [&] { return int(group->GetPauseCount()); }, "group");
 }
@@ -128,9 +127,9 @@ TEST_F(TimeSystemTest, SpeedIsTruncatedTowardZero)
         std::int8_t stored;
     };
     const Case cases[] = {
-        {2.7f, 2},   {0.5f, 0},     {0.9f, 0},      {-1.0f, -1},
-        {-2.5f, -2}, {127.9f, 127}, {1000.f, 127},  {-1000.f, -128},
-        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {2.7f, 2},     {0.5f, 0},       {0.9f, 0},
+        {-1.0f, -1},   {-2.5f, -2},     {127.9f, 127},
+        {1000.f, 127}, {-1000.f, -128}, {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const Case& c : cases) {
         CTimer* timer = sys.CreateTimer();

@@ -5,8 +5,8 @@
 #include "core/xml/XmlReader.h"
 #include "xml_reader_recorder.h"
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,7 +54,10 @@ TEST(XmlReaderSafety, SixtyThreeOpenElementsAreTheLimit)
 
 TEST(XmlReaderSafety, ClosingTagWithoutOpenElementStops)
 {
-    struct Case { const char* body; std::vector<std::string> events; };
+    struct Case {
+        const char* body;
+        std::vector<std::string> events;
+    };
     const Case cases[] = {
         {"</a>", {}},
         {"</>", {}},
@@ -74,17 +77,16 @@ TEST(XmlReaderSafety, ClosingTagWithoutOpenElementStops)
 // without reading past its end; the whole document (and trailing space) is fine.
 TEST(XmlReaderSafety, EveryTruncationOfADocumentFailsCleanly)
 {
-    const std::string body =
-        "<!DOCTYPE gui [ <!ENTITY e \"v\"> ]>\n"
-        "<gui version='2'>\n"
-        "  <!-- a comment with <markup/> -->\n"
-        "  <?editor hint=\"x\"?>\n"
-        "  <window name=\"main\" title=\"&lt;Main&gt; &amp; &#65;&#x42;\" x = '10'>\n"
-        "    <label text=\"\xC3\xA9t\xC3\xA9\">Caf\xC3\xA9 &amp; b&#x41;r</label>\n"
-        "    <data><![CDATA[ <raw> & ]]></data>\n"
-        "    <empty/>\n"
-        "  </window>\n"
-        "</gui>";
+    const std::string body = "<!DOCTYPE gui [ <!ENTITY e \"v\"> ]>\n"
+                             "<gui version='2'>\n"
+                             "  <!-- a comment with <markup/> -->\n"
+                             "  <?editor hint=\"x\"?>\n"
+                             "  <window name=\"main\" title=\"&lt;Main&gt; &amp; &#65;&#x42;\" x = '10'>\n"
+                             "    <label text=\"\xC3\xA9t\xC3\xA9\">Caf\xC3\xA9 &amp; b&#x41;r</label>\n"
+                             "    <data><![CDATA[ <raw> & ]]></data>\n"
+                             "    <empty/>\n"
+                             "  </window>\n"
+                             "</gui>";
     const std::string doc = std::string(vx::test::kXmlDecl) + body;
     for (std::size_t n = 0; n < doc.size(); ++n) {
         XmlRecorder r;
@@ -100,23 +102,23 @@ TEST(XmlReaderSafety, EveryTruncationOfADocumentFailsCleanly)
 TEST(XmlReaderSafety, MalformedTagsStopTheParse)
 {
     for (const char* body : {
-             "<a b>text</a>",           // attribute without a value
-             "<a b=c/>",                // unquoted value
+             "<a b>text</a>", // attribute without a value
+             "<a b=c/>",      // unquoted value
              "<a b=\"1\" c></a>",
-             "<>",                      // element without a name
+             "<>", // element without a name
              "< />",
-             "<a/ >",                   // "/" not followed by ">"
-             "<a <b/>",                 // "<" inside a tag
+             "<a/ >",   // "/" not followed by ">"
+             "<a <b/>", // "<" inside a tag
              "<a k=\"unterminated/>",
-             "<a k='x\"/>",             // quotes do not pair up
-             "<a>text",                 // root never closed
+             "<a k='x\"/>", // quotes do not pair up
+             "<a>text",     // root never closed
              "<a><b></b>",
              "<!-- unterminated",
              "<a><![CDATA[ unterminated </a>",
              "<?pi unterminated",
              "<!DOCTYPE x [ <!ENTITY y \"z\"> ",
              "<a></a",
-             "",                        // declaration only: no element
+             "", // declaration only: no element
              "  \n<!-- only a comment -->\n",
          }) {
         XmlRecorder r;

@@ -1,8 +1,8 @@
 #include "core/xml/XmlReader.h"
 #include "xml_reader_recorder.h"
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -20,8 +20,8 @@ std::string Doc(const std::string& body, const char* decl = kXmlDeclPlain) { ret
 
 TEST(XmlReader, WithoutDeclarationFailsBeforeAnyCallback)
 {
-    for (const char* text : {"<settings debug=\"2\"/>", "", "plain text without tags",
-                             "<?version 1.0?><a/>", "<?xml version=\"1.0\""}) {
+    for (const char* text :
+         {"<settings debug=\"2\"/>", "", "plain text without tags", "<?version 1.0?><a/>", "<?xml version=\"1.0\""}) {
         XmlRecorder r;
         EXPECT_FALSE(r.Parse(text)) << text;
         EXPECT_TRUE(r.events.empty()) << text;
@@ -30,16 +30,19 @@ TEST(XmlReader, WithoutDeclarationFailsBeforeAnyCallback)
 
 TEST(XmlReader, DeclarationNamingUtf8SetsTheFlagForEveryCallback)
 {
-    struct Case { const char* decl; bool utf8; };
-    for (const Case& c : {Case{"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", true},
-                          Case{"<?xml version=\"1.0\" encoding=\"utf-8\"?>", true},
-                          Case{"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", false},
-                          Case{"<?xml version=\"1.0\"?>", false}}) {
+    struct Case {
+        const char* decl;
+        bool utf8;
+    };
+    for (const Case& c :
+         {Case{"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", true},
+          Case{"<?xml version=\"1.0\" encoding=\"utf-8\"?>", true},
+          Case{"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", false}, Case{"<?xml version=\"1.0\"?>", false}}) {
         XmlRecorder r;
         ASSERT_TRUE(r.Parse(std::string(c.decl) + "<a k=\"v\">t</a>")) << c.decl;
         const std::string flag = c.utf8 ? " utf8" : "";
-        EXPECT_THAT(r.events, ElementsAre("start a@0", "attr a@0 k=v" + flag, "done a@0",
-                                          "text a@0 [t]" + flag, "end a@0"))
+        EXPECT_THAT(r.events,
+                    ElementsAre("start a@0", "attr a@0 k=v" + flag, "done a@0", "text a@0 [t]" + flag, "end a@0"))
             << c.decl;
     }
 }
@@ -49,24 +52,26 @@ TEST(XmlReader, ReportsElementsInDocumentOrderWithDepths)
     XmlRecorder r;
     ASSERT_TRUE(r.Parse(Doc("<gui>\n  <window name=\"main\" x=\"1\">\n    <button id=\"ok\"/>\n"
                             "    <label>Hi</label>\n  </window>\n</gui>\n")));
-    EXPECT_THAT(r.events,
-                ElementsAre("start gui@0", "done gui@0", "start window@1", "attr window@1 name=main",
-                            "attr window@1 x=1", "done window@1", "start button@2", "attr button@2 id=ok",
-                            "done button@2", "end button@2", "start label@2", "done label@2",
-                            "text label@2 [Hi]", "end label@2", "end window@1", "end gui@0"));
+    EXPECT_THAT(r.events, ElementsAre("start gui@0", "done gui@0", "start window@1", "attr window@1 name=main",
+                                      "attr window@1 x=1", "done window@1", "start button@2", "attr button@2 id=ok",
+                                      "done button@2", "end button@2", "start label@2", "done label@2",
+                                      "text label@2 [Hi]", "end label@2", "end window@1", "end gui@0"));
 }
 
 TEST(XmlReader, AttributeEntitiesAreReplaced)
 {
-    struct Case { const char* raw; const char* value; };
+    struct Case {
+        const char* raw;
+        const char* value;
+    };
     const Case cases[] = {
         {"&lt;b&gt; &amp; &#65;&#x42;", "<b> & AB"},
         {"&quot;&apos;", "\"'"},
         {"a&#9;b", "a\tb"},
-        {"&#x4a;", "J"},            // lower-case hexadecimal digits are read too
-        {"&#233;", "&#233;"},       // three digits: not a reference, kept as written
+        {"&#x4a;", "J"},      // lower-case hexadecimal digits are read too
+        {"&#233;", "&#233;"}, // three digits: not a reference, kept as written
         {"&unknown; & x", "&unknown; & x"},
-        {"x&lt", "x&lt"},           // cut-off entity at the end of the value
+        {"x&lt", "x&lt"}, // cut-off entity at the end of the value
         {"&#", "&#"},
         {"&#x;", "&#x;"},
         {"&#65", "&#65"},
@@ -101,7 +106,10 @@ struct TextProbe {
         p.seenLength = s[d].textLength;
         p.terminated = s[d].text[s[d].textLength] == '\0';
     }
-    static void End(void* u, XmlElement* s, int d) { static_cast<TextProbe*>(u)->afterwards = std::string(s[d].Text()); }
+    static void End(void* u, XmlElement* s, int d)
+    {
+        static_cast<TextProbe*>(u)->afterwards = std::string(s[d].Text());
+    }
 };
 
 TEST(XmlReader, ElementTextHasEntitiesReplacedAndRawSpanRestored)
@@ -117,7 +125,10 @@ TEST(XmlReader, ElementTextHasEntitiesReplacedAndRawSpanRestored)
 
 TEST(XmlReader, TextIsReportedOnlyForElementsWithoutChildrenOrComments)
 {
-    struct Case { const char* body; std::vector<std::string> events; };
+    struct Case {
+        const char* body;
+        std::vector<std::string> events;
+    };
     const Case cases[] = {
         {"<a>x<b/>y</a>", {"start a@0", "done a@0", "start b@1", "done b@1", "end b@1", "end a@0"}},
         {"<a><!-- only a comment --></a>", {"start a@0", "done a@0", "end a@0"}},
@@ -136,10 +147,9 @@ TEST(XmlReader, TextIsReportedOnlyForElementsWithoutChildrenOrComments)
 
 TEST(XmlReader, AttributeSpellingsReadAlike)
 {
-    const std::vector<std::string> expected = {"start a@0", "attr a@0 k=v", "attr a@0 q=it's", "done a@0",
-                                               "end a@0"};
-    for (const char* body : {"<a k=\"v\" q=\"it's\"/>", "<a k = 'v'\n\tq='it&apos;s' />",
-                             "<a\r\nk='v' q=\"it's\"></a>"}) {
+    const std::vector<std::string> expected = {"start a@0", "attr a@0 k=v", "attr a@0 q=it's", "done a@0", "end a@0"};
+    for (const char* body :
+         {"<a k=\"v\" q=\"it's\"/>", "<a k = 'v'\n\tq='it&apos;s' />", "<a\r\nk='v' q=\"it's\"></a>"}) {
         XmlRecorder r;
         ASSERT_TRUE(r.Parse(Doc(body))) << body;
         std::vector<std::string> events = r.events;
@@ -160,8 +170,8 @@ TEST(XmlReader, NamesStopAtCharactersOutsideLettersDigitsAndUnderscore)
 {
     XmlRecorder r;
     ASSERT_TRUE(r.Parse(Doc("<Widget_2 size_x=\"3\"/>")));
-    EXPECT_THAT(r.events, ElementsAre("start Widget_2@0", "attr Widget_2@0 size_x=3", "done Widget_2@0",
-                                      "end Widget_2@0"));
+    EXPECT_THAT(r.events,
+                ElementsAre("start Widget_2@0", "attr Widget_2@0 size_x=3", "done Widget_2@0", "end Widget_2@0"));
 }
 
 // Callbacks keep their own state in the record's words and read their ancestors.

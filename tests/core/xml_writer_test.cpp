@@ -29,7 +29,9 @@ TEST(XmlWriter, ProfileElementBytes)
     EXPECT_EQ(writer.GetText(), "<Profile name=\"A&amp;B\" level=\"3\" />\n");
 
     CXmlWriter declared(true);
-    { CXmlElementWriter e(declared, "settings"); }
+    {
+        CXmlElementWriter e(declared, "settings");
+    }
     EXPECT_EQ(declared.GetText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings />\n");
 }
 
@@ -182,7 +184,9 @@ TEST(XmlWriter, FailedSaveKeepsTheOldFile)
 
     // A folder that does not exist: nothing is written anywhere.
     CXmlWriter writer;
-    { CXmlElementWriter e(writer, "Profile"); }
+    {
+        CXmlElementWriter e(writer, "Profile");
+    }
     EXPECT_FALSE(writer.Save(dir.Wide("nowhere/profile.xml").c_str()));
     EXPECT_EQ(log.Count("[xmlwriter][3]: Cannot open file to save (\"" + dir.Utf8("nowhere/profile.xml") + "\")"), 1u);
     EXPECT_FALSE(writer.Save(nullptr));
@@ -191,8 +195,9 @@ TEST(XmlWriter, FailedSaveKeepsTheOldFile)
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (ec || std::system("command -v prlimit >/dev/null 2>&1") != 0) GTEST_SKIP() << "prlimit is not available";
     // Ignored signals survive exec, so the child gets EFBIG instead of SIGXFSZ.
-    const std::string command = "VX_XMLWRITER_TEST_TARGET='" + file.string() + "' sh -c \"trap '' XFSZ; exec prlimit --fsize=65536 '" +
-        self.string() + "' --gtest_filter=XmlWriter.FailedSaveKeepsTheOldFile >/dev/null 2>&1\"";
+    const std::string command = "VX_XMLWRITER_TEST_TARGET='" + file.string() +
+                                "' sh -c \"trap '' XFSZ; exec prlimit --fsize=65536 '" + self.string() +
+                                "' --gtest_filter=XmlWriter.FailedSaveKeepsTheOldFile >/dev/null 2>&1\"";
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(vx::test::ReadFileBytes(file), old);
     EXPECT_EQ(dir.List("saves"), (std::vector<std::string>{"profile.xml"})); // no temporary left

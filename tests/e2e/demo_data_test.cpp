@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 using namespace vx::graphics;
 using vx::core::CPackFileSystem;
 
-constexpr const char* kPackFolder = VX_DEMO_DIR;        // game.pack, nothing loose
-constexpr const char* kLooseFolder = VX_DEMO_DATA_DIR;  // every file loose
+constexpr const char* kPackFolder = VX_DEMO_DIR;       // game.pack, nothing loose
+constexpr const char* kLooseFolder = VX_DEMO_DATA_DIR; // every file loose
 
 // Program folders the loaders are run on.
 enum class Source { Pack, Loose, XmlOnly };
@@ -272,25 +272,23 @@ std::vector<std::string> DescribeFonts(bool& fromBinary)
         for (const auto& [id, font] : fonts.GetResources()) {
             const vx::misc::Color& c = font.GetColor();
             const vx::misc::Insets& pad = font.GetPadding();
-            lines.push_back("font " + std::string(id.ToView()) + " height " + std::to_string(font.GetPixelHeight()) +
-                            " space " + std::to_string(font.GetSpace()) + " line " +
-                            std::to_string(font.GetLineGap()) + " symbol " + std::to_string(font.GetSymbolGap()) +
-                            " baseline " + std::to_string(font.GetBaseline()) + " padding " +
-                            std::to_string(pad.Left) + " " + std::to_string(pad.Right) + " " +
-                            std::to_string(pad.Top) + " " + std::to_string(pad.Bottom) + " colour " +
-                            std::to_string(c.A) + "," + std::to_string(c.R) + "," + std::to_string(c.G) + "," +
-                            std::to_string(c.B) + " texture " + (font.GetTexture() ? "yes" : "none"));
+            lines.push_back(
+                "font " + std::string(id.ToView()) + " height " + std::to_string(font.GetPixelHeight()) + " space " +
+                std::to_string(font.GetSpace()) + " line " + std::to_string(font.GetLineGap()) + " symbol " +
+                std::to_string(font.GetSymbolGap()) + " baseline " + std::to_string(font.GetBaseline()) + " padding " +
+                std::to_string(pad.Left) + " " + std::to_string(pad.Right) + " " + std::to_string(pad.Top) + " " +
+                std::to_string(pad.Bottom) + " colour " + std::to_string(c.A) + "," + std::to_string(c.R) + "," +
+                std::to_string(c.G) + "," + std::to_string(c.B) + " texture " + (font.GetTexture() ? "yes" : "none"));
             const FontData* data = font.GetData();
             if (!data) continue;
             const FontGlyph* glyphs = data->GetGlyphs();
             for (std::uint32_t g = 0; g < data->GlyphCount(); ++g) {
                 const FontGlyph& glyph = glyphs[g];
-                std::string line = "  " + std::to_string(glyph.Code()) + " advance " +
-                                   std::to_string(glyph.Advance()) + " top " + std::to_string(glyph.TopOffset()) +
-                                   " rect " + std::to_string(glyph.X()) + " " + std::to_string(glyph.Y()) + " " +
-                                   std::to_string(glyph.Width()) + " " + std::to_string(glyph.Height()) + " uv " +
-                                   Hex(glyph.Left()) + " " + Hex(glyph.Top()) + " " + Hex(glyph.Right()) + " " +
-                                   Hex(glyph.Bottom()) + " kerning";
+                std::string line = "  " + std::to_string(glyph.Code()) + " advance " + std::to_string(glyph.Advance()) +
+                                   " top " + std::to_string(glyph.TopOffset()) + " rect " + std::to_string(glyph.X()) +
+                                   " " + std::to_string(glyph.Y()) + " " + std::to_string(glyph.Width()) + " " +
+                                   std::to_string(glyph.Height()) + " uv " + Hex(glyph.Left()) + " " +
+                                   Hex(glyph.Top()) + " " + Hex(glyph.Right()) + " " + Hex(glyph.Bottom()) + " kerning";
                 const FontKerningPair* pairs = data->GetPairs(glyph);
                 for (std::uint32_t p = 0; p < glyph.PairCount(); ++p)
                     line += " " + std::to_string(pairs[p].Previous()) + ":" + std::to_string(pairs[p].Amount());
@@ -350,8 +348,6 @@ TEST_P(DemoDataLoaders, BinaryImageAndXmlSourceGiveTheSameRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoDataLoaders, ::testing::ValuesIn(kLoaders),
-                         [](const ::testing::TestParamInfo<LoaderCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<LoaderCase>& info) { return std::string(info.param.name); });
 
 } // namespace

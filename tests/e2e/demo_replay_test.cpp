@@ -74,7 +74,8 @@ private:
         r.typeAndModifiers = static_cast<std::uint8_t>(type);
         r.value = value;
         if (type != InputRecordType::Char)
-            r.data = static_cast<std::uint16_t>(p.x) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.y)) << 16);
+            r.data =
+                static_cast<std::uint16_t>(p.x) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.y)) << 16);
         m_Records.push_back(r);
     }
     std::vector<InputRecord> m_Records;
@@ -107,8 +108,8 @@ TEST(DemoReplay, ButtonsSliderAndEditReactAndTheBellRingsOverTheMusic)
     EXPECT_EQ(code, 0);
 
     const std::string log = home.Log();
-    for (const char* line : {"demo: bell rung", "demo: clip started", "demo: video playing", "demo: name \"A\"",
-                             "demo: name \"Ad\""})
+    for (const char* line :
+         {"demo: bell rung", "demo: clip started", "demo: video playing", "demo: name \"A\"", "demo: name \"Ad\""})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     // The thumb was dragged to the left: the music's group went down, never to 0.
     const std::size_t volume = log.rfind("demo: music volume ");
@@ -183,7 +184,8 @@ TEST(DemoReplay, TheClipAndTheVideoFramesAreOnTheScreen)
         if (vx::test::CaptureScreen(x.Display(), shot, error) && shot.width == 1920 && shot.height == 1080) {
             warm = WarmPixels(shot, cx0, cy0, 600, 300);
             // The video moves on: the region changes from one look to the next.
-            if (previous.width == shot.width) changed = std::max(changed, ChangedPixels(previous, shot, vx0, vy0, vw, vh));
+            if (previous.width == shot.width)
+                changed = std::max(changed, ChangedPixels(previous, shot, vx0, vy0, vw, vh));
             previous = shot;
             if (warm > 300 && changed > vw * vh / 10) break;
         }

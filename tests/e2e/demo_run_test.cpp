@@ -40,10 +40,8 @@ TEST(DemoRun, StartsOnTheDemoDataRunsAndShutsDownWithoutErrors)
     vx::test::TempDir home;
     vx::test::TempDir elsewhere; // the working folder: the game must not rely on it
     const CChildProcess::Environment env = {
-        {"VX_PLATFORM", std::string("headless")},
-        {"LSAN_OPTIONS", "suppressions=" + std::string(kSuppressions)},
-        {"XDG_DATA_HOME", home.Utf8("data")},
-        {"HOME", home.Utf8()},
+        {"VX_PLATFORM", std::string("headless")}, {"LSAN_OPTIONS", "suppressions=" + std::string(kSuppressions)},
+        {"XDG_DATA_HOME", home.Utf8("data")},     {"HOME", home.Utf8()},
         {"XDG_RUNTIME_DIR", home.Utf8()},
     };
     const std::string logPath = home.Utf8("data/Vellmora Demo/Lanterns of Vellmora/log.vxlog");

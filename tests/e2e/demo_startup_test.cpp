@@ -132,13 +132,13 @@ TEST_P(DemoApplicationScreenMode, ComesFromThePlayersSettings)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DemoApplicationScreenMode,
-    ::testing::Values(
-        StoredModeCase{"NoFile", nullptr, 0},
-        StoredModeCase{"FullScreen", "<?xml version=\"1.0\"?>\n<GameSettings screen_mode=\"1\"/>\n", 1},
-        StoredModeCase{"Windowed", "<?xml version=\"1.0\"?>\n<GameSettings screen_mode=\"0\"/>\n", 0},
-        StoredModeCase{"NoMode", "<?xml version=\"1.0\"?>\n<GameSettings current_profile_uid=\"ab\"/>\n", 0},
-        StoredModeCase{"Truncated", "<?xml version=\"1.0\"?>\n<GameSettings screen_mode=\"1\"", 0},
-        StoredModeCase{"Empty", "", 0}),
+    ::testing::Values(StoredModeCase{"NoFile", nullptr, 0},
+                      StoredModeCase{"FullScreen", "<?xml version=\"1.0\"?>\n<GameSettings screen_mode=\"1\"/>\n", 1},
+                      StoredModeCase{"Windowed", "<?xml version=\"1.0\"?>\n<GameSettings screen_mode=\"0\"/>\n", 0},
+                      StoredModeCase{"NoMode", "<?xml version=\"1.0\"?>\n<GameSettings current_profile_uid=\"ab\"/>\n",
+                                     0},
+                      StoredModeCase{"Truncated", "<?xml version=\"1.0\"?>\n<GameSettings screen_mode=\"1\"", 0},
+                      StoredModeCase{"Empty", "", 0}),
     [](const ::testing::TestParamInfo<StoredModeCase>& info) { return std::string(info.param.name); });
 
 } // namespace

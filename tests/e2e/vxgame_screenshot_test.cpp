@@ -54,8 +54,8 @@ std::string SurfacePath(vx::graphics::CTextureManager& textures, const char* ima
 
 // Blends an ARGB picture (tinted by an ARGB colour) over an RGB one at (x, y)
 // the way the device blends source alpha.
-void Blend(RgbImage& target, const vx::misc::imagelib::CImageBuffer& source, int sx, int sy, int w, int h, int x,
-           int y, std::uint32_t tint)
+void Blend(RgbImage& target, const vx::misc::imagelib::CImageBuffer& source, int sx, int sy, int w, int h, int x, int y,
+           std::uint32_t tint)
 {
     const std::uint32_t tr = (tint >> 16) & 0xFF, tg = (tint >> 8) & 0xFF, tb = tint & 0xFF, ta = tint >> 24;
     for (int j = 0; j < h; ++j) {

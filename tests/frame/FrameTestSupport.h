@@ -3,12 +3,12 @@
 // (game.xml, strings) and user folder, a scripted Flash movie, and a test
 // application on the headless platform with
 // the real renderer on the null device.
-#include "frame/Application.h"
-#include "frame/StandaloneApplicationWindows.h"
-#include "frame/WindowManager.h"
 #include "core/log/Log.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/time/TimeSystem.h"
+#include "frame/Application.h"
+#include "frame/StandaloneApplicationWindows.h"
+#include "frame/WindowManager.h"
 #include "graphics/Renderer.h"
 #include "platform/Process.h"
 #include "platform/Window.h"

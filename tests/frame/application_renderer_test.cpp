@@ -103,7 +103,6 @@ TEST_F(RendererApplicationTest, TheWindowedFrameDrawsBlackBarsOutsideThePicture)
     }
 }
 
-
 // Fills the whole back buffer white, so the frame's bars have to paint over it.
 class PaintingWindow : public vx::gui::CBaseWindow {
 public:

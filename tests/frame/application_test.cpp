@@ -1,13 +1,13 @@
 // The application frame: construction from game.xml, Init and Shutdown, the
 // order of a frame, activation and media pausing, and screen modes.
+#include "gui/WidgetFactory.h"
 #include "sound/AudioManager.h"
 #include "tests/frame/FrameTestSupport.h"
-#include "gui/WidgetFactory.h"
 
-#include "frame/InputReplay.h"
 #include "core/log/Log.h"
 #include "core/text/Utf.h"
 #include "core/time/FrameTimer.h"
+#include "frame/InputReplay.h"
 #include "graphics/D3DDevice.h"
 #include "graphics/cursor/CursorManager.h"
 #include "graphics/texture/TextureManager.h"
@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <ostream>
 #include <csignal>
+#include <ostream>
 
 namespace {
 
@@ -100,7 +100,9 @@ TEST(ApplicationConstruction, ACorruptPackIsReportedInTheLog)
     env.WriteGameXml("company=\"Acme\" product=\"Garden\"");
     env.WriteFile("game.pack", "not a pack at all, only some bytes of text");
     env.UsePack();
-    { TestApplication app; }
+    {
+        TestApplication app;
+    }
     const std::string log = test::ReadLogFile(env.UserFolder("Acme", "Garden") + "/log.vxlog");
     EXPECT_NE(log.find("[gamepack][3]: game.pack is invalid\n"), std::string::npos) << log;
     EXPECT_EQ(log.rfind("[log][1]: log destroyed\n"), log.size() - std::string("[log][1]: log destroyed\n").size())

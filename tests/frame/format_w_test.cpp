@@ -1,6 +1,6 @@
 // The frame's own wide formatter into a bounded buffer.
-#include "frame/FormatW.h"
 #include "core/text/Utf.h"
+#include "frame/FormatW.h"
 
 #include <gtest/gtest.h>
 

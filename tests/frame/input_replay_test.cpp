@@ -25,7 +25,8 @@ namespace d3d = vx::platform::d3d;
 using Strings = std::vector<std::string>;
 
 constexpr const char* kCaption = "Ошибка";
-constexpr const char* kText = "Невозможно загрузить файл с данными!\n Файл испорчен либо сохранен другой версией движка";
+constexpr const char* kText =
+    "Невозможно загрузить файл с данными!\n Файл испорчен либо сохранен другой версией движка";
 
 InputRecord Rec(std::int32_t time, int type, int value, int x = 0, int y = 0, int mods = 0)
 {
@@ -177,8 +178,8 @@ TEST_F(ReplayFrames, EventsArriveInTheFirstFramePastTheirTime)
 
 TEST_F(ReplayFrames, EqualTimesShareAFrameAndUnknownTypesAreSkipped)
 {
-    Play({Rec(10, 4, static_cast<std::uint16_t>(-2), 1, 2), Rec(10, 9, 0), Rec(10, 5, 10019, 0, 0, 1),
-          Rec(10, 7, 'q'), Rec(10, 3, 0, 5, 6, 2)},
+    Play({Rec(10, 4, static_cast<std::uint16_t>(-2), 1, 2), Rec(10, 9, 0), Rec(10, 5, 10019, 0, 0, 1), Rec(10, 7, 'q'),
+          Rec(10, 3, 0, 5, 6, 2)},
          0);
     EXPECT_EQ(FrameAt(11), (Strings{"wheel-2 1,2 0", "keydown 10019 1", "char 113 0", "dbl 5,6 2"}));
     EXPECT_EQ(window->phase1, 2);

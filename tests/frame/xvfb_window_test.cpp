@@ -3,9 +3,9 @@
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/support/Xvfb.h"
 
+#include "core/text/Utf.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
-#include "core/text/Utf.h"
 
 #include <gtest/gtest.h>
 

@@ -37,8 +37,7 @@ inline graphics::AlphaMaskRecord Runs(const std::string& id, std::uint16_t width
     return r;
 }
 
-inline graphics::AlphaMaskRecord Uniform(const std::string& id, std::uint16_t width, std::uint16_t height,
-                                         bool opaque)
+inline graphics::AlphaMaskRecord Uniform(const std::string& id, std::uint16_t width, std::uint16_t height, bool opaque)
 {
     graphics::AlphaMaskRecord r;
     r.id = id;

@@ -58,15 +58,14 @@ TEST_F(AlphaMaskTest, PixelsOutsideThePictureAreNoHit)
 {
     // Row 0 transparent, row 1 opaque: (3, 0) would be index 3, the first
     // pixel of row 1, if the width were not respected.
-    ASSERT_TRUE(LoadBlock(BuildImage({Runs("rows", 3, 2, kAlphaScanRows, {T(3), O(3)}),
-                                      Runs("columns", 3, 2, kAlphaScanColumns, {T(2), O(4)}),
-                                      Uniform("solid", 3, 2, true)})));
+    ASSERT_TRUE(
+        LoadBlock(BuildImage({Runs("rows", 3, 2, kAlphaScanRows, {T(3), O(3)}),
+                              Runs("columns", 3, 2, kAlphaScanColumns, {T(2), O(4)}), Uniform("solid", 3, 2, true)})));
     EXPECT_EQ(Answers("rows", 3, 2), "000|111");
     EXPECT_EQ(Answers("columns", 3, 2), "011|011");
     for (const char* id : {"rows", "columns", "solid"}) {
         EXPECT_TRUE(table.HitTest(id, 2, 1)) << id; // the last pixel inside
-        for (auto [x, y] : {std::pair{3, 0}, {0, 2}, {3, 1}, {2, 2}, {-1, 1}, {2, -1}, {INT32_MAX, 1},
-                            {INT32_MIN, 0}})
+        for (auto [x, y] : {std::pair{3, 0}, {0, 2}, {3, 1}, {2, 2}, {-1, 1}, {2, -1}, {INT32_MAX, 1}, {INT32_MIN, 0}})
             EXPECT_FALSE(table.HitTest(id, x, y)) << id << " " << x << "," << y;
     }
 }
@@ -82,8 +81,19 @@ TEST_F(AlphaMaskTest, TrailingHalfWordIsNoRun)
 TEST_F(AlphaMaskTest, FindsEveryIdAndNothingElse)
 {
     // Prefixes, bytes above 0x7F and lengths that sort apart from their text.
-    const std::vector<std::string> ids = {"a", "ab", "abc", "b", "ba", "item_01", "item_02", "item_10",
-                                          "Z", "_", "\xC3\xA9t\xC3\xA9", "\xFF", std::string(87, 'q')};
+    const std::vector<std::string> ids = {"a",
+                                          "ab",
+                                          "abc",
+                                          "b",
+                                          "ba",
+                                          "item_01",
+                                          "item_02",
+                                          "item_10",
+                                          "Z",
+                                          "_",
+                                          "\xC3\xA9t\xC3\xA9",
+                                          "\xFF",
+                                          std::string(87, 'q')};
     std::vector<AlphaMaskRecord> records;
     for (std::size_t i = 0; i < ids.size(); ++i)
         records.push_back(Uniform(ids[i], static_cast<std::uint16_t>(i + 1), 1, true));
@@ -97,9 +107,9 @@ TEST_F(AlphaMaskTest, FindsEveryIdAndNothingElse)
         AlphaMaskIdKey key(ids[i].c_str());
         EXPECT_EQ(table.Find(key), entry) << ids[i];
     }
-    for (const std::string& absent : {std::string(), std::string("0"), std::string("aa"), std::string("abcd"),
-                                      std::string("item_1"), std::string("\xFF\xFF"), std::string("zzz"),
-                                      std::string(88, 'q')}) {
+    for (const std::string& absent :
+         {std::string(), std::string("0"), std::string("aa"), std::string("abcd"), std::string("item_1"),
+          std::string("\xFF\xFF"), std::string("zzz"), std::string(88, 'q')}) {
         EXPECT_EQ(table.Find(absent.c_str()), nullptr) << absent;
         EXPECT_FALSE(table.HitTest(absent.c_str(), 0, 0)) << absent;
     }
@@ -119,8 +129,9 @@ TEST_F(AlphaMaskTest, SearchStaysInsideTheTable)
         {"empty", {}},
         {"one", {Uniform("m", 1, 1, false)}},
         {"two", {Uniform("a", 1, 1, false), Uniform("m", 1, 1, false)}},
-        {"five", {Uniform("a", 1, 1, false), Uniform("b", 1, 1, false), Uniform("c", 1, 1, false),
-                  Uniform("d", 1, 1, false), Uniform("m", 1, 1, false)}},
+        {"five",
+         {Uniform("a", 1, 1, false), Uniform("b", 1, 1, false), Uniform("c", 1, 1, false), Uniform("d", 1, 1, false),
+          Uniform("m", 1, 1, false)}},
     };
     const Bytes forged = BuildImage({Uniform("zzz", 1, 1, true)});
     for (const Case& c : cases) {

@@ -70,7 +70,8 @@ TEST_F(AlphaMaskTest, AnotherVersionIsRefused)
         EXPECT_FALSE(table.IsLoaded());
         EXPECT_FALSE(table.HitTest("cd", 0, 0));
         EXPECT_TRUE(LogHas(std::string("[textures_alpha][3]: Textures alpha bindump is corrupted or has another "
-                                       "version. Current revision: 1, bindump's ") + c.line))
+                                       "version. Current revision: 1, bindump's ") +
+                           c.line))
             << LogText();
     }
 }
@@ -94,7 +95,10 @@ TEST_F(AlphaMaskTest, CountsAndOffsetsThatDoNotFitAreRefused)
         {"offset past the file", [](Bytes& b) { PutU32(b, EntryAt(0) + 100, static_cast<std::uint32_t>(b.size())); }},
         {"length past the file", [](Bytes& b) { PutU32(b, EntryAt(2) + 104, 6); }},
         {"offset plus length wraps",
-         [abRuns](Bytes& b) { PutU32(b, EntryAt(0) + 100, abRuns); PutU32(b, EntryAt(0) + 104, 0xFFFFFFFEu); }},
+         [abRuns](Bytes& b) {
+             PutU32(b, EntryAt(0) + 100, abRuns);
+             PutU32(b, EntryAt(0) + 104, 0xFFFFFFFEu);
+         }},
         {"runs inside the entries", [](Bytes& b) { PutU32(b, EntryAt(0) + 100, 4); }},
         {"runs just before the run data",
          [runsStart](Bytes& b) { PutU32(b, EntryAt(0) + 100, static_cast<std::uint32_t>(runsStart - 2)); }},
@@ -125,9 +129,11 @@ TEST_F(AlphaMaskTest, CountsAndOffsetsThatDoNotFitAreRefused)
     }
     const std::string log = LogText();
     EXPECT_NE(log.find("[textures_alpha][3]: Textures alpha bindump is damaged: 3 bytes are shorter than its header"),
-              std::string::npos) << log;
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("[textures_alpha][3]: Textures alpha bindump is damaged: its entry count does not fit the file"),
-              std::string::npos) << log;
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("Textures alpha bindump is damaged: entry 0 has run data outside the file"), std::string::npos)
         << log;
     EXPECT_NE(log.find("Textures alpha bindump is damaged: entry 1 has a damaged id"), std::string::npos) << log;

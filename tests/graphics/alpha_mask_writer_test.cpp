@@ -127,8 +127,8 @@ TEST_F(AlphaMaskTest, GeneratorRefusesWhatTheFileCannotHold)
 
 TEST_F(AlphaMaskTest, OpacityFollowsTheAlphaThreshold)
 {
-    const std::vector<std::uint32_t> pixels = {0x00FFFFFFu, 0x01000000u, 0x7F123456u, 0x80000000u, 0xFF000000u,
-                                               0xFFFFFFFFu};
+    const std::vector<std::uint32_t> pixels = {0x00FFFFFFu, 0x01000000u, 0x7F123456u,
+                                               0x80000000u, 0xFF000000u, 0xFFFFFFFFu};
     // The last two pixels of a 3-wide picture of two rows, from column 1.
     EXPECT_EQ(OpacityOfPixels(pixels.data(), 3, 1, 0, 2, 2), (Map{1, 1, 1, 1}));
     EXPECT_EQ(OpacityOfPixels(pixels.data(), 6, 0, 0, 6, 1), (Map{0, 1, 1, 1, 1, 1}));
@@ -196,8 +196,8 @@ protected:
     }
 
     // Every pixel of an image against the picture's alpha at its corner.
-    void ExpectImage(const char* id, std::uint32_t left, std::uint32_t top, std::uint32_t width,
-                     std::uint32_t height, std::uint8_t threshold)
+    void ExpectImage(const char* id, std::uint32_t left, std::uint32_t top, std::uint32_t width, std::uint32_t height,
+                     std::uint8_t threshold)
     {
         const AlphaMaskEntry* entry = table.Find(id);
         ASSERT_NE(entry, nullptr) << id;

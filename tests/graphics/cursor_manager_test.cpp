@@ -226,13 +226,11 @@ TEST_F(CursorManagerTest, TheSoftwareCursorStaysInsideTheViewport)
         bool drawn;
         float left, top;
     } cases[] = {
-        {false, {400, 300}, true, 392, 292},
-        {false, {400, 20}, false, 0, 0},  // on the top bar
-        {false, {400, 590}, false, 0, 0}, // on the bottom bar
-        {false, {400, 100}, true, 392, 92}, // the picture's edge counts as inside
-        {true, {400, 300}, true, 392, 292},
-        {true, {400, 20}, true, 392, 92},   // clamped to the top edge
-        {true, {-50, 700}, true, -8, 492},  // and to the bottom-left corner
+        {false, {400, 300}, true, 392, 292}, {false, {400, 20}, false, 0, 0},  // on the top bar
+        {false, {400, 590}, false, 0, 0},                                      // on the bottom bar
+        {false, {400, 100}, true, 392, 92},                                    // the picture's edge counts as inside
+        {true, {400, 300}, true, 392, 292},  {true, {400, 20}, true, 392, 92}, // clamped to the top edge
+        {true, {-50, 700}, true, -8, 492},                                     // and to the bottom-left corner
     };
     for (const auto& c : cases) {
         Letterbox(c.fullscreen);

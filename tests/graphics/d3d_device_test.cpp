@@ -127,9 +127,9 @@ TEST_F(DeviceLayerTest, AResetRefusedForALiveRenderTargetIsReported)
 {
     ASSERT_TRUE(CreateDevice());
     IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(Device()->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                      nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        Device()->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+        D3D_OK);
     EXPECT_FALSE(CreateDevice());
     EXPECT_EQ(m_Log.Count("Reset D3D device failed, result: 8876086c"), 1);
     EXPECT_EQ(Device()->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);

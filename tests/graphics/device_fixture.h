@@ -21,10 +21,7 @@ namespace d3d = vx::platform::d3d;
 
 class LogCapture {
 public:
-    LogCapture()
-    {
-        core::CLog::Instance().Open(core::Utf8ToUtf16(m_Dir.Utf8("log.vxlog")).c_str());
-    }
+    LogCapture() { core::CLog::Instance().Open(core::Utf8ToUtf16(m_Dir.Utf8("log.vxlog")).c_str()); }
     ~LogCapture() { core::CLog::Instance().Close(); }
 
     std::vector<std::string> Lines() const

@@ -111,7 +111,8 @@ TEST_F(FontCacheTest, SizeOneByteOffShowsTheBoxAndUsesTheXml)
         {"one byte appended", [](auto& b) { b.push_back(0); }},
         {"one byte cut", [](auto& b) { b.pop_back(); }},
         {"older version", [](auto& b) { b[3] = 1; }},
-        {"header cut", [](auto& b) {
+        {"header cut",
+         [](auto& b) {
              b.resize(20);
              Put32(b, 4, 20);
          }},
@@ -151,12 +152,14 @@ TEST_F(FontCacheTest, CountsAndOffsetsOutsideTheBlockAreRefused)
         {"pair offset among the glyphs", [v](auto& b) { Put32(b, v + 32, static_cast<std::uint32_t>(v)); }},
         {"pair count past the end", [w](auto& b) { Put32(b, w + 28, 3); }},
         {"pair count wraps", [w](auto& b) { Put32(b, w + 28, 0x40000001u); }},
-        {"glyphs out of order", [v, w](auto& b) {
+        {"glyphs out of order",
+         [v, w](auto& b) {
              std::vector<unsigned char> t(b.begin() + v, b.begin() + v + kFontGlyphSize);
              std::copy(b.begin() + w, b.begin() + w + kFontGlyphSize, b.begin() + v);
              std::copy(t.begin(), t.end(), b.begin() + w);
          }},
-        {"pairs out of order", [w](auto& b) {
+        {"pairs out of order",
+         [w](auto& b) {
              const std::uint32_t at = vx::graphics::fontdata::U32(&b[w + 32]);
              std::swap(b[at], b[at + 4]);
          }},

@@ -27,15 +27,12 @@ TEST_F(FontTest, TextWidthAddsAdvancesGapsAndKerning)
         int width;
     };
     const Case cases[] = {
-        {u"AV", 22},            // 10 + 1, then 12 + 1 - 2
-        {u"VA", 24},
-        {u"", 0},
-        {u"A\u4E00V", 24},      // no glyph: adds nothing, yet breaks the pair
-        {u"\u4E00\u4E01", 0},
-        {u"A V", 11 + 1 + 13},  // the space has advance 0 ("Space" not given) plus the gap
+        {u"AV", 22}, // 10 + 1, then 12 + 1 - 2
+        {u"VA", 24},          {u"", 0},
+        {u"A\u4E00V", 24},                           // no glyph: adds nothing, yet breaks the pair
+        {u"\u4E00\u4E01", 0}, {u"A V", 11 + 1 + 13}, // the space has advance 0 ("Space" not given) plus the gap
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(font.GetTextWidth(c.text), c.width) << vx::core::Utf16ToUtf8(c.text);
+    for (const Case& c : cases) EXPECT_EQ(font.GetTextWidth(c.text), c.width) << vx::core::Utf16ToUtf8(c.text);
     EXPECT_EQ(font.GetTextWidth(static_cast<const char16_t*>(nullptr)), 0);
     EXPECT_EQ(font.GetTextWidth(std::u16string_view(u"AVA", 2)), 22);
 
@@ -122,7 +119,11 @@ TEST_F(FontTest, SearchesStayInsideTheirTables)
     std::string body = "<Font Version=\"2\">";
     for (char c = '!'; c <= '~'; c += 2) {
         const char code[2] = {c, 0};
-        body += std::string("<Char Code=\"") + (c == '"' ? "&quot;" : c == '&' ? "&amp;" : c == '<' ? "&lt;" : code) +
+        body += std::string("<Char Code=\"") +
+                (c == '"'   ? "&quot;"
+                 : c == '&' ? "&amp;"
+                 : c == '<' ? "&lt;"
+                            : code) +
                 "\" Width=\"" + std::to_string(c) + "\"/>";
     }
     CFont many = LoadText(body + "</Font>", "fonts/many.xml");

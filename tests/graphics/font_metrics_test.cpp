@@ -140,8 +140,7 @@ TEST_F(FontTest, CharsKeepOmittedValuesAndLaterCodesReplace)
     EXPECT_EQ(font.GetData()->GlyphCount(), 7u);
     // Sorted by code.
     const FontGlyph* glyphs = font.GetData()->GetGlyphs();
-    for (std::uint32_t i = 1; i < font.GetData()->GlyphCount(); ++i)
-        EXPECT_LT(glyphs[i - 1].Code(), glyphs[i].Code());
+    for (std::uint32_t i = 1; i < font.GetData()->GlyphCount(); ++i) EXPECT_LT(glyphs[i - 1].Code(), glyphs[i].Code());
 }
 
 TEST_F(FontTest, NamesMatchWithoutCaseAndAsAbbreviations)

@@ -25,7 +25,11 @@ using vx::graphics::RenderVertex;
 constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 
-DWORD Pattern(int x, int y) { return 0xFF000000u | (static_cast<DWORD>(x * 5) << 16) | (static_cast<DWORD>(y * 7) << 8) | static_cast<DWORD>((x ^ y) * 3); }
+DWORD Pattern(int x, int y)
+{
+    return 0xFF000000u | (static_cast<DWORD>(x * 5) << 16) | (static_cast<DWORD>(y * 7) << 8) |
+           static_cast<DWORD>((x ^ y) * 3);
+}
 
 class GlBatcherTest : public ::testing::Test {
 protected:

@@ -40,18 +40,11 @@ TEST(ImageFileTest, ExtensionChoosesTheDecoder)
         bool decodes;
         std::uint32_t width;
     } cases[] = {
-        {"a.png", &png, true, 6},
-        {"b.PNG", &png, true, 6},
-        {"c.PnG", &png, true, 6},
-        {"d.jpg", &jpeg, true, 10},
-        {"e.JPG", &jpeg, true, 10},
-        {"f.jpeg", &jpeg, false, 0},
-        {"g.jpe", &jpeg, false, 0},
-        {"noext", &png, false, 0},
-        {"h.png.bak", &png, false, 0},
-        {"i.jpg", &png, false, 0},   // the extension decides, not the content
-        {"dir.png/j", &png, false, 0},
-        {"k.png.", &png, false, 0},
+        {"a.png", &png, true, 6},      {"b.PNG", &png, true, 6},   {"c.PnG", &png, true, 6},
+        {"d.jpg", &jpeg, true, 10},    {"e.JPG", &jpeg, true, 10}, {"f.jpeg", &jpeg, false, 0},
+        {"g.jpe", &jpeg, false, 0},    {"noext", &png, false, 0},  {"h.png.bak", &png, false, 0},
+        {"i.jpg", &png, false, 0}, // the extension decides, not the content
+        {"dir.png/j", &png, false, 0}, {"k.png.", &png, false, 0},
     };
     for (const auto& c : cases) {
         dir.WriteFile(c.name, *c.content);
@@ -127,7 +120,7 @@ TEST(ImageFileTest, DownscaleAveragesBlocks)
 {
     // 4 x 2 to 2 x 1: each destination pixel is the mean of a 2 x 2 block.
     const std::uint32_t src[8] = {
-        Argb(0, 0, 0, 0), Argb(4, 8, 12, 16), Argb(255, 255, 255, 255), Argb(255, 255, 255, 255),
+        Argb(0, 0, 0, 0),    Argb(4, 8, 12, 16),   Argb(255, 255, 255, 255), Argb(255, 255, 255, 255),
         Argb(8, 16, 24, 32), Argb(12, 24, 36, 48), Argb(251, 251, 251, 251), Argb(253, 253, 253, 253),
     };
     std::uint32_t dst[2] = {};

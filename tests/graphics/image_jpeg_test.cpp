@@ -127,8 +127,7 @@ TEST(JpegDecoderTest, EmptyAndDamagedFilesAreRefused)
     for (const auto& c : cases) {
         CJPEGDecoder decoder;
         CImageBuffer image;
-        EXPECT_FALSE(decoder.DecodeFromMemory(c.data.empty() ? nullptr : c.data.data(), Size(c.data), image))
-            << c.name;
+        EXPECT_FALSE(decoder.DecodeFromMemory(c.data.empty() ? nullptr : c.data.data(), Size(c.data), image)) << c.name;
         EXPECT_TRUE(image.IsEmpty()) << c.name;
         std::uint32_t w = 0, h = 0;
         EXPECT_FALSE(decoder.ReadSizeFromMemory(c.data.data(), Size(c.data), w, h)) << c.name;

@@ -106,20 +106,20 @@ std::vector<PngCase> Cases()
                      return Argb(A(x, y), B(x, y), B(x, y), B(x, y));
                  }});
     for (int depth : {1, 2, 4}) {
-        c.push_back({"grey" + std::to_string(depth), Spec(PNG_COLOR_TYPE_GRAY, depth, 13, 3),
-                     [depth](auto x, auto y, auto* s) {
-                         const std::uint32_t max = (1u << depth) - 1;
-                         s[0] = (x + y * 3) % (max + 1);
-                         const std::uint32_t v = s[0] * 255 / max;
-                         return Argb(0xFF, v, v, v);
-                     }});
+        c.push_back(
+            {"grey" + std::to_string(depth), Spec(PNG_COLOR_TYPE_GRAY, depth, 13, 3), [depth](auto x, auto y, auto* s) {
+                 const std::uint32_t max = (1u << depth) - 1;
+                 s[0] = (x + y * 3) % (max + 1);
+                 const std::uint32_t v = s[0] * 255 / max;
+                 return Argb(0xFF, v, v, v);
+             }});
     }
     // Palettes: the first entries carry alpha from the tRNS chunk, the rest are opaque.
     for (int depth : {4, 8}) {
         PngSpec spec = Spec(PNG_COLOR_TYPE_PALETTE, depth, 11, 4);
         for (int i = 0; i < 6; ++i)
-            spec.palette.push_back({static_cast<png_byte>(i * 40), static_cast<png_byte>(255 - i * 30),
-                                    static_cast<png_byte>(i * 7 + 1)});
+            spec.palette.push_back(
+                {static_cast<png_byte>(i * 40), static_cast<png_byte>(255 - i * 30), static_cast<png_byte>(i * 7 + 1)});
         spec.trns = {0x00, 0x80, 0x10};
         c.push_back({"palette" + std::to_string(depth) + "_trns", spec, [spec](auto x, auto y, auto* s) {
                          const std::uint32_t i = (x + y * 2) % 6;
@@ -226,7 +226,7 @@ TEST_P(PngDecodeCase, DecodesToBgraWithOpaqueAlphaWhereTheFileHasNone)
     const auto bytes = vx::test::Bytes(image.GetPixels(), 1);
     const std::uint32_t p = b.expected[0];
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16),
-                                                 std::uint8_t(p >> 24)}));
+                                                std::uint8_t(p >> 24)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PngDecoder, PngDecodeCase, ::testing::ValuesIn(Cases()),

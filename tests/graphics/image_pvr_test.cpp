@@ -49,9 +49,8 @@ void PutU32(std::vector<std::uint8_t>& f, std::size_t at, std::uint32_t v)
 TEST(PvrTest, PixelTypesMapToEngineFormats)
 {
     const std::pair<std::uint8_t, std::uint8_t> table[] = {
-        {0, 3}, {1, 6}, {2, 5}, {5, 1}, {16, 4}, {17, 7}, {18, 2}, {19, 5},
-        {24, 9}, {25, 8}, {32, 11}, {34, 13}, {36, 15}, {54, 10},
-        {3, 0}, {4, 0}, {6, 0}, {33, 0}, {35, 0}, {255, 0},
+        {0, 3},   {1, 6},   {2, 5},   {5, 1},   {16, 4}, {17, 7}, {18, 2}, {19, 5}, {24, 9}, {25, 8},
+        {32, 11}, {34, 13}, {36, 15}, {54, 10}, {3, 0},  {4, 0},  {6, 0},  {33, 0}, {35, 0}, {255, 0},
     };
     for (auto [type, format] : table) {
         // High bits of the pixel-format word are flags, not the type.

@@ -75,9 +75,9 @@ TEST_F(RendererDeviceTest, ATextureTheBatcherStillNamesDoesNotBlockTheReset)
     ASSERT_TRUE(renderer->SetMode(false, true, 800, 600));
     ASSERT_TRUE(renderer->BeginFrame());
     IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(Device()->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                      nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        Device()->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+        D3D_OK);
     vx::graphics::CRendererInternal::GetVertexBatcher(*renderer).SetTexture(0, target);
     renderer->EndFrame();
     // Its owner lets it go before the reset; the batcher's cache still names it.
@@ -169,9 +169,8 @@ TEST_F(RendererDeviceTest, ReleasingBeforeAResetKeepsTheDeviceAndAFullReleaseDro
 
 TEST_F(RendererDeviceTest, DisplayModesAreTheAdaptersList)
 {
-    NullBackend::Instance().SetDisplayModes({{1024, 768, 60, D3DFMT_X8R8G8B8},
-                                             {1920, 1080, 60, D3DFMT_X8R8G8B8},
-                                             {1920, 1080, 75, D3DFMT_X8R8G8B8}});
+    NullBackend::Instance().SetDisplayModes(
+        {{1024, 768, 60, D3DFMT_X8R8G8B8}, {1920, 1080, 60, D3DFMT_X8R8G8B8}, {1920, 1080, 75, D3DFMT_X8R8G8B8}});
     ASSERT_TRUE(renderer->EnumerateDisplayModes());
     const auto& modes = renderer->GetDisplayModes();
     ASSERT_EQ(modes.size(), 3u); // one entry per refresh rate

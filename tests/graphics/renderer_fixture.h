@@ -4,8 +4,8 @@
 // requests it received (applied to the renderer as the application would).
 #include "device_fixture.h"
 
-#include "graphics/Renderer.h"
 #include "graphics/RenderVertex.h"
+#include "graphics/Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,10 @@ public:
         requests.push_back(std::to_string(fullscreen) + " " + std::to_string(is32Bit) + " " + std::to_string(w) + "x" +
                            std::to_string(h));
         // The application takes the desktop size for 0 by 0.
-        if (renderer && (w == 0 || h == 0)) renderer->SetMode(true, true, desktopWidth, desktopHeight);
-        else if (renderer) renderer->SetMode(fullscreen, is32Bit, w, h);
+        if (renderer && (w == 0 || h == 0))
+            renderer->SetMode(true, true, desktopWidth, desktopHeight);
+        else if (renderer)
+            renderer->SetMode(fullscreen, is32Bit, w, h);
     }
     void GetScreenModeSize(int& w, int& h) override
     {

@@ -168,11 +168,12 @@ TEST_F(RendererGlTest, TextDrawsGlyphTexelsInTheTextColour)
     MakeTexture(16, 8, pixels);
     vx::test::MemoryFont font(R"(<Font Version="2" PixHeight="8" Space="3">
         <Char Code="A" Width="5" TopOffset="2" Rect="0 0 4 6"/><Char Code="B" Width="4" TopOffset="2" Rect="5 0 8 6"/>
-      </Font>)", "gl", 16, 8);
+      </Font>)",
+                              "gl", 16, 8);
     font.font.SetTexture(texture.get());
     ASSERT_TRUE(renderer->BeginFrame());
-    ASSERT_TRUE(renderer->DrawText(&font.font, u"AB", {20, 30, 100, 20}, 0, 0, Color(0xFFE02010u), Color(0u),
-                                   Color(0u), Color(0u), -1, -1));
+    ASSERT_TRUE(renderer->DrawText(&font.font, u"AB", {20, 30, 100, 20}, 0, 0, Color(0xFFE02010u), Color(0u), Color(0u),
+                                   Color(0u), -1, -1));
     int w = 0, h = 0;
     const auto back = Frame(w, h);
     for (int y = 0; y < 64; ++y)

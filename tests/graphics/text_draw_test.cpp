@@ -149,8 +149,10 @@ TEST_F(TextDrawTest, UnderlineAndStrikeThroughPositions)
         float x0, x1, y;
     };
     const Segment segments[] = {
-        {240, 260, 50 + 20}, {240, 290, 50 + 16}, // "ab" centred: (300 - 20) / 2
-        {235, 265, 72 + 20}, {235, 295, 72 + 16}, // "cde": (300 - 30) / 2
+        {240, 260, 50 + 20},
+        {240, 290, 50 + 16}, // "ab" centred: (300 - 20) / 2
+        {235, 265, 72 + 20},
+        {235, 295, 72 + 16}, // "cde": (300 - 30) / 2
     };
     for (int i = 0; i < 4; ++i) {
         ExpectCorner(s.lines[2 * i], segments[i].x0, segments[i].y, "from");

@@ -118,8 +118,8 @@ TEST_F(TextLayoutTest, AlignmentAndJustification)
         int x;
     };
     const Case cases[] = {
-        {kTextAlignCenter, 100, 35}, {kTextAlignRight, 100, 70}, {kTextAlignLeft, 100, 0},
-        {0, 100, 0},                 {kTextAlignCenter, 20, 0},  {kTextAlignRight, 20, 0},
+        {kTextAlignCenter, 100, 35}, {kTextAlignRight, 100, 70}, {kTextAlignLeft, 100, 0}, {0, 100, 0},
+        {kTextAlignCenter, 20, 0},   {kTextAlignRight, 20, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(At(u"abc", 0, c.flags, IntRect(7, 9, c.width, 50)).X, c.x) << c.flags << " " << c.width;
@@ -135,10 +135,8 @@ TEST_F(TextLayoutTest, VerticalPlacementCountsATrailingLineFeedAsALine)
     };
     const Case cases[] = {
         {u"abc\n", kTextAlignMiddle, 100, 28}, // two lines of 22: (100 - 44) / 2
-        {u"abc", kTextAlignMiddle, 100, 39},
-        {u"abc\n", kTextAlignBottom, 100, 56},
-        {u"abc", kTextAlignBottom, 100, 78},
-        {u"abc\n", kTextAlignMiddle, 10, 0}, // taller than the box: from the top
+        {u"abc", kTextAlignMiddle, 100, 39},   {u"abc\n", kTextAlignBottom, 100, 56},
+        {u"abc", kTextAlignBottom, 100, 78},   {u"abc\n", kTextAlignMiddle, 10, 0}, // taller than the box: from the top
         {u"abc", kTextAlignTop, 100, 0},
     };
     for (const Case& c : cases)
@@ -204,9 +202,9 @@ TEST_F(TextLayoutTest, CharRect)
         IntRect rect;
     };
     const Case cases[] = {
-        {u"abc", 1, true, {110, 200, 10, 20}},     // advance wide, pixel height tall
+        {u"abc", 1, true, {110, 200, 10, 20}}, // advance wide, pixel height tall
         {u"abc", 3, false, {}},
-        {u"ab\ncd", 2, true, {120, 200, 0, 20}},   // the line feed, at the end of its line
+        {u"ab\ncd", 2, true, {120, 200, 0, 20}}, // the line feed, at the end of its line
         {u"ab\ncd", 3, true, {100, 222, 10, 20}},
         {u"a\u4E00b", 1, true, {110, 200, 10, 20}}, // no glyph: the next character's
     };
@@ -229,15 +227,13 @@ TEST_F(TextLayoutTest, HitTests)
         bool left, upper;
     };
     const Case cases[] = {
-        {15, 5, true, 1, false, true},
-        {12, 20, true, 1, true, false},
+        {15, 5, true, 1, false, true},      {12, 20, true, 1, true, false},
         {10, 0, true, 0, false, true}, // edges belong to the box; the first box wins
-        {50, 5, true, -1, false, false},
-        {3, 30, true, 3, true, true},
-        {50, 5, false, 2, false, true},   // nearest on the row: the line feed
-        {-20, 30, false, 3, true, true},  // left of the second line
+        {50, 5, true, -1, false, false},    {3, 30, true, 3, true, true},
+        {50, 5, false, 2, false, true},     // nearest on the row: the line feed
+        {-20, 30, false, 3, true, true},    // left of the second line
         {50, 100, false, -1, false, false}, // below every row
-        {15, 5, false, 1, false, true},   // inside a box stops at once
+        {15, 5, false, 1, false, true},     // inside a box stops at once
     };
     for (const Case& c : cases) {
         int index = 99;

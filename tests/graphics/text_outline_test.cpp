@@ -19,8 +19,8 @@ public:
         Color color, back;
     };
     bool RenderText(CRenderer&, vx::graphics::CRenderState&, const vx::graphics::CFont*, const char16_t*,
-                    const IntRect& r, std::uint32_t, int, const Color& tc, const Color& bg, const Color&,
-                    const Color&, int, int) override
+                    const IntRect& r, std::uint32_t, int, const Color& tc, const Color& bg, const Color&, const Color&,
+                    int, int) override
     {
         texts.push_back({r, tc, bg});
         return true;
@@ -47,8 +47,8 @@ TEST(TextOutline, EightOutlineCopiesThenTheText)
         EXPECT_EQ(t.box.Width, 1000);
         offsets.push_back({t.box.X - 100, t.box.Y - 200});
     }
-    EXPECT_EQ(offsets, (std::vector<std::pair<int, int>>{
-                           {-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}));
+    EXPECT_EQ(offsets,
+              (std::vector<std::pair<int, int>>{{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}));
     EXPECT_EQ(recorder.texts[8].box, IntRect(100, 200, 1000, 1000)); // the text itself comes last, on top
     EXPECT_EQ(recorder.texts[8].color, white);
 

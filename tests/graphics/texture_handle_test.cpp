@@ -55,10 +55,10 @@ TEST_F(TextureHandle, FramesFollowTheSequenceAndItsDurations)
         int frame;
     };
     const Case cases[] = {
-        {"loop", 0, 0},      {"loop", 99, 0},     {"loop", 100, 1},   {"loop", 149, 1},   {"loop", 249, 3},
-        {"loop", 250, 0},    {"loop", 350, 1},    {"loop", -5, 0},    {"once", 249, 3},   {"once", 250, 3},
-        {"once", 9999, 3},   {"once", 120, 1},    {"pingpong", 35, 3}, {"pingpong", 45, 2}, {"pingpong", 55, 1},
-        {"pingpong", 60, 0}, {"still", 0, 0},     {"still", 500, 0},  {"nodelay", 0, -1}, {"nodelay", 50, 0},
+        {"loop", 0, 0},      {"loop", 99, 0},  {"loop", 100, 1},    {"loop", 149, 1},    {"loop", 249, 3},
+        {"loop", 250, 0},    {"loop", 350, 1}, {"loop", -5, 0},     {"once", 249, 3},    {"once", 250, 3},
+        {"once", 9999, 3},   {"once", 120, 1}, {"pingpong", 35, 3}, {"pingpong", 45, 2}, {"pingpong", 55, 1},
+        {"pingpong", 60, 0}, {"still", 0, 0},  {"still", 500, 0},   {"nodelay", 0, -1},  {"nodelay", 50, 0},
     };
     for (const Case& c : cases) {
         CTexture* t = manager->GetTexture(c.image);
@@ -70,7 +70,8 @@ TEST_F(TextureHandle, FramesFollowTheSequenceAndItsDurations)
     EXPECT_TRUE(loop->IsAnimated());
     EXPECT_FALSE(manager->GetTexture("still")->IsAnimated());
     EXPECT_EQ(loop->GetWidth(), 10);
-    for (auto [count, time] : {std::pair{0, 0}, std::pair{1, 100}, std::pair{3, 200}, std::pair{4, 0}, std::pair{-1, 0}})
+    for (auto [count, time] :
+         {std::pair{0, 0}, std::pair{1, 100}, std::pair{3, 200}, std::pair{4, 0}, std::pair{-1, 0}})
         EXPECT_EQ(loop->GetSequenceTime(count), time) << count;
 
     ASSERT_EQ(loop->GetPartCount(), 4);
@@ -156,8 +157,8 @@ TEST_F(TextureHandle, PixelAddressesStayInsideTheFrameAndTheSurface)
     ASSERT_TRUE(grid->AllocatePixelCopy());
     ASSERT_TRUE(grid->ReadBackPixels());
 
-    for (auto [x, y, frame, px] : {std::tuple{0, 0, 0, 0}, std::tuple{1, 2, 1, 5}, std::tuple{3, 3, -1, 3},
-                                   std::tuple{2, 1, 9, 2}}) {
+    for (auto [x, y, frame, px] :
+         {std::tuple{0, 0, 0, 0}, std::tuple{1, 2, 1, 5}, std::tuple{3, 3, -1, 3}, std::tuple{2, 1, 9, 2}}) {
         const std::uint32_t* p = grid->GetPixelAddress(x, y, frame);
         ASSERT_NE(p, nullptr) << x << "," << y << " frame " << frame;
         EXPECT_EQ(*p, PatternPixel(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(y)));
@@ -174,8 +175,8 @@ TEST_F(TextureHandle, PartsOutsideTheSurfaceGiveNoPixel)
                    FortyByTen, [](std::vector<unsigned char>& image) {
                        const std::uint32_t at = RecordOffset(image, "bad");
                        ASSERT_NE(at, 0u);
-                       PutFloat(image, at + 220 + 16 * 1, 5.0f);                                   // part 1 left
-                       PutFloat(image, at + 220 + 16 * 2 + 4, -1.0f);                              // part 2 top
+                       PutFloat(image, at + 220 + 16 * 1, 5.0f);                                    // part 1 left
+                       PutFloat(image, at + 220 + 16 * 2 + 4, -1.0f);                               // part 2 top
                        PutFloat(image, at + 220 + 16 * 3, std::numeric_limits<float>::quiet_NaN()); // part 3 left
                    });
     BuildInformation();

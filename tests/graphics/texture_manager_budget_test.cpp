@@ -13,10 +13,7 @@ using TextureManagerBudget = vx::test::TextureManagerTest;
 
 constexpr std::uint32_t kMiB = 1u << 20;
 
-std::uint32_t Solid(int i)
-{
-    return 0xFF000000u | static_cast<std::uint32_t>(i * 0x10203 + 0x405060);
-}
+std::uint32_t Solid(int i) { return 0xFF000000u | static_cast<std::uint32_t>(i * 0x10203 + 0x405060); }
 
 std::string Declare(const std::vector<std::string>& paths)
 {

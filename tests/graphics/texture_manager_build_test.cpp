@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using vx::graphics::CSurface;
@@ -60,7 +59,8 @@ TEST_F(TextureManagerBuild, HandlesAreLookedUpByNameAndNothingLoadsBeforeTheFirs
 TEST_F(TextureManagerBuild, LogsTheTimeItTookOnce)
 {
     WritePng("pics/a.png", 4, 4);
-    BuildTable(R"(<surfaces><surface path="pics/a.png"/></surfaces><group id="g"><image id="a" path="pics/a.png"/></group>)");
+    BuildTable(
+        R"(<surfaces><surface path="pics/a.png"/></surfaces><group id="g"><image id="a" path="pics/a.png"/></group>)");
     BuildInformation();
     manager->BuildTextureInformation(table);
     // "[texman][0]: Texture information created in <digits>ms" at the end of a line.
@@ -86,7 +86,8 @@ TEST_F(TextureManagerBuild, AnEmptyTableBuildsNothingAndALaterTableStillCan)
     EXPECT_EQ(m_Log.Count("Texture information created in"), 0);
 
     WritePng("pics/a.png", 4, 4);
-    BuildTable(R"(<surfaces><surface path="pics/a.png"/></surfaces><group id="g"><image id="a" path="pics/a.png"/></group>)");
+    BuildTable(
+        R"(<surfaces><surface path="pics/a.png"/></surfaces><group id="g"><image id="a" path="pics/a.png"/></group>)");
     BuildInformation();
     EXPECT_NE(manager->GetTexture("a"), nullptr);
 }
@@ -101,9 +102,9 @@ TEST_F(TextureManagerBuild, OnDemandModeMarksSurfacesEvictable)
             <group id="g"><image id="a" path="pics/a!nearest.png"/></group>)");
         BuildInformation(onDemand);
         const CSurface* s = manager->GetTexture("a")->GetSurface();
-        const std::uint8_t expected = onDemand ? CSurface::kFlagNearest | CSurface::kFlagEvictable |
-                                                     CSurface::kFlagNotLoaded
-                                               : CSurface::kFlagNearest;
+        const std::uint8_t expected = onDemand
+                                          ? CSurface::kFlagNearest | CSurface::kFlagEvictable | CSurface::kFlagNotLoaded
+                                          : CSurface::kFlagNearest;
         EXPECT_EQ(s->GetFlags(), expected);
         EXPECT_EQ(s->GetFormat(), vx::graphics::kPixelFormatARGB8888);
     }
@@ -163,7 +164,8 @@ TEST_F(TextureManagerBuild, ALocalisedFileSizesItsSurfaceAndHalvesForDoubleResol
 
     // The override loads at its own size.
     ASSERT_NE(sign->GetSurface()->GetD3DTexture(), nullptr);
-    EXPECT_EQ(TexturePixels(sign->GetSurface()->PeekD3DTexture()), vx::test::MakePixels(40, 20, vx::test::PatternPixel));
+    EXPECT_EQ(TexturePixels(sign->GetSurface()->PeekD3DTexture()),
+              vx::test::MakePixels(40, 20, vx::test::PatternPixel));
 }
 
 } // namespace

@@ -99,8 +99,7 @@ protected:
         frames.Update();
     }
 
-    void WritePng(const std::string& relative, std::uint32_t w, std::uint32_t h,
-                  const PixelFunction& f = PatternPixel)
+    void WritePng(const std::string& relative, std::uint32_t w, std::uint32_t h, const PixelFunction& f = PatternPixel)
     {
         folder.WriteFile(relative, PngOf(w, h, f));
     }

@@ -57,7 +57,8 @@ std::string HugePngHeader()
 TEST_F(TextureManagerLoad, TheFirstDrawLoadsThePictureAndChargesItsBytes)
 {
     WritePng("pics/a.png", 12, 5);
-    BuildTable(R"(<surfaces><surface path="pics/a.png"/></surfaces><group id="g"><image id="a" path="pics/a.png"/></group>)");
+    BuildTable(
+        R"(<surfaces><surface path="pics/a.png"/></surfaces><group id="g"><image id="a" path="pics/a.png"/></group>)");
     BuildInformation();
     CSurface* s = manager->GetTexture("a")->GetSurface();
 

@@ -29,26 +29,39 @@ TEST_F(TextureTableTest, AnimationRules)
     WritePng("strip2.png", 32, 16);
     const AnimCase cases[] = {
         {R"(anim_type="pingpong" cols="4" rows="1")", kPlayPingPong, {0, 1, 2, 3, 2, 1}, {0, 0, 0, 0}, 0},
-        {R"(anim_type="backward pingpong" cols="4" rows="1")", kPlayBackwardPingPong, {3, 2, 1, 0, 1, 2}, {0, 0, 0, 0}, 0},
+        {R"(anim_type="backward pingpong" cols="4" rows="1")",
+         kPlayBackwardPingPong,
+         {3, 2, 1, 0, 1, 2},
+         {0, 0, 0, 0},
+         0},
         {R"(anim_type="loop" cols="1" rows="2")", kPlayLoop, {0, 1}, {0, 0}, 0},
         {R"(anim_type="backward" cols="4")", kPlayBackwardLoop, {3, 2, 1, 0}, {0, 0, 0, 0}, 0},
-        {R"(anim_type="PingPong" cols="4" frame_delay="100, 50")", kPlayPingPong, {0, 1, 2, 3, 2, 1}, {100, 50, 50, 50}, 350},
+        {R"(anim_type="PingPong" cols="4" frame_delay="100, 50")",
+         kPlayPingPong,
+         {0, 1, 2, 3, 2, 1},
+         {100, 50, 50, 50},
+         350},
         {R"(anim_type="loop" cols="4" frame_delay="100, 50")", kPlayLoop, {0, 1, 2, 3}, {100, 50, 50, 50}, 250},
         {R"(anim_type="" cols="4" frame_delay="10 20 30 40 50")", kPlayOnce, {0, 1, 2, 3}, {10, 20, 30, 40}, 100},
-        {R"(anim_type="p" cols="2")", kPlayPingPong, {0, 1}, {0, 0}, 0},               // two frames: in order
+        {R"(anim_type="p" cols="2")", kPlayPingPong, {0, 1}, {0, 0}, 0}, // two frames: in order
         {R"(anim_type="backward p" cols="2")", kPlayBackwardPingPong, {0, 1}, {0, 0}, 0},
         {R"(anim_type="b" cols="2")", kPlayBackwardLoop, {1, 0}, {0, 0}, 0},
-        {R"(anim_type="loop" cols="4" frame_map="3,1 ,, 2" frame_delay="10,20,30,40")", kPlayLoop, {3, 1, 2}, {10, 20, 30, 40}, 90},
-        {R"(anim_type="loops" cols="4")", kPlayStatic, {0}, {0}, 0},                  // begins no keyword
-        {R"(anim_type="loop")", kPlayLoop, {0}, {0}, 0},                              // one frame: static
+        {R"(anim_type="loop" cols="4" frame_map="3,1 ,, 2" frame_delay="10,20,30,40")",
+         kPlayLoop,
+         {3, 1, 2},
+         {10, 20, 30, 40},
+         90},
+        {R"(anim_type="loops" cols="4")", kPlayStatic, {0}, {0}, 0}, // begins no keyword
+        {R"(anim_type="loop")", kPlayLoop, {0}, {0}, 0},             // one frame: static
         {R"(cols="4" frame_delay="100")", kPlayStatic, {0}, {0}, 0},
     };
     for (const AnimCase& c : cases) {
         const bool two = std::string(c.attributes).find("cols=\"2\"") != std::string::npos ||
                          std::string(c.attributes).find("rows=\"2\"") != std::string::npos;
-        ASSERT_TRUE(BuildXml(std::string(R"(<surfaces><surface path="strip4.png"/><surface path="strip2.png"/></surfaces>
-            <group id="g"><image id="x" path=")") + (two ? "strip2.png" : "strip4.png") + "\" " + c.attributes +
-                             "/></group>"))
+        ASSERT_TRUE(
+            BuildXml(std::string(R"(<surfaces><surface path="strip4.png"/><surface path="strip2.png"/></surfaces>
+            <group id="g"><image id="x" path=")") +
+                     (two ? "strip2.png" : "strip4.png") + "\" " + c.attributes + "/></group>"))
             << c.attributes;
         const TextureDeclaration* r = Record("x");
         ASSERT_NE(r, nullptr) << c.attributes;
@@ -203,8 +216,9 @@ TEST_F(TextureTableTest, LoadingOrderAndItsLogLines)
 {
     // No binary image: the XML source is built.
     WritePng("a.png", 4, 4);
-    folder.WriteFile("properties/resources.xml",
-                     R"(<?xml version="1.0"?><r><surfaces><surface path="a.png"/></surfaces><group id="g"><image id="i" path="a.png"/></group></r>)");
+    folder.WriteFile(
+        "properties/resources.xml",
+        R"(<?xml version="1.0"?><r><surfaces><surface path="a.png"/></surfaces><group id="g"><image id="i" path="a.png"/></group></r>)");
     ASSERT_TRUE(table.LoadDefault());
     EXPECT_TRUE(table.IsOwned());
     EXPECT_NE(Record("i"), nullptr);
@@ -243,7 +257,8 @@ TEST_F(TextureTableTest, BoundsOfTheFormat)
           <image id="huge" path="s.png" anim_type="loop" cols="11" rows="3"/>
           <image id="long" path="s.png" anim_type="pingpong" cols="20"/>
           <image id="slow" path="s.png" anim_type="loop" cols="4" frame_delay="30000"/>
-          <image id="many" path="s.png">)" + manyParts + R"(</image>
+          <image id="many" path="s.png">)" +
+                         manyParts + R"(</image>
           <image id="nowhere" path="undeclared.png"/>
           <image id="ok" path="s.png"/>
         </group>)"));

@@ -98,7 +98,10 @@ protected:
         std::remove(folder.Utf8("properties/resources.xml").c_str());
     }
 
-    static void Put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t v) { std::memcpy(&bytes[at], &v, 4); }
+    static void Put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t v)
+    {
+        std::memcpy(&bytes[at], &v, 4);
+    }
     static std::uint32_t Get32(const std::vector<unsigned char>& bytes, std::size_t at)
     {
         std::uint32_t v;
@@ -195,8 +198,8 @@ TEST_F(TextureTableBinaryFaultTest, OffsetsInsideRecordsAreCheckedWhenResolved)
 
     // Group and surface offsets that name no record of their section.
     std::vector<unsigned char> bytes = good;
-    Put32(bytes, recordOne + 204, 20);            // inside a surface record
-    Put32(bytes, recordOne + 208, 16 + 136 * 2);  // the group section
+    Put32(bytes, recordOne + 204, 20);           // inside a surface record
+    Put32(bytes, recordOne + 208, 16 + 136 * 2); // the group section
     ASSERT_TRUE(LoadBytes(bytes));
     const TextureTableImage* image = table.GetData();
     const TextureDeclaration* r = Record("one");

@@ -54,8 +54,8 @@ protected:
     // Builds the table from this text as "properties/resources.xml".
     bool BuildXml(const std::string& body)
     {
-        folder.WriteFile("properties/resources.xml", "<?xml version=\"1.0\"?>\n<resources>\n" + body +
-                                                          "\n</resources>\n");
+        folder.WriteFile("properties/resources.xml",
+                         "<?xml version=\"1.0\"?>\n<resources>\n" + body + "\n</resources>\n");
         return table.BuildFromXml(graphics::kTextureXmlFile);
     }
 

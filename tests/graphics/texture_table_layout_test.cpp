@@ -20,9 +20,22 @@ struct Expected {
     std::vector<unsigned char> bytes;
     explicit Expected(std::size_t size) : bytes(size, 0) {}
     void U8(std::size_t at, unsigned v) { bytes.at(at) = static_cast<unsigned char>(v); }
-    void U16(std::size_t at, unsigned v) { U8(at, v & 0xFF); U8(at + 1, (v >> 8) & 0xFF); }
-    void U32(std::size_t at, std::uint32_t v) { U16(at, v & 0xFFFF); U16(at + 2, v >> 16); }
-    void F32(std::size_t at, float f) { std::uint32_t v; std::memcpy(&v, &f, 4); U32(at, v); }
+    void U16(std::size_t at, unsigned v)
+    {
+        U8(at, v & 0xFF);
+        U8(at + 1, (v >> 8) & 0xFF);
+    }
+    void U32(std::size_t at, std::uint32_t v)
+    {
+        U16(at, v & 0xFFFF);
+        U16(at + 2, v >> 16);
+    }
+    void F32(std::size_t at, float f)
+    {
+        std::uint32_t v;
+        std::memcpy(&v, &f, 4);
+        U32(at, v);
+    }
     void Name(std::size_t at, const std::string& s, unsigned capacity)
     {
         U16(at, static_cast<unsigned>(s.size()));
@@ -48,7 +61,8 @@ struct Expected {
         U32(at + 100, flags);
         U16(at + 104, w);
         U16(at + 106, h);
-        for (std::size_t i = 0; i < durations.size(); ++i) U16(at + 108 + 2 * i, static_cast<unsigned>(durations[i]) & 0xFFFF);
+        for (std::size_t i = 0; i < durations.size(); ++i)
+            U16(at + 108 + 2 * i, static_cast<unsigned>(durations[i]) & 0xFFFF);
         U16(at + 108 + 2 * durations.size(), 0xFFFF);
         for (std::size_t i = 0; i < sequence.size(); ++i) U8(at + 172 + i, sequence[i]);
         U8(at + 172 + sequence.size(), 255);
@@ -111,8 +125,10 @@ TEST_F(TextureTableLayoutTest, ImageMatchesTheLayoutByteForByte)
     e.Name(528, "inner", 88);
     e.U32(528 + 96, 0);
     e.U32(528 + 100, 424);
-    const struct { const char* id; std::uint32_t record, group; } index[] = {
-        {"anim", 944, 424}, {"beta", 1228, 424}, {"zeta", 1464, 528}};
+    const struct {
+        const char* id;
+        std::uint32_t record, group;
+    } index[] = {{"anim", 944, 424}, {"beta", 1228, 424}, {"zeta", 1464, 528}};
     for (std::size_t i = 0; i < 3; ++i) {
         e.Name(632 + 104 * i, index[i].id, 88);
         e.U32(632 + 104 * i + 96, index[i].record);
@@ -163,8 +179,8 @@ TEST_F(TextureTableLayoutTest, WriterAndLoaderRoundTrip)
     table.Release();
     {
         std::vector<unsigned char> archive;
-        ASSERT_TRUE(vx::core::BuildPack({{"properties/resources.bindump", std::string(original.begin(), original.end())}},
-                                        archive));
+        ASSERT_TRUE(vx::core::BuildPack(
+            {{"properties/resources.bindump", std::string(original.begin(), original.end())}}, archive));
         folder.WriteFile("game.pack", std::string(archive.begin(), archive.end()));
         std::remove(folder.Utf8(kTextureBinaryFile).c_str());
     }
@@ -199,7 +215,8 @@ TEST_F(TextureTableTest, FindImageEntryByName)
     const TextureTableImage* image = table.GetData();
     ASSERT_NE(image->FindImageEntry("only"), nullptr);
     EXPECT_EQ(image->IndexOf(image->FindImageEntry("only")), 0);
-    for (const char* other : {"", "onl", "only ", "Only", "zzz", "a"}) EXPECT_EQ(image->FindImageEntry(other), nullptr) << other;
+    for (const char* other : {"", "onl", "only ", "Only", "zzz", "a"})
+        EXPECT_EQ(image->FindImageEntry(other), nullptr) << other;
     EXPECT_EQ(image->FindImageEntry(std::string(200, 'o').c_str()), nullptr);
     EXPECT_EQ(image->FindImageEntry(static_cast<const char*>(nullptr)), nullptr);
 
@@ -224,7 +241,8 @@ TEST_F(TextureTableTest, IndexIsSortedByUnsignedBytesAndEveryNameIsFound)
     }
     std::string body = R"(<surfaces><surface path="s.png" width="10" height="10"/></surfaces><group id="g">)";
     for (const auto& id : ids)
-        body += "<image id=\"" + id + "\" path=\"s.png\"><part rect_x=\"0\" rect_y=\"0\" rect_w=\"5\" rect_h=\"5\"/></image>";
+        body += "<image id=\"" + id +
+                "\" path=\"s.png\"><part rect_x=\"0\" rect_y=\"0\" rect_w=\"5\" rect_h=\"5\"/></image>";
     ASSERT_TRUE(BuildXml(body + "</group>"));
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());

@@ -91,11 +91,17 @@ TEST_F(BatcherTest, InitDeviceStateSendsTheDefaultStateInFull)
     const auto SS = [](DWORD stage, D3DSAMPLERSTATETYPE t, DWORD v) {
         return Call{DeviceCall::SetSamplerState, stage, t, v};
     };
-    std::vector<Call> expected = {
-        RS(D3DRS_ALPHABLENDENABLE, TRUE), RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
-        RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), RS(D3DRS_LIGHTING, FALSE), RS(D3DRS_SPECULARENABLE, FALSE),
-        RS(D3DRS_ZWRITEENABLE, FALSE), RS(D3DRS_ZENABLE, D3DZB_FALSE), RS(D3DRS_CULLMODE, D3DCULL_NONE),
-        RS(D3DRS_CLIPPING, FALSE), RS(D3DRS_DITHERENABLE, FALSE), Call{DeviceCall::SetFVF, 0x1C4, 0, 0}};
+    std::vector<Call> expected = {RS(D3DRS_ALPHABLENDENABLE, TRUE),
+                                  RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
+                                  RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
+                                  RS(D3DRS_LIGHTING, FALSE),
+                                  RS(D3DRS_SPECULARENABLE, FALSE),
+                                  RS(D3DRS_ZWRITEENABLE, FALSE),
+                                  RS(D3DRS_ZENABLE, D3DZB_FALSE),
+                                  RS(D3DRS_CULLMODE, D3DCULL_NONE),
+                                  RS(D3DRS_CLIPPING, FALSE),
+                                  RS(D3DRS_DITHERENABLE, FALSE),
+                                  Call{DeviceCall::SetFVF, 0x1C4, 0, 0}};
     for (DWORD s = 0; s < 2; ++s) {
         const DWORD op = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
         for (const Call& c : {TSS(s, D3DTSS_COLOROP, op), TSS(s, D3DTSS_COLORARG1, D3DTA_TEXTURE),
@@ -143,9 +149,9 @@ TEST_F(BatcherTest, SameStateSharesADrawCallAndATextureChangeSplitsIt)
     EXPECT_EQ(Null()->Draws()[1].textures[0], b);
     EXPECT_EQ(Null()->Draws()[1].primitiveCount, 2u);
     // Only the texture changed: nothing else reached the device.
-    EXPECT_EQ(Recorded({DeviceCall::SetRenderState, DeviceCall::SetTextureStageState, DeviceCall::SetSamplerState})
-                  .size(),
-              0u);
+    EXPECT_EQ(
+        Recorded({DeviceCall::SetRenderState, DeviceCall::SetTextureStageState, DeviceCall::SetSamplerState}).size(),
+        0u);
 }
 
 TEST_F(BatcherTest, BlendModesBecomeBlendFactors)
@@ -290,7 +296,7 @@ TEST_F(BatcherTest, ATextureReleasedWhileCachedStaysValidUntilTheCacheMovesOn)
     IDirect3DTexture9* wantedOnly = nullptr;
     ASSERT_EQ(Device()->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &drawn, nullptr), D3D_OK);
     ASSERT_EQ(Device()->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &wantedOnly, nullptr), D3D_OK);
-    DrawSprite(drawn);           // applied and queued
+    DrawSprite(drawn);                  // applied and queued
     batcher->SetTexture(1, wantedOnly); // wanted, never sent
     drawn->Release();
     wantedOnly->Release();
@@ -310,9 +316,9 @@ TEST_F(BatcherTest, ATextureReleasedWhileCachedStaysValidUntilTheCacheMovesOn)
 TEST_F(BatcherTest, PrepareResetLetsARenderTargetGoSoTheResetSucceeds)
 {
     IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(Device()->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                      nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        Device()->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+        D3D_OK);
     batcher->SetRenderTarget(target);
     DrawSprite(nullptr);
     batcher->Flush();

@@ -4,11 +4,11 @@
 
 #include "core/time/TimeSystem.h"
 #include "gui/ButtonWidget.h"
-#include "gui_sounds.h"
 #include "gui/ImageWidget.h"
 #include "gui/ScrollWidget.h"
 #include "gui/SliderWidget.h"
 #include "gui/WidgetFactory.h"
+#include "gui_sounds.h"
 #include "tests/graphics/drawable_image_fixture.h"
 
 #include <gtest/gtest.h>
@@ -99,12 +99,13 @@ protected:
         window->AddChild(w);
         return w;
     }
-    boost::intrusive_ptr<CButtonWidget> Button(const std::string& node = R"(<button_widget id="b" button_template="t"/>)",
-                                               const std::string& extra = "")
+    boost::intrusive_ptr<CButtonWidget>
+    Button(const std::string& node = R"(<button_widget id="b" button_template="t"/>)", const std::string& extra = "")
     {
         return Load<CButtonWidget>("button_widget", node,
                                    R"(<button_template id="t" image="strip" sound_on_press="snd_press"
-                                      sound_on_over="snd_over" )" + extra + "/>");
+                                      sound_on_over="snd_over" )" +
+                                       extra + "/>");
     }
 
     double clock = 0;
@@ -185,8 +186,8 @@ TEST_F(ControlsTest, TileStepsTakeTheCornersOfOneStatePicture)
 
 TEST_F(ControlsTest, ADisabledButtonIgnoresPressesAndComesBackShowingOnlyTheNormalPicture)
 {
-    auto b = Button(R"(<button_widget id="b" button_template="t" disabled="true"/>)",
-                    R"(sound_on_disabled_press="snd_no")");
+    auto b =
+        Button(R"(<button_widget id="b" button_template="t" disabled="true"/>)", R"(sound_on_disabled_press="snd_no")");
     EXPECT_EQ(b->GetState(), CButtonWidget::kDisabledState);
     window->Down(10, 10);
     window->Up(10, 10);
@@ -223,8 +224,9 @@ TEST_F(ControlsTest, ASliderTakesItsValueFromThePointer)
 
 TEST_F(ControlsTest, ACheckBoxTogglesWithItsSoundsAndFadesItsCheck)
 {
-    auto c = Load<gui::CCheckboxWidget>("checkbox_widget", R"(<checkbox_widget id="c" checkbox_template="t" checked="true"/>)",
-                                        R"(<checkbox_template id="t" box_image="box" check_image="check" check_time="250"
+    auto c = Load<gui::CCheckboxWidget>(
+        "checkbox_widget", R"(<checkbox_widget id="c" checkbox_template="t" checked="true"/>)",
+        R"(<checkbox_template id="t" box_image="box" check_image="check" check_time="250"
                                             sound_on_check="snd_click" sound_on_check_true="snd_on"
                                             sound_on_check_false="snd_off"/>)");
     EXPECT_TRUE(c->IsChecked());
@@ -249,7 +251,8 @@ TEST_F(ControlsTest, ACheckBoxTogglesWithItsSoundsAndFadesItsCheck)
 
 TEST_F(ControlsTest, ScrollValuesAreClampedAndPagesAndArrowsMoveThem)
 {
-    auto s = Load<gui::CScrollWidget>("scroll_widget", R"(<scroll_widget id="s" scroll_template="t" max_value="100" page_size="20"/>)",
+    auto s = Load<gui::CScrollWidget>("scroll_widget",
+                                      R"(<scroll_widget id="s" scroll_template="t" max_value="100" page_size="20"/>)",
                                       R"(<scroll_template id="t" thumb_image="arrow" back_image="bar" top_image="arrow"
                                           bottom_image="arrow"/>)");
     ASSERT_TRUE(s->IsVertical());

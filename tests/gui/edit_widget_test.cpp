@@ -55,9 +55,9 @@ TEST_F(EditTest, OnlyLettersDigitsAndSpacesAreTypedWithoutRegardToTheLocale)
         char16_t c;
         bool accepted;
     };
-    const Case cases[] = {{u'a', true}, {u'Z', true},  {u'7', true},  {u' ', true},  {u'.', false}, {u'-', false},
-                          {u'\t', false}, {u'\n', false}, {u'é', true}, {u'Ж', true}, {u'中', true}, {u'€', false},
-                          {0xD83D, false}};
+    const Case cases[] = {{u'a', true},  {u'Z', true},   {u'7', true},   {u' ', true}, {u'.', false},
+                          {u'-', false}, {u'\t', false}, {u'\n', false}, {u'é', true}, {u'Ж', true},
+                          {u'中', true}, {u'€', false},  {0xD83D, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.c));
         edit->SetText(u"");

@@ -115,10 +115,7 @@ public:
         return moduleLoads ? reinterpret_cast<platform::flash::Module*>(&m_ModuleToken) : nullptr;
     }
     void FreeModule(platform::flash::Module*) override { ++frees; }
-    std::unique_ptr<platform::flash::IControl> CreateFromModule(platform::flash::Module*) override
-    {
-        return Make();
-    }
+    std::unique_ptr<platform::flash::IControl> CreateFromModule(platform::flash::Module*) override { return Make(); }
     std::unique_ptr<platform::flash::IControl> CreateRegistered() override
     {
         ++registered;

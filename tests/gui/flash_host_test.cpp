@@ -128,8 +128,8 @@ TEST_F(FlashHostTest, PauseAllCountsInTheMoviesVariableOfEveryLiveHost)
     struct Case {
         std::u16string before, after;
     };
-    for (const Case& c : {Case{u"abc", u"1"}, Case{u" 7x", u"8"}, Case{u"-3", u"-2"}, Case{u"2147483647", u"2147483647"},
-                          Case{u"99999999999", u"2147483647"}}) {
+    for (const Case& c : {Case{u"abc", u"1"}, Case{u" 7x", u"8"}, Case{u"-3", u"-2"},
+                          Case{u"2147483647", u"2147483647"}, Case{u"99999999999", u"2147483647"}}) {
         SCOPED_TRACE(core::Utf16ToUtf8(c.before));
         provider.Script(0).variables[u"pause_count"] = c.before;
         CFlash::PauseAll(true);
@@ -162,7 +162,9 @@ TEST_F(FlashHostTest, TheModuleIsLoadedOnceWhileAnyHostLives)
     }
     EXPECT_EQ(provider.frees, 1);
     EXPECT_EQ(CFlash::GetLiveCount(), 0u);
-    { CFlash c(u"", 0, 0, ""); }
+    {
+        CFlash c(u"", 0, 0, "");
+    }
     EXPECT_EQ(provider.loads, 2);
     EXPECT_EQ(provider.frees, 2);
     EXPECT_EQ(provider.registered, 0);

@@ -23,8 +23,7 @@ class ProbeWidget : public gui::CWidget {
 public:
     ProbeWidget(const char* name, std::int32_t layer, std::uint32_t mask, std::vector<std::string>* log)
         : CWidget(name, layer, mask), m_Log(log)
-    {
-    }
+    {}
     bool OnMouseDown(const misc::IntVector& p, int button, int modifiers, bool phase) override
     {
         Record("down", p, phase);
@@ -64,7 +63,7 @@ private:
 };
 
 inline boost::intrusive_ptr<ProbeWidget> Probe(const char* name, std::int32_t layer, std::uint32_t mask,
-                                              std::vector<std::string>* log, float w = 100, float h = 100)
+                                               std::vector<std::string>* log, float w = 100, float h = 100)
 {
     boost::intrusive_ptr<ProbeWidget> p(new ProbeWidget(name, layer, mask, log));
     p->SetSize(w, h);

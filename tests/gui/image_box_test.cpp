@@ -54,8 +54,8 @@ TEST_F(ImageBoxTest, LoadTakesInsetsFrameSizeAndStretchMode)
         const char* stretch;
         int mode;
     };
-    for (const Case& c : {Case{"no", 0}, Case{"fit", 1}, Case{"width", 2}, Case{"height", 3}, Case{"Fill", 1},
-                          Case{"", 1}}) {
+    for (const Case& c :
+         {Case{"no", 0}, Case{"fit", 1}, Case{"width", 2}, Case{"height", 3}, Case{"Fill", 1}, Case{"", 1}}) {
         SCOPED_TRACE(c.stretch);
         EXPECT_EQ(Load(std::string(R"(<image_box_widget stretch=")") + c.stretch + "\"/>")->GetStretchMode(), c.mode);
     }
@@ -82,8 +82,8 @@ TEST_F(ImageBoxTest, SwallowsMovesPressesAndWheelsAndReportsPresses)
     receiver->SetSize(300, 300);
     boost::intrusive_ptr<CImageBoxWidget> box(new CImageBoxWidget("frame", "box", 0, 0));
     receiver->AddChild(box);
-    const auto content = test::Probe("content", 0, gui::CBaseWidget::kMouseDown | gui::CBaseWidget::kMouseMove,
-                                     &log, 10, 10);
+    const auto content =
+        test::Probe("content", 0, gui::CBaseWidget::kMouseDown | gui::CBaseWidget::kMouseMove, &log, 10, 10);
     content->takes = true;
     box->SetContent(content.get());
     EXPECT_EQ(content->GetPosition(), FloatVector(25, 15)) << "centred";

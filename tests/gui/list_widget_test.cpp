@@ -25,7 +25,9 @@ public:
     {
         // The scroll bars' values are not what these tests look at.
         if (std::string(name) == "value_changed") return;
-        const char* kind = dynamic_cast<CListWidget*>(sender) ? "list" : dynamic_cast<CComboBoxWidget*>(sender) ? "combo" : "?";
+        const char* kind = dynamic_cast<CListWidget*>(sender)       ? "list"
+                           : dynamic_cast<CComboBoxWidget*>(sender) ? "combo"
+                                                                    : "?";
         events.push_back(std::string(name) + " " + kind + " " + std::to_string(Selected(sender)));
     }
     static int Selected(CBaseWidget* w)
@@ -108,7 +110,6 @@ TEST_F(ListTest, AClickSelectsTheLineUnderItCountingTheTopMarginOnce)
     window->Down(20, 10 + h + 1);
     EXPECT_EQ(window->events, (std::vector<std::string>{"line_selected list 1", "line_selected list 1"}))
         << "a click on the selected line fires again";
-
 }
 
 TEST_F(ListTest, RemovingLinesMovesTheSelectionAndClearForgetsIt)

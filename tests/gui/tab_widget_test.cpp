@@ -53,7 +53,10 @@ protected:
         w->Load(*test::ParseElement(xml), *templates);
         return boost::static_pointer_cast<CTabWidget>(w);
     }
-    static bool Shown(const gui::CWidget* panel) { return !(panel->GetFlags() & (CBaseWidget::kHidden | CBaseWidget::kDisabled)); }
+    static bool Shown(const gui::CWidget* panel)
+    {
+        return !(panel->GetFlags() & (CBaseWidget::kHidden | CBaseWidget::kDisabled));
+    }
     void Press(CTabWidget& tabs, int x, int y)
     {
         tabs.OnMouseDown({x, y}, 0, 0, false);

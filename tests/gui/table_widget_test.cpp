@@ -188,11 +188,12 @@ TEST_F(TableWidgetTest, AThreeByThreeTableDrawsItsGridLines)
                 x1 = std::max(x1, v[i].X), y1 = std::max(y1, v[i].Y);
             }
             // The device draws half a pixel up and left.
-            pieces[piece].push_back({std::round(x0 + 0.5f), std::round(y0 + 0.5f), std::round(x1 - x0), std::round(y1 - y0)});
+            pieces[piece].push_back(
+                {std::round(x0 + 0.5f), std::round(y0 + 0.5f), std::round(x1 - x0), std::round(y1 - y0)});
         }
     }
-    const std::map<int, std::size_t> counts = {{0, 1}, {1, 1}, {2, 1}, {3, 1},  {4, 2},  {5, 2},  {6, 2},
-                                               {7, 2}, {8, 4}, {9, 1}, {10, 1}, {11, 1}, {12, 1}, {13, 2}, {14, 2}};
+    const std::map<int, std::size_t> counts = {{0, 1}, {1, 1}, {2, 1},  {3, 1},  {4, 2},  {5, 2},  {6, 2}, {7, 2},
+                                               {8, 4}, {9, 1}, {10, 1}, {11, 1}, {12, 1}, {13, 2}, {14, 2}};
     for (const auto& [k, n] : counts) {
         SCOPED_TRACE(k);
         EXPECT_EQ(pieces[k].size(), n);

@@ -202,7 +202,10 @@ TEST(WidgetAnchors, FollowTheParentsResize)
     };
     const Case cases[] = {
         {CWidget::kAnchorRight | CWidget::kAnchorTop, 100, {60, 0}, {20, 10}, "right only: moves by 50, same width"},
-        {CWidget::kAnchorLeft | CWidget::kAnchorRight | CWidget::kAnchorTop, 100, {10, 0}, {70, 10},
+        {CWidget::kAnchorLeft | CWidget::kAnchorRight | CWidget::kAnchorTop,
+         100,
+         {10, 0},
+         {70, 10},
          "left and right: both margins kept"},
         {CWidget::kAnchorTop, 100, {15, 0}, {30, 10}, "neither: proportional by 150 / 100"},
         {CWidget::kAnchorTop, 0, {10, 0}, {20, 10}, "neither, old width 0: nothing to scale by"},

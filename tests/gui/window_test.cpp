@@ -4,11 +4,11 @@
 #include "tests/graphics/text_fixture.h"
 
 #include "core/time/TimeSystem.h"
-#include "gui_sounds.h"
 #include "gui/LabelWidget.h"
 #include "gui/ToolTipHelperWidget.h"
-#include "gui/Window.h"
 #include "gui/WidgetFactory.h"
+#include "gui/Window.h"
+#include "gui_sounds.h"
 
 #include <gtest/gtest.h>
 
@@ -273,8 +273,9 @@ TEST_F(WindowWithHost, TheOpenSoundPlaysOnEveryShowTheEffectOnlyOnTheFirst)
     gui::CWindowEffectRegistry::Instance().Register(u"fade", [] { return new Effect; });
     test::SoundFolder folder;
     test::GuiSounds sounds(folder, {"snd_open"});
-    auto dialog = Load(R"(<window window_template="t"/>)",
-                       R"(<window_template id="t" open_sound="snd_open" close_sound="snd_undeclared" show_effect="fade"/>)");
+    auto dialog =
+        Load(R"(<window window_template="t"/>)",
+             R"(<window_template id="t" open_sound="snd_open" close_sound="snd_undeclared" show_effect="fade"/>)");
     auto owner = Plain("owner", 800, 600);
     owner->ShowModal(dialog);
     EXPECT_EQ(sounds.Started(), 1);

@@ -90,8 +90,8 @@ TEST(GuiWindowOnDisplay, TheDemoWindowDrawsLikeItsPartsDrawnByHand)
         const misc::IntRect r = caption->GetTextRect();
         const Color none(0, 0, 0, 0);
         renderer.DrawText(caption->GetFont(), u"The lanterns are lit",
-                          misc::IntRect(r.X + int(at.X), r.Y + int(at.Y), r.Width, r.Height), caption->GetTextFlags(), 0,
-                          Color(), none, none, none, -1, -1);
+                          misc::IntRect(r.X + int(at.X), r.Y + int(at.Y), r.Width, r.Height), caption->GetTextFlags(),
+                          0, Color(), none, none, none, -1, -1);
         const misc::FloatVector picture = origin + Truncated(lantern->GetPosition());
         graphics::CImage::CImageFromName("item_lantern")
             .DrawInRect(renderer, FloatRect(picture.X, picture.Y, 128, 128));

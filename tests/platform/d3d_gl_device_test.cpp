@@ -130,9 +130,9 @@ protected:
     {
         x -= 0.5f;
         y -= 0.5f;
-        const Vertex v[6] = {{x, y, 0, 1, color, 0, 0, 0},         {x + w, y, 0, 1, color, 0, 1, 0},
-                             {x, y + h, 0, 1, color, 0, 0, 1},     {x, y + h, 0, 1, color, 0, 0, 1},
-                             {x + w, y, 0, 1, color, 0, 1, 0},     {x + w, y + h, 0, 1, color, 0, 1, 1}};
+        const Vertex v[6] = {{x, y, 0, 1, color, 0, 0, 0},     {x + w, y, 0, 1, color, 0, 1, 0},
+                             {x, y + h, 0, 1, color, 0, 0, 1}, {x, y + h, 0, 1, color, 0, 0, 1},
+                             {x + w, y, 0, 1, color, 0, 1, 0}, {x + w, y + h, 0, 1, color, 0, 1, 1}};
         device->SetTexture(0, texture);
         ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex)), D3D_OK);
     }
@@ -222,12 +222,12 @@ TEST_F(GlDeviceTest, TheVertexColourModulatesTheTexture)
     IDirect3DTexture9* t = Texture(8, 8, D3DFMT_A8R8G8B8, [](UINT, UINT) { return 0xFFC86432u; });
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
     Blend(2);
-    Quad(0, 0, 8, 8, 0xFF80FF40u, t);  // 128, 255, 64
-    Quad(16, 0, 8, 8, 0x80FFFFFFu, t); // half transparent over black
+    Quad(0, 0, 8, 8, 0xFF80FF40u, t);        // 128, 255, 64
+    Quad(16, 0, 8, 8, 0x80FFFFFFu, t);       // half transparent over black
     Quad(32, 0, 8, 8, 0xFF123456u, nullptr); // no texture: the vertex colour alone
     device->EndScene();
     const auto pixels = Read(backBuffer);
-    EXPECT_TRUE(Near(BackPixel(pixels, 4, 4), 0xFF64640D, 1)); // 100, 100, 12.5
+    EXPECT_TRUE(Near(BackPixel(pixels, 4, 4), 0xFF64640D, 1));  // 100, 100, 12.5
     EXPECT_TRUE(Near(BackPixel(pixels, 20, 4), 0xFF643219, 1)); // 100, 50, 25
     EXPECT_EQ(BackPixel(pixels, 36, 4), 0xFF123456u);
 }
@@ -235,9 +235,9 @@ TEST_F(GlDeviceTest, TheVertexColourModulatesTheTexture)
 TEST_F(GlDeviceTest, ATargetTextureIsRenderedAndSampledTheRightWayUp)
 {
     IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                    nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+        D3D_OK);
     textures.push_back(target);
     IDirect3DSurface9* surface = nullptr;
     ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
@@ -332,7 +332,7 @@ TEST_F(GlDeviceTest, ADeletedTexturesNameDoesNotLingerInTheStateCache)
     textures.clear();
     Blend(1);
     Quad(0, 0, 4, 4, 0xFFFFFFFFu, red);
-    red->Release();            // still bound: the device keeps it
+    red->Release();                 // still bound: the device keeps it
     device->SetTexture(0, nullptr); // now it goes, and its name may be given out again
     IDirect3DTexture9* blue = Texture(4, 4, D3DFMT_A8R8G8B8, [](UINT, UINT) { return 0xFF0000FFu; });
     Quad(8, 0, 4, 4, 0xFFFFFFFFu, blue);

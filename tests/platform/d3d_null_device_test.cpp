@@ -78,9 +78,9 @@ TEST_F(NullDeviceTest, TexturesKeepTheirPixelsInDirect3DsLayout)
         INT pitch;
     };
     // Rows are 4-byte aligned; DXT rows are rows of 4x4 blocks.
-    for (const Case c : {Case{D3DFMT_A8R8G8B8, 33, 7, 132}, Case{D3DFMT_R5G6B5, 3, 5, 8},
-                         Case{D3DFMT_A4R4G4B4, 4, 4, 8}, Case{D3DFMT_A1R5G5B5, 5, 2, 12},
-                         Case{D3DFMT_DXT1, 10, 9, 24}, Case{D3DFMT_DXT5, 8, 8, 32}}) {
+    for (const Case c :
+         {Case{D3DFMT_A8R8G8B8, 33, 7, 132}, Case{D3DFMT_R5G6B5, 3, 5, 8}, Case{D3DFMT_A4R4G4B4, 4, 4, 8},
+          Case{D3DFMT_A1R5G5B5, 5, 2, 12}, Case{D3DFMT_DXT1, 10, 9, 24}, Case{D3DFMT_DXT5, 8, 8, 32}}) {
         SCOPED_TRACE(c.format);
         IDirect3DTexture9* t = Make(c.width, c.height, c.format);
         ASSERT_NE(t, nullptr);

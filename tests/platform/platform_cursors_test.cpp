@@ -20,10 +20,10 @@ TEST(PlatformCursors, WindowsIdsNameTheirSystemShapes)
         std::uint32_t id;
         SystemCursorShape shape;
     } cases[] = {
-        {32512, SystemCursorShape::Arrow}, {32649, SystemCursorShape::Hand}, {32513, SystemCursorShape::IBeam},
-        {32514, SystemCursorShape::Wait},  {IDC_SIZEWE, SystemCursorShape::SizeWE},
-        {IDC_APPSTARTING, SystemCursorShape::WaitArrow},
-        {0, SystemCursorShape::Arrow},     {12345, SystemCursorShape::Arrow}, // unknown ids: the arrow
+        {32512, SystemCursorShape::Arrow},       {32649, SystemCursorShape::Hand},
+        {32513, SystemCursorShape::IBeam},       {32514, SystemCursorShape::Wait},
+        {IDC_SIZEWE, SystemCursorShape::SizeWE}, {IDC_APPSTARTING, SystemCursorShape::WaitArrow},
+        {0, SystemCursorShape::Arrow},           {12345, SystemCursorShape::Arrow}, // unknown ids: the arrow
     };
     for (const auto& c : cases) EXPECT_EQ(SystemCursorShapeOf(c.id), c.shape) << c.id;
     EXPECT_NE(detail::SdlSystemCursorOf(IDC_HAND), detail::SdlSystemCursorOf(IDC_ARROW));
@@ -51,8 +51,8 @@ TEST(PlatformCursors, HeadlessHardwareCursorsAreRecorded)
         const std::uint32_t* data;
         int w, h, hx, hy;
     } bad[] = {
-        {nullptr, 8, 4, 0, 0},          {pixels.data(), 0, 4, 0, 0}, {pixels.data(), 8, -1, 0, 0},
-        {pixels.data(), 257, 1, 0, 0},  {pixels.data(), 8, 4, 8, 0}, {pixels.data(), 8, 4, 0, -1},
+        {nullptr, 8, 4, 0, 0},         {pixels.data(), 0, 4, 0, 0}, {pixels.data(), 8, -1, 0, 0},
+        {pixels.data(), 257, 1, 0, 0}, {pixels.data(), 8, 4, 8, 0}, {pixels.data(), 8, 4, 0, -1},
     };
     for (const auto& b : bad) EXPECT_FALSE(SetHardwareCursor(b.data, b.w, b.h, b.hx, b.hy)) << b.w << "x" << b.h;
     EXPECT_EQ(GetHardwareCursorState().pictureCount, 1u);
@@ -72,7 +72,8 @@ TEST(PlatformCursors, SdlMakesColourCursorsAndGivesThePointerBack)
     if (GetEnvironment(kChild).empty()) {
         vx::test::XvfbServer x;
         if (!x.Start(640, 480)) GTEST_SKIP() << "Xvfb is not available";
-        EXPECT_TRUE(vx::test::RunTestOnDisplay(x.Display(), "PlatformCursors.SdlMakesColourCursorsAndGivesThePointerBack",
+        EXPECT_TRUE(vx::test::RunTestOnDisplay(x.Display(),
+                                               "PlatformCursors.SdlMakesColourCursorsAndGivesThePointerBack",
                                                VX_SOURCE_DIR "/tests/lsan.supp", kChild));
         return;
     }

@@ -49,12 +49,17 @@ TEST_F(SdlTranslation, SecondPressOfAPairIsTheButtonsDoubleClick)
         std::uint32_t expected;
     };
     const Row rows[] = {
-        {Kind::ButtonDown, 1, 100, WM_LBUTTONDOWN}, {Kind::ButtonUp, 1, 150, WM_LBUTTONUP},
-        {Kind::ButtonDown, 1, 200, WM_LBUTTONDBLCLK}, {Kind::ButtonUp, 1, 250, WM_LBUTTONUP},
+        {Kind::ButtonDown, 1, 100, WM_LBUTTONDOWN},
+        {Kind::ButtonUp, 1, 150, WM_LBUTTONUP},
+        {Kind::ButtonDown, 1, 200, WM_LBUTTONDBLCLK},
+        {Kind::ButtonUp, 1, 250, WM_LBUTTONUP},
         {Kind::ButtonDown, 1, 300, WM_LBUTTONDOWN}, // a third press is a press
-        {Kind::ButtonDown, 3, 1000, WM_RBUTTONDOWN}, {Kind::ButtonDown, 3, 1100, WM_RBUTTONDBLCLK},
-        {Kind::ButtonUp, 3, 1150, WM_RBUTTONUP},     {Kind::ButtonDown, 2, 2000, WM_MBUTTONDOWN},
-        {Kind::ButtonDown, 2, 2100, WM_MBUTTONDBLCLK}, {Kind::ButtonUp, 2, 2200, WM_MBUTTONUP},
+        {Kind::ButtonDown, 3, 1000, WM_RBUTTONDOWN},
+        {Kind::ButtonDown, 3, 1100, WM_RBUTTONDBLCLK},
+        {Kind::ButtonUp, 3, 1150, WM_RBUTTONUP},
+        {Kind::ButtonDown, 2, 2000, WM_MBUTTONDOWN},
+        {Kind::ButtonDown, 2, 2100, WM_MBUTTONDBLCLK},
+        {Kind::ButtonUp, 2, 2200, WM_MBUTTONUP},
         {Kind::ButtonDown, 4, 3000, 0}, // side buttons have no message
     };
     for (const Row& r : rows) EXPECT_EQ(Button(r.kind, r.sdlButton, r.time), r.expected) << r.time;
@@ -63,12 +68,35 @@ TEST_F(SdlTranslation, SecondPressOfAPairIsTheButtonsDoubleClick)
 TEST_F(SdlTranslation, KeysGetVirtualKeysAndScanCodes)
 {
     const std::pair<const char*, int> table[] = {
-        {"A", 'A'}, {"Z", 'Z'}, {"0", '0'}, {"9", '9'}, {"F1", VK_F1}, {"F5", VK_F1 + 4}, {"F12", VK_F12},
-        {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Up", VK_UP}, {"Down", VK_DOWN}, {"Home", VK_HOME},
-        {"End", VK_END}, {"PageUp", VK_PRIOR}, {"PageDown", VK_NEXT}, {"Insert", VK_INSERT},
-        {"Delete", VK_DELETE}, {"Space", VK_SPACE}, {"Backspace", VK_BACK}, {"Return", VK_RETURN},
-        {"Tab", VK_TAB}, {"Escape", VK_ESCAPE}, {"/", VK_OEM_2}, {"-", VK_OEM_MINUS}, {"=", VK_OEM_PLUS},
-        {";", VK_OEM_1}, {"Keypad 7", VK_NUMPAD0 + 7}, {"Keypad Enter", VK_RETURN}, {"Left Shift", VK_SHIFT},
+        {"A", 'A'},
+        {"Z", 'Z'},
+        {"0", '0'},
+        {"9", '9'},
+        {"F1", VK_F1},
+        {"F5", VK_F1 + 4},
+        {"F12", VK_F12},
+        {"Left", VK_LEFT},
+        {"Right", VK_RIGHT},
+        {"Up", VK_UP},
+        {"Down", VK_DOWN},
+        {"Home", VK_HOME},
+        {"End", VK_END},
+        {"PageUp", VK_PRIOR},
+        {"PageDown", VK_NEXT},
+        {"Insert", VK_INSERT},
+        {"Delete", VK_DELETE},
+        {"Space", VK_SPACE},
+        {"Backspace", VK_BACK},
+        {"Return", VK_RETURN},
+        {"Tab", VK_TAB},
+        {"Escape", VK_ESCAPE},
+        {"/", VK_OEM_2},
+        {"-", VK_OEM_MINUS},
+        {"=", VK_OEM_PLUS},
+        {";", VK_OEM_1},
+        {"Keypad 7", VK_NUMPAD0 + 7},
+        {"Keypad Enter", VK_RETURN},
+        {"Left Shift", VK_SHIFT},
         {"Right Ctrl", VK_CONTROL},
     };
     for (const auto& [name, vk] : table) {

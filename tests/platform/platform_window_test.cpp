@@ -126,12 +126,12 @@ TEST_F(HeadlessWindow, DoubleClickNeedsTheSameButtonSoonAndNear)
         std::uint32_t expected;
     };
     const Press presses[] = {
-        {0, 10, 10, 1000, WM_LBUTTONDOWN},  {0, 12, 8, 1500, WM_LBUTTONDBLCLK}, // 500 ms and 2 px: a pair
-        {0, 12, 8, 1600, WM_LBUTTONDOWN},                                       // the third press starts anew
-        {0, 12, 8, 2101, WM_LBUTTONDOWN},                                       // 501 ms: too late
-        {0, 15, 8, 2200, WM_LBUTTONDOWN},                                       // 3 px away
-        {1, 15, 8, 2300, WM_RBUTTONDOWN},   {0, 15, 8, 2400, WM_LBUTTONDOWN},   // another button between
-        {2, 15, 8, 2500, WM_MBUTTONDOWN},   {2, 15, 8, 2600, WM_MBUTTONDBLCLK},
+        {0, 10, 10, 1000, WM_LBUTTONDOWN}, {0, 12, 8, 1500, WM_LBUTTONDBLCLK}, // 500 ms and 2 px: a pair
+        {0, 12, 8, 1600, WM_LBUTTONDOWN},                                      // the third press starts anew
+        {0, 12, 8, 2101, WM_LBUTTONDOWN},                                      // 501 ms: too late
+        {0, 15, 8, 2200, WM_LBUTTONDOWN},                                      // 3 px away
+        {1, 15, 8, 2300, WM_RBUTTONDOWN},  {0, 15, 8, 2400, WM_LBUTTONDOWN},   // another button between
+        {2, 15, 8, 2500, WM_MBUTTONDOWN},  {2, 15, 8, 2600, WM_MBUTTONDBLCLK},
     };
     for (const Press& p : presses) {
         headless::InjectMouseButton(p.button, true, p.x, p.y, p.time);

@@ -9,11 +9,10 @@ using scripts::CActionBlock;
 
 namespace {
 
-std::string Action(const std::string& guid, const std::string& object, const std::string& item,
-                   const std::string& body)
+std::string Action(const std::string& guid, const std::string& object, const std::string& item, const std::string& body)
 {
-    return "<action_block guid=\"" + guid + "\" id=\"" + guid + "\" object=\"" + object + "\" active_object=\"" +
-           item + "\">" + body + "</action_block>";
+    return "<action_block guid=\"" + guid + "\" id=\"" + guid + "\" object=\"" + object + "\" active_object=\"" + item +
+           "\">" + body + "</action_block>";
 }
 
 std::string Correct(const std::string& mark)
@@ -25,8 +24,9 @@ std::string Correct(const std::string& mark)
 
 TEST_F(BlockTest, ActivityAtStartAndThroughBlockAndUnblock)
 {
-    LoadHall({"door", "lever"}, Action("free", "door", "", Correct("open")) +
-                                    Action("gated", "lever", "", Correct("pull") + Inputs("condition_inputs", {"free"})));
+    LoadHall({"door", "lever"},
+             Action("free", "door", "", Correct("open")) +
+                 Action("gated", "lever", "", Correct("pull") + Inputs("condition_inputs", {"free"})));
     auto& free = Get<CActionBlock>(BlockKind::Action, 0);
     auto& gated = Get<CActionBlock>(BlockKind::Action, 1);
     Frame();
@@ -69,8 +69,8 @@ TEST_F(BlockTest, CorrectIncorrectAndItemListClicks)
         const char* marks;
     };
     const Step steps[] = {
-        {"door", "hall/key", true, "locked"},          // right item, condition missing
-        {"door", "hall/key", true, "locked locked"},   // as often as repeated
+        {"door", "hall/key", true, "locked"},        // right item, condition missing
+        {"door", "hall/key", true, "locked locked"}, // as often as repeated
         {"door", "hall/stick", true, "locked locked stick"},
         {"door", "hall/rope", false, "locked locked stick"}, // no list for that item
         {"door", "", false, "locked locked stick"},          // an empty hand is another item

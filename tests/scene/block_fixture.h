@@ -157,10 +157,8 @@ protected:
         CCommandRegistry::Instance().Register("mark", Make<MarkCommand>);
         CCommandRegistry::Instance().Register("wait", Make<WaitCommand>);
         CCommandRegistry::Instance().Register("open_scene", Make<OpenSceneCommand>);
-        CMinigameRegistry::Instance().Register("puzzle",
-                                               [](const vx::misc::CHashedString&) -> CMinigameBase* {
-                                                   return new TestPuzzle;
-                                               });
+        CMinigameRegistry::Instance().Register(
+            "puzzle", [](const vx::misc::CHashedString&) -> CMinigameBase* { return new TestPuzzle; });
         CMinigameRegistry::Instance().SetCreatedCallback(
             [](const vx::misc::CHashedString&, CMinigameBase* puzzle, void*) { Puzzles().emplace_back(puzzle); },
             nullptr);

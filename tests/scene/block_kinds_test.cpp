@@ -23,11 +23,11 @@ std::string AutoMark(const std::string& guid, const std::string& mark, const std
 
 TEST_F(BlockTest, EnvironmentHeldBackUntilUnblockedAndOffWhenItsBlockSetCompletes)
 {
-    LoadHall({"well", "on", "off"},
-             EmptyHandAction("on", "on") + EmptyHandAction("off", "off") +
-                 "<environment_block guid=\"well\" id=\"well\" object=\"well\">" + Inputs("unblock_inputs", {"on"}) +
-                 Inputs("block_inputs", {"off"}) + "<commands active_object=\"\"><mark v=\"splash\"/></commands>" +
-                 "</environment_block>" + AutoMark("heard", "heard", {"well"}));
+    LoadHall({"well", "on", "off"}, EmptyHandAction("on", "on") + EmptyHandAction("off", "off") +
+                                        "<environment_block guid=\"well\" id=\"well\" object=\"well\">" +
+                                        Inputs("unblock_inputs", {"on"}) + Inputs("block_inputs", {"off"}) +
+                                        "<commands active_object=\"\"><mark v=\"splash\"/></commands>" +
+                                        "</environment_block>" + AutoMark("heard", "heard", {"well"}));
     Frame();
     auto& well = Get<CEnvironmentBlock>(BlockKind::Environment);
     EXPECT_FALSE(Click("well")) << "held back until its unblock inputs arrive";
@@ -44,7 +44,9 @@ TEST_F(BlockTest, EnvironmentHeldBackUntilUnblockedAndOffWhenItsBlockSetComplete
 
 TEST_F(BlockTest, SceneBlockStagesWithTheOpeningNotBusy)
 {
-    Load(LevelXml({{"hall", "H", {"door"},
+    Load(LevelXml({{"hall",
+                    "H",
+                    {"door"},
                     "<scene_block guid=\"exit\" id=\"exit\" object=\"door\" scene=\"yard\">"
                     "<preopen_commands><sequence><mark v=\"pre\"/><wait n=\"1\"/></sequence></preopen_commands>"
                     "<postopen_commands><sequence><mark v=\"post\"/><wait n=\"1\"/></sequence></postopen_commands>"
@@ -81,7 +83,9 @@ TEST_F(BlockTest, SceneBlockStagesWithTheOpeningNotBusy)
 
 TEST_F(BlockTest, SceneBlockWithoutCommandsSavesAfterTheSceneOpened)
 {
-    Load(LevelXml({{"hall", "H", {"door"},
+    Load(LevelXml({{"hall",
+                    "H",
+                    {"door"},
                     "<scene_block guid=\"exit\" id=\"exit\" object=\"door\" scene=\"yard\">"
                     "<preopen_commands><mark v=\"pre\"/></preopen_commands></scene_block>",
                     1},
@@ -162,11 +166,10 @@ TEST_F(BlockTest, GroupBlocksAndUnblocksItsMembers)
 
 TEST_F(BlockTest, BlocksNamingWhatTheLevelLacksStayInactive)
 {
-    LoadHall({"door", "gate"},
-             EmptyHandAction("ghost", "nowhere") +
-                 "<scene_block guid=\"exit\" id=\"exit\" object=\"gate\" scene=\"attic\"/>"
-                 "<minigame_block guid=\"pz\" id=\"pz\" minigame=\"unknown\"/>" +
-                 EmptyHandAction("door", "door"));
+    LoadHall({"door", "gate"}, EmptyHandAction("ghost", "nowhere") +
+                                   "<scene_block guid=\"exit\" id=\"exit\" object=\"gate\" scene=\"attic\"/>"
+                                   "<minigame_block guid=\"pz\" id=\"pz\" minigame=\"unknown\"/>" +
+                                   EmptyHandAction("door", "door"));
     EXPECT_EQ(env.CountLog("script block 'ghost' of scene 'hall': object 'nowhere' not found"), 1);
     EXPECT_EQ(env.CountLog("script block 'exit' of scene 'hall': scene 'attic' not found"), 1);
     env.ClearMessageBoxes();

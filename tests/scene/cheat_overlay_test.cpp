@@ -29,9 +29,8 @@ protected:
     void SetUp() override
     {
         BlockTest::SetUp();
-        CMinigameRegistry::Instance().Register("marked", [](const vx::misc::CHashedString&) -> CMinigameBase* {
-            return new MarkedPuzzle;
-        });
+        CMinigameRegistry::Instance().Register(
+            "marked", [](const vx::misc::CHashedString&) -> CMinigameBase* { return new MarkedPuzzle; });
     }
     const CCheatOverlay& Overlay() const { return Set().GetOverlay(); }
     std::size_t MessageCount(const char* caption) const

@@ -26,20 +26,24 @@ std::string Clips()
     return std::string(R"(<Clips>
       <Clip id="walk" w="200" h="100">
         <image id="once" vis="true" at="0" i_id="half">
-          <kp t="0" p="50 50" )") + kSquare + R"( c="-1" itpl="true"/><kp t="1000" p="150 50" )" + kSquare +
+          <kp t="0" p="50 50" )") +
+           kSquare + R"( c="-1" itpl="true"/><kp t="1000" p="150 50" )" + kSquare +
            R"( c="-1"/>
           <sd k="1000" id="bell"/>
         </image>
         <image id="loop" vis="true" at="1" i_id="half">
-          <kp t="0" p="0 0" )" + kSquare + R"( c="-1" itpl="true"/><kp t="4000" p="400 0" )" + kSquare +
+          <kp t="0" p="0 0" )" +
+           kSquare + R"( c="-1" itpl="true"/><kp t="4000" p="400 0" )" + kSquare +
            R"( c="-1"/>
         </image>
       </Clip>
       <Clip id="inner" w="100" h="50">
-        <image id="pic" vis="true" i_id="half"><kp t="0" p="50 25" )" + kSquare + R"( c="-1"/></image>
+        <image id="pic" vis="true" i_id="half"><kp t="0" p="50 25" )" +
+           kSquare + R"( c="-1"/></image>
       </Clip>
       <Clip id="outer" w="200" h="100">
-        <clip id="view" vis="true" clip_id="inner"><kp t="0" p="100 50" )" + kSquare + R"( c="-1"/></clip>
+        <clip id="view" vis="true" clip_id="inner"><kp t="0" p="100 50" )" +
+           kSquare + R"( c="-1"/></clip>
       </Clip>
     </Clips>)";
 }

@@ -24,8 +24,14 @@ inline ImageBlock CopyImage(const std::vector<unsigned char>& image, std::size_t
     return b;
 }
 
-inline void Put32(std::vector<unsigned char>& image, std::size_t at, std::uint32_t v) { std::memcpy(&image[at], &v, 4); }
-inline void Put16(std::vector<unsigned char>& image, std::size_t at, std::uint16_t v) { std::memcpy(&image[at], &v, 2); }
+inline void Put32(std::vector<unsigned char>& image, std::size_t at, std::uint32_t v)
+{
+    std::memcpy(&image[at], &v, 4);
+}
+inline void Put16(std::vector<unsigned char>& image, std::size_t at, std::uint16_t v)
+{
+    std::memcpy(&image[at], &v, 2);
+}
 
 using ReadLevelsFn = bool (*)(const unsigned char*, std::size_t, std::vector<std::uint32_t>&, data::ImageFault&);
 using CheckLevelFn = bool (*)(const unsigned char*, std::size_t, std::size_t, data::ImageFault&);

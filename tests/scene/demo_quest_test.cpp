@@ -18,9 +18,8 @@ protected:
     // From the built images when `binary`, else from the XML.
     void LoadDemo(bool binary)
     {
-        CMinigameRegistry::Instance().Register("demo_dial", [](const vx::misc::CHashedString&) -> CMinigameBase* {
-            return new TestPuzzle;
-        });
+        CMinigameRegistry::Instance().Register(
+            "demo_dial", [](const vx::misc::CHashedString&) -> CMinigameBase* { return new TestPuzzle; });
         if (binary) {
             env.WriteFile("properties/quest.bindump", Demo("quest.bindump"));
             env.WriteFile("properties/quest_script.bindump", Demo("quest_script.bindump"));

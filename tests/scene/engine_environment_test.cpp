@@ -2,8 +2,8 @@
 #include "core/time/TimeSystem.h"
 #include "graphics/texture/TextureManager.h"
 #include "sound/AudioManager.h"
-#include "video/Video.h"
 #include "tests/support/EngineEnvironment.h"
+#include "video/Video.h"
 
 #include <gtest/gtest.h>
 

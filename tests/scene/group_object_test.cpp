@@ -74,7 +74,7 @@ TEST(GroupObject, HitsOnlyThroughInteractiveChildren)
     g.probes[1]->AddFlags(kObjectDisabled);
     EXPECT_TRUE(g.group.HitTest({50, 50}));
     g.probes[2]->AddFlags(kObjectDone);
-    EXPECT_FALSE(g.group.HitTest({50, 50})); // every child hidden, disabled or done
+    EXPECT_FALSE(g.group.HitTest({50, 50}));     // every child hidden, disabled or done
     EXPECT_TRUE(g.probes[0]->HitTest({50, 50})); // while each still answers itself
     EXPECT_EQ(g.group.GetFirstInteractiveChild(), nullptr);
     g.probes[1]->ClearFlags(kObjectDisabled);
@@ -83,10 +83,10 @@ TEST(GroupObject, HitsOnlyThroughInteractiveChildren)
 
 TEST(GroupObject, BuiltFromItsRecordThroughTheScene)
 {
-    const RecordBlock block(GroupRecord("box", 1,
-                                        {AreaRecord("left", 2, kSquare, 8),
-                                         GroupRecord("inner", 3, {AreaRecord("deep", 4, kSquare)}),
-                                         AreaRecord("right", 5, kSquare)}));
+    const RecordBlock block(
+        GroupRecord("box", 1,
+                    {AreaRecord("left", 2, kSquare, 8), GroupRecord("inner", 3, {AreaRecord("deep", 4, kSquare)}),
+                     AreaRecord("right", 5, kSquare)}));
     ASSERT_EQ(ObjectRecordSize(block.Data(), block.Size()), block.Size());
     CScene scene;
     CGroupObject group(&scene);
@@ -109,8 +109,7 @@ TEST(GroupObject, BuiltFromItsRecordThroughTheScene)
 
 TEST(GroupObject, StateRoundTripAndRefusals)
 {
-    const RecordBlock block(
-        GroupRecord("box", 1, {AreaRecord("left", 2, kSquare), AreaRecord("right", 3, kSquare)}));
+    const RecordBlock block(GroupRecord("box", 1, {AreaRecord("left", 2, kSquare), AreaRecord("right", 3, kSquare)}));
     CScene scene;
     CGroupObject group(&scene);
     group.LoadFromRecord(&block.Record());

@@ -147,8 +147,8 @@ TEST_F(ImageObjectTest, ZeroOrBrokenSizesNeverHit)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const Placement cases[] = {{500, 500, 0, 50}, {500, 500, 100, 0}, {500, 500, nan, 50}, {nan, 500, 100, 50},
-                               {500, 500, inf, 50}};
+    const Placement cases[] = {
+        {500, 500, 0, 50}, {500, 500, 100, 0}, {500, 500, nan, 50}, {nan, 500, 100, 50}, {500, 500, inf, 50}};
     for (const Placement& p : cases) {
         SCOPED_TRACE(p.w);
         EXPECT_FALSE(Make("half", p).HitTest({500, 500}));

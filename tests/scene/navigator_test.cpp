@@ -12,14 +12,13 @@ namespace {
 std::string Action(const std::string& guid, const std::string& object, const std::string& item,
                    const std::string& body = "<correct_commands><mark v=\"x\"/></correct_commands>")
 {
-    return "<action_block guid=\"" + guid + "\" id=\"" + guid + "\" object=\"" + object + "\" active_object=\"" +
-           item + "\">" + body + "</action_block>";
+    return "<action_block guid=\"" + guid + "\" id=\"" + guid + "\" object=\"" + object + "\" active_object=\"" + item +
+           "\">" + body + "</action_block>";
 }
 
 std::string Exit(const std::string& guid, const std::string& object, const std::string& scene)
 {
-    return "<scene_block guid=\"" + guid + "\" id=\"" + guid + "\" object=\"" + object + "\" scene=\"" + scene +
-           "\"/>";
+    return "<scene_block guid=\"" + guid + "\" id=\"" + guid + "\" object=\"" + object + "\" scene=\"" + scene + "\"/>";
 }
 
 // A puzzle hinting at its scene's "dial" for every item.
@@ -35,9 +34,8 @@ protected:
     void SetUp() override
     {
         BlockTest::SetUp();
-        CMinigameRegistry::Instance().Register("hinting", [](const vx::misc::CHashedString&) -> CMinigameBase* {
-            return new HintingPuzzle;
-        });
+        CMinigameRegistry::Instance().Register(
+            "hinting", [](const vx::misc::CHashedString&) -> CMinigameBase* { return new HintingPuzzle; });
     }
     CSceneObject* Object(const char* name, const char* scene = "hall") const
     {
@@ -68,8 +66,13 @@ TEST_F(NavigatorTest, CursorKindsFromActionBlocksAndExits)
         {"another item held: a later block overrides", {"chest", "box"}, twoLocks, "hall/stick", 1, "box", nullptr},
         {"exit to a scene", {"gate"}, Exit("e", "gate", "yard"), "", 4, "gate", "yard"},
         {"exit to a close-up", {"gate"}, Exit("e", "gate", "nook"), "", 5, "gate", "nook"},
-        {"an action block beats an exit", {"gate"}, Exit("e", "gate", "yard") + Action("p", "gate", ""), "", 3,
-         "gate", nullptr},
+        {"an action block beats an exit",
+         {"gate"},
+         Exit("e", "gate", "yard") + Action("p", "gate", ""),
+         "",
+         3,
+         "gate",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,8 +104,11 @@ TEST_F(NavigatorTest, LocalHintBeatsMinigameHints)
 // each); the key is wanted in cellar, attic and loft.
 TEST_F(NavigatorTest, HintRoutesTakeTheFewestExitsAndTheFirstOnTies)
 {
-    const std::string keyed = Action("want", "chest", "hall/key", "<correct_commands><wait n=\"3\"/></correct_commands>");
-    Load(LevelXml({{"hall", "H", {"d1", "d2", "d3", "bell"},
+    const std::string keyed =
+        Action("want", "chest", "hall/key", "<correct_commands><wait n=\"3\"/></correct_commands>");
+    Load(LevelXml({{"hall",
+                    "H",
+                    {"d1", "d2", "d3", "bell"},
                     Exit("e1", "d1", "yard") + Exit("e2", "d2", "attic") + Exit("e3", "d3", "loft") +
                         Action("ring", "bell", "", "<correct_commands><wait n=\"3\"/></correct_commands>"),
                     1},

@@ -13,7 +13,8 @@ namespace ka::test {
 class ProbeObject final : public CSceneObject {
 public:
     ProbeObject(CScene* scene, std::string tag, std::vector<std::string>* calls = nullptr)
-        : CSceneObject(scene), tag(std::move(tag)), calls(calls) {}
+        : CSceneObject(scene), tag(std::move(tag)), calls(calls)
+    {}
 
     void Update() override { Note("update"); }
     bool HitTest(const vx::misc::IntVector& p) const override

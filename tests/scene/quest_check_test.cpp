@@ -17,13 +17,12 @@ using ka::test::OneSceneXml;
 // Offsets in the image built from kObjects.
 constexpr std::size_t kLevel = 4;
 constexpr std::size_t kScene = kLevel + kLevelRecordSize;
-constexpr std::size_t kGroup = kScene + kSceneRecordSize;       // group "g", hint "tip"
+constexpr std::size_t kGroup = kScene + kSceneRecordSize; // group "g", hint "tip"
 constexpr std::size_t kGroupPayload = kGroup + 216 + 4;
-constexpr std::size_t kChild = kGroupPayload + kGroupPayloadSize;  // image "g1"
-constexpr std::size_t kArea = kChild + 216 + 128;               // area "a", 2 points
-const char* const kObjects =
-    "<group id=\"g\" hint=\"tip\"><image id=\"g1\" image_id=\"pic\"/></group>"
-    "<area id=\"a\"><point offset=\"1 1\"/><point offset=\"2 2\"/></area>";
+constexpr std::size_t kChild = kGroupPayload + kGroupPayloadSize; // image "g1"
+constexpr std::size_t kArea = kChild + 216 + 128;                 // area "a", 2 points
+const char* const kObjects = "<group id=\"g\" hint=\"tip\"><image id=\"g1\" image_id=\"pic\"/></group>"
+                             "<area id=\"a\"><point offset=\"1 1\"/><point offset=\"2 2\"/></area>";
 
 using ka::test::CopyImage;
 using ka::test::Put16;

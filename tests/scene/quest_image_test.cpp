@@ -15,10 +15,10 @@ using ka::test::BuildFromXml;
 using ka::test::CheckedLevels;
 using ka::test::FirstObject;
 using ka::test::GroupChildren;
-using ka::test::SceneObjects;
 using ka::test::LevelAt;
 using ka::test::OneSceneXml;
 using ka::test::QuestXml;
+using ka::test::SceneObjects;
 
 TEST(QuestGuid, DigitsAreSixBitsLeastSignificantFirst)
 {
@@ -89,10 +89,10 @@ TEST(QuestImage, MagicLevelsAndSceneOrderWithGroups)
 
 TEST(QuestImage, RecordSizesOfEveryKind)
 {
-    const auto image = BuildFromXml(OneSceneXml(
-        "<image id=\"i\" hint=\"four\"/><clip id=\"c\"/><video id=\"v\"/>"
-        "<area id=\"a\"><point offset=\"1 2\"/><skip/><point offset=\"3 4\"/><point offset=\"5 6\"/></area>"
-        "<group id=\"g\"><image id=\"g1\"/><area id=\"g2\"/></group><unknown id=\"u\"/>"));
+    const auto image = BuildFromXml(
+        OneSceneXml("<image id=\"i\" hint=\"four\"/><clip id=\"c\"/><video id=\"v\"/>"
+                    "<area id=\"a\"><point offset=\"1 2\"/><skip/><point offset=\"3 4\"/><point offset=\"5 6\"/></area>"
+                    "<group id=\"g\"><image id=\"g1\"/><area id=\"g2\"/></group><unknown id=\"u\"/>"));
     CheckedLevels(image);
     const SceneRecord& scene = *LevelAt(image, 4).GetFirstScene();
     ASSERT_EQ(scene.GetObjectCount(), 6u);

@@ -15,10 +15,10 @@ namespace {
 RecordBytes TwoScenes()
 {
     return LevelRecordBytes(
-        "level", {SceneRecordBytes("hall", 100, kSceneStart, 1920, 1080,
-                                   {AreaRecord("door", 1, kSquare100), AreaRecord("", 2, kSquare100),
-                                    GroupRecord("box", 3, {AreaRecord("lid", 4, kSquare100),
-                                                           AreaRecord("lid.2", 5, kSquare100)})}),
+        "level", {SceneRecordBytes(
+                      "hall", 100, kSceneStart, 1920, 1080,
+                      {AreaRecord("door", 1, kSquare100), AreaRecord("", 2, kSquare100),
+                       GroupRecord("box", 3, {AreaRecord("lid", 4, kSquare100), AreaRecord("lid.2", 5, kSquare100)})}),
                   SceneRecordBytes("yard", 200, 0, 1920, 1080, {AreaRecord("tree", 6, kSquare100)})});
 }
 
@@ -33,11 +33,11 @@ public:
 TEST_F(SceneTest, LevelStateSizeMatchesWhatItWrites)
 {
     // Plain objects only: 4 + (8 + 8 + 36) + (8 + 8 + 12) = 84 with no scripts.
-    CQuestLevel& plain = Build(LevelRecordBytes(
-        "level", {SceneRecordBytes("a", 1, kSceneStart, 10, 10,
-                                   {AreaRecord("x", 1, kSquare100), AreaRecord("y", 2, kSquare100),
-                                    AreaRecord("z", 3, kSquare100)}),
-                  SceneRecordBytes("b", 2, 0, 10, 10, {AreaRecord("w", 4, kSquare100)})}));
+    CQuestLevel& plain = Build(
+        LevelRecordBytes("level", {SceneRecordBytes("a", 1, kSceneStart, 10, 10,
+                                                    {AreaRecord("x", 1, kSquare100), AreaRecord("y", 2, kSquare100),
+                                                     AreaRecord("z", 3, kSquare100)}),
+                                   SceneRecordBytes("b", 2, 0, 10, 10, {AreaRecord("w", 4, kSquare100)})}));
     EXPECT_EQ(plain.GetStateSize(), 84);
     CSaveWriter w;
     w.Allocate(plain.GetStateSize());
@@ -92,18 +92,14 @@ TEST_F(SceneTest, ObjectPaths)
         const char* path;
         const char* found; // name, or null for none
     } cases[] = {
-        {"hall/door", "door"},
-        {"yard/tree", "tree"},
-        {"hall/", ""},            // the object with an empty name
-        {"door", nullptr},        // no slash
-        {"cellar/door", nullptr}, // no such scene
-        {"hall/tree", nullptr},   // another scene's object
-        {"hall/box.lid", "lid"},  // a group's child
-        {"hall/box.lid.2", "lid.2"},
-        {"hall/box.nothing", nullptr},
-        {"hall/door.lid", nullptr}, // not a group
-        {"hall/lid", nullptr},      // children only through the dot
-        {"hall/door/x", nullptr},   // only the first slash splits
+        {"hall/door", "door"},       {"yard/tree", "tree"},         {"hall/", ""}, // the object with an empty name
+        {"door", nullptr},                                                         // no slash
+        {"cellar/door", nullptr},                                                  // no such scene
+        {"hall/tree", nullptr},                                                    // another scene's object
+        {"hall/box.lid", "lid"},                                                   // a group's child
+        {"hall/box.lid.2", "lid.2"}, {"hall/box.nothing", nullptr}, {"hall/door.lid", nullptr}, // not a group
+        {"hall/lid", nullptr},    // children only through the dot
+        {"hall/door/x", nullptr}, // only the first slash splits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -80,10 +80,7 @@ struct Placement {
     bool flipH = false, flipV = false;
 };
 
-inline RecordBytes& PutColor(RecordBytes& r, const vx::misc::Color& c)
-{
-    return r.Put(c.R).Put(c.G).Put(c.B).Put(c.A);
-}
+inline RecordBytes& PutColor(RecordBytes& r, const vx::misc::Color& c) { return r.Put(c.R).Put(c.G).Put(c.B).Put(c.A); }
 
 inline RecordBytes ImageRecord(const char* id, std::uint64_t guid, const char* image, const Placement& p,
                                std::uint32_t flags = 0)
@@ -95,8 +92,8 @@ inline RecordBytes ImageRecord(const char* id, std::uint64_t guid, const char* i
     return r;
 }
 
-inline RecordBytes ClipRecord(const char* id, std::uint64_t guid, const char* clip, const Placement& p,
-                              bool useAlpha, bool animation, std::uint32_t flags = 0)
+inline RecordBytes ClipRecord(const char* id, std::uint64_t guid, const char* clip, const Placement& p, bool useAlpha,
+                              bool animation, std::uint32_t flags = 0)
 {
     RecordBytes r = ObjectHeader(ObjectRecordType::Clip, id, guid, flags);
     r.Name(clip);

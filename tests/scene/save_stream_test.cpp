@@ -36,8 +36,8 @@ TEST(SaveStream, PrimitivesAreLittleEndian)
     w.WriteBool(true);
     w.WriteByte(0xAB);
     EXPECT_FALSE(w.Failed());
-    EXPECT_EQ(Bytes(w, 17), (std::vector<std::uint8_t>{2, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 0,
-                                                       0, 0xAB}));
+    EXPECT_EQ(Bytes(w, 17),
+              (std::vector<std::uint8_t>{2, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0xAB}));
 
     CSaveReader r(w.GetData(), w.GetSize());
     EXPECT_EQ(r.ReadInt64(), (std::uint64_t{1} << 32) | 2);

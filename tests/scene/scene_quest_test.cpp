@@ -32,8 +32,8 @@ TEST_F(SceneTest, QuestSceneDrawsItsObjectsInOrder)
         textures.push_back(d.textures[0]);
         quads.push_back(d.primitiveCount / 2);
     }
-    EXPECT_EQ(textures, (std::vector<const void*>{DeviceTextureOf("blue"), DeviceTextureOf("green"),
-                                                  DeviceTextureOf("red")}));
+    EXPECT_EQ(textures,
+              (std::vector<const void*>{DeviceTextureOf("blue"), DeviceTextureOf("green"), DeviceTextureOf("red")}));
     EXPECT_EQ(quads, (std::vector<unsigned>{2, 1, 1}));
 
     EXPECT_NE(l->FindObjectByPath("room/books.book2"), nullptr);

@@ -13,11 +13,10 @@ namespace {
 // both; scene "room" is the start scene.
 RecordBytes OverlapLevel()
 {
-    return LevelRecordBytes(
-        "level", {SceneRecordBytes("room", 11, kSceneStart, 1920, 1080,
-                                   {ImageRecord("top", 1, "red", {50, 50, 100, 100}),
-                                    ImageRecord("below", 2, "blue", {50, 50, 100, 100}),
-                                    AreaRecord("floor", 3, kSquare100)})});
+    return LevelRecordBytes("level", {SceneRecordBytes("room", 11, kSceneStart, 1920, 1080,
+                                                       {ImageRecord("top", 1, "red", {50, 50, 100, 100}),
+                                                        ImageRecord("below", 2, "blue", {50, 50, 100, 100}),
+                                                        AreaRecord("floor", 3, kSquare100)})});
 }
 
 std::vector<std::string> g_WrongItems;
@@ -28,9 +27,9 @@ void RecordWrongItem(const vx::misc::CHashedString& item) { g_WrongItems.push_ba
 TEST_F(SceneTest, BuiltFromItsRecord)
 {
     CQuestLevel& l = Build(LevelRecordBytes(
-        "level", {SceneRecordBytes("room", 0x1234, kSceneStart | kSceneCloseup, 2400, 1080,
-                                   {AreaRecord("a", 1, kSquare100), AreaRecord("b", 2, kSquare100)},
-                                   {100, 20, 1800, 1000})}));
+        "level",
+        {SceneRecordBytes("room", 0x1234, kSceneStart | kSceneCloseup, 2400, 1080,
+                          {AreaRecord("a", 1, kSquare100), AreaRecord("b", 2, kSquare100)}, {100, 20, 1800, 1000})}));
     CScene* scene = l.FindScene("room");
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetGuid(), 0x1234u);
@@ -178,10 +177,10 @@ TEST_F(SceneTest, EmptySceneDrawsNothingAndSavesEightBytes)
 
 TEST_F(SceneTest, MissingTexturesDrawAndHitNothingWithOneLineEach)
 {
-    CQuestLevel& l = Build(LevelRecordBytes(
-        "level", {SceneRecordBytes("room", 1, kSceneStart, 1920, 1080,
-                                   {ImageRecord("ghost", 1, "no_such_picture", {50, 50, 100, 100}),
-                                    ImageRecord("real", 2, "green", {50, 50, 100, 100})})}));
+    CQuestLevel& l = Build(
+        LevelRecordBytes("level", {SceneRecordBytes("room", 1, kSceneStart, 1920, 1080,
+                                                    {ImageRecord("ghost", 1, "no_such_picture", {50, 50, 100, 100}),
+                                                     ImageRecord("real", 2, "green", {50, 50, 100, 100})})}));
     CScene& scene = *l.GetStartScene();
     EXPECT_EQ(env.CountLog("no_such_picture"), 1);
     env.BeginFrame();

@@ -7,10 +7,10 @@ using vx::misc::FloatVector;
 
 TEST_F(SceneTest, ViewTransforms)
 {
-    CQuestLevel& l = Build(LevelRecordBytes(
-        "level", {SceneRecordBytes("same", 1, kSceneStart, 1920, 1080, {}, {0, 0, 1920, 1080}),
-                  SceneRecordBytes("wide", 2, 0, 2400, 1080, {}, {240, 0, 1920, 1080}),
-                  SceneRecordBytes("tall", 3, 0, 1920, 1440, {}, {0, 180, 1920, 1080})}));
+    CQuestLevel& l =
+        Build(LevelRecordBytes("level", {SceneRecordBytes("same", 1, kSceneStart, 1920, 1080, {}, {0, 0, 1920, 1080}),
+                                         SceneRecordBytes("wide", 2, 0, 2400, 1080, {}, {240, 0, 1920, 1080}),
+                                         SceneRecordBytes("tall", 3, 0, 1920, 1440, {}, {0, 180, 1920, 1080})}));
     struct Case {
         const char* scene;
         std::int32_t mode;
@@ -58,8 +58,9 @@ TEST_F(SceneTest, ViewMapsPointsBothWays)
 
 TEST_F(SceneTest, ViewDrawsTheSceneThroughItsTransform)
 {
-    CQuestLevel& l = Build(LevelRecordBytes(
-        "level", {SceneRecordBytes("wide", 2, kSceneStart, 2400, 1080, {ImageRecord("pic", 1, "red", {1200, 540, 100, 100})})}));
+    CQuestLevel& l =
+        Build(LevelRecordBytes("level", {SceneRecordBytes("wide", 2, kSceneStart, 2400, 1080,
+                                                          {ImageRecord("pic", 1, "red", {1200, 540, 100, 100})})}));
     CSceneView view;
     view.SetSize(1920, 1080);
     view.SetScene(l.GetStartScene());
@@ -72,7 +73,7 @@ TEST_F(SceneTest, ViewDrawsTheSceneThroughItsTransform)
         left = std::min(left, p.X);
         right = std::max(right, p.X);
     }
-    EXPECT_NEAR((left + right) / 2.0f, 960.0f, 1.0f); // the centre mapped by the view
-    EXPECT_NEAR(right - left, 80.0f, 1.0f);          // 100 wide at scale 0.8
+    EXPECT_NEAR((left + right) / 2.0f, 960.0f, 1.0f);                  // the centre mapped by the view
+    EXPECT_NEAR(right - left, 80.0f, 1.0f);                            // 100 wide at scale 0.8
     EXPECT_EQ(env.Renderer().GetTransform(), vx::misc::FloatMatrix()); // popped again
 }

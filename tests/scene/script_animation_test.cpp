@@ -39,15 +39,25 @@ protected:
 
         const std::string place = " offset=\"50 50\" size=\"40 10\" color=\"-1\"";
         const std::string objects =
-            "<image id=\"strip\" image_id=\"strip\"" + place + "/><image id=\"still\" image_id=\"still\"" + place + "/>"
-            "<clip id=\"once\" clip_id=\"once\" animation_flags=\"0\"" + place + "/>"
-            "<clip id=\"empty\" clip_id=\"empty\"" + place + "/>"
-            "<video id=\"movie\" video_id=\"videos/fire.webm\"" + place + "/>"
-            "<video id=\"loop\" video_id=\"videos/fire.webm\" animation_flags=\"3\"" + place + "/>"
+            "<image id=\"strip\" image_id=\"strip\"" + place + "/><image id=\"still\" image_id=\"still\"" + place +
+            "/>"
+            "<clip id=\"once\" clip_id=\"once\" animation_flags=\"0\"" +
+            place +
+            "/>"
+            "<clip id=\"empty\" clip_id=\"empty\"" +
+            place +
+            "/>"
+            "<video id=\"movie\" video_id=\"videos/fire.webm\"" +
+            place +
+            "/>"
+            "<video id=\"loop\" video_id=\"videos/fire.webm\" animation_flags=\"3\"" +
+            place +
+            "/>"
             "<area id=\"zone\"><point offset=\"0 0\"/><point offset=\"9 0\"/><point offset=\"0 9\"/></area>";
-        env.WriteFile("properties/quest.xml",
-                      ka::test::QuestXml("<level id=\"L\"><scene id=\"hall\" guid=\"H\" flags=\"1\"/></level>",
-                                         "<scene_content guid=\"H\"><objects>" + objects + "</objects></scene_content>"));
+        env.WriteFile(
+            "properties/quest.xml",
+            ka::test::QuestXml("<level id=\"L\"><scene id=\"hall\" guid=\"H\" flags=\"1\"/></level>",
+                               "<scene_content guid=\"H\"><objects>" + objects + "</objects></scene_content>"));
         CQuestData::Instance().Load();
         level = CQuestLevel::Create("L", nullptr);
         ASSERT_NE(level, nullptr);
@@ -62,10 +72,10 @@ protected:
 
     std::unique_ptr<scripts::CCommandBase> Start(const std::string& command)
     {
-        images.push_back(ka::test::BuildScripts(ka::test::QuestXml(
-            "<level id=\"L\"><scene id=\"hall\" guid=\"H\"/></level>",
-            "<scene_content guid=\"H\"><scripts><auto_action_block guid=\"1\" id=\"a\"><commands>" + command +
-                "</commands></auto_action_block></scripts></scene_content>")));
+        images.push_back(ka::test::BuildScripts(
+            ka::test::QuestXml("<level id=\"L\"><scene id=\"hall\" guid=\"H\"/></level>",
+                               "<scene_content guid=\"H\"><scripts><auto_action_block guid=\"1\" id=\"a\"><commands>" +
+                                   command + "</commands></auto_action_block></scripts></scene_content>")));
         const auto* levelScripts = reinterpret_cast<const ScriptLevelRecord*>(images.back().data() + 4);
         const auto& block = static_cast<const AutoActionBlockRecord&>(
             *levelScripts->GetFirstScene()->GetFirstBlock(BlockKind::AutoAction));

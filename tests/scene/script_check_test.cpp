@@ -22,7 +22,7 @@ constexpr std::size_t kAction = kScene + kSceneScriptsHeaderSize; // 1 condition
 constexpr std::size_t kTree = kAction + 312 + 8;                  // sequence of hide (1 parameter) and sleep
 constexpr std::size_t kHide = kTree + 12;
 constexpr std::size_t kList = kTree + 12 + 300 + 300;
-constexpr std::size_t kSceneBlock = kList + 104 + 300;            // post-open tree only
+constexpr std::size_t kSceneBlock = kList + 104 + 300; // post-open tree only
 const char* const kScripts =
     "<action_block guid=\"1\" id=\"a\"><condition_inputs><i guid=\"c\"/></condition_inputs>"
     "<correct_commands><sequence><hide target=\"door\"/><sleep/></sequence></correct_commands>"
@@ -102,7 +102,8 @@ TEST(ScriptCheck, CommandTreesNestNoDeeperThanTheLimit)
         for (int i = 0; i < depth; ++i) s += "<sequence>";
         s += "<sleep/>";
         for (int i = 0; i < depth; ++i) s += "</sequence>";
-        return OneScriptXml("<auto_action_block guid=\"1\" id=\"deep\"><commands>" + s + "</commands></auto_action_block>");
+        return OneScriptXml("<auto_action_block guid=\"1\" id=\"deep\"><commands>" + s +
+                            "</commands></auto_action_block>");
     };
     const auto image = BuildScripts(nested(kMaxCommandDepth - 1));
     data::ImageFault fault;

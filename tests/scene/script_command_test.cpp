@@ -37,9 +37,10 @@ std::string LevelXml(const std::vector<std::string>& trees)
     return ka::test::QuestXml(
         "<level id=\"L\"><scene id=\"hall\" guid=\"H\" flags=\"1\"/><scene id=\"cellar\" guid=\"C\"/></level>",
         "<scene_content guid=\"H\"><objects>" + Area("door") + Area("lamp") + "<group id=\"grp\">" + Area("child") +
-            Area("x.y") + "</group></objects><scripts>" + scripts + "</scripts></scene_content>"
-            "<scene_content guid=\"C\"><objects>" + Area("box") + Area("x/y") + "<group id=\"crate\">" + Area("lid") +
-            "</group></objects></scene_content>");
+            Area("x.y") + "</group></objects><scripts>" + scripts +
+            "</scripts></scene_content>"
+            "<scene_content guid=\"C\"><objects>" +
+            Area("box") + Area("x/y") + "<group id=\"crate\">" + Area("lid") + "</group></objects></scene_content>");
 }
 
 class ScriptCommands : public ::testing::Test {
@@ -105,12 +106,12 @@ TEST_F(ScriptCommands, ObjectPathsRelativeToTheCommandsScene)
     const Case cases[] = {
         {"door", "hall/door"},
         {"grp.child", "hall/child"},
-        {"grp.x.y", "hall/x.y"},       // everything after the first dot names the child
-        {"child", nullptr},            // group children only through the dot form
-        {"lamp.child", nullptr},       // not a group
+        {"grp.x.y", "hall/x.y"}, // everything after the first dot names the child
+        {"child", nullptr},      // group children only through the dot form
+        {"lamp.child", nullptr}, // not a group
         {"cellar/box", "cellar/box"},
         {"cellar/crate.lid", "cellar/lid"},
-        {"cellar/x/y", "cellar/x/y"},  // only the first slash splits
+        {"cellar/x/y", "cellar/x/y"}, // only the first slash splits
         {"attic/box", nullptr},
         {"cellar/door", nullptr},
         {"Door", nullptr},
@@ -146,8 +147,7 @@ TEST_F(ScriptCommands, SequenceOfSleepThenHideHidesInTheFrameTheTimeHasPassed)
 
 TEST_F(ScriptCommands, ParallelOfAFadeAndAShorterSleepEndsWithTheFade)
 {
-    Load({"<hide target=\"lamp\"/>",
-          "<parallel><show target=\"lamp\" fade=\"1000\"/><sleep t=\"200\"/></parallel>"});
+    Load({"<hide target=\"lamp\"/>", "<parallel><show target=\"lamp\" fade=\"1000\"/><sleep t=\"200\"/></parallel>"});
     Start(0);
     auto command = Start(1);
     CSceneObject& lamp = Object("lamp");

@@ -44,7 +44,8 @@ protected:
             for (std::uint32_t s = 0; s < level->GetSceneCount(); ++s, scene = scene->GetNext()) {
                 for (int k = 0; k < kBlockKindCount; ++k) {
                     const BlockRecord* block = scene->GetFirstBlock(static_cast<BlockKind>(k));
-                    for (std::uint32_t b = 0; b < scene->GetBlockCount(static_cast<BlockKind>(k)); ++b, block = block->GetNext())
+                    for (std::uint32_t b = 0; b < scene->GetBlockCount(static_cast<BlockKind>(k));
+                         ++b, block = block->GetNext())
                         out += std::string(" ") + block->GetId().CStr();
                 }
             }
@@ -110,7 +111,9 @@ TEST_F(ScriptDataTest, HashZeroNamesOfAMappedBindumpCompareWithoutAWrite)
         const KeyString& name;
         const char* text;
     };
-    const Case cases[] = {{env.GetObject(), "lamp"}, {exit.GetObject(), "door"}, {exit.GetScene(), "cellar"},
+    const Case cases[] = {{env.GetObject(), "lamp"},
+                          {exit.GetObject(), "door"},
+                          {exit.GetScene(), "cellar"},
                           {game.GetMinigame(), "Lock"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

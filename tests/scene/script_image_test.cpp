@@ -22,11 +22,11 @@ TEST(ScriptImage, MagicHeaderOffsetsAndTheNineFixedSizes)
 {
     // One block of every kind, written in reverse kind order: the image groups
     // them in the header's order whatever the document order.
-    const auto image = BuildScripts(OneScriptXml(
-        "<or_block guid=\"9\" id=\"or\"/><cycle guid=\"8\" id=\"cy\"/><group guid=\"7\" id=\"gr\"/>"
-        "<scene_event_block guid=\"6\" id=\"ev\"/><minigame_block guid=\"5\" id=\"mg\"/>"
-        "<scene_block guid=\"4\" id=\"sb\"/><auto_action_block guid=\"3\" id=\"aa\"/>"
-        "<environment_block guid=\"2\" id=\"env\"/><action_block guid=\"1\" id=\"act\"/>"));
+    const auto image = BuildScripts(
+        OneScriptXml("<or_block guid=\"9\" id=\"or\"/><cycle guid=\"8\" id=\"cy\"/><group guid=\"7\" id=\"gr\"/>"
+                     "<scene_event_block guid=\"6\" id=\"ev\"/><minigame_block guid=\"5\" id=\"mg\"/>"
+                     "<scene_block guid=\"4\" id=\"sb\"/><auto_action_block guid=\"3\" id=\"aa\"/>"
+                     "<environment_block guid=\"2\" id=\"env\"/><action_block guid=\"1\" id=\"act\"/>"));
     ASSERT_GE(image.size(), 4u);
     EXPECT_EQ(std::memcmp(image.data(), "\x51\x53\x43\x01", 4), 0);
     CheckedScriptLevels(image);
@@ -56,17 +56,17 @@ TEST(ScriptImage, MagicHeaderOffsetsAndTheNineFixedSizes)
 
 TEST(ScriptImage, ColumnRuleAndScenesInsideLevelGroups)
 {
-    const std::string xml = QuestXml(
-        "<level id=\"L\"><group><scene id=\"a\" guid=\"A\"/></group><scene id=\"b\" guid=\"B\"/>"
-        "<scene id=\"bare\" guid=\"none\"/></level>",
-        "<scene_content guid=\"A\"><scripts>"
-        "<action_block guid=\"1\" id=\"direct\"/>"
-        "<lane><column><action_block guid=\"2\" id=\"in_column\"/><or_block guid=\"3\" id=\"or\"/></column>"
-        "<action_block guid=\"4\" id=\"not_in_a_column\"/></lane>"
-        "<column><action_block guid=\"5\" id=\"column_of_scripts\"/></column>"
-        "<action_block guid=\"6\" id=\"last\"/>"
-        "</scripts></scene_content>"
-        "<scene_content guid=\"B\"><scripts><group guid=\"7\" id=\"g\"/></scripts></scene_content>");
+    const std::string xml =
+        QuestXml("<level id=\"L\"><group><scene id=\"a\" guid=\"A\"/></group><scene id=\"b\" guid=\"B\"/>"
+                 "<scene id=\"bare\" guid=\"none\"/></level>",
+                 "<scene_content guid=\"A\"><scripts>"
+                 "<action_block guid=\"1\" id=\"direct\"/>"
+                 "<lane><column><action_block guid=\"2\" id=\"in_column\"/><or_block guid=\"3\" id=\"or\"/></column>"
+                 "<action_block guid=\"4\" id=\"not_in_a_column\"/></lane>"
+                 "<column><action_block guid=\"5\" id=\"column_of_scripts\"/></column>"
+                 "<action_block guid=\"6\" id=\"last\"/>"
+                 "</scripts></scene_content>"
+                 "<scene_content guid=\"B\"><scripts><group guid=\"7\" id=\"g\"/></scripts></scene_content>");
     const auto image = BuildScripts(xml);
     CheckedScriptLevels(image);
     const auto& level = *reinterpret_cast<const ScriptLevelRecord*>(image.data() + 4);
@@ -94,13 +94,13 @@ TEST(ScriptImage, ColumnRuleAndScenesInsideLevelGroups)
 TEST(ScriptImage, CommandNodesTakeParametersInDocumentOrder)
 {
     // The attributes are not in key order: the first parameter must be "target".
-    const auto image = BuildScripts(OneScriptXml(
-        "<action_block guid=\"1\" id=\"a\"><correct_commands><sequence>"
-        "<hide target=\"door\" fade=\"500\"/>"
-        "<play_sound sound=\"creak\" volume=\"2\"><extra name=\"echo\" other=\"x\"/></play_sound>"
-        "<stop_video/>"
-        "<parallel/>"
-        "</sequence></correct_commands></action_block>"));
+    const auto image = BuildScripts(
+        OneScriptXml("<action_block guid=\"1\" id=\"a\"><correct_commands><sequence>"
+                     "<hide target=\"door\" fade=\"500\"/>"
+                     "<play_sound sound=\"creak\" volume=\"2\"><extra name=\"echo\" other=\"x\"/></play_sound>"
+                     "<stop_video/>"
+                     "<parallel/>"
+                     "</sequence></correct_commands></action_block>"));
     CheckedScriptLevels(image);
     const auto& action = static_cast<const ActionBlockRecord&>(*BlocksOf(image, BlockKind::Action)[0]);
     const scripts::CommandNode* tree = action.GetCorrectTree();
@@ -142,7 +142,8 @@ TEST(ScriptImage, BlockPartsAndFlagsOfEachKind)
         "</scene_event_block><scene_event_block guid=\"7\" id=\"ev2\" event=\"close\"/>"
         "<group guid=\"8\" id=\"g\"><column><i guid=\"x1\"/><i guid=\"x2\"/></column><column><i guid=\"x3\"/>"
         "</column></group>"
-        "<cycle guid=\"9\" id=\"cy\"><loop_blocks><i guid=\"l\"/></loop_blocks><column><i guid=\"x4\"/></column></cycle>"
+        "<cycle guid=\"9\" id=\"cy\"><loop_blocks><i guid=\"l\"/></loop_blocks><column><i "
+        "guid=\"x4\"/></column></cycle>"
         "<or_block guid=\"10\" id=\"or\"><inputs><i guid=\"o1\"/><i guid=\"o2\"/></inputs></or_block>"));
     CheckedScriptLevels(image);
 
@@ -218,7 +219,8 @@ TEST(ScriptImage, BuilderRefusesCountsAndOffsetsBeyondTheirFields)
         for (int i = 0; i < n; ++i) s += "<i guid=\"1\"/>";
         return s + "</unblock_inputs>";
     };
-    const std::string fits = OneScriptXml("<or_block id=\"o\"/><group guid=\"1\" id=\"g\">" + inputs(65535) + "</group>");
+    const std::string fits =
+        OneScriptXml("<or_block id=\"o\"/><group guid=\"1\" id=\"g\">" + inputs(65535) + "</group>");
     ASSERT_TRUE(BuildScriptImageFromXml(fits.data(), fits.size(), image, &why)) << why;
     const std::string many = OneScriptXml("<group guid=\"1\" id=\"g\">" + inputs(65536) + "</group>");
     EXPECT_FALSE(BuildScriptImageFromXml(many.data(), many.size(), image, &why));
@@ -241,8 +243,8 @@ TEST(ScriptImage, BuilderRefusesCountsAndOffsetsBeyondTheirFields)
     std::string args = "<arguments>";
     for (int i = 0; i < 400; ++i) args += "<a key=\"k\" value=\"v\"/>";
     args += "</arguments>";
-    const std::string minigame =
-        OneScriptXml("<minigame_block guid=\"1\" id=\"mg\">" + args + "<commands><sleep t=\"1\"/></commands></minigame_block>");
+    const std::string minigame = OneScriptXml("<minigame_block guid=\"1\" id=\"mg\">" + args +
+                                              "<commands><sleep t=\"1\"/></commands></minigame_block>");
     EXPECT_FALSE(BuildScriptImageFromXml(minigame.data(), minigame.size(), image, &why));
     EXPECT_NE(why.find("command tree of block 'mg'"), std::string::npos) << why;
 }

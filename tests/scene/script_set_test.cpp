@@ -76,8 +76,8 @@ TEST_F(BlockTest, MinigameCompletionKeepsTheCounterBalanced)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Puzzles().clear();
-        LoadHall({}, "<minigame_block guid=\"pz\" id=\"pz\" minigame=\"" + std::string(c.registered ? "puzzle" : "nope") +
-                         "\"/>");
+        LoadHall({}, "<minigame_block guid=\"pz\" id=\"pz\" minigame=\"" +
+                         std::string(c.registered ? "puzzle" : "nope") + "\"/>");
         saver.saves = 0;
         TestPuzzle::completeOnSolve = c.solveCompletes;
         Frame();
@@ -142,7 +142,9 @@ TEST_F(BlockTest, PuzzleMadeOncePerActivation)
 
 TEST_F(BlockTest, SaveLayoutAndDoneBlocksRestoring)
 {
-    Load(LevelXml({{"hall", "H", {"door", "lever"},
+    Load(LevelXml({{"hall",
+                    "H",
+                    {"door", "lever"},
                     "<action_block guid=\"lever\" id=\"lever\" object=\"lever\"><correct_commands><mark v=\"pull\"/>"
                     "</correct_commands></action_block>" +
                         Door({"lever"}) + Waiter("w", 1, {"lever"}),
@@ -165,7 +167,9 @@ TEST_F(BlockTest, SaveLayoutAndDoneBlocksRestoring)
 
 TEST_F(BlockTest, InputsFromNeverDoneBlocksSurviveASave)
 {
-    Load(LevelXml({{"hall", "H", {"well", "door", "gate"},
+    Load(LevelXml({{"hall",
+                    "H",
+                    {"well", "door", "gate"},
                     "<action_block guid=\"coin\" id=\"coin\" object=\"door\"><correct_commands><mark v=\"coin\"/>"
                     "</correct_commands>" +
                         Inputs("condition_inputs", {"well"}) +

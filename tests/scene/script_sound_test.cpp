@@ -15,8 +15,8 @@ protected:
     // The command of one auto-action block's tree.
     std::unique_ptr<scripts::CCommandBase> Start(const std::string& tree)
     {
-        image = ka::test::BuildScripts(
-            ka::test::OneScriptXml("<auto_action_block guid=\"1\" id=\"a\"><commands>" + tree + "</commands></auto_action_block>"));
+        image = ka::test::BuildScripts(ka::test::OneScriptXml("<auto_action_block guid=\"1\" id=\"a\"><commands>" +
+                                                              tree + "</commands></auto_action_block>"));
         const auto& block = static_cast<const AutoActionBlockRecord&>(
             *ka::test::FirstSceneScripts(image).GetFirstBlock(BlockKind::AutoAction));
         return CCommandRegistry::Instance().CreateCommand(*block.GetTree(), nullptr, nullptr);

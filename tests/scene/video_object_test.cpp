@@ -177,8 +177,9 @@ TEST_F(VideoObjectTest, SceneOpensItsVideosAndThoseOfItsGroups)
     CQuestLevel& l = Build(LevelRecordBytes(
         "level", {SceneRecordBytes("room", 1, kSceneStart, 1920, 1080,
                                    {VideoRecord("top", 1, "videos/fire.webm", "", {100, 100, 64, 48}, true, true),
-                                    GroupRecord("g", 2, {VideoRecord("inner", 3, "videos/fire.webm", "",
-                                                                     {200, 200, 64, 48}, true, false)})})}));
+                                    GroupRecord("g", 2,
+                                                {VideoRecord("inner", 3, "videos/fire.webm", "", {200, 200, 64, 48},
+                                                             true, false)})})}));
     CScene& room = *l.GetStartScene();
     auto& top = static_cast<CVideoObject&>(*room.FindObject("top"));
     auto& inner = static_cast<CVideoObject&>(*static_cast<CGroupObject&>(*room.FindObject("g")).GetChildren()[0]);

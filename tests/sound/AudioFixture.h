@@ -58,10 +58,12 @@ protected:
     template <typename Condition>
     bool PlayUntil(Condition condition, int timeoutMs)
     {
-        return WaitFor([&] {
-            Step(10);
-            return condition();
-        }, timeoutMs);
+        return WaitFor(
+            [&] {
+                Step(10);
+                return condition();
+            },
+            timeoutMs);
     }
     // Slots are handed out first free first, so a test knows which one a sound got.
     sound::CSoundSlot& Slot(int index) { return sound::CSoundSourcePool::Instance()->Slot(index); }

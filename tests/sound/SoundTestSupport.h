@@ -38,8 +38,7 @@ public:
     }
 };
 
-inline tools::ToneSpec Tone(int channels, int rate, double seconds, double frequency = 441.0,
-                            double amplitude = 0.5)
+inline tools::ToneSpec Tone(int channels, int rate, double seconds, double frequency = 441.0, double amplitude = 0.5)
 {
     tools::ToneSpec spec;
     spec.channels = channels;
@@ -76,8 +75,10 @@ inline WaveData ReadWave(const std::string& path)
 {
     WaveData wave;
     const std::string bytes = ReadFileBytes(path);
-    auto get16 = [&](std::size_t at) { return static_cast<int>(static_cast<unsigned char>(bytes[at]) |
-                                                               (static_cast<unsigned char>(bytes[at + 1]) << 8)); };
+    auto get16 = [&](std::size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(bytes[at]) |
+                                (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    };
     auto get32 = [&](std::size_t at) {
         return static_cast<std::uint32_t>(get16(at)) | (static_cast<std::uint32_t>(get16(at + 2)) << 16);
     };

@@ -234,8 +234,9 @@ TEST_F(AudioManager, StatisticsFilesWhileDebugIsAboveTwo)
         Step(10);
     }
     const auto names = folder.List();
-    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("sound_stat_", 0) == 0; }),
-              52);
+    EXPECT_EQ(
+        std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("sound_stat_", 0) == 0; }),
+        52);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "sound_stat_a"));
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "sound_stat_z"));
     Audio().SetDebugLevel(2);

@@ -28,7 +28,10 @@ TEST(DemoSound, TheWelcomeChimeIsInTheWaveOutput)
     CChildProcess game;
     ASSERT_TRUE(game.Start({std::string(VX_DEMO_DIR) + "/vxgame"}, env, false, home.Utf8()));
     ASSERT_TRUE(vx::test::WaitFor(
-        [&] { return vx::test::ReadFileBytes(logPath).find("app init complete...") != std::string::npos || !game.IsRunning(); },
+        [&] {
+            return vx::test::ReadFileBytes(logPath).find("app init complete...") != std::string::npos ||
+                   !game.IsRunning();
+        },
         60000));
     vx::test::SleepMs(1500); // the chime lasts 0.6 s
     ASSERT_TRUE(game.IsRunning()) << vx::test::ReadFileBytes(logPath);

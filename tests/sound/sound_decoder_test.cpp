@@ -31,7 +31,8 @@ std::vector<unsigned char> Sweep(int channels, int rate, double seconds)
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / rate;
         for (int c = 0; c < channels; ++c)
-            samples[i * channels + c] = static_cast<float>(0.4 * std::sin(2 * 3.14159265 * (200 + 150 * t + 40 * c) * t));
+            samples[i * channels + c] =
+                static_cast<float>(0.4 * std::sin(2 * 3.14159265 * (200 + 150 * t + 40 * c) * t));
     }
     return vx::tools::EncodeVorbis(samples, channels, rate);
 }
@@ -61,8 +62,8 @@ TEST(SoundDecoder, FloatSamplesScaleTruncateAndClamp)
     struct Case {
         float in;
         std::int16_t out;
-    } cases[] = {{1.0f, 32767}, {-1.0f, -32768}, {0.5f, 16384}, {-0.99999f, -32767}, {0.0f, 0},
-                 {3.0f, 32767}, {-3.0f, -32768}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    } cases[] = {{1.0f, 32767}, {-1.0f, -32768}, {0.5f, 16384},   {-0.99999f, -32767},
+                 {0.0f, 0},     {3.0f, 32767},   {-3.0f, -32768}, {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(vx::sound::FloatToSample16(c.in), c.out);
@@ -73,14 +74,25 @@ TEST(SoundDecoder, BlockConversionGivesEverySampleAsTheSingleOne)
 {
     // Edge values and a ramp across the whole range and beyond, at counts
     // that leave every possible tail after the vector steps.
-    std::vector<float> values = {1.0f, -1.0f, 0.99998f, 0.99999f, -0.99999f, 1.0001f, -1.0001f,
-                                 -0.0f, 1e-6f, -1e-6f, 1e30f, -1e30f,
-                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+    std::vector<float> values = {1.0f,
+                                 -1.0f,
+                                 0.99998f,
+                                 0.99999f,
+                                 -0.99999f,
+                                 1.0001f,
+                                 -1.0001f,
+                                 -0.0f,
+                                 1e-6f,
+                                 -1e-6f,
+                                 1e30f,
+                                 -1e30f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
                                  std::numeric_limits<float>::quiet_NaN()};
     for (int i = -300; i <= 300; ++i) values.push_back(static_cast<float>(i) / 277.0f);
     for (int channels : {1, 2}) {
-        for (std::size_t frames : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{7},
-                                   std::size_t{9}, values.size()}) {
+        for (std::size_t frames :
+             {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{9}, values.size()}) {
             SCOPED_TRACE(testing::Message() << channels << " channels, " << frames << " frames");
             std::vector<float> left(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(frames));
             std::vector<float> right(left.rbegin(), left.rend());

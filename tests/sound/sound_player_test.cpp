@@ -25,15 +25,17 @@ protected:
     {
         std::int32_t seen = 0;
         int plays = 0;
-        PlayUntil([&] {
-            player.Update();
-            if (player.GetHandle() != seen) {
-                seen = player.GetHandle();
-                ++plays;
-                if (skip) Audio().SeekSound(seen, 2.98f);
-            }
-            return listener.calls > 0;
-        }, timeoutMs);
+        PlayUntil(
+            [&] {
+                player.Update();
+                if (player.GetHandle() != seen) {
+                    seen = player.GetHandle();
+                    ++plays;
+                    if (skip) Audio().SeekSound(seen, 2.98f);
+                }
+                return listener.calls > 0;
+            },
+            timeoutMs);
         return plays;
     }
 
@@ -79,7 +81,12 @@ TEST_F(SoundPlayer, EndlessPlayersReplayUntilStopped)
     ASSERT_TRUE(player.Play());
     EXPECT_EQ(player.GetPlaysLeft(), -1);
     const std::int32_t first = player.GetHandle();
-    ASSERT_TRUE(PlayUntil([&] { player.Update(); return player.GetHandle() != first; }, 3000));
+    ASSERT_TRUE(PlayUntil(
+        [&] {
+            player.Update();
+            return player.GetHandle() != first;
+        },
+        3000));
     player.Stop(); // ends the replays too
     const std::int32_t stopped = player.GetHandle();
     for (int i = 0; i < 20; ++i) {
@@ -136,7 +143,12 @@ TEST_F(SoundPlayer, TheSuppressorSilencesPlayButNotReplays)
         TSoundPlayer other("long");
         EXPECT_FALSE(other.Play());
         EXPECT_EQ(other.GetHandle(), 0);
-        EXPECT_TRUE(PlayUntil([&] { player.Update(); return player.GetHandle() != first; }, 3000));
+        EXPECT_TRUE(PlayUntil(
+            [&] {
+                player.Update();
+                return player.GetHandle() != first;
+            },
+            3000));
     }
     // Not counted: once one guard ends, players play again.
     CSoundPlayerSuppressor guard;

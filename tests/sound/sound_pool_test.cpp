@@ -76,7 +76,12 @@ TEST_F(SoundPool, ASoundShorterThanOneBufferPlaysToItsEnd)
     CSoundSlot* slot = Play("short.ogg");
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->GetState(), CSoundSlot::Playing);
-    EXPECT_TRUE(WaitFor([&] { slot->CheckEnd(); return slot->IsStopped(); }, 2000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            slot->CheckEnd();
+            return slot->IsStopped();
+        },
+        2000));
     EXPECT_NEAR(slot->GetPosition(), 0.05, 0.001);
     EXPECT_TRUE(slot->IsBusy());
     pool->Release(slot);
@@ -137,11 +142,13 @@ TEST_F(SoundPool, ALoopingSlotKeepsPlayingPastItsEnd)
     CSoundSlot* slot = Play("short.ogg", true);
     ASSERT_NE(slot, nullptr);
     // Six times its length and more, however late a loaded machine mixes it.
-    EXPECT_TRUE(WaitFor([&] {
-        slot->CheckEnd();
-        EXPECT_EQ(slot->GetState(), CSoundSlot::Playing);
-        return slot->GetPosition() > 0.3;
-    }, 10000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            slot->CheckEnd();
+            EXPECT_EQ(slot->GetState(), CSoundSlot::Playing);
+            return slot->GetPosition() > 0.3;
+        },
+        10000));
     slot->CheckEnd();
     EXPECT_EQ(slot->GetState(), CSoundSlot::Playing);
 }
@@ -155,7 +162,12 @@ TEST_F(SoundPool, DeviceChangeResumesPlayingSlotsNearTheirPlaces)
     playing[1]->SetGain(0.37f);
     SleepMs(300);
     paused->Pause();
-    ASSERT_TRUE(WaitFor([&] { ended->CheckEnd(); return ended->IsStopped(); }, 2000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            ended->CheckEnd();
+            return ended->IsStopped();
+        },
+        2000));
 
     // The change in its steps, with the time system's clock held still during
     // each and 1.5 s apart between them: playing slots go on exactly that much
@@ -211,8 +223,7 @@ TEST_F(SoundPool, DeviceChangeResumesPlayingSlotsNearTheirPlaces)
     vx::sound::OnAudioDeviceChanged();
     ASSERT_TRUE(vx::sound::IsOpenALReady());
     for (int i = 0; i < 3; ++i) after[i] = playing[i]->GetPosition();
-    const double handlerTook =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - handlerStart).count();
+    const double handlerTook = std::chrono::duration<double>(std::chrono::steady_clock::now() - handlerStart).count();
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(playing[i]->GetState(), CSoundSlot::Playing);
@@ -244,8 +255,10 @@ TEST_F(SoundPool, DeviceChangesOnAnotherThreadWhileTheMainThreadPlays)
             slot->GetPosition();
             slot->CheckEnd();
         }
-        if (round % 2) slots[3]->Pause();
-        else slots[3]->Resume();
+        if (round % 2)
+            slots[3]->Pause();
+        else
+            slots[3]->Resume();
         SleepMs(2);
     }
     notifier.join();

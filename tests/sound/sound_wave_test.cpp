@@ -32,8 +32,15 @@ protected:
         if (!slot) return {};
         slot->SetLooping(looping);
         slot->Start();
-        if (looping) vx::test::SleepMs(playMs);
-        else EXPECT_TRUE(vx::test::WaitFor([&] { slot->CheckEnd(); return slot->IsStopped(); }, 5000));
+        if (looping)
+            vx::test::SleepMs(playMs);
+        else
+            EXPECT_TRUE(vx::test::WaitFor(
+                [&] {
+                    slot->CheckEnd();
+                    return slot->IsStopped();
+                },
+                5000));
         vx::test::SleepMs(100);
         if (underran) *underran = CSoundSourcePool::Instance()->GetRefillStatistics().underruns != dryBefore;
         vx::sound::ShutdownOpenAL(true);

@@ -20,11 +20,11 @@ struct PngSpec {
     int colorType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
     bool interlaced = false;
-    std::vector<png_color> palette;   // PNG_COLOR_TYPE_PALETTE
-    std::vector<std::uint8_t> trns;   // palette alpha entries
-    bool trnsColor = false;           // a tRNS colour key for grey or RGB files
+    std::vector<png_color> palette; // PNG_COLOR_TYPE_PALETTE
+    std::vector<std::uint8_t> trns; // palette alpha entries
+    bool trnsColor = false;         // a tRNS colour key for grey or RGB files
     png_color_16 trnsKey{};
-    int compression = 6;              // zlib level
+    int compression = 6; // zlib level
 };
 
 namespace detail {
@@ -74,17 +74,14 @@ inline std::vector<std::uint8_t> EncodePng(const PngSpec& spec, const std::vecto
     png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
                  spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.trns.empty())
-        png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!spec.trns.empty()) png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
     if (spec.trnsColor) png_set_tRNS(png, info, nullptr, 0, &spec.trnsKey);
     png_write_info(png, info);
     const std::size_t rowBytes = PngRowBytes(spec);
     const int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass)
-        for (std::uint32_t y = 0; y < spec.height; ++y)
-            png_write_row(png, rows.data() + y * rowBytes);
+        for (std::uint32_t y = 0; y < spec.height; ++y) png_write_row(png, rows.data() + y * rowBytes);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -92,8 +89,7 @@ inline std::vector<std::uint8_t> EncodePng(const PngSpec& spec, const std::vecto
 
 // samples: width x height x components bytes (1 grey, 3 RGB).
 inline std::vector<std::uint8_t> EncodeJpeg(std::uint32_t width, std::uint32_t height, int components,
-                                            const std::uint8_t* samples, int quality = 90,
-                                            bool progressive = false)
+                                            const std::uint8_t* samples, int quality = 90, bool progressive = false)
 {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};

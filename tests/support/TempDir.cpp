@@ -22,9 +22,9 @@ TempDir::TempDir()
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = (ec ? fs::path("/tmp") : base) /
-            ("vxtest-" + std::to_string(random()) + "-" + std::to_string(stamp % 1000000) + "-" +
-             std::to_string(counter++));
+        const fs::path candidate =
+            (ec ? fs::path("/tmp") : base) / ("vxtest-" + std::to_string(random()) + "-" +
+                                              std::to_string(stamp % 1000000) + "-" + std::to_string(counter++));
         std::error_code createError;
         if (fs::create_directory(candidate, createError)) {
             m_Path = candidate;
@@ -41,7 +41,8 @@ TempDir::~TempDir()
     for (auto it = fs::recursive_directory_iterator(m_Path, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         std::error_code permError;
-        if (it->is_directory(permError)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, permError);
+        if (it->is_directory(permError))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, permError);
     }
     fs::remove_all(m_Path, ec);
 }

@@ -31,7 +31,7 @@ private:
 // test runner's headless choices removed), with leak checks that know the
 // system libraries (tests/lsan.supp).
 inline platform::CChildProcess::Environment ChildOnDisplay(const std::string& display,
-                                                            const std::string& lsanSuppressions)
+                                                           const std::string& lsanSuppressions)
 {
     std::string lsan = "suppressions=" + lsanSuppressions;
     const std::string own = platform::GetEnvironment("LSAN_OPTIONS");
@@ -42,8 +42,12 @@ inline platform::CChildProcess::Environment ChildOnDisplay(const std::string& di
     // the leak check is left to the in-process tests.
     std::string asan = platform::GetEnvironment("ASAN_OPTIONS");
     asan += asan.empty() ? "detect_leaks=0" : ":detect_leaks=0";
-    return {{"DISPLAY", display}, {"VX_PLATFORM", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt},
-            {"WAYLAND_DISPLAY", std::nullopt}, {"LSAN_OPTIONS", lsan}, {"ASAN_OPTIONS", asan}};
+    return {{"DISPLAY", display},
+            {"VX_PLATFORM", std::nullopt},
+            {"SDL_VIDEODRIVER", std::nullopt},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"LSAN_OPTIONS", lsan},
+            {"ASAN_OPTIONS", asan}};
 }
 
 // Runs one test of the running test program again in a child on the display

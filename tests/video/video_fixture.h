@@ -9,8 +9,8 @@
 #include "core/pack/PackWriter.h"
 #include "core/time/TimeSystem.h"
 #include "graphics/texture/TextureManager.h"
-#include "video/Video.h"
 #include "tools/videogen/VideoGen.h"
+#include "video/Video.h"
 
 #include <gtest/gtest.h>
 

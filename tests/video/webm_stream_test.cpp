@@ -1,6 +1,6 @@
+#include "tools/videogen/VideoGen.h"
 #include "video/WebMReader.h"
 #include "video/WebMVideoStream.h"
-#include "tools/videogen/VideoGen.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ TEST(WebMStream, TimesAreConvertedByTheTimecodeScale)
         spec.timecodeScale = scale;
         CWebMVideoStream stream;
         const auto bytes = vx::tools::MakeWebM(spec);
-    ASSERT_TRUE(OpenMemory(stream, bytes));
+        ASSERT_TRUE(OpenMemory(stream, bytes));
         EXPECT_EQ(stream.GetDuration(), 200);
         ASSERT_EQ(stream.GetBlocks().size(), 5u);
         for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(stream.GetBlocks()[i].time, static_cast<std::int64_t>(i) * 40);

@@ -54,7 +54,8 @@ TEST(Yuv, GreyLevelsAndTheEndsOfTheRange)
 
 TEST(Yuv, AlphaFromTheCompanionLuma)
 {
-    const std::array<std::array<int, 2>, 7> cases{{{0, 0}, {16, 0}, {17, 1}, {125, 126}, {234, 253}, {235, 255}, {255, 255}}};
+    const std::array<std::array<int, 2>, 7> cases{
+        {{0, 0}, {16, 0}, {17, 1}, {125, 126}, {234, 253}, {235, 255}, {255, 255}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
         EXPECT_EQ(AlphaFromLuma(static_cast<std::uint8_t>(c[0])), c[1]);

@@ -42,8 +42,8 @@ public:
     {
         for (int y = 0; y < m_H; ++y) {
             const float t = m_H > 1 ? static_cast<float>(y) / (m_H - 1) : 0;
-            const Rgba c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
-                         top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
+            const Rgba c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t, top.b + (bottom.b - top.b) * t,
+                         top.a + (bottom.a - top.a) * t};
             for (int x = 0; x < m_W; ++x) At(x, y) = c;
         }
     }
@@ -63,7 +63,8 @@ public:
             for (int x = x0; x <= x1; ++x) {
                 const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
                 float cov = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
-                if (glow > 0 && d > radius) cov = std::max(cov, 0.6f * std::pow(std::max(0.0f, 1 - (d - radius) / glow), 2.0f));
+                if (glow > 0 && d > radius)
+                    cov = std::max(cov, 0.6f * std::pow(std::max(0.0f, 1 - (d - radius) / glow), 2.0f));
                 Blend(x, y, c, cov);
             }
     }
@@ -72,7 +73,10 @@ public:
     void Polygon(const std::vector<std::pair<float, float>>& pts, Rgba c)
     {
         float minY = 1e9f, maxY = -1e9f;
-        for (auto& p : pts) { minY = std::min(minY, p.second); maxY = std::max(maxY, p.second); }
+        for (auto& p : pts) {
+            minY = std::min(minY, p.second);
+            maxY = std::max(maxY, p.second);
+        }
         for (int y = std::max(0, static_cast<int>(minY)); y <= std::min(m_H - 1, static_cast<int>(maxY)); ++y) {
             std::vector<float> cover(m_W, 0.0f);
             for (int s = 0; s < 4; ++s) {
@@ -85,7 +89,8 @@ public:
                 }
                 std::sort(xs.begin(), xs.end());
                 for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
-                    for (int x = std::max(0, static_cast<int>(xs[i] + 0.5f)); x < std::min(m_W, static_cast<int>(xs[i + 1] + 0.5f)); ++x)
+                    for (int x = std::max(0, static_cast<int>(xs[i] + 0.5f));
+                         x < std::min(m_W, static_cast<int>(xs[i + 1] + 0.5f)); ++x)
                         cover[x] += 0.25f;
             }
             for (int x = 0; x < m_W; ++x) Blend(x, y, c, cover[x]);
@@ -141,8 +146,8 @@ Canvas PaintHall()
     for (int layer = 0; layer < 3; ++layer) {
         std::vector<std::pair<float, float>> hill{{0, 1080}};
         for (int x = 0; x <= 1920; x += 40)
-            hill.push_back({static_cast<float>(x),
-                            620 + layer * 110 + 60 * std::sin(x * 0.004f + layer * 1.7f) + 25 * std::sin(x * 0.013f + layer)});
+            hill.push_back({static_cast<float>(x), 620 + layer * 110 + 60 * std::sin(x * 0.004f + layer * 1.7f) +
+                                                       25 * std::sin(x * 0.013f + layer)});
         hill.push_back({1920, 1080});
         const float shade = 0.10f + 0.07f * layer;
         c.Polygon(hill, {shade, shade * 1.3f, shade * 1.1f, 1});
@@ -172,8 +177,9 @@ Canvas PaintFrame()
     for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 96; ++x) {
             const int edge = std::min(std::min(x, y), std::min(95 - x, 95 - y));
-            Rgba p = edge < 4 ? Rgba{0.85f, 0.70f, 0.40f, 1} : edge < 16 ? Rgba{0.35f, 0.22f, 0.15f, 1}
-                                                                        : Rgba{0.08f, 0.06f, 0.10f, 0.85f};
+            Rgba p = edge < 4    ? Rgba{0.85f, 0.70f, 0.40f, 1}
+                     : edge < 16 ? Rgba{0.35f, 0.22f, 0.15f, 1}
+                                 : Rgba{0.08f, 0.06f, 0.10f, 0.85f};
             c.At(x, y) = p;
         }
     return c;
@@ -189,8 +195,9 @@ Canvas PaintButton()
                 const float t = y / 95.0f;
                 const float lift = frame ? 0.15f : 0.0f;
                 const bool border = x < 3 || y < 3 || x > 252 || y > 92;
-                c.At(frame * 256 + x, y) = border ? Rgba{0.9f, 0.75f, 0.4f, 1}
-                                                  : Rgba{0.30f + lift - 0.1f * t, 0.18f + lift - 0.05f * t, 0.12f + lift, 1};
+                c.At(frame * 256 + x, y) =
+                    border ? Rgba{0.9f, 0.75f, 0.4f, 1}
+                           : Rgba{0.30f + lift - 0.1f * t, 0.18f + lift - 0.05f * t, 0.12f + lift, 1};
             }
     return c;
 }
@@ -210,8 +217,8 @@ Canvas PaintPushButton()
 {
     // Four states side by side: normal, over, pressed, disabled.
     Canvas c(4 * 96, 40);
-    const Rgba fills[4] = {{0.30f, 0.18f, 0.12f, 1}, {0.45f, 0.30f, 0.18f, 1}, {0.20f, 0.10f, 0.06f, 1},
-                           {0.25f, 0.25f, 0.25f, 1}};
+    const Rgba fills[4] = {
+        {0.30f, 0.18f, 0.12f, 1}, {0.45f, 0.30f, 0.18f, 1}, {0.20f, 0.10f, 0.06f, 1}, {0.25f, 0.25f, 0.25f, 1}};
     for (int s = 0; s < 4; ++s) Panel(c, s * 96, 96, 40, fills[s], {0.9f, 0.75f, 0.4f, 1}, 3);
     return c;
 }
@@ -253,14 +260,29 @@ int main(int argc, char** argv)
         Canvas (*paint)();
     };
     const Picture pictures[] = {
-        {"scenes/hall.png", PaintHall},      {"items/lantern.png", PaintLantern}, {"ui/frame.png", PaintFrame},
-        {"ui/button.png", PaintButton},      {"cursors/arrow.png", PaintArrow},
+        {"scenes/hall.png", PaintHall},
+        {"items/lantern.png", PaintLantern},
+        {"ui/frame.png", PaintFrame},
+        {"ui/button.png", PaintButton},
+        {"cursors/arrow.png", PaintArrow},
         {"ui/push.png", PaintPushButton},
-        {"ui/track.png", [] { return PanelPicture(64, 12, {0.15f, 0.1f, 0.08f, 1}, {0.6f, 0.5f, 0.3f, 1}, 2); }},
-        {"ui/thumb.png", [] { return PanelPicture(20, 32, {0.95f, 0.8f, 0.45f, 1}, {0.4f, 0.25f, 0.1f, 1}, 2); }},
-        {"ui/box.png", [] { return PanelPicture(28, 28, {0.12f, 0.08f, 0.06f, 1}, {0.9f, 0.75f, 0.4f, 1}, 3); }},
+        {"ui/track.png",
+         [] {
+             return PanelPicture(64, 12, {0.15f, 0.1f, 0.08f, 1}, {0.6f, 0.5f, 0.3f, 1}, 2);
+         }},
+        {"ui/thumb.png",
+         [] {
+             return PanelPicture(20, 32, {0.95f, 0.8f, 0.45f, 1}, {0.4f, 0.25f, 0.1f, 1}, 2);
+         }},
+        {"ui/box.png",
+         [] {
+             return PanelPicture(28, 28, {0.12f, 0.08f, 0.06f, 1}, {0.9f, 0.75f, 0.4f, 1}, 3);
+         }},
         {"ui/check.png", PaintCheck},
-        {"ui/field.png", [] { return PanelPicture(48, 32, {0.05f, 0.04f, 0.06f, 0.9f}, {0.6f, 0.5f, 0.3f, 1}, 2); }},
+        {"ui/field.png",
+         [] {
+             return PanelPicture(48, 32, {0.05f, 0.04f, 0.06f, 0.9f}, {0.6f, 0.5f, 0.3f, 1}, 2);
+         }},
     };
     for (const auto& p : pictures) {
         if (!p.paint().Save(out / p.name)) {

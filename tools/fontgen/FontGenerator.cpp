@@ -143,10 +143,10 @@ bool ParseCodeRanges(std::string_view text, std::vector<CodeRange>& ranges, std:
         if (item.empty()) continue;
         CodeRange range;
         const std::size_t dash = item.find('-', 1);
-        const bool ok = dash == std::string_view::npos
-                            ? ParseCode(item, range.first) && ((range.last = range.first), true)
-                            : ParseCode(item.substr(0, dash), range.first) &&
-                                  ParseCode(item.substr(dash + 1), range.last);
+        const bool ok =
+            dash == std::string_view::npos
+                ? ParseCode(item, range.first) && ((range.last = range.first), true)
+                : ParseCode(item.substr(0, dash), range.first) && ParseCode(item.substr(dash + 1), range.last);
         if (!ok || range.first > range.last) {
             error = "not a character range: " + std::string(item);
             return false;
@@ -340,8 +340,8 @@ bool WriteGeneratedFont(const GeneratorOptions& options, const GeneratedFont& fo
 
     std::vector<unsigned char> block;
     if (!vx::graphics::BuildFontData(font.description.data(), font.description.size(),
-                                     static_cast<int>(font.textureWidth), static_cast<int>(font.textureHeight),
-                                     block, xmlPath.c_str())) {
+                                     static_cast<int>(font.textureWidth), static_cast<int>(font.textureHeight), block,
+                                     xmlPath.c_str())) {
         error = "the description does not build";
         return false;
     }

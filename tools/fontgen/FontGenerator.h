@@ -35,11 +35,11 @@ struct GeneratorOptions {
 };
 
 struct GeneratedFont {
-    std::string description;          // the XML text
+    std::string description; // the XML text
     std::uint32_t textureWidth = 0;
     std::uint32_t textureHeight = 0;
-    std::vector<std::uint8_t> rgba;   // textureWidth x textureHeight x 4, rows top down
-    std::vector<std::uint32_t> codes; // the characters rendered
+    std::vector<std::uint8_t> rgba;     // textureWidth x textureHeight x 4, rows top down
+    std::vector<std::uint32_t> codes;   // the characters rendered
     std::vector<std::uint32_t> missing; // asked for, not in the font
     std::size_t pairCount = 0;
 };

@@ -40,11 +40,16 @@ int main(int argc, char** argv)
             best = true;
         } else if (arg == "--type" && i + 1 < argc) {
             const std::string_view t = argv[++i];
-            if (t == "8888") type = kPvrTypeARGB8888;
-            else if (t == "4444") type = kPvrTypeARGB4444;
-            else if (t == "1555") type = kPvrTypeARGB1555;
-            else if (t == "565") type = kPvrTypeRGB565;
-            else return Usage();
+            if (t == "8888")
+                type = kPvrTypeARGB8888;
+            else if (t == "4444")
+                type = kPvrTypeARGB4444;
+            else if (t == "1555")
+                type = kPvrTypeARGB1555;
+            else if (t == "565")
+                type = kPvrTypeRGB565;
+            else
+                return Usage();
         } else if (!arg.empty() && arg[0] == '-') {
             return Usage();
         } else {

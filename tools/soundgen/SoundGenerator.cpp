@@ -14,8 +14,8 @@ std::vector<float> RenderTone(const ToneSpec& spec)
     std::vector<float> samples(frames * static_cast<std::size_t>(spec.channels));
     const double step = 2.0 * 3.14159265358979323846 * spec.frequency / spec.rate;
     for (std::size_t i = 0; i < frames; ++i) {
-        const double value = spec.frequency > 0.0 ? spec.amplitude * std::sin(step * static_cast<double>(i))
-                                                  : spec.amplitude;
+        const double value =
+            spec.frequency > 0.0 ? spec.amplitude * std::sin(step * static_cast<double>(i)) : spec.amplitude;
         for (int c = 0; c < spec.channels; ++c)
             samples[i * static_cast<std::size_t>(spec.channels) + static_cast<std::size_t>(c)] =
                 static_cast<float>(value);
@@ -71,7 +71,8 @@ std::vector<unsigned char> EncodeVorbis(const std::vector<float>& samples, int c
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
             for (std::size_t i = 0; i < count; ++i)
                 for (int c = 0; c < channels; ++c)
-                    buffer[c][i] = samples[(done + i) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+                    buffer[c][i] =
+                        samples[(done + i) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
             vorbis_analysis_wrote(&dsp, static_cast<int>(count));
             done += count;
         }

@@ -22,8 +22,8 @@ std::vector<float> RenderTone(const ToneSpec& spec);
 
 // The Ogg Vorbis file of interleaved samples; empty when libvorbisenc refuses
 // the channel count or rate.
-std::vector<unsigned char> EncodeVorbis(const std::vector<float>& samples, int channels, int rate,
-                                        float quality = 0.3f, unsigned serial = 1);
+std::vector<unsigned char> EncodeVorbis(const std::vector<float>& samples, int channels, int rate, float quality = 0.3f,
+                                        unsigned serial = 1);
 
 inline std::vector<unsigned char> EncodeTone(const ToneSpec& spec)
 {

@@ -24,8 +24,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vx-tablewriter: no folder %s\n", argv[1]);
         return 1;
     }
-    for (const char* image : {vx::sound::kSoundTableBinary, vx::misc::anim::kClipBinaryFile,
-                              vx::misc::anim::kParticleBinaryFile})
+    for (const char* image :
+         {vx::sound::kSoundTableBinary, vx::misc::anim::kClipBinaryFile, vx::misc::anim::kParticleBinaryFile})
         vx::platform::RemoveFile(folder + image);
     vx::core::CPackFileSystem::Init(folder.c_str(), "");
 

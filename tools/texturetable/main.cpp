@@ -41,8 +41,8 @@ int main(int argc, char** argv)
 
     vx::core::CPackFileSystem::Init(folder.c_str(), "");
     std::vector<unsigned char> image;
-    const bool built = vx::graphics::BuildTextureTableImage(xml.data(), xml.size(), image,
-                                                            vx::graphics::ReadSurfaceFileInfo, argv[1]);
+    const bool built =
+        vx::graphics::BuildTextureTableImage(xml.data(), xml.size(), image, vx::graphics::ReadSurfaceFileInfo, argv[1]);
     if (!built) {
         std::fprintf(stderr, "vx-texturetable: %s is not a well-formed textures description\n", argv[1]);
         return 1;

@@ -12,8 +12,8 @@ struct VideoSpec {
     int width = 64;
     int height = 48;
     int frames = 10;
-    int frameMs = 40;      // one frame every frameMs (Theora: 1000 / frameMs frames per second)
-    int keyInterval = 0;   // a key frame every that many frames; 0: only the first
+    int frameMs = 40;    // one frame every frameMs (Theora: 1000 / frameMs frames per second)
+    int keyInterval = 0; // a key frame every that many frames; 0: only the first
     // Frame i has luma lumaStart + i * lumaStep (kept within 16..235) and the
     // given chroma; a gradient adds a ramp of up to 64 across the width.
     int lumaStart = 16;
@@ -23,10 +23,10 @@ struct VideoSpec {
     bool gradient = false;
     // WebM only.
     bool writeDuration = true;
-    bool audioFirst = false;          // an audio track, with blocks, before the video track
+    bool audioFirst = false; // an audio track, with blocks, before the video track
     std::uint64_t timecodeScale = 1000000;
-    int framesPerCluster = 0;         // 0: a cluster per key frame
-    int declaredWidth = 0;            // the track header's size when not 0 (a damaged file)
+    int framesPerCluster = 0; // 0: a cluster per key frame
+    int declaredWidth = 0;    // the track header's size when not 0 (a damaged file)
     int declaredHeight = 0;
     // Theora only: the coded frame's area outside the picture gets this luma.
     int outsideLuma = 235;

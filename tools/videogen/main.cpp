@@ -19,10 +19,9 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: vx-videogen webm|ogv output [--size WxH] [--frames N] [--frame-ms MS] [--key N]\n"
-                 "       [--luma START,STEP] [--chroma U,V] [--gradient] [--no-duration] [--audio-first]\n"
-                 "       [--timecode-scale NS]\n");
+    std::fprintf(stderr, "usage: vx-videogen webm|ogv output [--size WxH] [--frames N] [--frame-ms MS] [--key N]\n"
+                         "       [--luma START,STEP] [--chroma U,V] [--gradient] [--no-duration] [--audio-first]\n"
+                         "       [--timecode-scale NS]\n");
     return 2;
 }
 

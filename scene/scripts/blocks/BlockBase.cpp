@@ -30,8 +30,7 @@ namespace scripts {
 
 CBlockBase::CBlockBase(BlockKind kind, CSceneScripts& scripts, void* owner, const BlockRecord& record)
     : m_Kind(kind), m_Scripts(scripts), m_Owner(owner), m_Record(record)
-{
-}
+{}
 
 CBlockBase::~CBlockBase() = default;
 

@@ -26,7 +26,7 @@ class CSceneScripts;
 
 namespace scripts {
 class CBlockBase;
-}
+} // namespace scripts
 
 // The arrived inputs of one input list of a block. Complete when every
 // expected guid has arrived once; a list that expects nothing is complete

@@ -16,8 +16,7 @@ bool CMemberBlocks::Wire(const GuidList& guids, std::span<CBlockBase* const> all
     return true;
 }
 
-bool CMemberBlocks::Receive(const CBlockBase& sender, CInputSet& block, CInputSet& unblock,
-                            std::uint8_t& flags) const
+bool CMemberBlocks::Receive(const CBlockBase& sender, CInputSet& block, CInputSet& unblock, std::uint8_t& flags) const
 {
     if (block.Receive(sender)) {
         flags |= 1;
@@ -53,8 +52,7 @@ CGroupBlock::CGroupBlock(CSceneScripts& scripts, void* owner, const GroupBlockRe
       m_Record(record),
       m_BlockInputs(record.GetBlockInputs()),
       m_Unblock(record.GetUnblockInputs())
-{
-}
+{}
 
 void CGroupBlock::SetMembers(std::span<CBlockBase* const> all)
 {
@@ -90,8 +88,7 @@ CCycleBlock::CCycleBlock(CSceneScripts& scripts, void* owner, const CycleBlockRe
       m_BlockInputs(record.GetBlockInputs()),
       m_Unblock(record.GetUnblockInputs()),
       m_Loop(record.GetLoopInputs())
-{
-}
+{}
 
 void CCycleBlock::SetMembers(std::span<CBlockBase* const> all)
 {
@@ -139,8 +136,7 @@ bool CCycleBlock::LoadState(CSaveReader& reader)
 
 COrBlock::COrBlock(CSceneScripts& scripts, void* owner, const OrBlockRecord& record)
     : CBlockBase(BlockKind::Or, scripts, owner, record), m_Inputs(record.GetInputs())
-{
-}
+{}
 
 void COrBlock::Fire()
 {

@@ -34,8 +34,7 @@ CMinigameBlock::CMinigameBlock(CSceneScripts& scripts, void* owner, const Miniga
       m_Conditions(record.GetConditionInputs()),
       m_Unblock(record.GetUnblockInputs()),
       m_Record(record)
-{
-}
+{}
 
 bool CMinigameBlock::IsEnabled() const { return !(m_Flags & (kBlocked | kCompleted)) && m_Unblock.IsComplete(); }
 

@@ -14,7 +14,7 @@
 
 namespace ka {
 class CMinigameBase;
-}
+} // namespace ka
 
 namespace ka::scripts {
 

@@ -125,8 +125,7 @@ bool CEnvironmentBlock::TryClick(const CSceneObject& object, const vx::misc::CHa
 
 CAutoActionBlock::CAutoActionBlock(CSceneScripts& scripts, void* owner, const AutoActionBlockRecord& record)
     : CBlockBase(BlockKind::AutoAction, scripts, owner, record), m_Record(record), m_Unblock(record.GetUnblockInputs())
-{
-}
+{}
 
 void CAutoActionBlock::TryStart()
 {
@@ -346,8 +345,7 @@ bool CSceneBlock::LoadState(CSaveReader& reader)
 
 CSceneEventBlock::CSceneEventBlock(CSceneScripts& scripts, void* owner, const SceneEventBlockRecord& record)
     : CBlockBase(BlockKind::SceneEvent, scripts, owner, record), m_Record(record), m_Unblock(record.GetUnblockInputs())
-{
-}
+{}
 
 void CSceneEventBlock::Trigger(bool open)
 {

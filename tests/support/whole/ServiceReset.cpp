@@ -36,10 +36,10 @@ namespace {
 class ServiceReset final : public ::testing::EmptyTestEventListener {
 public:
     ServiceReset()
-        : m_Folder(vx::platform::CurrentFolder()), m_Backend(vx::platform::ActiveBackend()),
+        : m_Folder(vx::platform::CurrentFolder()),
+          m_Backend(vx::platform::ActiveBackend()),
           m_DeviceBackend(vx::platform::d3d::ActiveDeviceBackend())
-    {
-    }
+    {}
 
     void OnTestEnd(const ::testing::TestInfo&) override
     {
