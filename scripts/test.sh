@@ -6,6 +6,9 @@ cd "$root"
 bash scripts/setup.sh
 jobs=$(nproc)
 
+# Every C++ file keeps the layout of .clang-format (scripts/format.sh applies it).
+bash scripts/format.sh --check
+
 # The release game with its program folder at build/demo/ (and the benchmarks, so they keep building).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF >/dev/null
 ninja -C build
