@@ -150,6 +150,18 @@ bool CQuestLevel::LoadState(const void* block, std::int32_t size)
 {
     if (!block || size < m_StateSize)
         return LogRefusal("level '%s': saved state of %i bytes, %i expected", m_Name.CStr(), size, m_StateSize);
+    // A state that fails half-way has already changed the earlier scenes:
+    // keep what the level holds now and put it back on a refusal.
+    CSaveWriter previous;
+    previous.Allocate(m_StateSize);
+    SaveState(previous);
+    if (ApplyState(block, size)) return true;
+    if (!previous.Failed()) ApplyState(previous.GetData(), previous.GetSize());
+    return false;
+}
+
+bool CQuestLevel::ApplyState(const void* block, std::int32_t size)
+{
     CSaveReader reader(block, size);
     const std::int32_t count = reader.ReadInt32();
     if (count != static_cast<std::int32_t>(m_Scenes.size()))

@@ -115,11 +115,14 @@ public:
     void SaveState(CSaveWriter& writer) const;
     // False (logged) for a block shorter than the state, another scene count,
     // another guid at any place, or a scene or the scripts refusing their
-    // state; the level
-    // is then partly changed and the saved game counts as unusable.
+    // state; the level then keeps the state it had, so the game goes on.
     bool LoadState(const void* block, std::int32_t size);
 
 private:
+    // Scenes and scripts take their parts one after another; false at the
+    // first part that refuses, with the earlier parts already taken.
+    bool ApplyState(const void* block, std::int32_t size);
+
     std::vector<std::unique_ptr<CScene>> m_Scenes;
     KeyString m_Name;
     std::unique_ptr<CLevelScripts> m_Scripts;

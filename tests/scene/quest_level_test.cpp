@@ -66,6 +66,16 @@ TEST_F(SceneTest, LevelStateRoundTripAndRefusals)
         EXPECT_EQ(fresh.FindScene("hall")->GetOpenCount(), 1);
     }
 
+    // A refused state leaves the level as it was, also when it fails only
+    // after an earlier scene has taken its part.
+    l.FindObjectByPath("yard/tree")->SetFlags(4);
+    l.FindObjectByPath("hall/door")->SetFlags(4 | 64);
+    CSaveWriter before;
+    before.Allocate(l.GetStateSize());
+    l.SaveState(before);
+    ASSERT_FALSE(before.Failed());
+    const std::vector<std::uint8_t> kept(before.GetData(), before.GetData() + before.GetSize());
+
     const std::size_t hallState = 8 + 12 + 12 + (16 + 12 + 12);
     const Damage cases[] = {
         {"another scene count", 0, 3, saved.size()},
@@ -81,6 +91,10 @@ TEST_F(SceneTest, LevelStateRoundTripAndRefusals)
         auto heap = std::make_unique<std::uint8_t[]>(bad.size() + 1);
         if (!bad.empty()) std::memcpy(heap.get(), bad.data(), bad.size());
         EXPECT_FALSE(l.LoadState(heap.get(), static_cast<std::int32_t>(bad.size())));
+        CSaveWriter after;
+        after.Allocate(l.GetStateSize());
+        l.SaveState(after);
+        EXPECT_EQ(std::vector<std::uint8_t>(after.GetData(), after.GetData() + after.GetSize()), kept);
     }
     EXPECT_GE(env.CountLog("level 'level'"), 6);
 }
