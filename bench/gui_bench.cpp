@@ -6,6 +6,7 @@
 // - "move_us": one mouse move in phase 0 and phase 1; "move_ratio" to a plain
 //   loop that hit-tests the same 300 rectangles.
 // The goal is under 1000 us for each. The edit and list figures follow below.
+#include "bench/NullRendererHost.h"
 #include "graphics/Renderer.h"
 #include "graphics/font/Font.h"
 #include "graphics/font/FontData.h"
@@ -35,23 +36,7 @@ using misc::IntVector;
 constexpr int kRows = 20;
 constexpr int kPerRow = 14;
 
-class Host : public graphics::IRendererHost {
-public:
-    platform::NativeWindow* window = nullptr;
-    platform::NativeWindow* GetRenderWindow() override { return window; }
-    bool GetClientSize(int& w, int& h) override
-    {
-        return window && platform::GetNativeWindowClientSize(window, &w, &h);
-    }
-    void OnViewportChanged(const misc::FloatRect&, const misc::FloatVector&) override {}
-    void RequestScreenMode(bool, bool, int, int) override {}
-    void GetScreenModeSize(int& w, int& h) override
-    {
-        w = 1920;
-        h = 1080;
-    }
-    std::u16string GetUserFolder() override { return {}; }
-};
+using Host = vx::bench::NullRendererHost;
 
 // A picture that tracks hovering, as buttons do.
 class Picture : public gui::CWidget {
