@@ -3,6 +3,7 @@
 // 1920 x 1080, a program folder in the temporary folder with one declared
 // 64 x 64 texture "a" and the files a benchmark adds, and the time system on a
 // clock that moves 16 ms per frame.
+#include "bench/NullRendererHost.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/time/TimeSystem.h"
 #include "graphics/Renderer.h"
@@ -20,26 +21,8 @@
 #include <string>
 #include <vector>
 
-class AnimBenchHost : public vx::graphics::IRendererHost {
-public:
-    vx::platform::NativeWindow* window = nullptr;
-    vx::platform::NativeWindow* GetRenderWindow() override { return window; }
-    bool GetClientSize(int& w, int& h) override
-    {
-        return window && vx::platform::GetNativeWindowClientSize(window, &w, &h);
-    }
-    void OnViewportChanged(const vx::misc::FloatRect&, const vx::misc::FloatVector&) override {}
-    void RequestScreenMode(bool, bool, int, int) override {}
-    void GetScreenModeSize(int& w, int& h) override
-    {
-        w = 1920;
-        h = 1080;
-    }
-    std::u16string GetUserFolder() override { return {}; }
-};
-
 struct AnimBenchScene {
-    AnimBenchHost host;
+    vx::bench::NullRendererHost host;
     std::unique_ptr<vx::graphics::CRenderer> renderer;
     vx::graphics::CTextureDeclarationTable table;
     std::filesystem::path folder;
@@ -76,6 +59,9 @@ struct AnimBenchScene {
     {
         vx::graphics::CTextureManager::Instance().ReleaseAllSurfaces();
         renderer.reset();
+        // The process's manager was built from this scene's table, which goes
+        // with the scene: end it, so a later benchmark builds its own.
+        vx::graphics::CTextureManager::Shutdown();
         vx::platform::DestroyNativeWindow(host.window);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);

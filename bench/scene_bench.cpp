@@ -12,9 +12,9 @@
 // lookups made directly on the textures ("baseline_us"); "ratio" = click /
 // baseline.
 //
-// The texture manager is the process's and takes one texture table: when an
-// earlier benchmark of the run has built it, these skip with a note; run
-// them with --benchmark_filter=BM_Scene.
+// The texture manager is the process's and takes one texture table: the
+// other benchmarks that build it end it when they close; should one still
+// hold it, these skip with a note (run them with --benchmark_filter=BM_Scene).
 #include "bench/NullRendererHost.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/time/TimeSystem.h"
