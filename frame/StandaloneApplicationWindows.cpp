@@ -31,10 +31,10 @@ CStandaloneApplicationWindows::CStandaloneApplicationWindows(bool resizable) : m
 {
     g_Platform = this;
     p::InitWindowing();
-    p::DisplayMode desktop;
+    p::CDisplayMode desktop;
     if (p::GetDesktopMode(desktop)) {
-        m_DesktopWidth = desktop.width;
-        m_DesktopHeight = desktop.height;
+        m_DesktopWidth = desktop.Width;
+        m_DesktopHeight = desktop.Height;
     }
 }
 
@@ -296,10 +296,10 @@ void CStandaloneApplicationWindows::HandleMainWindowMessage(WindowEvent& ev)
         ev.result = 1;
         if (renderer && width == renderer->GetWidth() && height == renderer->GetHeight() && is32 == renderer->Is32Bit())
             return;
-        p::DisplayMode desktop;
+        p::CDisplayMode desktop;
         if (p::GetDesktopMode(desktop)) {
-            m_DesktopWidth = desktop.width;
-            m_DesktopHeight = desktop.height;
+            m_DesktopWidth = desktop.Width;
+            m_DesktopHeight = desktop.Height;
         }
         if (renderer) renderer->RequestModeReapply(is32);
         return;

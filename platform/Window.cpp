@@ -444,21 +444,21 @@ bool GetWorkArea(Rect& out)
     return b && b->WorkArea(out);
 }
 
-bool GetDesktopMode(DisplayMode& out)
+bool GetDesktopMode(CDisplayMode& out)
 {
     detail::WindowDriver* b = B();
     return b && b->DesktopMode(out);
 }
 
-std::vector<DisplayMode> EnumerateDisplayModes()
+std::vector<CDisplayMode> EnumerateDisplayModes()
 {
     detail::WindowDriver* b = B();
     if (!b) return {};
-    std::vector<DisplayMode> modes = b->Modes();
-    std::sort(modes.begin(), modes.end(), [](const DisplayMode& a, const DisplayMode& c) {
-        if (a.width != c.width) return a.width > c.width;
-        if (a.height != c.height) return a.height > c.height;
-        return a.bitsPerPixel > c.bitsPerPixel;
+    std::vector<CDisplayMode> modes = b->Modes();
+    std::sort(modes.begin(), modes.end(), [](const CDisplayMode& a, const CDisplayMode& c) {
+        if (a.Width != c.Width) return a.Width > c.Width;
+        if (a.Height != c.Height) return a.Height > c.Height;
+        return a.Is32Bit > c.Is32Bit;
     });
     modes.erase(std::unique(modes.begin(), modes.end()), modes.end());
     return modes;

@@ -11,6 +11,7 @@
 // Coordinates are pixels; "screen" points are desktop coordinates. A window's
 // rectangle is its outer frame, its client rectangle starts at (0, 0).
 // Main thread only (except where noted).
+#include "platform/DisplayMode.h"
 #include "platform/WindowMessages.h"
 
 #include <cstdint>
@@ -35,13 +36,6 @@ struct Point {
     std::int32_t x = 0;
     std::int32_t y = 0;
     constexpr bool operator==(const Point&) const = default;
-};
-
-struct DisplayMode {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t bitsPerPixel = 32;
-    constexpr bool operator==(const DisplayMode&) const = default;
 };
 
 // ---- Set-up ----
@@ -107,9 +101,9 @@ NativeWindow* GetNativeWindow(WindowId window);
 // The desktop work area (the desktop without panels), in screen coordinates.
 bool GetWorkArea(Rect& out);
 // The display's current mode.
-bool GetDesktopMode(DisplayMode& out);
+bool GetDesktopMode(CDisplayMode& out);
 // The display's modes, largest first, without duplicates.
-std::vector<DisplayMode> EnumerateDisplayModes();
+std::vector<CDisplayMode> EnumerateDisplayModes();
 // Logical pixels per inch; 96 here (no DPI scaling).
 int GetScreenDpiX();
 int GetScreenDpiY();

@@ -13,13 +13,13 @@ namespace vx::platform {
 namespace {
 
 struct Desktop {
-    DisplayMode mode{1920, 1080, 32};
+    CDisplayMode mode{1920, 1080, 1};
     Rect workArea{0, 0, 1920, 1040};
     // The frame of a captioned window at 96 DPI.
     Rect frame{8, 31, 8, 8};
-    std::vector<DisplayMode> modes{{1920, 1080, 32}, {1680, 1050, 32}, {1600, 900, 32}, {1440, 900, 32},
-                                   {1366, 768, 32},  {1280, 1024, 32}, {1280, 720, 32}, {1024, 768, 32},
-                                   {800, 600, 32},   {1024, 768, 16},  {800, 600, 16}};
+    std::vector<CDisplayMode> modes{{1920, 1080, 1}, {1680, 1050, 1}, {1600, 900, 1}, {1440, 900, 1},
+                                    {1366, 768, 1},  {1280, 1024, 1}, {1280, 720, 1}, {1024, 768, 1},
+                                    {800, 600, 1},   {1024, 768, 0},  {800, 600, 0}};
     Point cursor{960, 540};
     WindowId foreground = 0;
     bool clipboardIsText = false;
@@ -99,10 +99,10 @@ public:
     bool ApplyFullscreen(detail::WindowRecord& w, bool on, int width, int height, detail::MessageList& out) override
     {
         if (on) {
-            bool known = width == D().mode.width && height == D().mode.height;
+            bool known = width == D().mode.Width && height == D().mode.Height;
             // A rotated display lists its modes the other way round.
-            for (const DisplayMode& m : D().modes)
-                if ((m.width == width && m.height == height) || (m.width == height && m.height == width)) known = true;
+            for (const CDisplayMode& m : D().modes)
+                if ((m.Width == width && m.Height == height) || (m.Width == height && m.Height == width)) known = true;
             if (!known) return false;
             w.fullscreen = true;
             w.rect = {0, 0, width, height};
@@ -187,12 +187,12 @@ public:
         out = D().workArea;
         return true;
     }
-    bool DesktopMode(DisplayMode& out) override
+    bool DesktopMode(CDisplayMode& out) override
     {
         out = D().mode;
         return true;
     }
-    std::vector<DisplayMode> Modes() override { return D().modes; }
+    std::vector<CDisplayMode> Modes() override { return D().modes; }
 
     void Pump(detail::InputTranslator&, detail::MessageList&) override {}
 
@@ -267,9 +267,9 @@ void Reset()
     D() = Desktop();
 }
 
-void SetDesktopMode(const DisplayMode& mode) { D().mode = mode; }
+void SetDesktopMode(const CDisplayMode& mode) { D().mode = mode; }
 void SetWorkArea(const Rect& area) { D().workArea = area; }
-void SetDisplayModes(const std::vector<DisplayMode>& modes) { D().modes = modes; }
+void SetDisplayModes(const std::vector<CDisplayMode>& modes) { D().modes = modes; }
 void SetFrame(int left, int top, int right, int bottom) { D().frame = {left, top, right, bottom}; }
 
 void InjectMouseButton(int button, bool down, int clientX, int clientY, std::uint32_t time)
@@ -329,11 +329,10 @@ void InjectFocus(bool focused)
     }
 }
 
-void InjectDisplayChange(const DisplayMode& mode)
+void InjectDisplayChange(const CDisplayMode& mode)
 {
     D().mode = mode;
-    PostWindowMessage(MainId(), WM_DISPLAYCHANGE, static_cast<std::uint32_t>(mode.bitsPerPixel),
-                      MakeLParam(mode.width, mode.height));
+    PostWindowMessage(MainId(), WM_DISPLAYCHANGE, mode.Is32Bit ? 32u : 16u, MakeLParam(mode.Width, mode.Height));
 }
 
 void SetClipboardNonText()

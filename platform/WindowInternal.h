@@ -99,8 +99,8 @@ public:
     virtual Rect FrameOf(std::uint32_t style) = 0;
 
     virtual bool WorkArea(Rect& out) = 0;
-    virtual bool DesktopMode(DisplayMode& out) = 0;
-    virtual std::vector<DisplayMode> Modes() = 0;
+    virtual bool DesktopMode(CDisplayMode& out) = 0;
+    virtual std::vector<CDisplayMode> Modes() = 0;
 
     virtual void Pump(InputTranslator& input, MessageList& out) = 0;
 

@@ -213,9 +213,9 @@ public:
             Refresh(w);
             return true;
         }
-        DisplayMode desktop;
+        CDisplayMode desktop;
         DesktopMode(desktop);
-        if (width == desktop.width && height == desktop.height)
+        if (width == desktop.Width && height == desktop.Height)
             return SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
         SDL_DisplayMode want{};
         want.w = width;
@@ -312,24 +312,24 @@ public:
         return true;
     }
 
-    bool DesktopMode(DisplayMode& out) override
+    bool DesktopMode(CDisplayMode& out) override
     {
         SDL_DisplayMode m{};
         if (SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
-        out = {m.w, m.h, BitsOf(m.format)};
+        out = {m.w, m.h, Is32Bit(m.format)};
         return true;
     }
 
-    std::vector<DisplayMode> Modes() override
+    std::vector<CDisplayMode> Modes() override
     {
-        std::vector<DisplayMode> modes;
+        std::vector<CDisplayMode> modes;
         const int n = SDL_GetNumDisplayModes(0);
         for (int i = 0; i < n; ++i) {
             SDL_DisplayMode m{};
-            if (SDL_GetDisplayMode(0, i, &m) == 0) modes.push_back({m.w, m.h, BitsOf(m.format)});
+            if (SDL_GetDisplayMode(0, i, &m) == 0) modes.push_back({m.w, m.h, Is32Bit(m.format)});
         }
         if (modes.empty()) {
-            DisplayMode d;
+            CDisplayMode d;
             if (DesktopMode(d)) modes.push_back(d);
         }
         return modes;
@@ -398,11 +398,10 @@ public:
     void KeepDisplayOn() override { SDL_DisableScreenSaver(); }
 
 private:
-    static int BitsOf(Uint32 format)
+    static std::uint8_t Is32Bit(Uint32 format)
     {
         // 24-bit colour travels in 32-bit pixels, as the display reports it elsewhere.
-        const int bytes = SDL_BYTESPERPIXEL(format);
-        return bytes >= 3 ? 32 : bytes * 8;
+        return SDL_BYTESPERPIXEL(format) >= 3 ? 1 : 0;
     }
 
     static SDL_SystemCursor SystemCursor(std::uint32_t id)
@@ -450,12 +449,12 @@ private:
         switch (e.type) {
         case SDL_WINDOWEVENT: HandleWindow(e.window, in, out); return;
         case SDL_DISPLAYEVENT: {
-            DisplayMode now;
+            CDisplayMode now;
             if (DesktopMode(now) && !(now == m_Desktop)) {
                 m_Desktop = now;
                 if (detail::WindowRecord* w = detail::MainWindowRecord())
-                    out.push_back(Msg(w->id, WM_DISPLAYCHANGE, static_cast<std::uint32_t>(now.bitsPerPixel),
-                                      MakeLParam(now.width, now.height)));
+                    out.push_back(
+                        Msg(w->id, WM_DISPLAYCHANGE, now.Is32Bit ? 32u : 16u, MakeLParam(now.Width, now.Height)));
             }
             return;
         }
@@ -528,7 +527,7 @@ private:
     }
 
     Rect m_Borders{};
-    DisplayMode m_Desktop{};
+    CDisplayMode m_Desktop{};
     std::map<SDL_SystemCursor, SDL_Cursor*> m_Cursors;
 };
 

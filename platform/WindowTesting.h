@@ -15,9 +15,9 @@ namespace headless {
 // Back to the defaults: desktop 1920x1080x32, work area (0, 0, 1920, 1040),
 // captioned frame left 8, top 31, right 8, bottom 8; no windows, empty queue.
 void Reset();
-void SetDesktopMode(const DisplayMode& mode);
+void SetDesktopMode(const CDisplayMode& mode);
 void SetWorkArea(const Rect& area);
-void SetDisplayModes(const std::vector<DisplayMode>& modes);
+void SetDisplayModes(const std::vector<CDisplayMode>& modes);
 void SetFrame(int left, int top, int right, int bottom);
 // Input as a user would make it, through the same translation as SDL input:
 // buttons 0 left, 1 right, 2 middle; client coordinates of the main window;
@@ -33,7 +33,7 @@ void InjectText(const std::u16string& text, std::uint32_t time = 0);
 void InjectMinimize();
 void InjectFocus(bool focused);
 // A change of the desktop mode as the display reports it.
-void InjectDisplayChange(const DisplayMode& mode);
+void InjectDisplayChange(const CDisplayMode& mode);
 // The clipboard holds something that is not text.
 void SetClipboardNonText();
 } // namespace headless

@@ -481,7 +481,7 @@ TEST(ScreenMode, DisplayChangeToTheCurrentModeIsIgnored)
     ASSERT_TRUE(app.SetScreenMode(false, true, 1280, 720));
     EXPECT_EQ(app.Send(p::WM_DISPLAYCHANGE, 32, p::MakeLParam(1280, 720)), 1);
     EXPECT_FALSE(app.GetRenderer().IsReapplyPending());
-    p::headless::InjectDisplayChange({2560, 1440, 32});
+    p::headless::InjectDisplayChange({2560, 1440, 1});
     app.Pump();
     EXPECT_TRUE(app.GetRenderer().IsReapplyPending());
     int w = 0, h = 0;

@@ -50,10 +50,10 @@ TEST_F(HeadlessWindow, GeometryOfTheVirtualDesktop)
     Rect work;
     ASSERT_TRUE(GetWorkArea(work));
     EXPECT_EQ(work, (Rect{0, 0, 1920, 1040}));
-    DisplayMode desktop;
+    CDisplayMode desktop;
     ASSERT_TRUE(GetDesktopMode(desktop));
-    EXPECT_EQ(desktop, (DisplayMode{1920, 1080, 32}));
-    const std::vector<DisplayMode> modes = EnumerateDisplayModes();
+    EXPECT_EQ(desktop, (CDisplayMode{1920, 1080, 1}));
+    const std::vector<CDisplayMode> modes = EnumerateDisplayModes();
     ASSERT_FALSE(modes.empty());
     EXPECT_EQ(modes.front(), desktop);
 
@@ -234,6 +234,39 @@ TEST_F(HeadlessWindow, FullScreenNeedsAKnownMode)
     EXPECT_EQ(client.right, 1280);
     EXPECT_TRUE(IsWindowFullscreen(window));
     EXPECT_TRUE(SetWindowFullscreen(window, false, 0, 0));
+}
+
+TEST_F(HeadlessWindow, ModesComeLargestFirstDeeperFirstWithoutDuplicates)
+{
+    const std::vector<CDisplayMode> listed = EnumerateDisplayModes();
+    headless::SetDisplayModes(
+        {{800, 600, 0}, {1024, 768, 1}, {800, 600, 1}, {1024, 768, 1}, {1024, 600, 0}, {640, 480, 1}, {800, 600, 0}});
+    EXPECT_EQ(EnumerateDisplayModes(),
+              (std::vector<CDisplayMode>{{1024, 768, 1}, {1024, 600, 0}, {800, 600, 1}, {800, 600, 0}, {640, 480, 1}}));
+    headless::SetDisplayModes(listed);
+}
+
+TEST_F(HeadlessWindow, DisplayChangeCarriesTheDepthAndSize)
+{
+    struct Case {
+        CDisplayMode mode;
+        std::uint32_t wParam;
+    };
+    for (const Case& c : {Case{{1600, 900, 1}, 32}, Case{{1024, 768, 0}, 16}}) {
+        Drain();
+        headless::InjectDisplayChange(c.mode);
+        std::vector<WindowMessage> changes;
+        for (const WindowMessage& m : Drain())
+            if (m.message == WM_DISPLAYCHANGE) changes.push_back(m);
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].window, window);
+        EXPECT_EQ(changes[0].wParam, c.wParam);
+        EXPECT_EQ(changes[0].lParam, MakeLParam(c.mode.Width, c.mode.Height));
+        CDisplayMode desktop;
+        ASSERT_TRUE(GetDesktopMode(desktop));
+        EXPECT_EQ(desktop, c.mode);
+    }
+    headless::SetDesktopMode({1920, 1080, 1});
 }
 
 TEST(PlatformMessages, RegisteredNamesAndTermination)
