@@ -337,7 +337,11 @@ void CApplication::UpdateActivation()
     if (e == m_EffectivelyActive) return;
     m_EffectivelyActive = e;
     // While loading, losing the foreground does not stop time.
-    if (!(m_State == Loading && !e)) GetTimeSystem().Pause(!e);
+    const bool pauseTime = !e && m_State != Loading;
+    if (pauseTime != m_TimePaused) {
+        GetTimeSystem().Pause(pauseTime);
+        m_TimePaused = pauseTime;
+    }
     if (e) {
         if (m_State == LoadingDeactivated) m_State = Loading;
         UpdateCursorClip();
@@ -617,6 +621,10 @@ void CApplication::Shutdown()
         m_SystemIntegration->ClipCursor(nullptr);
     }
     SetFrameRate(0);
+    if (m_TimePaused) {
+        GetTimeSystem().Pause(false);
+        m_TimePaused = false;
+    }
     mt::CThreadPool::Destroy();
     m_ShutDown = true;
     CLog::Instance().Write(kChannel, CLog::Info, "shutdown complete...");

@@ -148,6 +148,9 @@ protected:
     bool m_Minimised = false;
     bool m_Active = true;
     bool m_EffectivelyActive = true;
+    // The time system's pause is counted and the system outlives the
+    // application: only the pause taken here is given back, and at shutdown.
+    bool m_TimePaused = false;
     bool m_MediaPaused = false;
     std::int32_t m_DebugLevel = 0;
     misc::IntRect m_CursorClip;

@@ -61,8 +61,9 @@ bool CStandaloneApplicationWindows::Init()
 
 void CStandaloneApplicationWindows::Shutdown()
 {
-    // The guard and the class go with the run, window or not.
+    // The guard, the class and the signal handlers go with the run, window or not.
     m_InstanceLock.Release();
+    p::RemoveTerminationHandler();
     if (m_ClassRegistered) p::UnregisterWindowClass(kMainWindowClass);
     m_ClassRegistered = false;
     if (!m_Window) return;

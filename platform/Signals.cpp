@@ -27,6 +27,14 @@ void InstallTerminationHandler()
     sigaction(SIGINT, &action, nullptr);
 }
 
+void RemoveTerminationHandler()
+{
+    if (!g_Installed.exchange(false)) return;
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    g_Requests.store(0, std::memory_order_relaxed);
+}
+
 bool TakeTerminationRequest() { return g_Requests.exchange(0, std::memory_order_relaxed) != 0; }
 
 void RequestTermination() { g_Requests.fetch_add(1, std::memory_order_relaxed); }

@@ -6,6 +6,9 @@ namespace vx::platform {
 
 // Installs the handlers for SIGTERM and SIGINT. Later calls do nothing.
 void InstallTerminationHandler();
+// Gives both signals their default action back (when the program's run ends
+// before the process does); pending requests are dropped.
+void RemoveTerminationHandler();
 // True once for each request that arrived since the last call.
 bool TakeTerminationRequest();
 // The same as a signal, for code that wants the program to end that way.

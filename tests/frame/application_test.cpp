@@ -277,6 +277,10 @@ TEST(ApplicationLoading, FramesKeepRunningWhileInactive)
     EXPECT_EQ(loader.stateWhileInactive, CApplication::Loading);
     EXPECT_EQ(loader.TimePauseDepth(), 0) << "losing the foreground while loading does not stop time";
     EXPECT_EQ(loader.GetState(), CApplication::Loaded);
+    // Coming back gives back no pause it never took: another holder's stays.
+    loader.GetTimeSystem().Pause(true);
+    core::SetApplicationActive(true);
+    EXPECT_EQ(loader.TimePauseDepth(), 1);
 }
 
 TEST_F(FrameFixture, FailedBeginFrameDrawsAndPresentsNothing)
@@ -305,6 +309,14 @@ TEST_F(FrameFixture, MinimiseRestoreAndDeactivationPauseMediaOnce)
     EXPECT_EQ(fakes.flash.PauseCount(), u"0") << "resumed once";
     EXPECT_EQ(app->TimePauseDepth(), 0);
     EXPECT_EQ(app->hooks, (std::vector<std::string>{"deactivate", "activate"}));
+}
+
+TEST_F(FrameFixture, ShutdownWhileInactiveLeavesTheTimeSystemRunning)
+{
+    app->Send(p::WM_ACTIVATEAPP, 0);
+    ASSERT_EQ(app->TimePauseDepth(), 1);
+    app->Shutdown();
+    EXPECT_EQ(app->TimePauseDepth(), 0) << "the time system outlives the application";
 }
 
 TEST_F(FrameFixture, DeactivationReleasesCaptureAndShowsTheCursor)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,18 @@ TEST(PlatformMessages, RegisteredNamesAndTermination)
     EXPECT_EQ(list[0].message, WM_ENDSESSION);
     EXPECT_EQ(static_cast<std::uint32_t>(list[0].lParam), ENDSESSION_CLOSEAPP);
     EXPECT_TRUE(Drain().empty()) << "one request, one message";
+}
+
+TEST(PlatformMessagesDeathTest, RemovedTerminationHandlerGivesTheSignalBack)
+{
+    EXPECT_EXIT(
+        {
+            InstallTerminationHandler();
+            RemoveTerminationHandler();
+            std::raise(SIGTERM);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
 }
 
 } // namespace
