@@ -83,16 +83,7 @@ CClip& CClip::operator=(CClip&& other) noexcept
         Clear();
         m_Children = std::move(other.m_Children);
         m_Paths = std::move(other.m_Paths);
-        m_Bounds = other.m_Bounds;
-        m_Record = other.m_Record;
-        m_Position = other.m_Position;
-        m_Size = other.m_Size;
-        m_Rotation = other.m_Rotation;
-        m_Color = other.m_Color;
-        m_Flags = other.m_Flags;
-        m_Additive = other.m_Additive;
-        m_Muted = other.m_Muted;
-        m_Absolute = other.m_Absolute;
+        CopySettings(other);
         other.m_Children.clear();
         other.m_Paths.clear();
     }
@@ -105,6 +96,12 @@ void CClip::CopyFrom(const CClip& other)
     for (const CPathObject& p : other.m_Paths) m_Paths.push_back(p);
     m_Children.reserve(other.m_Children.size());
     for (const auto& child : other.m_Children) m_Children.push_back(child->Clone());
+    CopySettings(other);
+    AttachPaths();
+}
+
+void CClip::CopySettings(const CClip& other)
+{
     m_Bounds = other.m_Bounds;
     m_Record = other.m_Record;
     m_Position = other.m_Position;
@@ -115,7 +112,6 @@ void CClip::CopyFrom(const CClip& other)
     m_Additive = other.m_Additive;
     m_Muted = other.m_Muted;
     m_Absolute = other.m_Absolute;
-    AttachPaths();
 }
 
 // Points every object that follows a path at this clip's path of that name.

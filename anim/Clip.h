@@ -112,6 +112,8 @@ public:
 
 private:
     void CopyFrom(const CClip& other);
+    // Everything but the objects and paths, which copy and move differently.
+    void CopySettings(const CClip& other);
     void AttachPaths();
 
     ObjectList m_Children;

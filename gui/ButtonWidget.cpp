@@ -21,8 +21,6 @@ using misc::FloatVector;
 using misc::IntVector;
 
 namespace {
-constexpr std::uint32_t kAllEdges =
-    CWidget::kAnchorLeft | CWidget::kAnchorRight | CWidget::kAnchorTop | CWidget::kAnchorBottom;
 constexpr std::uint32_t kButtonEvents = 0x8848;
 } // namespace
 
@@ -67,7 +65,7 @@ bool CButtonWidget::BuildStateImages(const graphics::CImage& image, FloatVector&
     const std::int32_t y = misc::TruncateToInt(part.top * H);
     for (auto& s : m_StateImages) {
         s = new CImageWidget(image, "", 0, 0);
-        s->SetAnchor(kAllEdges);
+        s->SetAnchor(CWidget::kAnchorAll);
         s->GetImage().SetSourceRect(x, y, stateWidth, stateHeight);
         s->GetImage().SetFlags(s->GetImage().GetFlags() | graphics::CImage::kNineSlice | graphics::CImage::kPixelSnap);
         s->SetSize(static_cast<float>(stateWidth), static_cast<float>(stateHeight));
@@ -291,7 +289,7 @@ void CButtonWidget::Load(const core::CSettingsGroup& node, const core::CSettings
     if (!tmpl.GetValue(core::SettingsKey("label_template")).empty()) {
         m_Label = new CLabelWidget();
         m_Label->Load(tmpl, templates);
-        m_Label->SetAnchor(kAllEdges);
+        m_Label->SetAnchor(CWidget::kAnchorAll);
         if (node.HasValue(core::SettingsKey("text")))
             m_Label->SetText(core::AnsiToWide(node.GetValue(core::SettingsKey("text"))));
         m_Label->SizeToContent(true);

@@ -28,8 +28,6 @@ namespace {
 constexpr int kShift = 1;
 constexpr int kCtrl = 2;
 constexpr char16_t kLineFeed = 10;
-constexpr std::uint32_t kAllEdges =
-    CWidget::kAnchorLeft | CWidget::kAnchorRight | CWidget::kAnchorTop | CWidget::kAnchorBottom;
 
 bool g_ClipboardEnabled = false;
 const char16_t* g_ForbiddenChars = nullptr;
@@ -136,7 +134,7 @@ void CEditWidget::SetupParts()
     SizeToBackground();
     m_BackImage->GetImage().SetFlags(m_BackImage->GetImage().GetFlags() | graphics::CImage::kNineSlice |
                                      graphics::CImage::kPixelSnap);
-    m_BackImage->SetAnchor(kAllEdges);
+    m_BackImage->SetAnchor(CWidget::kAnchorAll);
     m_BackImage->SetSize(m_Size.X, m_Size.Y);
     AddChild(m_BackImage);
     AddChild(m_CursorImage);

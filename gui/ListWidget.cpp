@@ -19,8 +19,6 @@ using misc::FloatVector;
 using misc::IntVector;
 
 namespace {
-constexpr std::uint32_t kAllEdges =
-    CWidget::kAnchorLeft | CWidget::kAnchorRight | CWidget::kAnchorTop | CWidget::kAnchorBottom;
 constexpr std::uint32_t kRightTopBottom = CWidget::kAnchorRight | CWidget::kAnchorTop | CWidget::kAnchorBottom;
 } // namespace
 
@@ -43,7 +41,7 @@ void CListWidget::AttachParts()
                          std::max(static_cast<float>(image.Y), m_Scroll ? m_Scroll->GetSize().Y : 0.0f));
     m_Background->GetImage().SetFlags(m_Background->GetImage().GetFlags() | graphics::CImage::kNineSlice |
                                       graphics::CImage::kPixelSnap);
-    m_Background->SetAnchor(kAllEdges);
+    m_Background->SetAnchor(CWidget::kAnchorAll);
     m_Background->SetSize(static_cast<float>(image.X), m_Size.Y);
     AddChild(m_Background);
     if (m_Scroll) {
@@ -347,7 +345,7 @@ void CListWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
     CBaseWidget::SetSize(preferred.X, preferred.Y);
     m_Background->GetImage().SetFlags(m_Background->GetImage().GetFlags() | graphics::CImage::kNineSlice |
                                       graphics::CImage::kPixelSnap);
-    m_Background->SetAnchor(kAllEdges);
+    m_Background->SetAnchor(CWidget::kAnchorAll);
     m_Background->SetSize(m_Size.X - GetScrollWidth(), m_Size.Y);
     AddChild(m_Background);
     if (m_Scroll) {

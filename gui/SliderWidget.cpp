@@ -15,8 +15,6 @@ using misc::FloatVector;
 using misc::IntVector;
 
 namespace {
-constexpr std::uint32_t kAllEdges =
-    CWidget::kAnchorLeft | CWidget::kAnchorRight | CWidget::kAnchorTop | CWidget::kAnchorBottom;
 
 bool InRect(const FloatVector& at, const FloatVector& size, const IntVector& p)
 {
@@ -39,7 +37,7 @@ CSliderWidget::~CSliderWidget() = default;
 void CSliderWidget::Attach(const graphics::CImage& track, const graphics::CImage& thumb)
 {
     m_Track = new CImageWidget(track, "", 0, 0);
-    m_Track->SetAnchor(kAllEdges);
+    m_Track->SetAnchor(CWidget::kAnchorAll);
     m_Thumb = new CImageWidget(thumb, "", 0, 0);
     const IntVector natural = m_Track->GetImage().GetSize();
     SetSize(static_cast<float>(natural.X), static_cast<float>(natural.Y));

@@ -223,7 +223,13 @@ protected:
 
 class CWidget : public CBaseWidget {
 public:
-    enum Anchor : std::uint32_t { kAnchorLeft = 1, kAnchorRight = 2, kAnchorTop = 4, kAnchorBottom = 8 };
+    enum Anchor : std::uint32_t {
+        kAnchorLeft = 1,
+        kAnchorRight = 2,
+        kAnchorTop = 4,
+        kAnchorBottom = 8,
+        kAnchorAll = kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom
+    };
 
     CWidget(std::string_view name, std::int32_t layer, std::uint32_t eventMask);
 
