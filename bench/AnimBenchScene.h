@@ -44,12 +44,8 @@ struct AnimBenchScene {
         vx::core::CPackFileSystem::Init(folder.string().c_str(), "");
         vx::core::CTimeSystem::Instance().SetClock([this] { return clockMs; });
 
-        vx::platform::d3d::SetDeviceBackend(vx::platform::d3d::DeviceBackend::Null);
-        host.window = vx::platform::CreateVirtualWindow(1920, 1080);
-        renderer = std::make_unique<vx::graphics::CRenderer>();
-        renderer->SetHost(&host);
-        renderer->SetSourceSize(1920, 1080);
-        if (!renderer->SetMode(false, true, 1920, 1080) || !renderer->BeginFrame()) return false;
+        renderer = host.OpenRenderer();
+        if (!renderer || !renderer->BeginFrame()) return false;
         vx::platform::d3d::NullBackend::Instance().Device()->SetRecording(false, false);
         if (!table.BuildFromXml(vx::graphics::kTextureXmlFile)) return false;
         vx::graphics::CTextureManager::Instance().BuildTextureInformation(table);
@@ -62,7 +58,8 @@ struct AnimBenchScene {
         // The process's manager was built from this scene's table, which goes
         // with the scene: end it, so a later benchmark builds its own.
         vx::graphics::CTextureManager::Shutdown();
-        vx::platform::DestroyNativeWindow(host.window);
+        host.CloseWindow();
+        vx::core::CTimeSystem::Instance().SetClock({});
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }

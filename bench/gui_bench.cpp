@@ -69,12 +69,8 @@ struct Scene {
 
     bool Open()
     {
-        platform::d3d::SetDeviceBackend(platform::d3d::DeviceBackend::Null);
-        host.window = platform::CreateVirtualWindow(1920, 1080);
-        renderer = std::make_unique<graphics::CRenderer>();
-        renderer->SetHost(&host);
-        renderer->SetSourceSize(1920, 1080);
-        if (!renderer->SetMode(false, true, 1920, 1080) || !renderer->BeginFrame()) return false;
+        renderer = host.OpenRenderer();
+        if (!renderer || !renderer->BeginFrame()) return false;
         platform::d3d::NullBackend::Instance().Device()->SetRecording(false, false);
         graphics::CSurface* surface = graphics::CTextureManager::Instance().CreateSurface(64, 64);
         if (!surface) return false;
@@ -105,7 +101,7 @@ struct Scene {
         texture.reset();
         graphics::CTextureManager::Instance().ReleaseAllSurfaces();
         renderer.reset();
-        platform::DestroyNativeWindow(host.window);
+        host.CloseWindow();
     }
     void EndFrame()
     {

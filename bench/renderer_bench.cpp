@@ -50,12 +50,8 @@ struct Scene {
 
     bool Open()
     {
-        vx::platform::d3d::SetDeviceBackend(vx::platform::d3d::DeviceBackend::Null);
-        host.window = vx::platform::CreateVirtualWindow(1920, 1080);
-        renderer = std::make_unique<CRenderer>();
-        renderer->SetHost(&host);
-        renderer->SetSourceSize(1920, 1080);
-        if (!renderer->SetMode(false, true, 1920, 1080)) return false;
+        renderer = host.OpenRenderer();
+        if (!renderer) return false;
         // Draw calls are recorded, their vertices are not.
         vx::platform::d3d::NullBackend::Instance().Device()->SetRecording(true, false);
         textures = std::make_unique<CTextureManager>();
@@ -77,7 +73,7 @@ struct Scene {
         if (textures) textures->ReleaseAllSurfaces();
         textures.reset();
         renderer.reset();
-        vx::platform::DestroyNativeWindow(host.window);
+        host.CloseWindow();
     }
 
     void RendererFrame()

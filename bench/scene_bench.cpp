@@ -82,8 +82,16 @@ std::string QuestXml()
 }
 
 struct Bench {
+    // Everything the scene made goes, so a later benchmark of the run builds
+    // its own texture manager and device.
     ~Bench()
     {
+        level.reset();
+        CTextureManager::Instance().ReleaseAllSurfaces();
+        renderer.reset();
+        CTextureManager::Shutdown();
+        host.CloseWindow();
+        vx::core::CTimeSystem::Instance().SetClock({});
         std::error_code ec;
         if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     }
@@ -130,12 +138,8 @@ struct Bench {
         vx::core::CPackFileSystem::Init(folder.string().c_str(), "");
         vx::core::CTimeSystem::Instance().SetClock([this] { return clockMs; });
 
-        vx::platform::d3d::SetDeviceBackend(vx::platform::d3d::DeviceBackend::Null);
-        host.window = vx::platform::CreateVirtualWindow(1920, 1080);
-        renderer = std::make_unique<CRenderer>();
-        renderer->SetHost(&host);
-        renderer->SetSourceSize(1920, 1080);
-        if (!renderer->SetMode(false, true, 1920, 1080) || !renderer->BeginFrame()) return nullptr;
+        renderer = host.OpenRenderer();
+        if (!renderer || !renderer->BeginFrame()) return nullptr;
         vx::platform::d3d::NullBackend::Instance().Device()->SetRecording(false, false);
         if (!table.BuildFromXml(kTextureXmlFile)) return nullptr;
         CTextureManager::Instance().BuildTextureInformation(table);
@@ -161,22 +165,21 @@ struct Bench {
     }
 };
 
-// One scene for every benchmark of this file, made on first use and kept to
-// the end of the process (the texture manager keeps pointing at its table).
+// The scene of one benchmark run, made by its setup and ended by its
+// teardown.
 struct Shared {
     Bench bench;
     ka::CScene* scene = nullptr;
     bool drawn = false;
 };
-Shared& GetShared()
+std::unique_ptr<Shared> g_Shared;
+void OpenShared(const benchmark::State&)
 {
-    static Shared* shared = [] {
-        auto* s = new Shared;
-        s->scene = s->bench.Open();
-        return s;
-    }();
-    return *shared;
+    g_Shared = std::make_unique<Shared>();
+    g_Shared->scene = g_Shared->bench.Open();
 }
+void CloseShared(const benchmark::State&) { g_Shared.reset(); }
+Shared& GetShared() { return *g_Shared; }
 
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
@@ -193,9 +196,7 @@ void Report(benchmark::State& s, const char* name, Clock::duration measured, con
 // The shared scene, or null with the reason given to the benchmark.
 ka::CScene* SceneOrSkip(benchmark::State& s, Shared& shared)
 {
-    if (!shared.scene)
-        s.SkipWithError(
-            "the texture manager was built before (run with --benchmark_filter=BM_Scene), or no null device");
+    if (!shared.scene) s.SkipWithError("the texture manager was built before, or no null device");
     return shared.scene;
 }
 
@@ -238,7 +239,7 @@ void BM_Scene_UpdateDraw(benchmark::State& s)
     }
     Report(s, "us_per_frame", sceneTime, "baseline_us_per_frame", directTime);
 }
-BENCHMARK(BM_Scene_UpdateDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scene_UpdateDraw)->Setup(OpenShared)->Teardown(CloseShared)->Unit(benchmark::kMicrosecond);
 
 void BM_Scene_Click(benchmark::State& s)
 {
@@ -291,6 +292,6 @@ void BM_Scene_Click(benchmark::State& s)
     s.counters["first_click_us"] = Micros(f1 - f0);
     CAlphaMaskTable::Instance().Release();
 }
-BENCHMARK(BM_Scene_Click)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scene_Click)->Arg(0)->Arg(1)->Setup(OpenShared)->Teardown(CloseShared)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -129,6 +129,10 @@ void BM_Sound_RefillPass64Slots_RatioToPeriod(benchmark::State& state)
     std::filesystem::create_directories(folder);
     vx::tools::WriteBytes((folder / "music.ogg").string(), MusicFile());
     vx::core::CPackFileSystem::Init(folder.string().c_str(), "");
+    // The pool runs on OpenAL of its own here: an audio manager left by an
+    // earlier benchmark (the frame loop's application) must not keep a device
+    // that this one closes under it.
+    vx::sound::CAudioManager::Reset();
     if (!vx::sound::InitOpenAL(true)) {
         state.SkipWithError("no OpenAL device");
         return;
@@ -214,6 +218,7 @@ void BM_Sound_AudioManagerUpdate64Sounds_RatioToFrame(benchmark::State& state)
     vx::sound::BuildSoundTableImage(xml.data(), xml.size(), image);
     vx::sound::CSoundDeclarationTable table;
     table.LoadImage(image.data(), image.size());
+    vx::sound::CAudioManager::Reset(); // a fresh manager opens OpenAL on the null backend
     vx::sound::CAudioManager& audio = vx::sound::CAudioManager::Instance();
     audio.LoadSoundTypes(table);
     int live = 0;
@@ -236,7 +241,7 @@ void BM_Sound_AudioManagerUpdate64Sounds_RatioToFrame(benchmark::State& state)
         ++updates;
         std::this_thread::sleep_for(std::chrono::milliseconds(1)); // let the fades move on
     }
-    audio.Shutdown();
+    vx::sound::CAudioManager::Reset();
     std::filesystem::remove_all(folder);
     const double meanMs = std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(updates);
     state.counters["live_sounds"] = live;

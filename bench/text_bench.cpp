@@ -81,13 +81,8 @@ struct Scene {
 
     bool Open()
     {
-        vx::platform::d3d::SetDeviceBackend(vx::platform::d3d::DeviceBackend::Null);
-        host.window = vx::platform::CreateVirtualWindow(1920, 1080);
-        renderer = std::make_unique<CRenderer>();
-        renderer->SetHost(&host);
-        renderer->SetSourceSize(1920, 1080);
-        renderer->SetTextRender(&text);
-        if (!renderer->SetMode(false, true, 1920, 1080) || !renderer->BeginFrame()) return false;
+        renderer = host.OpenRenderer(&text);
+        if (!renderer || !renderer->BeginFrame()) return false;
         vx::platform::d3d::NullBackend::Instance().Device()->SetRecording(false, false);
         textures = std::make_unique<CTextureManager>();
         CSurface* surface = textures->CreateSurface(256, 64);
@@ -109,7 +104,7 @@ struct Scene {
         if (textures) textures->ReleaseAllSurfaces();
         textures.reset();
         renderer.reset();
-        vx::platform::DestroyNativeWindow(host.window);
+        host.CloseWindow();
     }
 
     void DrawFrame()

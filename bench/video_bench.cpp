@@ -229,6 +229,7 @@ struct Player {
         CTextureManager::Instance().ReleaseAllSurfaces();
         CD3DDevice::Instance().Release(false);
         vx::platform::DestroyNativeWindow(window);
+        vx::core::CTimeSystem::Instance().SetClock({});
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
