@@ -10,6 +10,7 @@
 #include "core/time/FrameTimer.h"
 #include "core/time/TimeSystem.h"
 #include "frame/InputReplay.h"
+#include "game/app/ProfileManager.h"
 #include "graphics/D3DDevice.h"
 #include "graphics/RenderStatistics.h"
 #include "graphics/cursor/CursorManager.h"
@@ -48,6 +49,7 @@ public:
         mt::CThreadPool::Destroy();
         core::CInputPlayer::Shutdown();
         core::CInputRecorder::Shutdown();
+        game::CProfileManager::Shutdown();
         sound::CAudioManager::Reset();
         // Users before what they use: cursors and fonts hold textures, the
         // texture manager points into the table, the table into the pack,
