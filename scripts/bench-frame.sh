@@ -4,6 +4,9 @@
 # per second) in turn, each on an Xvfb of its own with Mesa's llvmpipe, and
 # prints the frame rate and the CPU time per frame of both and their ratio.
 # Each run is measured from its first presented frame for the given seconds.
+# OpenAL Soft plays on its null backend, which mixes in real time as a sound
+# card would, so the measured frame decodes its music also on a machine
+# without a sound device.
 # Usage: scripts/bench-frame.sh [seconds per run (default 10)] [rounds (default 3)]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,8 +14,10 @@ cd "$root"
 seconds=${1:-10}
 rounds=${2:-3}
 if [ "${VX_BENCH_SKIP_SETUP:-0}" != 1 ]; then bash scripts/setup.sh; fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF >/dev/null
-ninja -C build vxgame demo_data vx_plain_quad >/dev/null
+build=${VX_BENCH_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF >/dev/null
+ninja -C "$build" vxgame demo_data vx_plain_quad >/dev/null
+build=$(cd "$build" && pwd)
 
 tick=$(getconf CLK_TCK)
 work=$(mktemp -d)
@@ -51,7 +56,7 @@ run() {
   local name=$1 out=$2
   shift 2
   start_xvfb
-  (cd "$run_dir" && exec env DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
+  (cd "$run_dir" && exec env DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe ALSOFT_DRIVERS=null \
     XDG_DATA_HOME="$work/data" HOME="$work" XDG_RUNTIME_DIR="$work" "$@" >"$work/stdout" 2>"$work/stderr") &
   app_pid=$!
   local waited=0
@@ -84,9 +89,9 @@ run() {
 log="$work/data/Vellmora Demo/Lanterns of Vellmora/log.vxlog"
 for round in $(seq "$rounds"); do
   rm -rf "$work/data"
-  run_dir="$root/build/demo"
+  run_dir="$build/demo"
   run vxgame "$log" ./vxgame
-  run_dir="$root/build/bench"
+  run_dir="$build/bench"
   run plain "$work/stdout" ./vx_plain_quad 1920 1080
   echo "round $round: vxgame $(tail -1 "$work/vxgame"), plain $(tail -1 "$work/plain") (fps, CPU ms/frame, X server ms/frame)"
 done
