@@ -162,8 +162,10 @@ namespace {
 
 // Typing into a 2,000-character edit field with the letter font of the text
 // benchmark's kind (advance 10): "key_us" is one typed letter (insert, history,
-// caret placement), against the floor of inserting the letter into the same
-// string ("key_ratio").
+// caret placement); "budget_ratio" = key_us / 250 us, the budget of a key at
+// 2,000 characters (at most 1 is the target). "layout_ratio" is the key
+// against the floor of the work a key cannot avoid: inserting the letter and
+// laying out and measuring the whole text once in the field's box.
 // A 1,000-line list 1000 units high drawn into the null device:
 // "list_draw_us" per Draw, against drawing the lines that show as plain texts
 // ("list_ratio").
@@ -228,7 +230,9 @@ void BM_Gui_EditTyping(benchmark::State& s)
         edit->OnChar(u'b', 0, 0, true);
         const auto t1 = Clock::now();
         floor.insert(floor.begin() + 1000, u'b');
-        benchmark::DoNotOptimize(floor.data());
+        IntVector size;
+        scene.text.MeasureText(&scene.font, floor, misc::IntRect(0, 0, 600, 800), 0, size);
+        benchmark::DoNotOptimize(size);
         const auto t2 = Clock::now();
         typed += t1 - t0;
         plain += t2 - t1;
@@ -236,7 +240,9 @@ void BM_Gui_EditTyping(benchmark::State& s)
     const double n = static_cast<double>(s.iterations());
     const auto us = [n](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };
     s.counters["key_us"] = us(typed);
-    s.counters["key_ratio"] = us(typed) / us(plain);
+    s.counters["budget_ratio"] = us(typed) / 250.0;
+    s.counters["layout_us"] = us(plain);
+    s.counters["layout_ratio"] = us(typed) / us(plain);
     edit.reset();
     scene.Close();
 }

@@ -12,7 +12,10 @@
 // "xml_heap_peak_MB" is the heap in use at the end of the parse and of the
 // build, whichever is higher (glibc's mallinfo2); "bindump_heap_MB" the same
 // for the bindump load. "level_check_us" is the one-time check of a level's
-// 4,000 records before the level is first handed out.
+// 4,000 records before the level is first handed out, "all_levels_check_us"
+// that of all ten levels, and "checked_xml_per_bindump" the ratio of both
+// paths with every level checked on each (an image built from XML is checked
+// at its first use as well): the figure a game that plays every level sees.
 //
 // Script data of a 5,000-block quest (10 levels x 25 scenes x 20 blocks of
 // every kind, each with guid lists and a command tree of 3 commands):
@@ -220,7 +223,7 @@ void RunRatios(benchmark::State& state, Holder& holder, const QuestFolders& larg
                BuildImage build, std::size_t levels)
 {
     using Clock = std::chrono::steady_clock;
-    Clock::duration xmlTime{}, bindumpLarge{}, bindumpSmall{}, check{};
+    Clock::duration xmlTime{}, bindumpLarge{}, bindumpSmall{}, check{}, checkAll{};
     double xmlPeak = 0, bindumpHeap = 0;
     constexpr int kLoads = 2000;
     bool ok = true;
@@ -257,6 +260,11 @@ void RunRatios(benchmark::State& state, Holder& holder, const QuestFolders& larg
         t0 = Clock::now();
         ok = ok && holder.GetLevelRecord(0) != nullptr;
         check += Clock::now() - t0;
+        // A fresh load, then every level's first use, which checks it.
+        holder.Load();
+        t0 = Clock::now();
+        for (std::size_t l = 0; l < levels; ++l) ok = ok && holder.GetLevelRecord(l) != nullptr;
+        checkAll += Clock::now() - t0;
 
         small.UsePack();
         t0 = Clock::now();
@@ -272,6 +280,12 @@ void RunRatios(benchmark::State& state, Holder& holder, const QuestFolders& larg
     state.counters["xml_per_bindump"] = seconds(xmlTime) * kLoads / seconds(bindumpLarge);
     state.counters["bindump_large_per_small"] = seconds(bindumpLarge) / seconds(bindumpSmall);
     state.counters["level_check_us"] = 1e6 * seconds(check) / iterations;
+    // Both paths check every level at its first use: counted on each side.
+    const double checksPerLoad = seconds(checkAll) / iterations;
+    const double loadSeconds = seconds(bindumpLarge) / (iterations * kLoads);
+    state.counters["all_levels_check_us"] = 1e6 * checksPerLoad;
+    state.counters["checked_xml_per_bindump"] =
+        (seconds(xmlTime) / iterations + checksPerLoad) / (loadSeconds + checksPerLoad);
     state.counters["xml_heap_peak_MB"] = xmlPeak;
     state.counters["bindump_heap_MB"] = bindumpHeap;
     state.counters["image_MB"] = static_cast<double>(large.imageSize) / (1024.0 * 1024.0);

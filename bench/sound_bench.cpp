@@ -5,15 +5,9 @@
 //   alternately; at most 1.1 is the target.
 // - The audio manager's update with 64 live sounds and 20 fades against a
 //   16 ms frame (below).
-// - The pool worker's refill pass with 64 busy slots on OpenAL Soft's null
-//   backend, every slot streaming stereo music at 44100 Hz: "period_ratio" =
-//   the mean time of one pass / its 20 ms period (under 0.1 is the target);
-//   "cpu_period_ratio" the same in processor time of the worker, which a busy
-//   machine does not inflate. Beside it, in the same run and in processor
-//   time, the decode floors as ratios to the period: "floor_period_ratio" for
-//   one decoder decoding alone what the 64 slots play in one period,
-//   "turns_floor_period_ratio" for 64 decoders taking 8192-byte turns as the
-//   slots do; "floor_ratio" = the pass / the first floor.
+// - The pool worker's refill pass with 64 busy slots against 64 libvorbisfile
+//   decoders decoding what the pass refilled, in the same 8192-byte turns
+//   (below).
 #include "core/pack/PackFileSystem.h"
 #include "core/time/TimeSystem.h"
 #include "platform/ThreadCpuTime.h"
@@ -122,9 +116,69 @@ void BM_Sound_VorbisDecode_RatioToVorbisfile(benchmark::State& state)
 }
 BENCHMARK(BM_Sound_VorbisDecode_RatioToVorbisfile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The floor of a refill pass: 64 libvorbisfile decoders, one per slot,
+// decoding `turns` 8192-byte blocks in the slots' order (each decoder one block
+// per turn, as the worker visits the slots), in processor time of this thread.
+// Their states interleave as the slots' do, so neither has the caches to
+// itself. A decoder at the end of the file starts again, as a looping slot.
+double VorbisfileTurnsCpuMs(std::uint64_t turns)
+{
+    struct Decoder {
+        MemoryFile memory;
+        OggVorbis_File vf;
+        bool open = false;
+    };
+    const auto& file = MusicFile();
+    std::vector<std::unique_ptr<Decoder>> decoders;
+    const ov_callbacks callbacks{ReadMemory, nullptr, nullptr, nullptr};
+    for (int i = 0; i < vx::sound::kSoundSlotCount; ++i) {
+        decoders.push_back(std::make_unique<Decoder>());
+        Decoder& d = *decoders.back();
+        d.memory = {file.data(), file.size(), 0};
+        d.open = ov_open_callbacks(&d.memory, &d.vf, nullptr, 0, callbacks) == 0;
+        if (!d.open) return 0.0;
+    }
+    char block[vx::sound::kSoundChunkSize];
+    int section = 0;
+    const long long c0 = vx::platform::GetThreadCpuNs();
+    for (std::uint64_t t = 0; t < turns; ++t) {
+        Decoder& d = *decoders[t % decoders.size()];
+        std::size_t filled = 0;
+        while (filled < sizeof(block)) {
+            const long got =
+                ov_read(&d.vf, block + filled, static_cast<int>(sizeof(block) - filled), 0, 2, 1, &section);
+            if (got > 0) {
+                filled += static_cast<std::size_t>(got);
+                continue;
+            }
+            // The end of the file (or a damaged page): on from the start,
+            // through the same callbacks, which cannot seek.
+            ov_clear(&d.vf);
+            d.memory.pos = 0;
+            if (ov_open_callbacks(&d.memory, &d.vf, nullptr, 0, callbacks) != 0) return 0.0;
+        }
+        benchmark::DoNotOptimize(block);
+    }
+    const double ms = static_cast<double>(vx::platform::GetThreadCpuNs() - c0) / 1e6;
+    for (auto& d : decoders) ov_clear(&d->vf);
+    return ms;
+}
+
+// The pool worker's refill passes with 64 busy slots on OpenAL Soft's null
+// backend, every slot streaming stereo music at 44100 Hz.
+// "cpu_pass_ms" is one pass in processor time of the worker (a busy machine
+// does not inflate it), "pass_ms" the same in wall time and "period_ratio"
+// that over the 20 ms period.
+// The floor is decoding alone what the passes refilled: the null backend
+// plays in real time, so over the measured time the slots took exactly the
+// sound it played, 64 x 44100 x 4 bytes a second, in 8192-byte blocks. 64
+// libvorbisfile decoders decode that many blocks in the same turns
+// ("floor_pass_ms" per pass); "floor_ratio" = the pass / the floor, at most
+// 1.15 is the target: the pool's own work (locks, OpenAL queues, timing) adds
+// at most 15 % to the decoding.
 void BM_Sound_RefillPass64Slots_RatioToPeriod(benchmark::State& state)
 {
-    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    using Clock = std::chrono::steady_clock;
     const auto folder = std::filesystem::temp_directory_path() / "vx_sound_bench";
     std::filesystem::create_directories(folder);
     vx::tools::WriteBytes((folder / "music.ogg").string(), MusicFile());
@@ -147,65 +201,36 @@ void BM_Sound_RefillPass64Slots_RatioToPeriod(benchmark::State& state)
     const int busy = pool->CountBusy();
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // past the first full queues
     const auto before = pool->GetRefillStatistics();
+    const auto t0 = Clock::now();
     for (auto _ : state) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto after = pool->GetRefillStatistics();
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     vx::sound::ShutdownOpenAL(true);
     std::filesystem::remove_all(folder);
-    // The floor: decoding alone what 64 slots play in one period, in processor
-    // time like the pass. Once by one decoder through the whole file, once by
-    // 64 decoders taking 8192-byte turns as the slots do (their states no
-    // longer share the caches); no OpenAL in either.
-    const double fileCpuMs = [] {
-        const long long c0 = vx::platform::GetThreadCpuNs();
-        for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(EngineDecode(MusicFile()));
-        return static_cast<double>(vx::platform::GetThreadCpuNs() - c0) / 1e6 / 4;
-    }();
-    const double secondsPerPeriod = vx::sound::kSoundRefillPeriodMs / 1000.0;
-    const double floorMs = fileCpuMs * (secondsPerPeriod / 10.0) * vx::sound::kSoundSlotCount;
-    const double turnsFloorMs = [&] {
-        std::vector<std::unique_ptr<vx::sound::COggVorbisDecoder>> decoders;
-        for (int i = 0; i < vx::sound::kSoundSlotCount; ++i) {
-            decoders.push_back(std::make_unique<vx::sound::COggVorbisDecoder>());
-            decoders.back()->OpenMemory(MusicFile().data(), MusicFile().size());
-        }
-        unsigned char block[vx::sound::kSoundChunkSize];
-        std::size_t bytes = 0;
-        const long long c0 = vx::platform::GetThreadCpuNs();
-        for (bool more = true; more;) {
-            more = false;
-            for (auto& decoder : decoders) {
-                const std::size_t got = decoder->Read(block, sizeof(block));
-                bytes += got;
-                more = more || got > 0;
-            }
-        }
-        benchmark::DoNotOptimize(block);
-        const double ms = static_cast<double>(vx::platform::GetThreadCpuNs() - c0) / 1e6;
-        const double periods =
-            static_cast<double>(bytes) / (44100.0 * 4 * secondsPerPeriod * vx::sound::kSoundSlotCount);
-        return bytes > 0 ? ms / periods : 0.0;
-    }();
+
     const double passes = static_cast<double>(after.passes - before.passes);
+    const double playedBytes = 44100.0 * 4 * seconds * busy;
+    const auto turns = static_cast<std::uint64_t>(playedBytes / vx::sound::kSoundChunkSize + 0.5);
+    const double floorMs = VorbisfileTurnsCpuMs(turns);
     const double meanMs = passes > 0 ? (after.nanoseconds - before.nanoseconds) / passes / 1e6 : 0.0;
     const double cpuMs = passes > 0 ? (after.cpuNanoseconds - before.cpuNanoseconds) / passes / 1e6 : 0.0;
+    const double floorPassMs = passes > 0 ? floorMs / passes : 0.0;
     state.counters["busy_slots"] = busy;
     state.counters["pass_ms"] = meanMs;
     state.counters["period_ratio"] = meanMs / vx::sound::kSoundRefillPeriodMs;
-    state.counters["cpu_period_ratio"] = cpuMs / vx::sound::kSoundRefillPeriodMs;
-    state.counters["decode_floor_ms"] = floorMs;
     state.counters["cpu_pass_ms"] = cpuMs;
-    state.counters["floor_period_ratio"] = floorMs / vx::sound::kSoundRefillPeriodMs;
-    state.counters["turns_floor_period_ratio"] = turnsFloorMs / vx::sound::kSoundRefillPeriodMs;
-    state.counters["floor_ratio"] = floorMs > 0 ? cpuMs / floorMs : 0.0;
+    state.counters["blocks_per_pass"] = passes > 0 ? static_cast<double>(turns) / passes : 0.0;
+    state.counters["floor_pass_ms"] = floorPassMs;
+    state.counters["floor_ratio"] = floorPassMs > 0 ? cpuMs / floorPassMs : 0.0;
     if (busy != vx::sound::kSoundSlotCount) state.SkipWithError("not every slot could be had");
+    if (floorMs <= 0) state.SkipWithError("libvorbisfile did not decode the music");
 }
-BENCHMARK(BM_Sound_RefillPass64Slots_RatioToPeriod)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_Sound_RefillPass64Slots_RatioToPeriod)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The audio manager's per-frame update with 64 live sounds, 20 of them fading:
 // "frame_ratio" = one update / a 16 ms frame; at most 0.02 is the target.
 void BM_Sound_AudioManagerUpdate64Sounds_RatioToFrame(benchmark::State& state)
 {
-    ::setenv("ALSOFT_DRIVERS", "null", 1);
     const auto folder = std::filesystem::temp_directory_path() / "vx_audio_bench";
     std::filesystem::create_directories(folder);
     vx::tools::ToneSpec spec;
