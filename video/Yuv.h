@@ -8,8 +8,10 @@
 // and never again. The alpha variant takes each pixel's alpha from the luma
 // of a second picture of the same size.
 //
-// The tables are built on the stack at every call: converters run on the
-// main thread and on thread-pool workers and share nothing.
+// Converters run on the main thread and on thread-pool workers and share
+// nothing: the integer tables are built on the stack at every call. On x86-64
+// the rows go through SSE2 (AVX2 where the processor has it, chosen at run
+// time), which gives the tables' bytes exactly (video/YuvInternal.h).
 #include <cstdint>
 
 struct vpx_image;
