@@ -1,7 +1,8 @@
 // Video decoding and colour conversion.
 //  - YUV to BGRA of a 1920x1080 frame: "ms_per_frame" of the converter and
-//    "time_ratio" to a straightforward per-pixel floating-point loop of the
-//    same run (at most 0.5 is the target).
+//    "time_ratio" to the plain loop over the integer tables that define the
+//    conversion, in the same run (at most 0.35 is the target);
+//    "sse2_time_ratio" the same for the SSE2 path.
 //  - WebM 1280x720: the stream decoding and converting every frame against
 //    libvpx decoding the same frames (read straight from the file's bytes)
 //    plus the same conversion loop; "time_ratio" at most 1.15 is the target.
@@ -21,6 +22,7 @@
 #include "video/WebMVideo.h"
 #include "video/WebMVideoStream.h"
 #include "video/Yuv.h"
+#include "video/YuvInternal.h"
 
 #include <benchmark/benchmark.h>
 #include <vpx/vp8dx.h>
@@ -66,48 +68,48 @@ Planes MakePlanes(int width, int height)
     return p;
 }
 
-// The floor: each pixel computed on its own in floating point.
-void PlainConvert(std::uint8_t* out, const Planes& p)
+// The converter's best path (AVX2 or SSE2, chosen at run time) against the
+// plain loop over the integer tables, and the SSE2 path alone beside it.
+void BM_Video_Yuv1080_RatioToTablesLoop(benchmark::State& state)
 {
-    for (int row = 0; row < p.height; ++row) {
-        for (int x = 0; x < p.width; ++x) {
-            const float y = 1.164f * (p.y[std::size_t(row) * p.width + x] - 16);
-            const float u = p.u[std::size_t(row / 2) * (p.width / 2) + x / 2] - 128.0f;
-            const float v = p.v[std::size_t(row / 2) * (p.width / 2) + x / 2] - 128.0f;
-            std::uint8_t* px = out + (std::size_t(row) * p.width + x) * 4;
-            px[0] = static_cast<std::uint8_t>(std::clamp(y + 2.018f * u, 0.0f, 255.0f));
-            px[1] = static_cast<std::uint8_t>(std::clamp(y - 0.391f * u - 0.813f * v, 0.0f, 255.0f));
-            px[2] = static_cast<std::uint8_t>(std::clamp(y + 1.596f * v, 0.0f, 255.0f));
-        }
-    }
-}
-
-void BM_Video_Yuv1080_RatioToPlainLoop(benchmark::State& state)
-{
+    namespace yuv = vx::graphics::yuv;
     const Planes p = MakePlanes(1920, 1080);
     std::vector<std::uint8_t> out(std::size_t(1920) * 1080 * 4, 0xFF);
-    Clock::duration ours{}, plain{};
-    bool plainFirst = true;
+    auto convert = [&](yuv::Path path) {
+        yuv::Convert(path, out.data(), p.width, p.height, p.width, p.width / 2, p.width / 2, p.y.data(), p.u.data(),
+                     p.v.data(), 0, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    };
+    Clock::duration best{}, sse2{}, tables{};
+    int turn = 0;
     for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
+        // The order turns every iteration, so no path always follows another.
+        for (int k = 0; k < 3; ++k) {
+            const int which = (turn + k) % 3;
             const auto t0 = Clock::now();
-            if ((turn == 0) == plainFirst) {
-                PlainConvert(out.data(), p);
-                plain += Clock::now() - t0;
-            } else {
+            if (which == 0) {
+                convert(yuv::Path::Tables);
+                tables += Clock::now() - t0;
+            } else if (which == 1) {
                 ConvertYuvToRgb(out.data(), p.width, p.height, p.width, p.width / 2, p.width / 2, p.y.data(),
                                 p.u.data(), p.v.data());
-                ours += Clock::now() - t0;
+                benchmark::DoNotOptimize(out.data());
+                best += Clock::now() - t0;
+            } else {
+                convert(yuv::Path::Sse2);
+                sse2 += Clock::now() - t0;
             }
-            benchmark::DoNotOptimize(out.data());
         }
-        plainFirst = !plainFirst;
+        ++turn;
     }
-    state.counters["ms_per_frame"] = Seconds(ours) * 1000.0 / static_cast<double>(state.iterations());
-    state.counters["plain_ms_per_frame"] = Seconds(plain) * 1000.0 / static_cast<double>(state.iterations());
-    state.counters["time_ratio"] = Seconds(ours) / Seconds(plain);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = Seconds(best) * 1000.0 / n;
+    state.counters["tables_ms_per_frame"] = Seconds(tables) * 1000.0 / n;
+    state.counters["time_ratio"] = Seconds(best) / Seconds(tables);
+    state.counters["sse2_time_ratio"] = Seconds(sse2) / Seconds(tables);
+    state.counters["avx2"] = yuv::BestPath() == yuv::Path::Avx2 ? 1.0 : 0.0;
 }
-BENCHMARK(BM_Video_Yuv1080_RatioToPlainLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Video_Yuv1080_RatioToTablesLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // ---- WebM 720p ----
 
