@@ -66,7 +66,35 @@ graphics::CTextRender& Text() { return CLabelWidget::MeasuringTextRender(); }
 
 bool IsPunctuationOrSpace(char16_t c) { return c == u' ' || IsTextPunctuation(c); }
 
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Whether the index stands between the two halves of a surrogate pair.
+bool SplitsPair(std::u16string_view text, int index)
+{
+    return index > 0 && index < static_cast<int>(text.size()) && IsHighSurrogate(text[index - 1]) &&
+           IsLowSurrogate(text[index]);
+}
+
+// The index one character after or before index: a pair is one character.
+int NextChar(std::u16string_view text, int index) { return SplitsPair(text, index + 1) ? index + 2 : index + 1; }
+int PreviousChar(std::u16string_view text, int index) { return SplitsPair(text, index - 1) ? index - 2 : index - 1; }
+
 } // namespace
+
+std::size_t CountTextChars(std::u16string_view text)
+{
+    std::size_t count = 0;
+    for (int i = 0; i < static_cast<int>(text.size()); i = NextChar(text, i)) ++count;
+    return count;
+}
+
+void CutTextToChars(std::u16string& text, std::size_t count)
+{
+    int end = 0;
+    for (std::size_t n = 0; n < count && end < static_cast<int>(text.size()); ++n) end = NextChar(text, end);
+    if (end < static_cast<int>(text.size())) text.resize(static_cast<std::size_t>(end));
+}
 
 bool IsTextLetterOrDigit(char16_t c) { return InRanges(c, kLetters, std::size(kLetters)); }
 bool IsTextPunctuation(char16_t c) { return InRanges(c, kPunctuation, std::size(kPunctuation)); }
@@ -180,8 +208,9 @@ void CEditWidget::TextChanged()
 void CEditWidget::SetText(std::u16string_view text)
 {
     m_Text.assign(text);
-    if (m_MaxChars != 0 && m_Text.size() > m_MaxChars) m_Text.resize(m_MaxChars);
+    if (m_MaxChars != 0) CutTextToChars(m_Text, m_MaxChars);
     m_History.Push(m_Text);
+    KeepSelectionInText();
     SetCaret(static_cast<int>(m_Text.size()), true);
     TextChanged();
 }
@@ -189,19 +218,28 @@ void CEditWidget::SetText(std::u16string_view text)
 void CEditWidget::ApplyText(std::u16string_view text)
 {
     m_Text.assign(text);
-    if (m_MaxChars != 0 && m_Text.size() > m_MaxChars) m_Text.resize(m_MaxChars);
+    if (m_MaxChars != 0) CutTextToChars(m_Text, m_MaxChars);
     m_History.Push(m_Text);
+    KeepSelectionInText();
     SetCaret(m_Caret, true);
     TextChanged();
 }
 
-void CEditWidget::SetSelection(int a, int b)
+void CEditWidget::KeepSelectionInText() { OrderSelection(m_SelStart, m_SelEnd); }
+
+void CEditWidget::OrderSelection(int a, int b)
 {
     const int length = static_cast<int>(m_Text.size());
-    a = std::clamp(a, 0, length);
-    b = std::clamp(b, 0, length);
-    m_SelStart = std::min(a, b);
-    m_SelEnd = std::max(a, b);
+    m_SelStart = std::clamp(std::min(a, b), 0, length);
+    m_SelEnd = std::clamp(std::max(a, b), 0, length);
+    // A selection that cuts a pair takes the whole pair.
+    if (SplitsPair(m_Text, m_SelStart)) --m_SelStart;
+    if (SplitsPair(m_Text, m_SelEnd)) ++m_SelEnd;
+}
+
+void CEditWidget::SetSelection(int a, int b)
+{
+    OrderSelection(a, b);
     if (m_Caret != m_SelStart && m_Caret != m_SelEnd) SetCaret(m_SelEnd, true);
 }
 
@@ -241,6 +279,7 @@ bool CEditWidget::ReferenceRect(IntRect& rect) const
 void CEditWidget::SetCaret(int index, bool ensureVisible)
 {
     m_Caret = std::clamp(index, 0, static_cast<int>(m_Text.size()));
+    if (SplitsPair(m_Text, m_Caret)) --m_Caret;
     if (!m_Font) {
         m_CursorImage->SetPosition(0.0f, 0.0f);
         return;
@@ -307,6 +346,7 @@ bool CEditWidget::Accepts(char16_t c) const
 
 void CEditWidget::DeleteSelection()
 {
+    KeepSelectionInText();
     if (m_Caret == m_SelEnd) m_Caret = m_SelStart;
     m_Text.erase(static_cast<std::size_t>(m_SelStart), static_cast<std::size_t>(m_SelEnd - m_SelStart));
     m_SelStart = m_SelEnd = m_Caret;
@@ -317,13 +357,13 @@ bool CEditWidget::OnChar(char16_t c, int modifiers, std::uint32_t keyData, bool 
     if (!Accepts(c)) return false;
     if (m_SelStart != m_SelEnd) {
         DeleteSelection();
-        if (m_MaxChars != 0 && m_Text.size() >= m_MaxChars) {
+        if (AtMaxChars()) {
             // The removal stands even though the character does not fit.
             ApplyText(std::u16string(m_Text));
             return false;
         }
     }
-    if (m_MaxChars != 0 && m_Text.size() >= m_MaxChars) return false;
+    if (AtMaxChars()) return false;
     const int at = m_Caret;
     std::u16string text = m_Text;
     text.insert(text.begin() + at, c);
@@ -368,7 +408,7 @@ void CEditWidget::Paste()
         if (Accepts(c)) accepted += c;
     }
     if (m_SelStart == m_SelEnd) {
-        if (m_MaxChars != 0 && m_Text.size() >= m_MaxChars) return;
+        if (AtMaxChars()) return;
     } else {
         DeleteSelection();
     }
@@ -396,7 +436,7 @@ bool CEditWidget::OnKeyDown(int key, int modifiers, std::uint32_t keyData, bool 
     case kKeyRight: {
         collapse();
         const int from = anchor();
-        SetCaret(m_Caret + (key == kKeyRight ? 1 : -1), true);
+        SetCaret(key == kKeyRight ? NextChar(m_Text, m_Caret) : PreviousChar(m_Text, m_Caret), true);
         Extend(shift, from);
         return true;
     }
@@ -448,7 +488,7 @@ bool CEditWidget::OnKeyDown(int key, int modifiers, std::uint32_t keyData, bool 
         std::u16string text = m_Text;
         int caret = m_Caret;
         if (key == kKeyDelete && caret < length) {
-            int end = caret + 1;
+            int end = NextChar(text, caret);
             if (ctrl) {
                 end = length;
                 for (int i = caret + 1; i < length; ++i)
@@ -459,9 +499,11 @@ bool CEditWidget::OnKeyDown(int key, int modifiers, std::uint32_t keyData, bool 
             }
             text.erase(static_cast<std::size_t>(caret), static_cast<std::size_t>(end - caret));
         } else if (key == kKeyBackspace && caret > 0) {
-            int from = caret - 1;
-            if (ctrl)
+            int from = PreviousChar(text, caret);
+            if (ctrl) {
+                from = caret - 1;
                 while (from > 0 && !IsPunctuationOrSpace(text[from])) --from;
+            }
             text.erase(static_cast<std::size_t>(from), static_cast<std::size_t>(caret - from));
             caret = from;
         } else {
@@ -653,6 +695,7 @@ void CEditWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
         m_VerticalScroll->SetSize(vWidth, m_Size.Y - hHeight);
         AddChild(m_VerticalScroll);
     }
+    KeepSelectionInText();
     SetCaret(static_cast<int>(m_Text.size()), true);
     m_CursorImage->AddFlags(kHidden);
 }

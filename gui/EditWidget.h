@@ -16,6 +16,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace vx::graphics {
 class CFont;
@@ -45,6 +46,11 @@ enum EditKey : int {
 bool IsTextLetterOrDigit(char16_t c);
 // Punctuation and symbols by a fixed table of UTF-16 units (no locale).
 bool IsTextPunctuation(char16_t c);
+// Characters as the field counts them (its length limit, caret moves,
+// deletion): a surrogate pair is one character, any other unit one.
+std::size_t CountTextChars(std::u16string_view text);
+// Cuts the text to at most count characters, never between a pair's halves.
+void CutTextToChars(std::u16string& text, std::size_t count);
 
 // The undo and redo list: at most depth + 1 states.
 class CEditHistory {
@@ -86,12 +92,16 @@ public:
     void SetFocused(bool focused) override;
     virtual void FireChangeEvent();
 
-    // Cut to the limit, recorded in the history, caret at the end.
+    // Cut to the limit, recorded in the history, caret at the end. After
+    // every change of the text (these two, undo, redo, loading) the caret and
+    // the selection lie inside it and never between the halves of a pair.
     void SetText(std::u16string_view text);
     // As SetText, keeping the caret's index.
     void ApplyText(std::u16string_view text);
     const std::u16string& GetText() const { return m_Text; }
+    // In characters (CountTextChars); the text is cut at its next change.
     void SetMaxChars(unsigned maxChars) { m_MaxChars = maxChars; }
+    // Clamped and ordered; an end inside a pair takes the whole pair.
     void SetSelection(int a, int b);
     int GetSelectionStart() const { return m_SelStart; }
     int GetSelectionEnd() const { return m_SelEnd; }
@@ -129,6 +139,9 @@ private:
     int LineEnd() const;
     void DeleteSelection();
     void Paste();
+    bool AtMaxChars() const { return m_MaxChars != 0 && CountTextChars(m_Text) >= m_MaxChars; }
+    void OrderSelection(int a, int b);
+    void KeepSelectionInText();
 
     CEditHistory m_History{kHistoryDepth};
     const graphics::CFont* m_Font = nullptr;

@@ -7,6 +7,7 @@
 #include "gui/GuiXml.h"
 #include "gui/LayoutBox.h"
 #include "gui/ToolTipHelperWidget.h"
+#include "gui/WidgetTesting.h"
 #include "gui/Window.h"
 
 #include <algorithm>
@@ -38,6 +39,8 @@ CBaseWindow* WindowOf(CBaseWidget* widget)
 
 // -1 before the first read; 0 or 1 after it.
 int g_DebugRender = -1;
+
+std::uint64_t g_KeyDispatchVisits = 0;
 
 bool DebugRender()
 {
@@ -77,6 +80,8 @@ CBaseWidget::~CBaseWidget()
 
 void CBaseWidget::ResetDebugRenderForTesting() { g_DebugRender = -1; }
 
+std::uint64_t testing::KeyDispatchVisits() { return g_KeyDispatchVisits; }
+
 void CBaseWidget::SetPosition(float x, float y) { m_Position = {x, y}; }
 
 FloatVector CBaseWidget::GetSize() const { return (m_Flags & kRemoved) ? FloatVector() : m_Size; }
@@ -114,24 +119,42 @@ bool CBaseWidget::HitTest(const IntVector& point) const
 
 void CBaseWidget::AddChild(const WidgetPtr& child)
 {
-    if (!child || std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end()) return;
+    if (!child) return;
+    // Adding again cancels a pending removal.
+    if (std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end()) {
+        child->ClearFlags(kRemoved);
+        return;
+    }
+    // The reference may name an entry of the old parent's list.
+    const WidgetPtr hold = child;
+    // A widget still listed by another parent (removed or not) leaves it now:
+    // in two lists it would be drawn and fed twice, and the old list would
+    // keep it for ever once its removed flag is cleared below.
+    if (CBaseWidget* old = hold->GetParent()) {
+        const auto at = std::find(old->m_Children.begin(), old->m_Children.end(), hold);
+        if (at != old->m_Children.end()) {
+            old->m_Children.erase(at);
+            old->ReleaseChild(*hold);
+        }
+    }
     // A widget added again (or moved here) after a removal must not be dropped
     // by its new parent's next update.
-    child->ClearFlags(kRemoved);
-    if (child->GetLayer() == 0) {
+    hold->ClearFlags(kRemoved);
+    if (hold->GetLayer() == 0) {
         std::int32_t layer = 1;
         for (const WidgetPtr& c : m_Children)
             if (c->GetLayer() != -1) {
                 layer = c->GetLayer();
                 break;
             }
-        child->SetLayer(layer);
+        hold->SetLayer(layer);
     }
-    const std::uint32_t key = LayerKey(*child);
+    const std::uint32_t key = LayerKey(*hold);
     const auto at =
         std::find_if(m_Children.begin(), m_Children.end(), [key](const WidgetPtr& c) { return LayerKey(*c) <= key; });
-    m_Children.insert(at, child);
-    child->SetParent(this);
+    m_Children.insert(at, hold);
+    hold->SetParent(this);
+    InvalidateRoutes();
 }
 
 bool CBaseWidget::RemoveChild(CWidget* child)
@@ -155,6 +178,7 @@ void CBaseWidget::RemoveAllChildren()
 {
     const ChildList children = std::move(m_Children);
     m_Children.clear();
+    InvalidateRoutes();
     CBaseWindow* window = WindowOf(this);
     for (const WidgetPtr& child : children) {
         if (window) window->ForgetFocusIn(child.get());
@@ -173,13 +197,44 @@ void CBaseWidget::MoveChildBefore(CWidget* child, CWidget* other)
     const WidgetPtr hold = *from;
     m_Children.erase(from);
     m_Children.insert(std::find(m_Children.begin(), m_Children.end(), other), hold);
+    InvalidateRoutes();
+}
+
+void CBaseWidget::InvalidateRoutes()
+{
+    CBaseWidget* w = this;
+    while (w && !w->m_RoutesDirty) {
+        w->m_RoutesDirty = true;
+        const auto* widget = dynamic_cast<const CWidget*>(w);
+        w = widget ? widget->GetParent() : nullptr;
+    }
+}
+
+void CBaseWidget::RefreshRoutes() const
+{
+    if (!m_RoutesDirty) return;
+    m_KeyRoutes.clear();
+    m_ChildrenMask = 0;
+    for (const WidgetPtr& child : m_Children) {
+        const std::uint32_t mask = child->GetSubtreeEventMask();
+        m_ChildrenMask |= mask;
+        if (mask & kKeyEvents) m_KeyRoutes.push_back(child.get());
+    }
+    m_RoutesDirty = false;
 }
 
 std::uint32_t CBaseWidget::GetChildrenEventMask() const
 {
-    std::uint32_t mask = 0;
-    for (const WidgetPtr& child : m_Children) mask |= child->GetSubtreeEventMask();
-    return mask;
+    RefreshRoutes();
+    return m_ChildrenMask;
+}
+
+void CBaseWidget::ReleaseChild(CWidget& child)
+{
+    InvalidateRoutes();
+    if (CBaseWindow* window = WindowOf(this)) window->ForgetFocusIn(&child);
+    child.ClearParent();
+    if (m_LayoutBox && child.GetLayoutBox()) m_LayoutBox->RemoveItem(child.GetLayoutBox().get());
 }
 
 void CBaseWidget::DropRemovedChildren()
@@ -187,16 +242,11 @@ void CBaseWidget::DropRemovedChildren()
     if (std::none_of(m_Children.begin(), m_Children.end(),
                      [](const WidgetPtr& c) { return (c->GetFlags() & kRemoved) != 0; }))
         return;
-    CBaseWindow* window = WindowOf(this);
     ChildList kept;
     ChildList dropped;
     for (const WidgetPtr& child : m_Children) ((child->GetFlags() & kRemoved) ? dropped : kept).push_back(child);
     m_Children = std::move(kept);
-    for (const WidgetPtr& child : dropped) {
-        if (window) window->ForgetFocusIn(child.get());
-        child->ClearParent();
-        if (m_LayoutBox && child->GetLayoutBox()) m_LayoutBox->RemoveItem(child->GetLayoutBox().get());
-    }
+    for (const WidgetPtr& child : dropped) ReleaseChild(*child);
 }
 
 // ---- Frame ----
@@ -218,6 +268,7 @@ void CBaseWidget::UpdateTree()
         std::stable_sort(m_Children.begin(), m_Children.end(),
                          [](const WidgetPtr& a, const WidgetPtr& b) { return LayerKey(*a) > LayerKey(*b); });
         m_ResortPending = false;
+        InvalidateRoutes();
     }
 }
 
@@ -354,9 +405,13 @@ bool CBaseWidget::DispatchPhase1(const IntVector& point, std::uint32_t bit, cons
 template <class Call>
 bool CBaseWidget::DispatchKey(const Call& call)
 {
-    const ChildList children = m_Children;
-    for (const WidgetPtr& child : children)
-        if (!child->TakesNoInput() && (child->GetSubtreeEventMask() & kKeyEvents)) call(*child);
+    RefreshRoutes();
+    if (m_KeyRoutes.empty()) return false;
+    // Held for the calls: a handler may change the child list.
+    const ChildList routes(m_KeyRoutes.begin(), m_KeyRoutes.end());
+    g_KeyDispatchVisits += routes.size();
+    for (const WidgetPtr& child : routes)
+        if (!child->TakesNoInput()) call(*child);
     return false;
 }
 
@@ -459,6 +514,12 @@ bool CBaseWidget::OnPointScaleEvent(const IntVector& p, float scale, int value, 
 CWidget::CWidget(std::string_view name, std::int32_t layer, std::uint32_t eventMask)
     : CBaseWidget(name), m_Layer(layer), m_EventMask(eventMask)
 {}
+
+void CWidget::SetEventMask(std::uint32_t mask)
+{
+    m_EventMask = mask;
+    if (m_Parent) m_Parent->InvalidateRoutes();
+}
 
 FloatVector CWidget::GetAbsolutePosition(bool includeWindows) const
 {

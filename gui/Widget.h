@@ -14,6 +14,12 @@
 // Every call into a child (input, update, drawing) walks a copy of the child
 // list, so a handler that removes siblings, closes its own dialog or drops the
 // last other hold on a widget never frees something whose method still runs.
+// A widget is in at most one child list: adding it to another parent takes it
+// out of the old one at once.
+//
+// Subtree event masks, and the children through which keys are routed, are
+// cached per widget and rebuilt on first use after a child list or an event
+// mask below changed, so a key costs the subscribers, not every sibling.
 //
 // Input arrives in two phases: phase 0 (false) goes to the topmost child under
 // the point that takes it; phase 1 (true) to every child whose event mask
@@ -159,7 +165,8 @@ public:
 
     // ---- Children ----
     const ChildList& GetChildren() const { return m_Children; }
-    // An empty pointer or a child already in the list changes nothing.
+    // An empty pointer changes nothing; a child already in the list only
+    // loses a pending removal. A child of another parent moves here.
     void AddChild(const WidgetPtr& child);
     // Marks the child removed; false when it is not this widget's child.
     bool RemoveChild(CWidget* child);
@@ -168,7 +175,7 @@ public:
     WidgetPtr FindChild(const misc::CInternedString& name, bool recursive) const;
     void RemoveAllChildren();
     void MoveChildBefore(CWidget* child, CWidget* other);
-    // The children's subtree event masks, recomputed at every call.
+    // The children's subtree event masks (cached, see above).
     std::uint32_t GetChildrenEventMask() const;
 
     // ---- Frame, drawing, layout ----
@@ -219,6 +226,20 @@ protected:
     // Takes the children with the removed flag out now (the first step of
     // UpdateTree), for widgets that rebuild their parts while loading.
     void DropRemovedChildren();
+
+private:
+    friend class CWidget;
+
+    // Detaches a child that has just left the list (focus, parent, layout box).
+    void ReleaseChild(CWidget& child);
+    // Marks the caches of this widget and its ancestors stale. A stale widget
+    // always has stale ancestors, so the walk stops at the first stale one.
+    void InvalidateRoutes();
+    void RefreshRoutes() const;
+
+    mutable std::vector<CWidget*> m_KeyRoutes; // children whose subtree takes keys, in list order
+    mutable std::uint32_t m_ChildrenMask = 0;
+    mutable bool m_RoutesDirty = true;
 };
 
 class CWidget : public CBaseWidget {
@@ -249,18 +270,23 @@ public:
     // Tells the parent, which re-sorts its children at the end of its next update.
     void SetLayer(std::int32_t layer);
     std::uint32_t GetEventMask() const { return m_EventMask; }
-    // The own mask and those of the whole subtree, recomputed at every call.
+    // The own mask and those of the whole subtree.
     std::uint32_t GetSubtreeEventMask() const { return m_EventMask | GetChildrenEventMask(); }
     std::uint32_t GetAnchor() const { return m_Anchor; }
     void SetAnchor(std::uint32_t bits) { m_Anchor = bits; }
     bool IsFocused() const { return m_Focused; }
 
 protected:
+    // Keeps the parent's routing caches right.
+    void SetEventMask(std::uint32_t mask);
+
     CBaseWidget* m_Parent = nullptr;
     std::int32_t m_Layer = 0;
-    std::uint32_t m_EventMask = 0;
     std::uint32_t m_Anchor = kAnchorLeft | kAnchorTop;
     bool m_Focused = false;
+
+private:
+    std::uint32_t m_EventMask = 0;
 };
 
 // Event names are compared without regard to case.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace vx;
@@ -21,7 +23,7 @@ constexpr int kShift = 1;
 constexpr int kCtrl = 2;
 
 class EditTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         window = new test::FakeWindow;
@@ -139,6 +141,124 @@ TEST_F(EditTest, AfterBackspaceShiftExtendsFromTheCaretNotAnOldAnchor)
     Key(gui::kKeyDelete);
     Key(gui::kKeyEnd, kShift);
     EXPECT_EQ(State(), "abcd [4,4) 4") << "Delete removed the selection";
+}
+
+// Each case leaves a selection beyond the end of a shorter text and then edits
+// through a path that deletes the selection.
+TEST_F(EditTest, ASelectionLeftBeyondAShorterTextIsBroughtBackBeforeTheNextEdit)
+{
+    struct Case {
+        const char* what;
+        std::function<void(EditTest&)> shrink;
+        std::function<void(EditTest&)> edit;
+        const char* expected;
+    };
+    const auto typed = [](EditTest& t) { t.Type(u"x"); };
+    const auto key = [](int k, int m = 0) { return [k, m](EditTest& t) { t.Key(k, m); }; };
+    const auto undoTwice = [](EditTest& t) {
+        t.Type(u"abcd");
+        t.Key(gui::kKeyLeft, kShift);
+        t.Key('Z', kCtrl);
+        t.Key('Z', kCtrl);
+    };
+    const auto setShorter = [](EditTest& t) {
+        t.edit->SetText(u"abcdef");
+        t.edit->SetSelection(3, 6);
+        t.edit->SetText(u"ab");
+    };
+    const Case cases[] = {
+        {"undo, then a typed letter", undoTwice, typed, "abx [3,3) 3"},
+        {"undo, then Backspace", undoTwice, key(gui::kKeyBackspace), "a [1,1) 1"},
+        {"SetText, then Backspace", setShorter, key(gui::kKeyBackspace), "a [1,1) 1"},
+        {"SetText, then Delete", setShorter, key(gui::kKeyDelete), "ab [2,2) 2"},
+        {"SetText, then a typed letter", setShorter, typed, "abx [3,3) 3"},
+        {"SetText, then paste", setShorter, key('V', kCtrl), "abzz [4,4) 4"},
+        {"SetText, then cut", setShorter, key('X', kCtrl), " [0,0) 0"},
+        {"SetText, then copy", setShorter, key('C', kCtrl), "ab [2,2) 2"},
+        {"redo to a shorter text",
+         [](EditTest& t) {
+             t.Type(u"abc");
+             t.Key(gui::kKeyBackspace);
+             t.Key('Z', kCtrl);
+             t.edit->SetSelection(1, 3);
+             t.Key('Y', kCtrl);
+         },
+         typed, "ax [2,2) 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CEditWidget::EnableClipboard(true);
+        platform::SetClipboardText(u"zz");
+        c.shrink(*this);
+        const int length = static_cast<int>(edit->GetText().size());
+        EXPECT_LE(edit->GetSelectionEnd(), length) << "inside the text at once";
+        EXPECT_LE(edit->GetCaret(), length);
+        c.edit(*this);
+        EXPECT_EQ(State(), c.expected);
+    }
+}
+
+// U+1F600 is the pair D83D DE00; "a" + it + "b" has the units a, hi, lo, b.
+TEST_F(EditTest, ASurrogatePairIsOneCharacter)
+{
+    const std::u16string smile = u"\U0001F600";
+    const std::u16string text = u"a" + smile + u"b";
+    struct Case {
+        const char* what;
+        std::function<void(EditTest&)> act;
+        std::u16string text;
+        int selStart, selEnd, caret;
+    };
+    const auto at = [](int caret, std::function<void(EditTest&)> then) {
+        return [caret, then](EditTest& t) {
+            t.edit->SetCaret(caret, true);
+            t.edit->SetSelection(caret, caret);
+            then(t);
+        };
+    };
+    const auto key = [](int k, int m = 0) { return [k, m](EditTest& t) { t.Key(k, m); }; };
+    const Case cases[] = {
+        {"Backspace after the pair", at(3, key(gui::kKeyBackspace)), u"ab", 1, 1, 1},
+        {"Delete before the pair", at(1, key(gui::kKeyDelete)), u"ab", 1, 1, 1},
+        {"Left over the pair", at(3, key(gui::kKeyLeft)), text, 1, 1, 1},
+        {"Right over the pair", at(1, key(gui::kKeyRight)), text, 3, 3, 3},
+        {"Shift+Left selects the pair", at(3, key(gui::kKeyLeft, kShift)), text, 1, 3, 1},
+        {"a caret set inside goes before the pair", [](EditTest& t) { t.edit->SetCaret(2, true); }, text, 0, 0, 1},
+        {"a selection end inside takes the pair", [](EditTest& t) { t.edit->SetSelection(0, 2); }, text, 0, 3, 0},
+        {"a selection start inside takes the pair", [](EditTest& t) { t.edit->SetSelection(2, 4); }, text, 1, 4, 4},
+        {"the limit counts the pair once",
+         [](EditTest& t) {
+             t.edit->SetMaxChars(2);
+             t.edit->ApplyText(std::u16string(t.edit->GetText()));
+         },
+         u"a" + smile, 0, 0, 0},
+        {"the limit does not cut the pair",
+         [smile](EditTest& t) {
+             t.edit->SetMaxChars(1);
+             t.edit->SetText(smile + u"b");
+         },
+         smile, 0, 0, 2},
+        {"typing stops at the limit in characters",
+         [](EditTest& t) {
+             t.edit->SetMaxChars(4);
+             t.Type(u"cd");
+         },
+         u"c" + text, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        edit->SetText(text);
+        edit->SetSelection(0, 0);
+        c.act(*this);
+        EXPECT_EQ(edit->GetText(), c.text);
+        EXPECT_EQ(edit->GetSelectionStart(), c.selStart);
+        EXPECT_EQ(edit->GetSelectionEnd(), c.selEnd);
+        EXPECT_EQ(edit->GetCaret(), c.caret);
+    }
+    EXPECT_EQ(gui::CountTextChars(text), 3u);
+    EXPECT_EQ(gui::CountTextChars(u"\xD83D"), 1u) << "a lone half counts as one";
 }
 
 TEST_F(EditTest, TheClipboardIsUsedOnlyWhenEnabledAndPastedTextIsFilteredLikeTypedText)

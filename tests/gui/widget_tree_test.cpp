@@ -3,8 +3,11 @@
 #include "gui_fixture.h"
 
 #include "gui/Widget.h"
+#include "gui/WidgetTesting.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -113,6 +116,147 @@ TEST(WidgetRemoval, AWidgetAddedAgainAfterRemovalIsKept)
     other->UpdateTree();
     EXPECT_EQ(other->FindChild("child", false), child) << "the removed flag went with the new parent";
     EXPECT_EQ(child->GetSize(), misc::FloatVector(100, 100));
+}
+
+// A widget moved to another parent before the old one's update (with or
+// without RemoveChild first, whichever parent updates first) sits in one list.
+TEST(WidgetRemoval, AMoveToAnotherParentLeavesTheOldListAtOnce)
+{
+    struct Case {
+        const char* what;
+        bool removeFirst;
+        bool oldUpdatesFirst;
+    };
+    const Case cases[] = {{"removed, old parent updates first", true, true},
+                          {"removed, new parent updates first", true, false},
+                          {"not removed, old parent updates first", false, true},
+                          {"not removed, new parent updates first", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        auto oldParent = Root();
+        auto newParent = Root();
+        auto child = Probe("child", 1, CBaseWidget::kMouseDown, &log);
+        child->takes = true;
+        oldParent->AddChild(child);
+        if (c.removeFirst) ASSERT_TRUE(oldParent->RemoveChild(child));
+        newParent->AddChild(child);
+        EXPECT_TRUE(oldParent->GetChildren().empty()) << "before any update";
+        EXPECT_EQ(child->GetParent(), newParent.get());
+        EXPECT_FALSE(oldParent->RemoveChild(child)) << "no longer the old parent's";
+        (c.oldUpdatesFirst ? oldParent : newParent)->UpdateTree();
+        (c.oldUpdatesFirst ? newParent : oldParent)->UpdateTree();
+        EXPECT_TRUE(oldParent->GetChildren().empty());
+        EXPECT_EQ(Ids(*newParent), std::vector<std::string>{"child"});
+        EXPECT_EQ(child->updates, 1) << "updated once";
+
+        oldParent->OnMouseDown({5, 5}, 0, 0, false);
+        oldParent->OnMouseDown({5, 5}, 0, 0, true);
+        EXPECT_TRUE(log.empty()) << "no input through the old parent";
+        newParent->OnMouseDown({5, 5}, 0, 0, false);
+        EXPECT_EQ(log, std::vector<std::string>{"child:down 0 5,5"});
+
+        newParent.reset();
+        EXPECT_EQ(child->GetParent(), nullptr) << "the new parent went";
+        oldParent->AddChild(child);
+        ASSERT_TRUE(oldParent->RemoveChild(child)) << "and the old one can take it again and drop it";
+        oldParent->UpdateTree();
+        EXPECT_TRUE(oldParent->GetChildren().empty());
+    }
+}
+
+TEST(WidgetRemoval, AddingAgainToTheSameParentCancelsThePendingRemoval)
+{
+    auto root = Root();
+    auto child = Probe("child", 1, 0, nullptr);
+    root->AddChild(child);
+    root->RemoveChild(child);
+    root->AddChild(child);
+    root->UpdateTree();
+    EXPECT_EQ(Ids(*root), std::vector<std::string>{"child"});
+    EXPECT_EQ(child->GetParent(), root.get());
+}
+
+TEST(WidgetKeys, AKeyToAFocusedWidgetCostsTheSubscribersNotEverySibling)
+{
+    std::vector<std::string> log;
+    auto window = Root();
+    std::vector<boost::intrusive_ptr<test::ProbeWidget>> labels;
+    for (int i = 0; i < 2000; ++i) {
+        labels.push_back(Probe(("label" + std::to_string(i)).c_str(), 1, 0, nullptr));
+        window->AddChild(labels.back());
+    }
+    auto watcher = Probe("watcher", 1, CBaseWidget::kKeyEvents, &log);
+    window->AddChild(watcher);
+    for (int i = 0; i < 2000; i += 97) {
+        window->SetFocus(labels[i].get());
+        const std::uint64_t before = gui::testing::KeyDispatchVisits();
+        window->OnKeyDown(65, 0, 0, false);
+        // The window's one subscriber; the focused label has no children.
+        EXPECT_EQ(gui::testing::KeyDispatchVisits() - before, 1u) << "focused label " << i;
+    }
+    EXPECT_EQ(log.size(), 21u) << "the subscriber still gets every key";
+}
+
+// The routes are cached: each change of the tree after a first key must show
+// in the next one.
+TEST(WidgetKeys, SubscribersAddedMovedOrDroppedAfterAKeyAreRoutedRight)
+{
+    struct Tree {
+        boost::intrusive_ptr<gui::CBaseWindow> window = Root();
+        gui::WidgetPtr boxA{new CWidget("a", 1, 0)};
+        gui::WidgetPtr boxB{new CWidget("b", 1, 0)};
+        std::vector<std::string> log;
+        boost::intrusive_ptr<test::ProbeWidget> deep = Probe("deep", 1, CBaseWidget::kKeyEvents, &log);
+        boost::intrusive_ptr<test::ProbeWidget> top = Probe("top", 1, CBaseWidget::kKeyEvents, &log);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Tree&)> change;
+        std::vector<std::string> keys;
+    };
+    // "deep" goes into box a and a key passes before the change.
+    const auto routedThen = [](std::function<void(Tree&)> then) {
+        return [then](Tree& t) {
+            t.boxA->AddChild(t.deep);
+            t.window->OnKeyDown(1, 0, 0, false);
+            t.log.clear();
+            then(t);
+        };
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Tree&) {}, {"top:key 1"}},
+        {"a subscriber added two levels down", [](Tree& t) { t.boxA->AddChild(t.deep); }, {"top:key 1", "deep:key 1"}},
+        {"added, then removed and dropped",
+         routedThen([](Tree& t) {
+             t.boxA->RemoveChild(t.deep);
+             t.window->UpdateTree();
+         }),
+         {"top:key 1"}},
+        {"added, then moved to another box",
+         routedThen([](Tree& t) { t.boxB->AddChild(t.deep); }),
+         {"top:key 1", "deep:key 1"}},
+        {"added, then its box emptied", routedThen([](Tree& t) { t.boxA->RemoveAllChildren(); }), {"top:key 1"}},
+        {"the subscriber disabled", [](Tree& t) { t.top->AddFlags(CBaseWidget::kDisabled); }, {}},
+        {"its box raised above the other subscriber",
+         routedThen([](Tree& t) {
+             t.boxA->SetLayer(5);
+             t.window->UpdateTree();
+         }),
+         {"deep:key 1", "top:key 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree t;
+        t.window->AddChild(t.boxA);
+        t.window->AddChild(t.boxB);
+        t.window->AddChild(t.top);
+        t.window->OnKeyDown(1, 0, 0, false);
+        t.log.clear();
+        c.change(t);
+        t.window->OnKeyDown(65, 0, 0, false);
+        EXPECT_EQ(t.log, c.keys);
+    }
 }
 
 TEST(WidgetDispatch, HiddenChildrenTakePhaseZeroAndDisabledSubtreesGetNothing)
