@@ -344,6 +344,16 @@ public:
     bool CursorPos(Point& screen) override
     {
         int x = 0, y = 0;
+        // SDL refreshes its global position only on some input paths: pointer
+        // motion injected through XTest (remote desktops, test tools) leaves it
+        // standing. The position in the window follows every motion event.
+        if (SDL_Window* focus = SDL_GetMouseFocus()) {
+            int wx = 0, wy = 0;
+            SDL_GetMouseState(&x, &y);
+            SDL_GetWindowPosition(focus, &wx, &wy);
+            screen = {wx + x, wy + y};
+            return true;
+        }
         SDL_GetGlobalMouseState(&x, &y);
         screen = {x, y};
         return true;

@@ -1,0 +1,20 @@
+#pragma once
+// Input injected into an X server the way remote desktops and test tools do it
+// (the XTest extension, through xdotool), and windows resized from outside as
+// a window manager would. Each call runs xdotool on the display and waits for
+// it; false when it is missing or fails.
+#include <string>
+
+namespace vx::test {
+
+// True when xdotool is installed.
+bool CanInjectInput();
+
+// Moves the pointer to a screen point.
+bool MovePointer(const std::string& display, int x, int y);
+// Presses and releases a mouse button (1 left, 2 middle, 3 right) where the pointer is.
+bool ClickPointer(const std::string& display, int button = 1);
+// Resizes the window whose title is the text to a client size of width by height.
+bool ResizeWindowByTitle(const std::string& display, const std::string& title, int width, int height);
+
+} // namespace vx::test
