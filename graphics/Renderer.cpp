@@ -217,10 +217,21 @@ bool CRenderer::CheckDevice()
         m_ReapplyPending = false;
         ReleaseDeviceResources(false);
         if (m_Host) m_Host->RequestScreenMode(true, m_ReapplyIs32Bit, 0, 0);
-    } else if (m_DeviceLost || !d3d.GetDevice()) {
+    } else if (m_DeviceLost || !d3d.GetDevice() || WindowSizeChanged()) {
+        // A window manager or the player may resize the window whatever size
+        // it declares: the back buffer takes the new client size, so the
+        // picture keeps its aspect with bars and the pointer mapping follows.
         InitGraphics();
     }
     return true;
+}
+
+bool CRenderer::WindowSizeChanged() const
+{
+    int w = 0, h = 0;
+    if (m_IsFullscreen || !m_Host || !m_Host->GetClientSize(w, h)) return false;
+    // A minimised window keeps its last size; an empty one has nothing to draw on.
+    return w > 0 && h > 0 && (w != m_Width || h != m_Height);
 }
 
 bool CRenderer::BeginFrame()

@@ -129,6 +129,8 @@ public:
     // beforeReset: only the render targets and the back-buffer reference go;
     // otherwise every surface, every device shader, the device and Direct3D.
     void ReleaseDeviceResources(bool beforeReset);
+    // Also makes the device again, at the new size, when the window's client
+    // size has changed, so the letter-box and the pointer mapping follow it.
     bool CheckDevice();
 
     // ---- Design space and viewport ----
@@ -235,6 +237,9 @@ private:
     bool RegionToUv(CTexture* texture, const CShortRect& region, bool zeroMeansFirstPart, UvRect& uv) const;
     void ApplyAspect();
     void UpdateWindowSize();
+    // In a window: the main window's client size is known, not empty, and not
+    // the back buffer's any more (the window was resized from outside).
+    bool WindowSizeChanged() const;
 
     bool m_KeepAspect = true;
     bool m_IsFullscreen = false;

@@ -95,4 +95,55 @@ TEST_F(RendererViewportTest, AWindowedModeTakesTheClientSize)
     EXPECT_EQ(Null()->RequestedParameters().BackBufferHeight, 720u);
 }
 
+// A window manager or the player resizes the window after the mode was set:
+// the next frame's back buffer, viewport and pointer mapping take the new
+// client size, so the picture keeps its aspect instead of being stretched.
+TEST_F(RendererViewportTest, TheBackBufferFollowsAResizedWindow)
+{
+    vx::platform::SetVirtualWindowClientSize(m_Window, 1920, 1080);
+    renderer->SetSourceSize(1920, 1080);
+    ASSERT_TRUE(renderer->SetMode(false, true, 1920, 1080));
+    struct Resize {
+        int w, h;
+        vx::misc::FloatRect viewport;
+    };
+    const Resize cases[] = {
+        {1024, 768, {0.0f, 96.5f, 1024.0f, 575.0f}},    // bars above and below
+        {2560, 1080, {320.0f, 0.0f, 1920.0f, 1080.0f}}, // bars left and right
+        {1280, 720, {0.0f, 0.0f, 1280.0f, 720.0f}},     // the same aspect: no bars
+        {1920, 1080, {0.0f, 0.0f, 1920.0f, 1080.0f}},
+    };
+    for (const Resize& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        vx::platform::SetVirtualWindowClientSize(m_Window, c.w, c.h);
+        const int resets = Null()->ResetCount();
+        ASSERT_TRUE(renderer->BeginFrame());
+        renderer->EndFrame();
+        EXPECT_EQ(renderer->GetWidth(), c.w);
+        EXPECT_EQ(renderer->GetHeight(), c.h);
+        EXPECT_EQ(Null()->PresentParameters().BackBufferWidth, static_cast<unsigned>(c.w));
+        EXPECT_EQ(Null()->PresentParameters().BackBufferHeight, static_cast<unsigned>(c.h));
+        EXPECT_EQ(renderer->GetViewportRect(), c.viewport);
+        EXPECT_EQ(host.viewport, c.viewport) << "the window manager maps pointer positions with it";
+        EXPECT_EQ(Null()->ResetCount(), resets + 1);
+        // Frames at the same size do not make the device again.
+        ASSERT_TRUE(renderer->BeginFrame());
+        renderer->EndFrame();
+        EXPECT_EQ(Null()->ResetCount(), resets + 1);
+    }
+
+    // A minimised window (no client area) keeps the last back buffer.
+    vx::platform::SetVirtualWindowClientSize(m_Window, 0, 0);
+    ASSERT_TRUE(renderer->BeginFrame());
+    renderer->EndFrame();
+    EXPECT_EQ(renderer->GetWidth(), 1920);
+    // Full screen keeps the display mode's size whatever the window says.
+    ASSERT_TRUE(renderer->SetMode(true, true, 1280, 720));
+    vx::platform::SetVirtualWindowClientSize(m_Window, 1024, 768);
+    ASSERT_TRUE(renderer->BeginFrame());
+    renderer->EndFrame();
+    EXPECT_EQ(renderer->GetWidth(), 1280);
+    EXPECT_EQ(Null()->RequestedParameters().BackBufferWidth, 1280u);
+}
+
 } // namespace
