@@ -47,6 +47,23 @@ void Pad(std::basic_string<CharT>& out, int count)
     for (int i = 0; i < count; ++i) out.push_back(static_cast<CharT>(' '));
 }
 
+// The text of a "%s" argument: up to its terminator, or only up to the
+// precision when one is given, because "%.*s" often takes a counted buffer
+// that has no terminator (a value decoded by the XML reader) and nothing past
+// the precision may be read.
+template <class CharT>
+std::basic_string_view<CharT> BoundedText(const CharT* text, int precision)
+{
+    std::size_t n = 0;
+    if (precision < 0) {
+        while (text[n]) ++n;
+    } else {
+        const auto limit = static_cast<std::size_t>(precision);
+        while (n < limit && text[n]) ++n;
+    }
+    return {text, n};
+}
+
 // Walks the format; numbers go through the C library with a rebuilt narrow
 // conversion spec, texts are handled here so both widths mean UTF-16 for "%ls".
 template <class CharT>
@@ -137,13 +154,11 @@ std::basic_string<CharT> FormatImpl(const CharT* fmt, std::va_list args)
             const bool wide = conv == 'S' || len[0] == 'l';
             if (wide) {
                 const char16_t* t = va_arg(args, const char16_t*);
-                std::u16string_view v = t ? std::u16string_view(t, Utf16Length(t)) : std::u16string_view(u"(null)");
-                if (precision >= 0 && static_cast<std::size_t>(precision) < v.size()) v = v.substr(0, precision);
+                const std::u16string_view v = t ? BoundedText(t, precision) : std::u16string_view(u"(null)");
                 emitText([&] { AppendWide(out, v); }, v.size());
             } else {
                 const char* t = va_arg(args, const char*);
-                std::string_view v = t ? std::string_view(t) : std::string_view("(null)");
-                if (precision >= 0 && static_cast<std::size_t>(precision) < v.size()) v = v.substr(0, precision);
+                const std::string_view v = t ? BoundedText(t, precision) : std::string_view("(null)");
                 emitText([&] { Append(out, v); }, v.size());
             }
             break;

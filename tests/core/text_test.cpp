@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 namespace {
 using namespace vx::core;
 
@@ -39,6 +42,39 @@ TEST(Format, FollowsPrintfForNarrowAndWide)
     EXPECT_EQ(Format("%s", static_cast<const char*>(nullptr)), "(null)");
     // A dangling conversion at the end is copied, not read.
     EXPECT_EQ(Format("100%"), "100%");
+}
+
+// "%.*s" is how counted buffers are logged: the XML reader's decoded values
+// have no terminator, so nothing past the precision may be read. The buffers
+// below are sized exactly, so AddressSanitizer reports the first byte past them.
+TEST(Format, ReadsNoFurtherThanThePrecision)
+{
+    struct Case {
+        const char* text;
+        int size;      // bytes of the unterminated buffer
+        int precision; // given through "*"
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a&b", 3, 3, "a&b"},    // the whole buffer
+        {"hello", 5, 2, "he"},   // less than the buffer
+        {"hi\0xyz", 6, 6, "hi"}, // a terminator inside stops first
+        {"abc", 3, 0, ""},       // nothing at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto narrow = std::make_unique<char[]>(c.size);
+        std::memcpy(narrow.get(), c.text, c.size);
+        EXPECT_EQ(Format("[%.*s]", c.precision, narrow.get()), std::string("[") + c.expected + "]");
+        EXPECT_EQ(FormatW(u"[%.*s]", c.precision, narrow.get()), u"[" + Utf8ToUtf16(c.expected) + u"]");
+
+        const auto wide = std::make_unique<char16_t[]>(c.size);
+        for (int i = 0; i < c.size; ++i) wide[i] = static_cast<unsigned char>(c.text[i]);
+        EXPECT_EQ(Format("[%.*ls]", c.precision, wide.get()), std::string("[") + c.expected + "]");
+        EXPECT_EQ(FormatW(u"[%.*ls]", c.precision, wide.get()), u"[" + Utf8ToUtf16(c.expected) + u"]");
+    }
+    // A negative precision counts as none: the text runs to its terminator.
+    EXPECT_EQ(Format("%.*s|%.*ls", -1, "abc", -1, u"de"), "abc|de");
 }
 
 } // namespace
