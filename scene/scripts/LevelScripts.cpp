@@ -138,7 +138,7 @@ void CSceneScripts::SaveState(CSaveWriter& writer) const
     }
 }
 
-bool CSceneScripts::LoadState(CSaveReader& reader)
+bool CSceneScripts::ReadState(CSaveReader& reader, bool apply)
 {
     const std::int32_t count = reader.ReadInt32();
     if (reader.Failed() || count != static_cast<std::int32_t>(m_Blocks.size()))
@@ -151,6 +151,10 @@ bool CSceneScripts::LoadState(CSaveReader& reader)
         if (reader.Failed() || guid != block->GetGuid() || reader.GetRemaining() < 1)
             return LogRefusal("scripts of scene '%s': saved state names another block in place of '%s'",
                               m_Scene.GetName().CStr(), block->GetId().CStr());
+        if (!apply) {
+            reader.ReadByte();
+            continue;
+        }
         if (!block->LoadState(reader) || reader.Failed())
             return LogRefusal("scripts of scene '%s': block '%s' refuses its saved state", m_Scene.GetName().CStr(),
                               block->GetId().CStr());
@@ -274,6 +278,12 @@ void CLevelScripts::SaveState(CSaveWriter& writer) const
 
 bool CLevelScripts::LoadState(CSaveReader& reader)
 {
+    CSaveReader check = reader;
+    return ReadState(check, false) && ReadState(reader, true);
+}
+
+bool CLevelScripts::ReadState(CSaveReader& reader, bool apply)
+{
     const std::int32_t count = reader.ReadInt32();
     if (reader.Failed() || count != static_cast<std::int32_t>(m_Sets.size()))
         return LogRefusal("scripts of level '%s': saved state has %i scene sets, the level %zu",
@@ -283,7 +293,7 @@ bool CLevelScripts::LoadState(CSaveReader& reader)
         if (reader.Failed() || guid != set->GetGuid())
             return LogRefusal("scripts of level '%s': saved state names another scene in place of '%s'",
                               m_Level.GetName().CStr(), set->GetScene().GetName().CStr());
-        if (!set->LoadState(reader)) return false;
+        if (!set->ReadState(reader, apply)) return false;
     }
     return true;
 }

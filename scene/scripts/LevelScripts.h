@@ -100,8 +100,10 @@ public:
     void EndBusy();
 
     void SaveState(CSaveWriter& writer) const;
-    // False (logged) for another block count or guid, or a stream that ran out.
-    bool LoadState(CSaveReader& reader);
+    // The set's part of a saved state: false (logged) for another block count
+    // or guid, or a stream that ran out. Without apply no block is touched,
+    // the part is only checked; with it every block takes its byte.
+    bool ReadState(CSaveReader& reader, bool apply);
     std::int32_t GetStateSize() const { return 4 + 9 * static_cast<std::int32_t>(m_Blocks.size()); }
 
 private:
@@ -158,7 +160,9 @@ public:
 
     void SaveState(CSaveWriter& writer) const;
     // False (logged) for another scene set count, guid or block count, or a
-    // stream that ran out; the blocks read before stay loaded.
+    // stream that ran out. The whole part is checked before any block takes
+    // its byte: a done block notifies its outputs as it loads, and inputs
+    // that arrived from a state refused later could not be taken back.
     bool LoadState(CSaveReader& reader);
     std::int32_t GetStateSize() const;
 
@@ -175,6 +179,8 @@ public:
 
 private:
     void RequestSave();
+    // Every scene set's part; without apply only checked.
+    bool ReadState(CSaveReader& reader, bool apply);
     std::int32_t SearchHintPath(const vx::misc::CHashedString& target, const vx::misc::CHashedString& heldItem);
 
     CQuestLevel& m_Level;
