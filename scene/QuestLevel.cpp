@@ -46,11 +46,7 @@ CQuestLevel::~CQuestLevel()
 
 std::unique_ptr<CQuestLevel> CQuestLevel::Create(std::string_view id, CSavableState* savable, void* owner)
 {
-    const LevelRecord* record = CQuestData::Instance().FindLevelRecord(id);
-    if (!record) return nullptr;
-    auto level = std::make_unique<CQuestLevel>(savable);
-    level->Build(record, savable, owner);
-    return level;
+    return CQuestData::Instance().CreateLevel(id, owner, savable);
 }
 
 void CQuestLevel::Build(const LevelRecord* record, CSavableState* savable, void* owner)
@@ -98,8 +94,10 @@ CSceneObject* CQuestLevel::FindObjectByPath(std::string_view path) const
     const CScene* scene = FindScene(path.substr(0, slash));
     if (!scene) return nullptr;
     const std::string_view name = path.substr(slash + 1);
+    // The whole name first: a top-level object's name may hold a dot.
+    if (CSceneObject* object = scene->FindObject(KeyString(name))) return object;
     const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return scene->FindObject(KeyString(name));
+    if (dot == std::string_view::npos) return nullptr;
     CSceneObject* group = scene->FindObject(KeyString(name.substr(0, dot)));
     if (!group || group->GetType() != SceneObjectType::Group) return nullptr;
     return static_cast<CGroupObject*>(group)->FindChild(KeyString(name.substr(dot + 1)));

@@ -74,8 +74,7 @@ public:
     CQuestLevel(const CQuestLevel&) = delete;
     CQuestLevel& operator=(const CQuestLevel&) = delete;
 
-    // The level of that id in the quest data (CQuestData::CreateLevel of the
-    // quest data's description), built; null when the quest has no such level.
+    // CQuestData::CreateLevel with the arguments in the level's order.
     static std::unique_ptr<CQuestLevel> Create(std::string_view id, CSavableState* savable, void* owner = nullptr);
     // Every scene of a checked level record, then the level's script set
     // (owner is handed to every script command); the state size is fixed here.
@@ -86,9 +85,11 @@ public:
     CScene* GetScene(std::size_t index) const { return index < m_Scenes.size() ? m_Scenes[index].get() : nullptr; }
     CScene* FindScene(std::string_view name) const;
     CScene* FindSceneById(std::uint64_t guid) const;
-    // "scene/object", "scene/group.child": split at the first "/"; after it, a
-    // "." splits a group's name from its child's (further dots belong to the
-    // child's name); null when the path has no "/" or a part is missing.
+    // "scene/object", "scene/group.child": split at the first "/"; the whole
+    // text after it names an object of the scene, and when no object has that
+    // name, its first "." splits a group's name from its child's (further dots
+    // belong to the child's name); null when the path has no "/" or a part is
+    // missing.
     CSceneObject* FindObjectByPath(std::string_view path) const;
     // The first scene with the start flag; null when none.
     CScene* GetStartScene() const;

@@ -3,6 +3,7 @@
 #include "core/diag/MessageBox.h"
 #include "core/log/Log.h"
 #include "core/time/TimeSystem.h"
+#include "scene/QuestLevel.h"
 #include "scene/SceneLog.h"
 
 namespace ka {
@@ -31,6 +32,15 @@ void CQuestData::Shutdown()
     g_QuestData->Release();
     delete g_QuestData;
     g_QuestData = nullptr;
+}
+
+std::unique_ptr<CQuestLevel> CQuestData::CreateLevel(std::string_view id, void* owner, CSavableState* savable) const
+{
+    const LevelRecord* record = FindLevelRecord(id);
+    if (!record) return nullptr;
+    auto level = std::make_unique<CQuestLevel>(savable);
+    level->Build(record, savable, owner);
+    return level;
 }
 
 CQuestData::CQuestData()

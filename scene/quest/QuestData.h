@@ -15,6 +15,7 @@
 #include "scene/quest/QuestRecords.h"
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace vx::core {
@@ -22,6 +23,9 @@ class CTimeGroup;
 } // namespace vx::core
 
 namespace ka {
+
+class CQuestLevel;
+class CSavableState;
 
 class CQuestData : public data::CLevelImage {
 public:
@@ -44,6 +48,11 @@ public:
     {
         return reinterpret_cast<const LevelRecord*>(FindCheckedLevel(id));
     }
+
+    // The first level of that id, built for the owner window (handed to
+    // every script command the level makes) and bound to the savable state
+    // it asks for saves; null when the quest has no such level (or no image).
+    std::unique_ptr<CQuestLevel> CreateLevel(std::string_view id, void* owner, CSavableState* savable) const;
 
     // The time group "ka_actions", created with the holder.
     vx::core::CTimeGroup* GetActionsTimeGroup() const { return m_ActionsGroup; }

@@ -129,6 +129,32 @@ TEST_F(SceneTest, ObjectPaths)
     EXPECT_EQ(l.FindSceneById(7), nullptr);
 }
 
+// The whole text after the slash names an object first; only when no object
+// of the scene has that name does the dot reach into a group.
+TEST_F(SceneTest, ObjectPathsWithDotsInTopLevelNames)
+{
+    CQuestLevel& l = Build(LevelRecordBytes(
+        "level",
+        {SceneRecordBytes(
+            "hall", 1, kSceneStart, 10, 10,
+            {AreaRecord("lamp.2", 1, kSquare100), AreaRecord("box.lid", 2, kSquare100),
+             GroupRecord("box", 3, {AreaRecord("lid", 4, kSquare100), AreaRecord("hinge", 5, kSquare100)})})}));
+    struct Case {
+        const char* path;
+        std::uint64_t guid; // of the object found, 0 for none
+    } cases[] = {
+        {"hall/lamp.2", 1},    // a top-level name with a dot, no group "lamp"
+        {"hall/box.lid", 2},   // the top-level object, not the group's child of that name
+        {"hall/box.hinge", 5}, // no such top-level name: the group's child
+        {"hall/lamp.3", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CSceneObject* object = l.FindObjectByPath(c.path);
+        EXPECT_EQ(object ? object->GetGuid() : 0, c.guid);
+    }
+}
+
 TEST_F(SceneTest, LevelWithoutScriptsAndItsSaveRequest)
 {
     Saver saver;

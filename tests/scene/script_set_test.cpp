@@ -215,3 +215,104 @@ TEST_F(BlockTest, SavedStateOfAnotherScriptImageOrTooShortIsRefused)
     EXPECT_FALSE(level->LoadState(padded.data(), static_cast<std::int32_t>(padded.size())));
     EXPECT_EQ(env.CountLog("saved state has 2 blocks, the scene 3"), 1);
 }
+
+// A done block re-sends its completion while its byte loads. When a later
+// part of the same state is refused, nothing of that state may stay behind:
+// the block waiting on it must not come up active at the start.
+TEST_F(BlockTest, RefusedStateLeavesNoInputsBehind)
+{
+    const auto action = [](const std::string& guid, const std::vector<std::string>& conditions) {
+        return "<action_block guid=\"" + guid + "\" id=\"" + guid + "\" object=\"" + guid +
+               "\"><correct_commands><mark v=\"" + guid + "\"/></correct_commands>" +
+               Inputs("condition_inputs", conditions) + "</action_block>";
+    };
+    const std::string xml =
+        LevelXml({{"hall", "H", {"lever", "door"}, action("lever", {}) + action("door", {"lever"}), 1},
+                  {"yard", "Y", {"gate"}, action("gate", {"lever"}), 0}});
+    Load(xml);
+    Frame();
+    ASSERT_TRUE(Click("lever"));
+    Frame();
+    const std::vector<std::uint8_t> state = Save();
+    ASSERT_TRUE(Restore(state));
+    ASSERT_TRUE(Get<CActionBlock>(BlockKind::Action, 1).IsActive()) << "the state itself is good";
+
+    // The scripts' part ends with the yard's set: its guid (8 bytes), its
+    // block count (4), then the gate's guid (8) and byte (1).
+    struct Case {
+        const char* what;
+        std::size_t fromEnd; // where the damaged byte lies, counted from the end
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"the last block's guid", 9, "names another block in place of 'gate'"},
+        {"the last scene set's block count", 13, "saved state has"},
+        {"the last scene set's guid", 21, "names another scene in place of 'yard'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> bad = state;
+        bad[bad.size() - c.fromEnd] ^= 0x5A;
+        Marks().clear();
+        const int logged = env.CountLog(c.logged);
+        EXPECT_FALSE(Restore(bad));
+        EXPECT_EQ(env.CountLog(c.logged), logged + 1);
+        level->StartScripts();
+        EXPECT_FALSE(Get<CActionBlock>(BlockKind::Action, 0).IsDone());
+        EXPECT_FALSE(Get<CActionBlock>(BlockKind::Action, 1).IsActive()) << "the door still waits for the lever";
+        EXPECT_FALSE(Get<CActionBlock>(BlockKind::Action, 0, "yard").IsActive());
+        EXPECT_FALSE(Click("door")) << "the door's commands must not run";
+        EXPECT_EQ(JoinedMarks(), "");
+        EXPECT_TRUE(Click("lever"));
+        EXPECT_EQ(JoinedMarks(), "lever");
+        EXPECT_TRUE(Get<CActionBlock>(BlockKind::Action, 1).IsActive()) << "the level plays on from its own state";
+    }
+}
+
+namespace {
+
+// Notes the owner its level handed it.
+class OwnerProbe final : public CCommandBase {
+public:
+    OwnerProbe(const CommandNode&, CScene* scene, void* owner) : CCommandBase(scene, owner)
+    {
+        seen = owner;
+        Finish();
+    }
+    void Update() override {}
+    inline static void* seen = nullptr;
+};
+
+} // namespace
+
+// The game window makes its level through the quest data: by id, for itself
+// as the owner of the level's commands, bound to what saves the game.
+TEST_F(BlockTest, QuestDataCreatesTheLevelForItsOwnerAndSavableState)
+{
+    CCommandRegistry::Instance().Register("owner_probe", Make<OwnerProbe>);
+    env.WriteFile("properties/quest.xml",
+                  LevelXml({{"hall",
+                             "H",
+                             {"door"},
+                             "<action_block guid=\"door\" id=\"door\" object=\"door\"><correct_commands>"
+                             "<owner_probe/></correct_commands></action_block>",
+                             1}}));
+    CQuestData& quest = CQuestData::Instance();
+    quest.Load();
+    CScriptManager::Instance().Load();
+    int window = 0;
+    level = quest.CreateLevel("L", &window, &saver);
+    ASSERT_NE(level, nullptr);
+    EXPECT_STREQ(level->GetName().CStr(), "L");
+    ASSERT_NE(level->GetScripts(), nullptr);
+    Frame();
+    OwnerProbe::seen = nullptr;
+    EXPECT_TRUE(Click("door"));
+    EXPECT_EQ(OwnerProbe::seen, &window);
+    EXPECT_EQ(saver.saves, 1) << "the chain's end asked the savable state for a save";
+
+    EXPECT_EQ(quest.CreateLevel("M", &window, &saver), nullptr) << "no such level";
+    level.reset();
+    quest.Release();
+    EXPECT_EQ(quest.CreateLevel("L", &window, &saver), nullptr) << "no image";
+}
