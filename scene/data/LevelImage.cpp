@@ -30,6 +30,13 @@ void CLevelImage::Load()
         if (!Adopt(bytes, size)) Release();
         return;
     }
+    if (pack.Exists(m_Format.binaryFile)) {
+        // There but not readable: an empty loose file maps to nothing. It is
+        // a shipped image that does not fit all the same, as an empty member
+        // of game.pack is.
+        ReportWrongMagic(nullptr, 0);
+        return;
+    }
     if (!m_Format.build(*LoadQuestXml(), m_Built, nullptr)) return;
     if (!Adopt(m_Built.data(), m_Built.size())) Release();
 }

@@ -30,8 +30,9 @@ public:
     CLevelImage& operator=(const CLevelImage&) = delete;
 
     // Releases the current image, then takes the binary file when it exists
-    // (one with another magic is handed back and reported, and the XML is not
-    // tried), else builds the image from quest.xml.
+    // (one with another magic, or one that is there but cannot be read, such
+    // as an empty file, is reported, and the XML is not tried), else builds
+    // the image from quest.xml.
     void Load();
     // Frees the image (a built one is deleted, a pack file handed back).
     void Release();
@@ -51,7 +52,8 @@ protected:
     // The first level whose id equals the text, checked, or null.
     const unsigned char* FindCheckedLevel(std::string_view id) const;
 
-    // A binary file whose magic is not the format's (size may be below 4).
+    // A binary file whose magic is not the format's (size may be below 4;
+    // file is null for one that is there but could not be read).
     virtual void ReportWrongMagic(const unsigned char* file, std::size_t size) const = 0;
     // A level chain or a level that fails its check.
     virtual void ReportDamage(const ImageFault& fault) const = 0;

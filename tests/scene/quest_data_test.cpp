@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -117,6 +118,43 @@ TEST_F(QuestDataTest, WrongMagicShowsTheMessageAndDoesNotFallBackToXml)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, Corrupt(3));
+}
+
+// A shipped image that holds too little is reported wherever it lies: an
+// empty loose file maps to nothing, yet it is there, and quest.xml must not
+// stand in for it silently.
+TEST_F(QuestDataTest, EmptyOrShortImageShowsTheMessageAndDoesNotFallBackToXml)
+{
+    struct Case {
+        const char* what;
+        bool inPack;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"an empty loose file", false, ""},
+        {"an empty member of game.pack", true, ""},
+        {"three loose bytes", false, "QST"},
+    };
+    folder.WriteFile("properties/quest.xml", kXml);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder.Path() / "game.pack");
+        std::filesystem::remove(folder.Path() / "properties/quest.bindump");
+        if (c.inPack)
+            WritePack({{"properties/quest.bindump", c.bytes}});
+        else
+            folder.WriteFile("properties/quest.bindump", c.bytes);
+        vx::platform::ClearRecordedMessageBoxes();
+        Open("");
+        CQuestData& quest = CQuestData::Instance();
+        quest.Load();
+        EXPECT_EQ(quest.GetLevelCount(), 0u);
+        EXPECT_FALSE(quest.IsBuilt()) << "not built from quest.xml";
+        const auto boxes = vx::platform::RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Error");
+        EXPECT_EQ(boxes[0].text, Corrupt(0));
+    }
 }
 
 TEST_F(QuestDataTest, DamagedLevelIsRefusedOnceAndTheOthersLoad)

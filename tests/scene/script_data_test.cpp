@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -172,6 +173,32 @@ TEST_F(ScriptDataTest, WrongMagicShowsTheMessageAndDamageIsRefusedOnce)
     boxes = vx::platform::RecordedMessageBoxes();
     EXPECT_EQ(boxes.size(), 2u) << "one more message, once";
     EXPECT_TRUE(LogHas("block byte size")) << LogText();
+}
+
+// An empty image, loose or in game.pack, is a shipped image that does not
+// fit, not a missing one: the message, and the scripts of quest.xml are not
+// built in its place.
+TEST_F(ScriptDataTest, EmptyImageShowsTheMessageAndDoesNotFallBackToXml)
+{
+    folder.WriteFile("properties/quest.xml", kXml);
+    for (const bool inPack : {false, true}) {
+        SCOPED_TRACE(inPack ? "in game.pack" : "loose");
+        std::filesystem::remove(folder.Path() / "game.pack");
+        std::filesystem::remove(folder.Path() / "properties/quest_script.bindump");
+        if (inPack)
+            WritePack({{"properties/quest_script.bindump", ""}});
+        else
+            folder.WriteFile("properties/quest_script.bindump", "");
+        vx::platform::ClearRecordedMessageBoxes();
+        Open("");
+        CScriptManager& scripts = CScriptManager::Instance();
+        scripts.Load();
+        EXPECT_EQ(scripts.GetLevelCount(), 0u);
+        EXPECT_FALSE(scripts.IsBuilt());
+        const auto boxes = vx::platform::RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "quest_script.bindump has incompatible version.");
+    }
 }
 
 TEST_F(ScriptDataTest, DemoPackHoldsTheScriptsOfTheDemoXml)
