@@ -290,8 +290,8 @@ void CButtonWidget::Load(const core::CSettingsGroup& node, const core::CSettings
         m_Label = new CLabelWidget();
         m_Label->Load(tmpl, templates);
         m_Label->SetAnchor(CWidget::kAnchorAll);
-        if (node.HasValue(core::SettingsKey("text")))
-            m_Label->SetText(core::AnsiToWide(node.GetValue(core::SettingsKey("text"))));
+        // The button's own element names the caption; a template's "text" never shows.
+        m_Label->SetText(core::AnsiToWide(node.GetValue(core::SettingsKey("text"))));
         m_Label->SizeToContent(true);
     }
     const FloatVector preferred = GetPreferredSize();

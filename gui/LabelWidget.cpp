@@ -120,7 +120,8 @@ void CLabelWidget::Load(const core::CSettingsGroup& node, const core::CSettingsG
     m_Font = FindTemplateFont(tmpl, "font");
     ReadBoolKey(tmpl, "label_underline", m_Underline);
 
-    if (node.HasValue(core::SettingsKey("text"))) SetText(core::AnsiToWide(node.GetValue(core::SettingsKey("text"))));
+    // Always set: an element without "text" has none, whatever came before.
+    SetText(core::AnsiToWide(node.GetValue(core::SettingsKey("text"))));
     ReadBoolKey(node, "multi_string_flag", m_MultiLine);
     {
         const std::string& j = node.GetValue(core::SettingsKey("justification"));

@@ -2,6 +2,7 @@
 // demo data's fonts.
 #include "content_fixture.h"
 
+#include "gui/ButtonWidget.h"
 #include "gui/LabelWidget.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,32 @@ TEST_F(LabelWidgetTest, ALabelWithoutAFontDrawsNothingAndKeepsItsSize)
     StartFrame();
     label->Render(*renderer);
     EXPECT_TRUE(Drawn().empty());
+}
+
+// A label's text, and a button's caption, come from the element's own "text"
+// alone: without one they are empty, whatever the template or an earlier text.
+TEST_F(LabelWidgetTest, TheElementsTextIsAlwaysAppliedAndEmptyWithoutIt)
+{
+    struct Case {
+        const char* node;
+        const char16_t* text;
+    };
+    const Case cases[] = {{R"(text="Lantern")", u"Lantern"}, {R"(text="")", u""}, {"", u""}};
+    const std::string templ = R"(<label_template id="l" text="From template"/>
+        <button_template id="b" label_template="l" text="From template"/>)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        labelTemplates = test::ParseElement("<t>" + templ + "</t>");
+        element = test::ParseElement(std::string("<label_widget label_template=\"l\" ") + c.node + "/>");
+        boost::intrusive_ptr<CLabelWidget> label(new CLabelWidget(nullptr, u"Earlier", "", 0, 0));
+        label->Load(*element, *labelTemplates);
+        EXPECT_EQ(label->GetExpandedText(), c.text) << "label";
+
+        element = test::ParseElement(std::string("<button_widget button_template=\"b\" ") + c.node + "/>");
+        boost::intrusive_ptr<gui::CButtonWidget> button(new gui::CButtonWidget(graphics::CImage(), nullptr, "", 0, 0));
+        button->Load(*element, *labelTemplates);
+        EXPECT_EQ(button->GetText(), c.text) << "button";
+    }
 }
 
 TEST_F(LabelWidgetTest, AnUnknownFontOrABadNumberIsOneLineAndTheDefault)
