@@ -78,7 +78,11 @@ void CSliderWidget::FollowPointer(int x)
     const float thumb = m_Thumb->GetSize().X;
     const float range = m_Size.X - in.Left - in.Right - thumb;
     const float t = std::clamp(static_cast<float>(x) - in.Left - thumb / 2.0f, 0.0f, std::max(range, 0.0f));
-    SetValue(range > 0.0f ? t / range : 0.0f, true);
+    // A drag step reaches the slider in both input phases: only the one that
+    // changes the value tells the parent.
+    const float old = m_Value;
+    SetValue(range > 0.0f ? t / range : 0.0f, false);
+    if (m_Value != old) FireChangeEvent();
 }
 
 void CSliderWidget::SetSize(float width, float)
