@@ -1,6 +1,6 @@
 #pragma once
 // The bench binary's count of operator new calls (defined with the counting
-// operator new in clip_bench.cpp): set g_CountAllocations to count.
+// operator new in AllocationCount.cpp): set g_CountAllocations to count.
 #include <atomic>
 
 namespace vx::bench {

@@ -19,32 +19,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
-namespace vx::bench {
-
-std::atomic<bool> g_CountAllocations{false};
-std::atomic<long> g_Allocations{0};
-
-} // namespace vx::bench
-
 using vx::bench::g_Allocations;
 using vx::bench::g_CountAllocations;
-
-void* operator new(std::size_t size)
-{
-    if (g_CountAllocations.load(std::memory_order_relaxed)) g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

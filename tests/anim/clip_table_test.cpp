@@ -43,7 +43,9 @@ TEST_F(ClipTableTest, NamesAreIndexedInCharacterOrderWithRecordsInTheSameOrder)
         SCOPED_TRACE(i);
         EXPECT_STREQ(index[i].Name.CStr(), order[i]);
         EXPECT_NE(index[i].Name.Name().Hash(), 0u);
-        if (i) EXPECT_GT(index[i].Offset, index[i - 1].Offset);
+        if (i) {
+            EXPECT_GT(index[i].Offset, index[i - 1].Offset);
+        }
         const ClipRecord* r = table.Find(order[i]);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(reinterpret_cast<const unsigned char*>(r), table.GetImage() + index[i].Offset);

@@ -19,7 +19,10 @@ namespace {
 using vx::test::ReadFileBytes;
 using vx::test::TempDir;
 
-void CrashByAccess() { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; }
+// The address is read from a volatile, so the compiler neither sees nor warns
+// about the bad store it is meant to make.
+volatile std::uintptr_t g_BadAddress = 16;
+void CrashByAccess() { *reinterpret_cast<volatile int*>(g_BadAddress) = 1; }
 
 volatile int g_Stop = 0;
 int Overflow(int depth)

@@ -7,10 +7,10 @@
 #include "graphics/texture/TextureManager.h"
 #include "tests/support/TempDir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -112,9 +112,8 @@ TEST_F(RenderSnapshotTest, OneRecordedFrameWithTwoSurfacesDrawnAlternately)
     EXPECT_EQ(lines[27], "blend mode change: BlendNormal");
     EXPECT_EQ(lines[28], "texture change: #2(16x16): ");
     EXPECT_EQ(lines[29], "push a TriangleList with 6 vertices:");
-    EXPECT_TRUE(
-        std::regex_match(lines[30], std::regex(R"(    >x= +-0\.5 y= +-0\.5 u=0\.00 v=0\.00 a=255 r=255 g=255 b=255)")))
-        << lines[30];
+    EXPECT_THAT(lines[30],
+                testing::MatchesRegex(R"(    >x= +-0\.5 y= +-0\.5 u=0\.00 v=0\.00 a=255 r=255 g=255 b=255)"));
     EXPECT_EQ(lines[31].substr(0, 7), "     x=");
     EXPECT_EQ(lines[33].substr(0, 7), "    >x=");
     EXPECT_EQ(lines.back(), "End of render log.");

@@ -241,8 +241,12 @@ TEST_F(RendererGlTest, HalfPixelLetterBoxEdgesLeaveNoSeam)
         if (first == 0xFFC00000u) ++pictureRows;
         // Rows whose centres lie clearly inside the picture or a bar.
         const float centre = static_cast<float>(y) + 0.5f;
-        if (centre > offset + 0.5f && centre < offset + 63.5f) ASSERT_EQ(first, 0xFFC00000u) << "row " << y;
-        if (centre < offset - 0.5f || centre > offset + 64.5f) ASSERT_EQ(first, 0xFF000000u) << "row " << y;
+        if (centre > offset + 0.5f && centre < offset + 63.5f) {
+            ASSERT_EQ(first, 0xFFC00000u) << "row " << y;
+        }
+        if (centre < offset - 0.5f || centre > offset + 64.5f) {
+            ASSERT_EQ(first, 0xFF000000u) << "row " << y;
+        }
     }
     EXPECT_EQ(pictureRows, 64);
 }

@@ -4,10 +4,10 @@
 #include "platform/SingleInstance.h"
 #include "tests/support/TempDir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 namespace {
 
@@ -52,8 +52,7 @@ TEST_F(InstanceLock, FilesLiveInTheRuntimeFolderAndAStaleSocketIsReplaced)
     vx::platform::SetEnvironmentVariable("XDG_RUNTIME_DIR", nullptr);
     const std::filesystem::path shared = CInstanceLock::LockPath("GardenMutexVX");
     EXPECT_EQ(shared.parent_path(), std::filesystem::path(vx::platform::TemporaryFolder()));
-    EXPECT_TRUE(std::regex_match(shared.filename().string(), std::regex("GardenMutexVX-[0-9a-f]{8}-[0-9]+\\.lock")))
-        << shared;
+    EXPECT_THAT(shared.filename().string(), testing::MatchesRegex("GardenMutexVX-[0-9a-f]{8}-[0-9]+\\.lock"));
 }
 
 TEST_F(InstanceLock, AnotherProcessIsRefused)

@@ -105,7 +105,9 @@ protected:
         const bool built = source == Source::Xml;
         EXPECT_EQ(CQuestData::Instance().IsBuilt(), built);
         EXPECT_EQ(CScriptManager::Instance().IsBuilt(), built);
-        if (source == Source::Pack) ASSERT_TRUE(vx::core::CPackFileSystem::Instance().IsPackOpen());
+        if (source == Source::Pack) {
+            ASSERT_TRUE(vx::core::CPackFileSystem::Instance().IsPackOpen());
+        }
     }
     // The fixture's level is replaced (the old one goes first: its scenes
     // point into the data).

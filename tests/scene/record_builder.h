@@ -76,7 +76,7 @@ inline RecordBytes GroupRecord(const char* id, std::uint64_t guid, const std::ve
 
 struct Placement {
     float x = 0, y = 0, w = 0, h = 0, angle = 0;
-    vx::misc::Color color;
+    vx::misc::Color color{}; // opaque white
     bool flipH = false, flipV = false;
 };
 
