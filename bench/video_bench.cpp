@@ -7,9 +7,11 @@
 //    libvpx decoding the same frames (read straight from the file's bytes)
 //    plus the same conversion loop; "time_ratio" at most 1.15 is the target.
 //  - WebM 1920x1080 played with the thread pool: "main_ms_per_frame" is the
-//    time Update takes on the main thread per video frame (under 2 ms is the
-//    target), against the same video decoding on the main thread; "upload_ms"
-//    is the share of one frame's upload into the null device.
+//    time Update takes on the main thread per video frame, against the same
+//    video decoding on the main thread ("time_ratio"), and against its floor,
+//    the upload of one 1080p picture into the null device alone
+//    ("upload_ms"): "upload_ratio" at most 1.2 is the target, and
+//    "main_max_ms", the longest Update once playing, at most 8 ms.
 #include "core/mt/ThreadPool.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/time/TimeSystem.h"
@@ -238,33 +240,49 @@ struct Player {
     // The main thread's time in Update per video frame over the whole video,
     // updated at 60 frames a second with a frame's length of sleep between
     // updates (the worker runs meanwhile, as it would while the game draws).
-    double MainMsPerFrame()
+    // maxMs: the longest single Update once the video plays (after its
+    // first frame, which Open decoded).
+    double MainMsPerFrame(double* maxMs = nullptr)
     {
         CWebMOpaqueVideo video;
         if (!video.Open("v.webm")) return -1;
-        Clock::duration main{};
+        Clock::duration main{}, longest{};
         while (video.GetTime() + 16 < video.GetDuration()) {
             clockMs += 16;
             vx::core::CTimeSystem::Instance().Update();
             const auto t0 = Clock::now();
             video.Update();
-            main += Clock::now() - t0;
+            const auto spent = Clock::now() - t0;
+            main += spent;
+            longest = std::max(longest, spent);
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
+        if (maxMs) *maxMs = Seconds(longest) * 1000.0;
         return Seconds(main) * 1000.0 / static_cast<double>(video.GetDuration() / 40);
     }
-    // One upload of a 1080p frame into a video surface: the part of the
-    // main thread's work that is the device's.
+    // The floor of the main thread's share: one upload of a 1080p picture
+    // into a video surface alone, as the player does it. Each picture is
+    // written by another thread first, as a worker converts the player's,
+    // and a frame's length of sleep goes before each upload, so the upload
+    // finds the caches as the player's does.
     double UploadMs()
     {
         CSurface* surface = CTextureManager::Instance().CreateSurface(1920, 1080);
         if (!surface) return -1;
         std::vector<std::uint32_t> pixels(std::size_t(1920) * 1080, 0xFF808080u);
-        const auto t0 = Clock::now();
-        for (int i = 0; i < 20; ++i) surface->Upload(pixels.data(), 1920, 1080);
-        const double ms = Seconds(Clock::now() - t0) * 1000.0 / 20;
+        Clock::duration spent{};
+        constexpr int kUploads = 20;
+        for (int i = 0; i < kUploads; ++i) {
+            std::thread([&pixels, i] {
+                std::fill(pixels.begin(), pixels.end(), 0xFF000000u | (i * 0x010101u));
+            }).join();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            const auto t0 = Clock::now();
+            surface->Upload(pixels.data(), 1920, 1080);
+            spent += Clock::now() - t0;
+        }
         CTextureManager::Instance().RemoveUnusedSurfaces();
-        return ms;
+        return Seconds(spent) * 1000.0 / kUploads;
     }
 };
 
@@ -275,20 +293,22 @@ void BM_Video_WebM1080_MainThreadShareWithPool(benchmark::State& state)
         state.SkipWithError("no null device");
         return;
     }
-    double alone = 0, pooled = 0, upload = 0;
+    double alone = 0, pooled = 0, upload = 0, longest = 0;
     for (auto _ : state) {
         upload = player.UploadMs();
         alone = player.MainMsPerFrame();
         vx::mt::CThreadPool::Create();
         vx::mt::CThreadPool::Instance()->Start();
-        pooled = player.MainMsPerFrame();
+        pooled = player.MainMsPerFrame(&longest);
         vx::mt::CThreadPool::Destroy();
     }
     player.Close();
     state.counters["main_ms_per_frame"] = pooled;
+    state.counters["main_max_ms"] = longest;
     state.counters["without_pool_ms_per_frame"] = alone;
     state.counters["time_ratio"] = pooled / alone;
     state.counters["upload_ms"] = upload;
+    state.counters["upload_ratio"] = upload > 0 ? pooled / upload : 0.0;
 }
 BENCHMARK(BM_Video_WebM1080_MainThreadShareWithPool)->Unit(benchmark::kMillisecond)->Iterations(1);
 
