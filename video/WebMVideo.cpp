@@ -171,8 +171,24 @@ bool CWebMOpaqueVideo::Open(const char* path)
         s.m_Stream.DecodeNext();
         ConvertStreamPicture(s.m_Stream, s.m_Pixels.get());
         UploadFrame(s.m_Pixels.get());
+        // The first frame is known as shown and the next is decoded ahead:
+        // otherwise the first updates decode the first frame again, on the
+        // main thread, by a seek.
+        ScheduleNext();
     }
     return true;
+}
+
+void CWebMOpaqueVideo::ScheduleNext()
+{
+    WebMVideoState& s = *m_State;
+    s.m_Stream.GetCurrentTiming(&s.m_ShownStart, &s.m_ShownDuration);
+    if (!s.m_UseTask) {
+        s.m_Stream.PeekNextTiming(&s.m_NextStart, &s.m_NextDuration);
+        return;
+    }
+    s.m_Stream.PeekNextTimingSkippingEmpty(&s.m_NextStart, &s.m_NextDuration);
+    QueueTask();
 }
 
 void CWebMOpaqueVideo::Close()
@@ -225,14 +241,7 @@ void CWebMOpaqueVideo::Advance()
     }
     if (!converted) ConvertStreamPicture(s.m_Stream, s.m_Pixels.get());
     UploadFrame(s.m_Pixels.get());
-
-    s.m_Stream.GetCurrentTiming(&s.m_ShownStart, &s.m_ShownDuration);
-    if (!s.m_UseTask) {
-        s.m_Stream.PeekNextTiming(&s.m_NextStart, &s.m_NextDuration);
-        return;
-    }
-    s.m_Stream.PeekNextTimingSkippingEmpty(&s.m_NextStart, &s.m_NextDuration);
-    QueueTask();
+    ScheduleNext();
 }
 
 void CWebMOpaqueVideo::Seek(std::uint32_t ms)

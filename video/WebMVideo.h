@@ -115,6 +115,9 @@ private:
     // also converted the frame.
     int CollectTask(bool cancel, bool* converted);
     void QueueTask();
+    // After a frame is shown: its timing, the next frame's, and the task
+    // that decodes that one ahead.
+    void ScheduleNext();
 
     std::unique_ptr<WebMVideoState> m_State;
 };
