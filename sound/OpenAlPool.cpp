@@ -319,12 +319,12 @@ void CSoundSlot::Update()
 
 void CSoundSlot::SetGain(float gain)
 {
+    // Waits for a refill or a device change that holds the slot, as every
+    // other main-thread call does: a gain that skipped a busy slot would never
+    // reach the source. A device change puts the stored gain on its new source.
+    mt::CCriticalSectionGuard guard(m_Lock);
     m_Gain.store(gain);
-    // Never waits: while a device change holds the slot, the new source gets
-    // the stored gain.
-    if (!m_Lock.TryLock()) return;
     if (m_HasObjects) ApplyGain();
-    m_Lock.Unlock();
 }
 
 void CSoundSlot::ApplyGain()

@@ -7,12 +7,12 @@
 // Threads and locks. The main thread opens, starts, pauses, resumes, stops,
 // seeks, releases and asks for positions and ends, each under the slot's own
 // lock only. The worker and the device-change handler take the pool lock and
-// then slot locks, in array order. Setting the gain, reading the length and
-// finding a free slot take no lock: the gain is kept by the slot and put on
-// its source whenever the source is there (a source made after a device
-// change gets it too), the length is measured when the file opens, and the
-// busy flag is atomic. Message boxes raised under the pool's locks are shown
-// once the locks are released (SoundMessages.h).
+// then slot locks, in array order. Setting the gain takes the slot lock too,
+// so it reaches the source even while a refill holds the slot; the slot also
+// keeps it for a source made after a device change. Reading the length and
+// finding a free slot take no lock: the length is measured when the file
+// opens, and the busy flag is atomic. Message boxes raised under the pool's
+// locks are shown once the locks are released (SoundMessages.h).
 #include "core/mt/CriticalSection.h"
 #include "core/mt/Thread.h"
 #include "platform/AudioDeviceNotifier.h"
@@ -101,6 +101,7 @@ public:
     void CreateObjects();
     void DeleteObjects();
     bool HasObjects() const { return m_HasObjects; }
+    unsigned GetSourceName() const { return m_Source; }
     const COggVorbisDecoder& Decoder() const { return m_Decoder; }
 
 private:

@@ -3,9 +3,11 @@
 // through the pack file system, OpenAL Soft's backend chosen by a
 // configuration file the test writes, and the wave backend's output read back.
 #include "core/pack/PackFileSystem.h"
+#include "sound/OpenAlPool.h"
 #include "tests/support/TempDir.h"
 #include "tools/soundgen/SoundGenerator.h"
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +130,15 @@ inline std::string WaveBackendConfig(const std::string& waveFile)
 {
     return "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n[wave]\nfile = " +
            waveFile + "\n";
+}
+
+// The gain OpenAL holds for the slot's source (what is heard), not the one
+// the slot keeps; -1 when it cannot be read.
+inline float SourceGain(const sound::CSoundSlot& slot)
+{
+    ALfloat gain = -1.0f;
+    alGetSourcef(slot.GetSourceName(), AL_GAIN, &gain);
+    return alGetError() == AL_NO_ERROR ? gain : -1.0f;
 }
 
 // Waits until the condition holds, at most timeoutMs; true when it did.

@@ -8,6 +8,7 @@ namespace {
 using vx::sound::CSoundSlot;
 using vx::sound::SoundId;
 using vx::test::AudioFixture;
+using vx::test::SourceGain;
 
 using AudioManager = AudioFixture;
 
@@ -36,9 +37,9 @@ TEST_F(AudioManager, GroupVolumesScaleTheGainInWholePercent)
     EXPECT_EQ(Audio().GetGroupVolume("sound"), 100.0f);
     const std::int32_t handle = Audio().PlaySound("long"); // declared at 75
     ASSERT_EQ(handle, 1);
-    EXPECT_FLOAT_EQ(Slot(0).GetGain(), 0.75f);
+    EXPECT_FLOAT_EQ(SourceGain(Slot(0)), 0.75f);
     Audio().SetGroupVolume("sound", 50.0f);
-    EXPECT_FLOAT_EQ(Slot(0).GetGain(), 0.37f); // 37.5 truncated
+    EXPECT_FLOAT_EQ(SourceGain(Slot(0)), 0.37f); // 37.5 truncated
 
     struct Case {
         float set, stored;
@@ -135,7 +136,7 @@ TEST_F(AudioManager, AVolumeFadeWaitsForItsDelayThenRamps)
         SCOPED_TRACE(c.step);
         EXPECT_NEAR(Audio().GetSoundVolume(h), c.volume, 0.01);
     }
-    EXPECT_FLOAT_EQ(Slot(0).GetGain(), 0.2f);
+    EXPECT_FLOAT_EQ(SourceGain(Slot(0)), 0.2f);
 }
 
 TEST_F(AudioManager, AFadeOfNoTimeAfterADelaySetsTheVolumeAtOnce)

@@ -153,6 +153,36 @@ TEST_F(SoundPool, ALoopingSlotKeepsPlayingPastItsEnd)
     EXPECT_EQ(slot->GetState(), CSoundSlot::Playing);
 }
 
+// A volume change must reach the source even while a refill holds the slot:
+// a gain that waits for a free slot is lost (and a sound starts loud).
+TEST_F(SoundPool, EveryGainReachesTheSourceWhileSlotsRefill)
+{
+    std::vector<CSoundSlot*> slots;
+    for (int i = 0; i < 16; ++i) slots.push_back(Play("long.ogg", true));
+    for (CSoundSlot* slot : slots) ASSERT_NE(slot, nullptr);
+    // Besides the worker's own passes, a second thread keeps the slots' locks
+    // busy the way refills and position reads do.
+    std::atomic<bool> stop{false};
+    std::thread busy([&] {
+        while (!stop.load())
+            for (CSoundSlot* slot : slots) {
+                slot->Update();
+                slot->GetPosition();
+            }
+    });
+    int calls = 0, missed = 0;
+    for (int round = 0; round < 1000; ++round)
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const float gain = 0.05f + 0.01f * static_cast<float>((round * 7 + i) % 90);
+            slots[i]->SetGain(gain);
+            ++calls;
+            if (vx::test::SourceGain(*slots[i]) != gain) ++missed;
+        }
+    stop = true;
+    busy.join();
+    EXPECT_EQ(missed, 0) << "of " << calls << " gains set";
+}
+
 TEST_F(SoundPool, DeviceChangeResumesPlayingSlotsNearTheirPlaces)
 {
     CSoundSlot* playing[3] = {Play("long.ogg"), Play("long.ogg"), Play("long.ogg", true)};
@@ -195,15 +225,8 @@ TEST_F(SoundPool, DeviceChangeResumesPlayingSlotsNearTheirPlaces)
         EXPECT_LE(after[i], before[i] + 1.5 + took + 0.25);
     }
     // A new source keeps the slot's gain.
-    ALfloat gain = 0.0f;
-    float found = 0.0f;
-    for (ALuint source = 1; source < 200; ++source) { // sources are made anew; look at them all
-        if (!alIsSource(source)) continue;
-        alGetSourcef(source, AL_GAIN, &gain);
-        if (gain < 0.99f) found = gain;
-    }
-    alGetError();
-    EXPECT_FLOAT_EQ(found, 0.37f);
+    EXPECT_FLOAT_EQ(vx::test::SourceGain(*playing[1]), 0.37f);
+    EXPECT_FLOAT_EQ(vx::test::SourceGain(*playing[0]), 1.0f);
 
     EXPECT_EQ(paused->GetState(), CSoundSlot::Paused);
     EXPECT_NEAR(paused->GetPosition(), pausedAt, 0.05);
@@ -287,8 +310,14 @@ TEST(SoundMessages, BoxesRaisedUnderADeferralWaitForItsEnd)
 
 TEST(SoundDeviceNotifier, ReportsEachChangeOnce)
 {
-    static int calls = 0;
+    // The handler is a plain function pointer, so the count is static: it
+    // starts at zero on every run, and the notifier forgets the name an
+    // earlier case (or an earlier repeat) left as the default.
+    static int calls;
+    calls = 0;
     auto& notifier = vx::platform::DeviceChangeNotifier::Instance();
+    notifier.SetHandler(nullptr);
+    notifier.OnDefaultDeviceChanged("");
     notifier.SetHandler([] { ++calls; });
     int device = 0;
     notifier.Watch(&device);
