@@ -8,6 +8,7 @@
 #include "core/log/Log.h"
 #include "core/misc/Random.h"
 #include "core/mt/ThreadPool.h"
+#include "core/pack/PackFileSystem.h"
 #include "core/resources/Declaration.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/StringTable.h"
@@ -183,6 +184,9 @@ CApplication::CApplication()
         !m_Product.empty() && p::CInstanceLock::IsHeldElsewhere(Utf16ToUtf8(m_Product + u"MutexVX"));
     if (!m_UserFolder.empty() && !otherCopyRuns) CLog::Instance().Open(JoinPath(m_UserFolder, u"log.vxlog").c_str());
     CLog::Instance().Write(kChannel, CLog::Info, "app created");
+    // A game.pack that is there but unusable leaves the game without its
+    // content: the player is told, and the loose files serve from here on.
+    if (!otherCopyRuns) CPackFileSystem::Instance().ReportInvalidArchive();
 }
 
 CApplication::~CApplication()

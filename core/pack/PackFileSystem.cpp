@@ -1,5 +1,6 @@
 #include "core/pack/PackFileSystem.h"
 
+#include "core/diag/MessageBox.h"
 #include "core/files/Files.h"
 #include "core/files/MappedFiles.h"
 #include "core/files/Path.h"
@@ -15,6 +16,7 @@ namespace vx::core {
 namespace {
 
 constexpr const char* kChannel = "gamepack";
+constexpr const char* kInvalidArchive = "game.pack is invalid";
 // An override name is searched in the archive only when it is at most this
 // long; a plain name when it fits an entry (111 characters).
 constexpr std::size_t kMaxOverrideLength = kPackNameCapacity - 2;
@@ -118,6 +120,13 @@ CPackFileSystem& CPackFileSystem::Init(const char* folder, const char* language)
     return *g_Pack;
 }
 
+void CPackFileSystem::ReportInvalidArchive()
+{
+    if (!m_ArchiveInvalid || m_InvalidShown) return;
+    m_InvalidShown = true;
+    diag::ShowMessageBox("Error", kInvalidArchive);
+}
+
 void CPackFileSystem::Teardown()
 {
     if (m_Prefetch.joinable()) {
@@ -136,6 +145,8 @@ void CPackFileSystem::Teardown()
     m_OverrideFirst = m_OverrideEnd = nullptr;
     m_Language[0] = 0;
     m_LanguageKnown = false;
+    m_ArchiveInvalid = false;
+    m_InvalidShown = false;
     m_OverridePrefix.clear();
     m_Folder.clear();
 }
@@ -150,14 +161,14 @@ void CPackFileSystem::Setup(const std::string& folder, const char* language)
     const std::string packPath = m_Folder + kPackFileName;
     std::uint32_t size = 0;
     const void* view = MapFileA(packPath.c_str(), &size);
-    if (view) {
-        if (CheckArchive(static_cast<const unsigned char*>(view), size)) {
-            m_Archive = static_cast<const unsigned char*>(view);
-            m_ArchiveSize = size;
-        } else {
-            log.Write(kChannel, CLog::Error, "game.pack is invalid");
-            UnmapFile(view);
-        }
+    if (view && CheckArchive(static_cast<const unsigned char*>(view), size)) {
+        m_Archive = static_cast<const unsigned char*>(view);
+        m_ArchiveSize = size;
+    } else if (view || FileAccessA(packPath.c_str(), 0) == 0) {
+        // Present but unusable; an empty file maps to nothing, yet it is there.
+        log.Write(kChannel, CLog::Error, kInvalidArchive);
+        if (view) UnmapFile(view);
+        m_ArchiveInvalid = true;
     }
 
     char code[64] = {};

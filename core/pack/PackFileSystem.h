@@ -108,6 +108,14 @@ public:
                                        const SPackEntry** endOut);
 
     bool IsPackOpen() const { return m_Archive != nullptr; }
+    // A "game.pack" is there but could not be taken (empty, cut short,
+    // damaged): files then come from the disk. A missing archive is none.
+    bool IsArchiveInvalid() const { return m_ArchiveInvalid; }
+    // The player must learn of an archive that is there and unusable, not
+    // only the log: shows "game.pack is invalid" in an "Error" box, once per
+    // set-up. The application calls it once its log is open (the pack is
+    // made before, so its own line does not reach the file).
+    void ReportInvalidArchive();
     // The size of data returned by Read; 0 for an address that is neither.
     std::uint32_t GetSize(const void* data) const;
     // Starts, once, a thread that touches every page of the archive so the
@@ -169,6 +177,8 @@ private:
 
     char m_Language[64] = {};
     bool m_LanguageKnown = false;
+    bool m_ArchiveInvalid = false;
+    bool m_InvalidShown = false;
     const SPackEntry* m_OverrideFirst = nullptr;
     const SPackEntry* m_OverrideEnd = nullptr;
     const unsigned char* m_Archive = nullptr;

@@ -53,6 +53,7 @@ TEST_F(PackValidation, BadImagesAreRefusedAndEveryFileComesFromTheDisk)
              Put32(m, 8, 12);
          }},
         {"wrong magic", [](Image& m) { m[3] = 0x02; }},
+        {"zero bytes", [](Image& m) { m.clear(); }},
         {"count far too large", [](Image& m) { Put32(m, 4, 0xFFFFFFFFu); }},
         {"count one more than the table", [](Image& m) { Put32(m, 4, 3); }},
         {"data offset past the end", [](Image& m) { Put32(m, Entry(0) + kOffset, Get32(m, 8) + 16); }},
@@ -97,11 +98,35 @@ TEST_F(PackValidation, BadImagesAreRefusedAndEveryFileComesFromTheDisk)
         const std::size_t before = LogText().size();
         CPackFileSystem& pack = Open("");
         EXPECT_FALSE(pack.IsPackOpen());
+        EXPECT_TRUE(pack.IsArchiveInvalid());
         EXPECT_NE(LogText().find("[gamepack][3]: game.pack is invalid", before), std::string::npos);
         EXPECT_EQ(ReadText(pack, "a.txt"), "loose-a");
         EXPECT_EQ(ReadText(pack, "b.txt"), "loose-b");
         EXPECT_EQ(pack.Locate("a.txt"), -1);
     }
+}
+
+// The box is the application's to ask for, once: a bad archive gets one, a
+// missing or valid one none.
+TEST_F(PackValidation, OnlyAnArchiveThatIsThereButUnusableIsShownOnce)
+{
+    CPackFileSystem& missing = Open("");
+    EXPECT_FALSE(missing.IsArchiveInvalid());
+    missing.ReportInvalidArchive();
+    WritePack({{"a.txt", "a"}});
+    CPackFileSystem& valid = Open("");
+    EXPECT_FALSE(valid.IsArchiveInvalid());
+    valid.ReportInvalidArchive();
+    EXPECT_TRUE(vx::platform::RecordedMessageBoxes().empty());
+
+    folder.WriteFile("game.pack", "");
+    CPackFileSystem& empty = Open("");
+    empty.ReportInvalidArchive();
+    empty.ReportInvalidArchive();
+    const auto boxes = vx::platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].text, "game.pack is invalid");
 }
 
 TEST_F(PackValidation, EmptyPackIsValidAndFindsNothing)

@@ -5,6 +5,8 @@
 #include "tests/frame/FrameTestSupport.h"
 
 #include "core/log/Log.h"
+#include "core/pack/PackWriter.h"
+#include "core/text/StringTable.h"
 #include "core/text/Utf.h"
 #include "core/time/FrameTimer.h"
 #include "frame/InputReplay.h"
@@ -107,6 +109,55 @@ TEST(ApplicationConstruction, ACorruptPackIsReportedInTheLog)
     EXPECT_NE(log.find("[gamepack][3]: game.pack is invalid\n"), std::string::npos) << log;
     EXPECT_EQ(log.rfind("[log][1]: log destroyed\n"), log.size() - std::string("[log][1]: log destroyed\n").size())
         << "the log is closed with the application";
+}
+
+// A game.pack that is there but unusable is shown to the player once, then
+// the loose files serve; a missing one is no fault and shows nothing.
+TEST(ApplicationConstruction, AnUnusablePackIsShownOnceAndTheLooseFilesServe)
+{
+    std::vector<unsigned char> valid;
+    ASSERT_TRUE(core::BuildPack({{"a.txt", "archive"}}, valid));
+    const std::string pack(valid.begin(), valid.end());
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool present;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"text", "not a pack at all, only some bytes of text", true, true},
+        {"empty", "", true, true},
+        {"cut short", pack.substr(0, pack.size() - 3), true, true},
+        {"scrambled header", "XXXX" + pack.substr(4), true, true},
+        {"missing", "", false, false},
+        {"valid", pack, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameEnvironment env;
+        env.WriteGameXml("company=\"Acme\" product=\"Garden\"");
+        env.WriteFile("properties/strings.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings>\n  <string "
+                                                "id=\"1\">loose</string>\n</strings>\n");
+        if (c.present) env.WriteFile("game.pack", c.bytes);
+        env.UsePack();
+        p::ClearRecordedMessageBoxes();
+        {
+            TestApplication app;
+            EXPECT_EQ(core::CPackFileSystem::Instance().IsPackOpen(), !c.reported && c.present);
+            EXPECT_EQ(std::u16string(core::CStringTable::Instance().GetString(1)), u"loose");
+            core::CPackFileSystem::Instance().ReportInvalidArchive(); // a second report shows nothing
+        }
+        const auto boxes = p::RecordedMessageBoxes();
+        if (!c.reported) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Error");
+        EXPECT_EQ(boxes[0].text, "game.pack is invalid");
+        const std::string log = test::ReadLogFile(env.UserFolder("Acme", "Garden") + "/log.vxlog");
+        EXPECT_NE(log.find("message: game.pack is invalid"), std::string::npos) << "the box reaches the log";
+    }
 }
 
 TEST(ApplicationConstruction, WithoutGameXmlTheDefaultsStand)
