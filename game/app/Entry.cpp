@@ -3,7 +3,7 @@
 #include "core/diag/MessageBox.h"
 #include "core/text/Utf.h"
 #include "frame/InputReplay.h"
-#include "game/app/MinimalApplication.h"
+#include "game/app/GameApplication.h"
 #include "game/app/Version.h"
 #include "platform/FileSystem.h"
 #include "scene/Version.h"
@@ -14,11 +14,16 @@
 namespace game {
 
 namespace {
-bool HasArgument(int argc, char** argv, const char* wanted)
+// The arguments as one command line, as the system hands it to a program.
+std::string CommandLine(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (argv[i] && std::strstr(argv[i], wanted)) return true;
-    return false;
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i]) continue;
+        if (!line.empty()) line += ' ';
+        line += argv[i];
+    }
+    return line;
 }
 
 // "--replay [FILE]": the recording to play from the first frame on, by
@@ -37,7 +42,8 @@ std::u16string ReplayFile(int argc, char** argv)
 
 int RunGame(int argc, char** argv)
 {
-    if (HasArgument(argc, argv, "--version")) {
+    // A plain substring search, as the game always did: "a--versionb" asks too.
+    if (CommandLine(argc, argv).find("--version") != std::string::npos) {
         const std::string text = std::string(kGameVersion) + "\n" + vx::kLibraryBanner + "\n" + ka::kEngineBanner;
         vx::diag::ShowMessageBox("Version", text.c_str());
         return 0;
@@ -47,12 +53,13 @@ int RunGame(int argc, char** argv)
     vx::platform::SetCurrentFolder(vx::platform::ExecutableFolder());
 
     const std::u16string replay = ReplayFile(argc, argv);
-    CMinimalApplication app;
+    CGameApplication app;
     if (app.Init()) {
         if (!replay.empty() && vx::core::CInputPlayer::Instance().Load(replay.c_str()))
             vx::core::CInputPlayer::Instance().Start(app.GetTimeSystem().GetRootGroupTime());
         app.Run();
     }
+    // Also after a failed Init (another copy runs): the platform layer is let go.
     app.Shutdown();
     return 0;
 }

@@ -1,13 +1,15 @@
 // The game's start-up on the headless platform: the demo data loads in the
 // order of the start-up (texture table, font declarations, texture
-// information, fonts), the demo window draws its first frame with them and
-// the engine's software cursor, and without any data the program still starts,
-// says what is missing and draws.
+// information, fonts), the demo window that stands in for the main menu draws
+// its first frame with them and the engine's software cursor, without any data
+// the program still starts, says what is missing and draws, and the player's
+// stored screen mode decides between full screen and a window.
 #include "core/pack/PackFileSystem.h"
 #include "core/text/StringTable.h"
 #include "core/text/Utf.h"
 #include "game/app/DemoWindow.h"
-#include "game/app/MinimalApplication.h"
+#include "game/app/GameApplication.h"
+#include "game/app/MainMenuWindow.h"
 #include "graphics/cursor/CursorManager.h"
 #include "graphics/font/FontManager.h"
 #include "graphics/texture/Surface.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -27,6 +30,14 @@ bool SurfaceLoaded(const char* image)
 {
     vx::graphics::CTexture* texture = CTextureManager::Instance().GetTexture(image);
     return texture && texture->GetSurface() && texture->GetSurface()->IsLoaded();
+}
+
+// The demo window the stand-in main menu shows.
+boost::intrusive_ptr<game::CDemoWindow> DemoWindowOf(const vx::core::CApplication& app)
+{
+    const vx::gui::WindowPtr menu = app.GetMainWindow();
+    if (!boost::dynamic_pointer_cast<game::CMainMenuWindow>(menu)) return {};
+    return boost::dynamic_pointer_cast<game::CDemoWindow>(menu->GetModalWindow());
 }
 
 bool FontSurfaceLoaded(const vx::graphics::CFont* font)
@@ -41,7 +52,7 @@ TEST(DemoApplicationStartup, LoadsTheDemoDataAndDrawsItsFirstFrame)
     vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
     std::string userFolder;
     {
-        game::CMinimalApplication app;
+        game::CGameApplication app;
         userFolder = vx::core::Utf16ToUtf8(app.GetUserFolder());
         ASSERT_TRUE(app.Init());
 
@@ -58,7 +69,7 @@ TEST(DemoApplicationStartup, LoadsTheDemoDataAndDrawsItsFirstFrame)
 
         app.FrameUpdate();
         app.FrameRender();
-        auto window = boost::dynamic_pointer_cast<game::CDemoWindow>(app.GetMainWindow());
+        auto window = DemoWindowOf(app);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->GetTextFont(), text);
         EXPECT_EQ(window->GetTitleFont(), title);
@@ -91,13 +102,13 @@ TEST(DemoApplicationStartup, WithoutDataStartsSaysWhatIsMissingAndDraws)
     env.WriteGameXml("company=\"Acme\" product=\"Garden\"");
     env.UsePack();
     {
-        game::CMinimalApplication app;
+        game::CGameApplication app;
         ASSERT_TRUE(app.Init());
         for (int i = 0; i < 3; ++i) {
             app.FrameUpdate();
             app.FrameRender();
         }
-        auto window = boost::dynamic_pointer_cast<game::CDemoWindow>(app.GetMainWindow());
+        auto window = DemoWindowOf(app);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->GetTextFont(), nullptr);
         EXPECT_EQ(vx::core::CFontManager::Instance().FindFont(game::CDemoWindow::kTextFont), nullptr);
@@ -109,11 +120,13 @@ TEST(DemoApplicationStartup, WithoutDataStartsSaysWhatIsMissingAndDraws)
     EXPECT_NE(log.find("shutdown complete..."), std::string::npos) << log;
 }
 
-// The screen mode of the player's settings: full screen only for mode 1.
+// The screen mode of the player's settings: full screen for mode 1, and when
+// there is no readable file (the store's own mode is full screen then).
 struct StoredModeCase {
     const char* name;
     const char* file; // null: no settings file
-    int mode;
+    bool fullscreen;
+    bool keptAsBad;
 };
 
 void PrintTo(const StoredModeCase& c, std::ostream* os) { *os << c.name; }
@@ -125,20 +138,23 @@ TEST_P(DemoApplicationScreenMode, ComesFromThePlayersSettings)
     vx::test::FrameEnvironment env;
     env.WriteGameXml("company=\"Acme\" product=\"Garden\"");
     env.UsePack();
+    const std::string saves = env.UserFolder("Acme", "Garden") + "/saves";
     if (GetParam().file) env.dir.WriteFile("data/Acme/Garden/saves/settings.xml", GetParam().file);
-    game::CMinimalApplication app;
-    EXPECT_EQ(app.ReadStoredScreenMode(), GetParam().mode);
+    game::CGameApplication app;
+    ASSERT_TRUE(app.Init());
+    EXPECT_EQ(app.GetRenderer().IsFullscreen(), GetParam().fullscreen);
+    EXPECT_EQ(std::filesystem::exists(saves + "/settings.xml.bad"), GetParam().keptAsBad);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DemoApplicationScreenMode,
-    ::testing::Values(StoredModeCase{"NoFile", nullptr, 0},
-                      StoredModeCase{"FullScreen", "<?xml version=\"1.0\"?>\n<GameSettings screen_mode=\"1\"/>\n", 1},
-                      StoredModeCase{"Windowed", "<?xml version=\"1.0\"?>\n<GameSettings screen_mode=\"0\"/>\n", 0},
-                      StoredModeCase{"NoMode", "<?xml version=\"1.0\"?>\n<GameSettings current_profile_uid=\"ab\"/>\n",
-                                     0},
-                      StoredModeCase{"Truncated", "<?xml version=\"1.0\"?>\n<GameSettings screen_mode=\"1\"", 0},
-                      StoredModeCase{"Empty", "", 0}),
+    ::testing::Values(
+        StoredModeCase{"NoFile", nullptr, true, false},
+        StoredModeCase{"FullScreen", "<?xml version=\"1.0\"?>\n<GameSettings screen_mode=\"1\"/>\n", true, false},
+        StoredModeCase{"Windowed", "<?xml version=\"1.0\"?>\n<GameSettings screen_mode=\"0\"/>\n", false, false},
+        StoredModeCase{"NoMode", "<?xml version=\"1.0\"?>\n<GameSettings current_profile_uid=\"ab\"/>\n", false, false},
+        StoredModeCase{"Truncated", "<?xml version=\"1.0\"?>\n<GameSettings screen_mode=\"0\"", true, true},
+        StoredModeCase{"Empty", "", true, true}),
     [](const ::testing::TestParamInfo<StoredModeCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -52,6 +52,8 @@ TEST(XvfbRun, WindowShowsItsTitleAndASecondCopyWakesTheFirst)
     vx::test::XvfbServer x;
     if (!x.Start(2560, 1440)) GTEST_SKIP() << "Xvfb is not available";
     GameHome home;
+    // Windowed: without settings the game starts full screen.
+    home.WriteSettings("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GameSettings screen_mode=\"0\"/>\n");
     const CChildProcess::Environment env = home.Environment(vx::test::ChildOnDisplay(x.Display(), kSuppressions));
     CChildProcess first;
     ASSERT_TRUE(first.Start({kGame}, env));

@@ -238,6 +238,8 @@ TEST(XvfbScreenshot, LineOfTextAndCursorMatchTheComposedReference)
     ASSERT_FALSE(Compare(reference.scene, 0, 0, reference.expected, cursorRegion).Matches());
 
     GameHome home;
+    // Windowed: without settings the game starts full screen.
+    home.WriteSettings("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GameSettings screen_mode=\"0\"/>\n");
     CChildProcess game;
     ASSERT_TRUE(game.Start({kGame}, home.Environment(vx::test::ChildOnDisplay(x.Display(), kSuppressions))));
     ASSERT_TRUE(home.WaitForLog("change screen mode complete", 60000)) << home.Log();
