@@ -1,6 +1,8 @@
 // Fuzzes the WebM stream: whatever the input, it either refuses it or indexes
-// a video track whose every block lies inside the input, and decoding,
-// seeking and timing walk that index without reading outside it.
+// a VP8 video track within the video limit whose every block lies inside the
+// input, and decoding, seeking and timing walk that index without reading
+// outside it.
+#include "video/VideoLimits.h"
 #include "video/WebMReader.h"
 #include "video/WebMVideoStream.h"
 
@@ -21,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             block.framePosition + block.frameSize > static_cast<std::int64_t>(size))
             std::abort();
     if (stream.GetWidth() <= 0 || stream.GetHeight() <= 0) std::abort();
+    if (stream.GetWidth() > kMaxVideoSide || stream.GetHeight() > kMaxVideoSide) std::abort();
     // A bounded walk: hostile files may hold many tiny blocks.
     std::int64_t start = 0, duration = 0;
     for (int i = 0; i < 64; ++i) {

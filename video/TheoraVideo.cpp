@@ -13,7 +13,9 @@ namespace {
 constexpr int kFirstFramePackets = 4; // three refused headers, then the first frame
 constexpr std::size_t kTailWindow = 4096;
 constexpr int kTailWindows = 16;
-constexpr std::uint32_t kMaxSide = 16384;
+// The coded frame is whole macroblocks around the picture, which lies at an
+// offset of at most 255 in it.
+constexpr std::int64_t kMaxFrameMargin = 255 + 15;
 
 bool Fail(const char* what)
 {
@@ -57,7 +59,7 @@ std::int64_t CTheoraStream::GranuleMs(ogg_int64_t granule)
     return static_cast<std::int64_t>(seconds * 1000.0);
 }
 
-bool CTheoraStream::Open(const std::uint8_t* data, std::size_t size)
+bool CTheoraStream::Open(const std::uint8_t* data, std::size_t size, const VideoSizeLimit& limit)
 {
     Close();
     if (!data || size == 0) return false;
@@ -119,8 +121,10 @@ bool CTheoraStream::Open(const std::uint8_t* data, std::size_t size)
         m_Info.offset_y > m_Info.height || m_Info.frame_width > m_Info.width - m_Info.offset_x ||
         m_Info.frame_height > m_Info.height - m_Info.offset_y)
         return Fail("picture region outside the frame");
-    // Larger frames than any surface would only make the decoder allocate for them.
-    if (m_Info.width > kMaxSide || m_Info.height > kMaxSide) return Fail("frame too large");
+    // Refused before the decoder allocates for the frame.
+    if (!CheckVideoSize("theora", m_Info.frame_width, m_Info.frame_height, limit)) return false;
+    if (m_Info.width > limit.width + kMaxFrameMargin || m_Info.height > limit.height + kMaxFrameMargin)
+        return Fail("coded frame outside the video limit");
     if (theora_decode_init(&m_Decoder, &m_Info) != 0) return Fail("decoder refused the headers");
     m_DecoderReady = true;
     m_Open = true;
@@ -297,7 +301,7 @@ bool OpenStream(CTheoraStream& stream, const void*& data, const char* path)
     std::uint32_t size = 0;
     data = ReadWhole(path, &size);
     if (!data) return false;
-    return stream.Open(static_cast<const std::uint8_t*>(data), size);
+    return stream.Open(static_cast<const std::uint8_t*>(data), size, CurrentVideoSizeLimit());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // The picture is the stream's picture region (a 1920x1080 video gives a
 // 1920x1080 picture, not its coded 1088 rows).
 #include "video/Video.h"
+#include "video/VideoLimits.h"
 #include "video/Yuv.h"
 
 #include <ogg/ogg.h>
@@ -31,9 +32,10 @@ public:
     // The chunk fed to the sync layer at a time, from the file size.
     static std::size_t ChunkSizeFor(std::size_t size);
 
-    // Reads the three headers and starts the decoder. The block must outlive
+    // Reads the three headers and starts the decoder. A picture outside the
+    // limit is refused before the decoder allocates. The block must outlive
     // the stream (until Close).
-    bool Open(const std::uint8_t* data, std::size_t size);
+    bool Open(const std::uint8_t* data, std::size_t size, const VideoSizeLimit& limit = VideoSizeLimit{});
     void Close();
     bool IsOpen() const { return m_Open; }
 

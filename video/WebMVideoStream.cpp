@@ -1,11 +1,13 @@
 #include "video/WebMVideoStream.h"
 
+#include "core/log/Log.h"
 #include "core/pack/PackFileSystem.h"
 
 #include <vpx/vp8dx.h>
 #include <webm/callback.h>
 #include <webm/webm_parser.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -123,6 +125,8 @@ public:
         if (!m_HaveVideo && track.track_type.value() == webm::TrackType::kVideo) {
             m_HaveVideo = true;
             m_Track = track.track_number.value();
+            m_Codec = track.codec_id.value();
+            m_FrameNs = track.default_duration.value();
             m_Width =
                 static_cast<std::int64_t>(std::min<std::uint64_t>(track.video.value().pixel_width.value(), kTimeLimit));
             m_Height = static_cast<std::int64_t>(
@@ -186,6 +190,8 @@ public:
     double m_DurationUnits = 0.0;
     bool m_HaveVideo = false;
     std::uint64_t m_Track = 0;
+    std::string m_Codec;
+    std::uint64_t m_FrameNs = 0; // the track's default frame duration, 0 when not given
     std::int64_t m_Width = 0;
     std::int64_t m_Height = 0;
 
@@ -203,23 +209,59 @@ private:
     std::size_t m_GroupFirst = 0;
 };
 
+bool Fail(const char* what)
+{
+    core::CLog::Instance().Write("video", core::CLog::Warning, "webm: %s", what);
+    return false;
+}
+
+// A codec name from the file, fit for a log line.
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    for (const char c : text.substr(0, 32)) out += c >= ' ' && c <= '~' ? c : '?';
+    return out;
+}
+
+// Without a Duration in the segment (a live or piped recording), the video
+// lasts until its last block's frame is over: the track's frame duration, else
+// the step between the last two frame times, else 1 ms.
+std::int64_t DurationFromBlocks(const std::vector<WebMBlock>& blocks, std::int64_t frameMs)
+{
+    std::int64_t last = 0;
+    for (const WebMBlock& block : blocks) last = std::max(last, block.time);
+    if (frameMs <= 0) {
+        std::int64_t before = -1;
+        for (const WebMBlock& block : blocks)
+            if (block.time < last) before = std::max(before, block.time);
+        frameMs = before >= 0 ? last - before : 1;
+    }
+    return std::min(last + frameMs, kTimeLimit);
+}
+
 } // namespace
 
-bool CWebMVideoStream::ParseIndex()
+bool CWebMVideoStream::ParseIndex(const VideoSizeLimit& limit)
 {
     std::int64_t length = 0;
     if (m_Reader->Length(&length, nullptr) != 0) return false;
     CIndexBuilder builder(length);
     webm::WebmParser parser;
     const webm::Status status = parser.Feed(&builder, m_Reader.get());
-    if (!status.completed_ok() || !builder.m_HaveVideo) return false;
+    if (!status.completed_ok()) return Fail("not a readable WebM file");
+    if (!builder.m_HaveVideo) return Fail("no video track");
+    // Other codecs would be fed to the VP8 decoder and show garbage.
+    if (builder.m_Codec != "V_VP8") {
+        core::CLog::Instance().Write("video", core::CLog::Warning, "webm: video track codec \"%s\" is not VP8",
+                                     Printable(builder.m_Codec).c_str());
+        return false;
+    }
 
-    if (builder.m_HasDuration && std::isfinite(builder.m_DurationUnits))
-        m_Duration = UnitsToMs(builder.m_DurationUnits, builder.m_Scale);
     m_TrackNumber = builder.m_Track;
     m_Width = builder.m_Width;
     m_Height = builder.m_Height;
-    if (m_Width <= 0 || m_Height <= 0 || m_Width > kMaxSide || m_Height > kMaxSide) return false;
+    if (m_Width <= 0 || m_Height <= 0) return Fail("video track without a picture size");
+    if (!CheckVideoSize("webm", m_Width, m_Height, limit)) return false;
 
     for (const RawBlock& raw : builder.m_Raw) {
         if (raw.track != m_TrackNumber || raw.size <= 0) continue;
@@ -227,7 +269,14 @@ bool CWebMVideoStream::ParseIndex()
             {raw.position, raw.size, UnitsToMs(static_cast<long double>(raw.units), builder.m_Scale), raw.key});
         m_FrameCapacity = std::max(m_FrameCapacity, raw.size);
     }
-    return !m_Blocks.empty();
+    if (m_Blocks.empty()) return Fail("video track without frames");
+
+    if (builder.m_HasDuration) {
+        if (std::isfinite(builder.m_DurationUnits)) m_Duration = UnitsToMs(builder.m_DurationUnits, builder.m_Scale);
+    } else {
+        m_Duration = DurationFromBlocks(m_Blocks, UnitsToMs(static_cast<long double>(builder.m_FrameNs), 1));
+    }
+    return true;
 }
 
 // ---- Stream ----
@@ -250,15 +299,15 @@ bool CWebMVideoStream::Open(const char* path)
         const std::string loose = path[0] == '/' ? std::string(path) : pack.Folder() + path;
         if (reader->OpenFile(loose.c_str()) != 0) return false;
     }
-    return Open(std::move(reader));
+    return Open(std::move(reader), CurrentVideoSizeLimit());
 }
 
-bool CWebMVideoStream::Open(std::unique_ptr<VXMkvReader> reader)
+bool CWebMVideoStream::Open(std::unique_ptr<VXMkvReader> reader, const VideoSizeLimit& limit)
 {
     Close();
     if (!reader || !reader->IsOpen()) return false;
     m_Reader = std::move(reader);
-    if (!ParseIndex()) return false;
+    if (!ParseIndex(limit)) return false;
     m_Cursor = std::make_unique<CWebMTrackCursor>(m_Blocks);
     m_Frame.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(m_FrameCapacity)]);
     if (!m_Frame) return false;

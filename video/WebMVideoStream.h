@@ -5,7 +5,9 @@
 // of the track's blocks: where each block's first frame lies, its start in ms
 // (timecodes converted by the segment's timecode scale) and whether it is a
 // key frame. The frames themselves stay in the file and are read when they
-// are decoded. Only the first frame of a block is used.
+// are decoded. Only the first frame of a block is used. The duration is the
+// segment's; a segment without one (a live or piped recording) lasts until
+// the end of its last frame.
 //
 // A cursor walks the index block by block. It stands before the first block
 // after a reset, can save and restore its position, and a seek goes through
@@ -13,6 +15,7 @@
 //
 // One thread at a time: the main thread, or the decode task that works on the
 // stream while the main thread waits for it.
+#include "video/VideoLimits.h"
 #include "video/WebMReader.h"
 
 #include <vpx/vpx_decoder.h>
@@ -62,18 +65,18 @@ private:
 
 class CWebMVideoStream {
 public:
-    // Larger frames are refused at open.
-    static constexpr std::int64_t kMaxSide = 16384;
-
     CWebMVideoStream() = default;
     ~CWebMVideoStream() { Close(); }
     CWebMVideoStream(const CWebMVideoStream&) = delete;
     CWebMVideoStream& operator=(const CWebMVideoStream&) = delete;
 
-    // The file inside "game.pack", else the loose file.
+    // The file inside "game.pack", else the loose file, within the video
+    // limit lowered to the device's largest texture. A file whose first video
+    // track is not VP8, or whose picture is outside the limit, is refused
+    // with a log line.
     bool Open(const char* path);
-    // A reader opened by the caller (memory, tests, fuzzing).
-    bool Open(std::unique_ptr<VXMkvReader> reader);
+    // A reader opened by the caller (memory, tests, fuzzing), within the limit.
+    bool Open(std::unique_ptr<VXMkvReader> reader, const VideoSizeLimit& limit = VideoSizeLimit{});
     void Close();
     bool IsOpen() const { return m_DecoderReady; }
 
@@ -103,7 +106,7 @@ public:
     const CWebMTrackCursor* GetCursor() const { return m_Cursor.get(); }
 
 private:
-    bool ParseIndex();
+    bool ParseIndex(const VideoSizeLimit& limit);
     void DecodeCurrent();
     std::int64_t CurrentDuration();
     bool Contains(std::int64_t ms);

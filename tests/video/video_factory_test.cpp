@@ -1,6 +1,7 @@
 #include "video_fixture.h"
 
 #include "platform/Platform.h"
+#include "tests/video/media_edits.h"
 #include "video/TheoraVideo.h"
 #include "video/WebMVideo.h"
 
@@ -72,6 +73,10 @@ TEST_F(VideoFactoryTest, TheFileNameChoosesTheDecoder)
 
 TEST_F(VideoFactoryTest, AFailedOpenShowsTheMessageAndClearsTheFlag)
 {
+    // Files that are there but cannot be shown fail as a missing one does.
+    Write("vp9.webm", WithCodec(tools::MakeWebM(Grey(3, 0)), "V_VP9"));
+    Write("huge.ogv", WithTheoraSize(tools::MakeTheora(Grey(3, 0)), 16384, 16384));
+    Write("fine.webm", tools::MakeWebM(Grey(3, 0)));
     struct Case {
         bool translucent;
         const char* color;
@@ -82,6 +87,9 @@ TEST_F(VideoFactoryTest, AFailedOpenShowsTheMessageAndClearsTheFlag)
         {false, "missing.ogv", nullptr, "Error: Can't load opaque Theora video: missing.ogv"},
         {true, "c.webm", "a.webm", "Error: Can't load translucent WebM video: 'c.webm' and 'a.webm'"},
         {true, "c.ogv", "a.ogv", "Error: Can't load translucent Theora video: 'c.ogv' and 'a.ogv'"},
+        {false, "vp9.webm", nullptr, "Error: Can't load opaque WebM video: vp9.webm"},
+        {true, "fine.webm", "vp9.webm", "Error: Can't load translucent WebM video: 'fine.webm' and 'vp9.webm'"},
+        {false, "huge.ogv", nullptr, "Error: Can't load opaque Theora video: huge.ogv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -1,3 +1,5 @@
+#include "tests/graphics/image_test_util.h"
+#include "tests/video/media_edits.h"
 #include "tools/videogen/VideoGen.h"
 #include "video/WebMReader.h"
 #include "video/WebMVideoStream.h"
@@ -6,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -166,14 +169,65 @@ TEST(WebMStream, DecodeAheadLeavesTheCursorWhereItWas)
     EXPECT_EQ(start, 40);
 }
 
-TEST(WebMStream, WithoutDurationTheDurationIsZero)
+// A segment without a Duration lasts until its last frame is over, so seeks
+// and the end of play work; a Duration the file carries is taken as it is.
+TEST(WebMStream, WithoutDurationTheLastFrameEndsTheVideo)
 {
+    struct Case {
+        int frames;
+        bool duration;
+        bool live;
+        std::int64_t expected;
+        const char* why;
+    } cases[] = {
+        {5, false, false, 200, "no Duration: the last block at 160 plus one frame of 40"},
+        {5, false, true, 200, "a live recording: unknown sizes, no Cues"},
+        {1, false, true, 1, "a single frame: no frame step to go by"},
+        {5, true, false, 200, "the Duration written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VideoSpec spec = Spec(c.frames, 0);
+        spec.writeDuration = c.duration;
+        auto bytes = vx::tools::MakeWebM(spec);
+        if (c.live) bytes = vx::test::AsLiveRecording(bytes);
+        CWebMVideoStream stream;
+        ASSERT_TRUE(OpenMemory(stream, bytes));
+        ASSERT_EQ(stream.GetBlocks().size(), static_cast<std::size_t>(c.frames));
+        EXPECT_EQ(stream.GetDuration(), c.expected);
+        stream.DecodeNext();
+        const std::int64_t last = (c.frames - 1) * 40;
+        stream.Seek(last);
+        std::int64_t start = -1, duration = -1;
+        stream.GetCurrentTiming(&start, &duration);
+        EXPECT_EQ(start, last);
+        EXPECT_EQ(duration, c.expected - last);
+        EXPECT_NEAR(CentreLuma(stream), 20 + (c.frames - 1) * 10, 4);
+    }
+    // A Duration of 0 that the file carries stays 0.
     VideoSpec spec = Spec(5, 0);
-    spec.writeDuration = false;
     CWebMVideoStream stream;
-    const auto bytes = vx::tools::MakeWebM(spec);
-    ASSERT_TRUE(OpenMemory(stream, bytes));
+    ASSERT_TRUE(OpenMemory(stream, vx::test::WithDuration(vx::tools::MakeWebM(spec), 0.0)));
     EXPECT_EQ(stream.GetDuration(), 0);
+}
+
+// Another codec would be fed to the VP8 decoder and show garbage.
+TEST(WebMStream, AVideoTrackOfAnotherCodecIsRefusedWithALogLine)
+{
+    const auto vp8 = vx::tools::MakeWebM(Spec(3, 0));
+    struct Case {
+        const char* codec;
+        bool opens;
+    } cases[] = {{"V_VP8", true}, {"V_VP9", false}, {"V_AV1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        vx::test::LogCapture log;
+        CWebMVideoStream stream;
+        EXPECT_EQ(OpenMemory(stream, vx::test::WithCodec(vp8, c.codec)), c.opens);
+        EXPECT_EQ(stream.IsOpen(), c.opens);
+        const std::string line = std::string("webm: video track codec \"") + c.codec + "\" is not VP8";
+        EXPECT_EQ(log.Text().find(line) != std::string::npos, !c.opens) << line;
+    }
 }
 
 TEST(WebMStream, DamagedFilesFailToOpen)

@@ -1,5 +1,6 @@
 #include "video_fixture.h"
 
+#include "tests/video/media_edits.h"
 #include "video/WebMVideo.h"
 
 #include <map>
@@ -93,12 +94,11 @@ TEST_F(WebMVideoTest, WithoutLoopingTheLastFrameStaysAndTimeGoesOn)
     EXPECT_NEAR(ShownLuma(video), 30, 3);
 }
 
-// A file without Duration: nothing to loop over, so the first frame stays.
+// A Duration of 0 that the file carries: nothing to loop over, so the first
+// frame stays.
 TEST_F(WebMVideoTest, ZeroDurationShowsTheFirstFrameAndNeverLoops)
 {
-    tools::VideoSpec spec = Grey(5, 0);
-    spec.writeDuration = false;
-    Write("v.webm", tools::MakeWebM(spec));
+    Write("v.webm", WithDuration(tools::MakeWebM(Grey(5, 0)), 0.0));
     CWebMOpaqueVideo video;
     ASSERT_TRUE(video.Open("v.webm"));
     video.SetLooping(true);
@@ -108,6 +108,34 @@ TEST_F(WebMVideoTest, ZeroDurationShowsTheFirstFrameAndNeverLoops)
     }
     EXPECT_NEAR(ShownLuma(video), 20, 3);
     EXPECT_TRUE(video.GetState().m_Ended);
+}
+
+// A live or piped recording carries no Duration: it plays through its frames
+// and loops over them instead of showing one still picture.
+TEST_F(WebMVideoTest, ARecordingWithoutDurationPlaysAndLoops)
+{
+    tools::VideoSpec spec = Grey(5, 0);
+    spec.writeDuration = false;
+    Write("v.webm", AsLiveRecording(tools::MakeWebM(spec)));
+    CWebMOpaqueVideo video;
+    ASSERT_TRUE(video.Open("v.webm"));
+    EXPECT_EQ(video.GetDuration(), 200);
+    video.SetLooping(true);
+    struct Case {
+        int step, luma;
+        const char* why;
+    } cases[] = {
+        {90, 40, "frame 2"},
+        {80, 60, "the last frame"},
+        {60, 20, "looped: 230 is 30 ms into frame 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Step(c.step);
+        video.Update();
+        EXPECT_NEAR(ShownLuma(video), c.luma, 3);
+        EXPECT_FALSE(video.GetState().m_Ended);
+    }
 }
 
 TEST_F(WebMVideoTest, AStepBackInTheClockDoesNotWrapThePlayTime)
