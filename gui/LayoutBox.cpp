@@ -1,5 +1,6 @@
 #include "gui/LayoutBox.h"
 
+#include "core/log/Log.h"
 #include "core/settings/SettingsGroup.h"
 #include "gui/GuiXml.h"
 #include "gui/WidgetFactory.h"
@@ -9,6 +10,63 @@
 namespace vx::gui {
 
 using misc::FloatVector;
+
+namespace {
+
+// The elements whose children are being built, outermost first. Templates
+// are elements too, so a template that names itself, directly or through
+// others, shows here as an element built inside itself.
+std::vector<const core::CSettingsGroup*> g_Building;
+// Widgets made since the outermost element began.
+std::size_t g_Made = 0;
+bool g_BudgetReported = false;
+
+class CBuildScope {
+public:
+    explicit CBuildScope(const core::CSettingsGroup& node)
+    {
+        if (g_Building.empty()) {
+            g_Made = 0;
+            g_BudgetReported = false;
+        }
+        g_Building.push_back(&node);
+    }
+    ~CBuildScope() { g_Building.pop_back(); }
+    CBuildScope(const CBuildScope&) = delete;
+    CBuildScope& operator=(const CBuildScope&) = delete;
+};
+
+// False, with one line, when the element's children must not be built here.
+bool MayBuildChildren(const core::CSettingsGroup& node)
+{
+    if (std::find(g_Building.begin(), g_Building.end(), &node) != g_Building.end())
+        return core::CLog::Instance().Fail("gui", core::CLog::Warning,
+                                           "<%s id=\"%s\"> is used inside itself: its widgets are not built again",
+                                           node.GetName().CStr(), node.GetValue(core::SettingsKey("id")).c_str());
+    if (g_Building.size() >= kMaxWidgetNesting)
+        return core::CLog::Instance().Fail("gui", core::CLog::Warning,
+                                           "<%s> lies %zu elements deep: its widgets are not built",
+                                           node.GetName().CStr(), g_Building.size() + 1);
+    return true;
+}
+
+// False, with one line per outermost element, past the widget budget.
+bool MayMakeWidget()
+{
+    if (g_Made < kMaxWidgetsPerDeclaration) {
+        ++g_Made;
+        return true;
+    }
+    if (!g_BudgetReported) {
+        g_BudgetReported = true;
+        core::CLog::Instance().Write("gui", core::CLog::Warning,
+                                     "a declaration makes more than %zu widgets: the rest are not built",
+                                     kMaxWidgetsPerDeclaration);
+    }
+    return false;
+}
+
+} // namespace
 
 FloatVector CBaseWidget::CLayoutBox::GetSize()
 {
@@ -232,6 +290,8 @@ void CBaseWidget::CLayoutBox::Load(const core::CSettingsGroup& node, const core:
     WidgetInsets in;
     if (ReadInsetsChild(node, "insets", in.Left, in.Top, in.Right, in.Bottom)) SetInsets(in);
 
+    if (node.GetChildren().empty() || !MayBuildChildren(node)) return;
+    const CBuildScope scope(node);
     const CWidgetFactoryRegistry& factory = CWidgetFactoryRegistry::Instance();
     for (const core::CSettingsGroupPtr& child : node.GetChildren()) {
         const std::string_view tag = child->GetName().ToView();
@@ -241,6 +301,7 @@ void CBaseWidget::CLayoutBox::Load(const core::CSettingsGroup& node, const core:
             box->Load(*child, templates, receiver);
             m_Items.push_back(std::move(box));
         } else if (factory.Has(tag)) {
+            if (!MayMakeWidget()) break;
             WidgetPtr widget(factory.Create(tag));
             if (!widget) continue;
             widget->Load(*child, templates);

@@ -10,10 +10,20 @@
 // Main thread only.
 #include "gui/Widget.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 namespace vx::gui {
+
+// Bounds of building widgets from declarations. Elements nest at most this
+// deep (templates that name other templates included); an element used
+// inside itself (a template naming itself, directly or through others) is not
+// built again; and one outermost declaration makes at most this many widgets,
+// which bounds templates used several times at every level. Each refusal
+// writes one line on "gui".
+inline constexpr std::size_t kMaxWidgetNesting = 128;
+inline constexpr std::size_t kMaxWidgetsPerDeclaration = 65536;
 
 class CBaseWidget::CLayoutBox {
 public:
@@ -23,7 +33,7 @@ public:
     explicit CLayoutBox(CBaseWidget* owner) : m_Owner(owner) {}
 
     // Box keys and items from a widget's (or nested box's) element; widgets
-    // declared inside become children of receiver.
+    // declared inside become children of receiver, within the bounds above.
     void Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates, CBaseWidget& receiver);
 
     // The owner's size, for a box with an owner.
