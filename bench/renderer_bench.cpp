@@ -2,8 +2,8 @@
 // share one) through the renderer into the null device, against the batcher
 // alone: the same vertices, shifted by the half pixel as the renderer shifts
 // them, handed straight to the vertex batcher with the same states.
-// "ratio" = renderer time / batcher time over the same frames (at most 1.5 is
-// the goal: the renderer adds at most 50 %); "sprites_per_ms" is the
+// "ratio" = renderer time / batcher time over the same frames (at most 1.3 is
+// the goal: the renderer adds at most 30 %); "sprites_per_ms" is the
 // renderer's throughput.
 #include "graphics/RenderState.h"
 #include "graphics/RenderVertex.h"
@@ -128,7 +128,7 @@ void BM_Renderer_SpritesRatioToBatcher(benchmark::State& s)
     }
     const double drawnSeconds = std::chrono::duration<double>(drawn).count();
     s.counters["ratio"] = drawnSeconds / std::chrono::duration<double>(batched).count();
-    s.counters["meets_1_5x"] = s.counters["ratio"] <= 1.5 ? 1.0 : 0.0;
+    s.counters["meets_1_3x"] = s.counters["ratio"] <= 1.3 ? 1.0 : 0.0;
     s.counters["sprites_per_ms"] =
         static_cast<double>(kSprites) * kFramesPerBlock * static_cast<double>(s.iterations()) / (drawnSeconds * 1000.0);
     scene.Close();

@@ -343,19 +343,25 @@ void CRenderer::Queue(RenderVertex* vertices, int count, Primitive primitive, CT
             vertices[i].Y = std::clamp(vertices[i].Y, 0.0f, h);
         }
     }
+    if (!BindDrawState(texture)) return;
+    m_VertexBatcher->DrawPrimitive(primitive == Primitive::Lines ? d3d::D3DPT_LINELIST : d3d::D3DPT_TRIANGLELIST,
+                                   vertices, count);
+}
+
+inline bool CRenderer::BindDrawState(CTexture* texture)
+{
     d3d::IDirect3DTexture9* deviceTexture = nullptr;
     if (texture) {
         // Loads the surface on its first draw. A surface without pixels on the
         // device draws nothing rather than a plain coloured box.
         deviceTexture = ta::DeviceTexture(texture);
-        if (!deviceTexture) return;
+        if (!deviceTexture) return false;
     }
     const CPixelShader* shader = m_RenderState->GetPixelShader();
     m_VertexBatcher->SetPixelShader(shader ? CPixelShader::GetDeviceShader(shader) : nullptr);
     m_VertexBatcher->SetBlendMode(m_RenderState->GetBlendMode());
     m_VertexBatcher->SetTexture(0, deviceTexture);
-    m_VertexBatcher->DrawPrimitive(primitive == Primitive::Lines ? d3d::D3DPT_LINELIST : d3d::D3DPT_TRIANGLELIST,
-                                   vertices, count);
+    return true;
 }
 
 void CRenderer::DrawLine(const FloatVector& from, const FloatVector& to, const Color& color)
@@ -399,17 +405,21 @@ void CRenderer::TexturedRect(CTexture* texture, const FloatRect& rect, const UvR
     // finite take the general path, which refuses them.
     const bool transformed = m_RenderState->TransformRectEdges(l, t, r, b, m_ClippingOff);
     if (!transformed && !Drawable(rect)) return;
-    RenderVertex* v = m_Vertices.data();
+    // Nothing can cut a transformed rectangle: its six vertices go straight
+    // into the batch.
+    RenderVertex* v = transformed ? nullptr : m_Vertices.data();
+    if (transformed) {
+        if (!BindDrawState(texture)) return;
+        v = m_VertexBatcher->ReserveVertices(d3d::D3DPT_TRIANGLELIST, 6);
+        if (!v) return;
+    }
     SetVertex(v[0], l, t, c, uv.left, uv.top);
     SetVertex(v[1], r, t, c, uv.right, uv.top);
     SetVertex(v[2], l, b, c, uv.left, uv.bottom);
     SetVertex(v[3], l, b, c, uv.left, uv.bottom);
     SetVertex(v[4], r, t, c, uv.right, uv.top);
     SetVertex(v[5], r, b, c, uv.right, uv.bottom);
-    if (transformed)
-        Queue(v, 6, Primitive::Triangles, texture, false);
-    else
-        Submit(v, 6, Primitive::Triangles, texture, false);
+    if (!transformed) Submit(v, 6, Primitive::Triangles, texture, false);
 }
 
 void CRenderer::TexturedQuad(CTexture* texture, const FloatQuad& quad, const UvRect& uv, const Color& color)

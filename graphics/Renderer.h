@@ -232,6 +232,9 @@ private:
     void Submit(RenderVertex* vertices, int count, Primitive primitive, CTexture* texture, bool clampToScreen);
     // Submit's part after the transform: vertices already in device pixels.
     void Queue(RenderVertex* vertices, int count, Primitive primitive, CTexture* texture, bool clampToScreen);
+    // The batcher's texture, blend and shader for the next draw; false when
+    // the texture has no pixels on the device (the draw shows nothing).
+    bool BindDrawState(CTexture* texture);
     void TexturedRect(CTexture* texture, const misc::FloatRect& rect, const UvRect& uv, const misc::Color& color);
     void TexturedQuad(CTexture* texture, const misc::FloatQuad& quad, const UvRect& uv, const misc::Color& color);
     bool RegionToUv(CTexture* texture, const CShortRect& region, bool zeroMeansFirstPart, UvRect& uv) const;

@@ -123,16 +123,7 @@ void CVertexBatcher::AddVertices(int type, const void* vertices, int count, std:
     count = whole(count);
     if (count < prim.MinimumVertices) return;
 
-    if ((m_Dirty && StatesDiffer()) || type != m_PrimitiveType || vertexFormat != m_VertexFormat ||
-        vertexSize != m_VertexSize) {
-        Flush();
-        ApplyStates(false);
-        m_PrimitiveType = type;
-        m_CallerPrimitiveType = type;
-        m_VertexFormat = vertexFormat;
-        m_VertexSize = vertexSize;
-        m_Capacity = kBufferBytes / vertexSize;
-    }
+    PrepareQueue(type, vertexFormat, vertexSize);
 
     const unsigned char* src = static_cast<const unsigned char*>(vertices);
     const std::size_t size = static_cast<std::size_t>(vertexSize);
@@ -162,6 +153,34 @@ void CVertexBatcher::AddVertices(int type, const void* vertices, int count, std:
                 static_cast<std::size_t>(remaining) * size);
     m_QueuedVertices += remaining;
     m_Dirty = false;
+}
+
+void CVertexBatcher::PrepareQueue(int type, std::uint32_t vertexFormat, int vertexSize)
+{
+    if ((m_Dirty && StatesDiffer()) || type != m_PrimitiveType || vertexFormat != m_VertexFormat ||
+        vertexSize != m_VertexSize) {
+        Flush();
+        ApplyStates(false);
+        m_PrimitiveType = type;
+        m_CallerPrimitiveType = type;
+        m_VertexFormat = vertexFormat;
+        m_VertexSize = vertexSize;
+        m_Capacity = kBufferBytes / vertexSize;
+    }
+}
+
+RenderVertex* CVertexBatcher::ReserveVertices(int type, int count)
+{
+    constexpr int kSize = static_cast<int>(sizeof(RenderVertex));
+    if (type != D3DPT_POINTLIST && type != D3DPT_LINELIST && type != D3DPT_TRIANGLELIST) return nullptr;
+    const int per = kPrimitives[type].VerticesPerPrimitive;
+    if (count <= 0 || count % per != 0 || count > kBufferBytes / kSize) return nullptr;
+    PrepareQueue(type, kRenderVertexFormat, kSize);
+    if (m_Capacity - m_QueuedVertices < count) Flush();
+    auto* room = reinterpret_cast<RenderVertex*>(m_Buffer + static_cast<std::size_t>(m_QueuedVertices) * kSize);
+    m_QueuedVertices += count;
+    m_Dirty = false;
+    return room;
 }
 
 void CVertexBatcher::Flush()

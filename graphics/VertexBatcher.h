@@ -61,6 +61,12 @@ public:
     // A list type (point, line, triangle list) takes whole primitives only: a
     // trailing partial primitive is dropped.
     void AddVertices(int primitiveType, const void* vertices, int count, std::uint32_t vertexFormat, int vertexSize);
+    // Room for count vertices of the renderer's format, queued as DrawPrimitive
+    // would queue them (states applied, a full buffer flushed first, never
+    // split), for the caller to write in place before any other call of the
+    // batcher; it saves the copy of vertices built on the side. Null for a
+    // count that is not whole primitives of a list type or does not fit.
+    RenderVertex* ReserveVertices(int primitiveType, int count);
     void Flush();
     void ApplyStates(bool force);
     bool StatesDiffer() const;
@@ -96,6 +102,9 @@ private:
     // Moves a cached reference: the new object is held, the old one let go.
     template <class T>
     static void Hold(T*& slot, T* object);
+    // Flushes and applies the wanted states when they, the primitive type or
+    // the vertex layout differ from what is queued.
+    void PrepareQueue(int type, std::uint32_t vertexFormat, int vertexSize);
     static d3d::IDirect3DDevice9* Device();
 
     bool m_UseEventQuery = true;

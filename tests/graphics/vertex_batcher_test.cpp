@@ -220,6 +220,58 @@ TEST_F(BatcherTest, AFullBufferFlushesWholePrimitives)
     EXPECT_EQ(reinterpret_cast<const RenderVertex*>(Null()->Draws()[1].vertices.data())[0].X, 2.0f);
 }
 
+// Vertices written in place must end up where copied ones would: with the
+// state wanted when the room was asked for, after what was queued before, and
+// in one draw call with their neighbours, never split by a full buffer.
+TEST_F(BatcherTest, ReservedVerticesQueueAsCopiedOnesDo)
+{
+    IDirect3DTexture9* a = Texture();
+    IDirect3DTexture9* b = Texture();
+    DrawSprite(a);
+    batcher->SetTexture(0, b);
+    RenderVertex* room = batcher->ReserveVertices(D3DPT_TRIANGLELIST, 6);
+    ASSERT_NE(room, nullptr);
+    for (int i = 0; i < 6; ++i) room[i].X = 100.0f + static_cast<float>(i);
+    // The change of texture flushed the first sprite with its own texture.
+    ASSERT_EQ(Null()->Draws().size(), 1u);
+    EXPECT_EQ(Null()->Draws()[0].textures[0], a);
+    EXPECT_EQ(batcher->QueuedVertices(), 6);
+    // A sprite of the same state joins the reserved one in one draw.
+    DrawSprite(b, 50);
+    batcher->Flush();
+    ASSERT_EQ(Null()->Draws().size(), 2u);
+    EXPECT_EQ(Null()->Draws()[1].textures[0], b);
+    EXPECT_EQ(Null()->Draws()[1].primitiveCount, 4u);
+    const auto* drawn = reinterpret_cast<const RenderVertex*>(Null()->Draws()[1].vertices.data());
+    EXPECT_EQ(drawn[5].X, 105.0f);
+    EXPECT_EQ(drawn[6].X, 50.0f);
+
+    // Room that no longer fits the buffer comes after a flush of what is there.
+    Null()->ClearRecords();
+    std::vector<RenderVertex> many(5997);
+    batcher->DrawPrimitive(D3DPT_TRIANGLELIST, many.data(), 5997);
+    ASSERT_NE(batcher->ReserveVertices(D3DPT_TRIANGLELIST, 6), nullptr);
+    ASSERT_EQ(Null()->Draws().size(), 1u);
+    EXPECT_EQ(Null()->Draws()[0].primitiveCount, 1999u);
+    EXPECT_EQ(batcher->QueuedVertices(), 6);
+
+    struct Bad {
+        int type, count;
+        const char* why;
+    } bad[] = {
+        {D3DPT_TRIANGLELIST, 4, "not whole triangles"},
+        {D3DPT_TRIANGLELIST, 0, "nothing"},
+        {D3DPT_TRIANGLELIST, 6003, "more than the buffer holds"},
+        {D3DPT_TRIANGLESTRIP, 6, "a strip cannot be continued in place"},
+        {0, 6, "no primitive type"},
+    };
+    for (const Bad& c : bad) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(batcher->ReserveVertices(c.type, c.count), nullptr);
+        EXPECT_EQ(batcher->QueuedVertices(), 6);
+    }
+}
+
 TEST_F(BatcherTest, TenThousandSpritesFillWholeBatches)
 {
     IDirect3DTexture9* a = Texture();
