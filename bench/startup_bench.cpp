@@ -17,18 +17,39 @@
 // has been presented (the renderer logs "first frame presented" and flushes
 // the log then), against exec to exit of "vxgame --version" (process start-up
 // alone).
+//
+// Startup_GameInit: CGameApplication::Init in this process on the demo data
+// and an empty user folder (headless, null device), each step's time and its
+// share of the whole Init, against the engine's loaders alone (the StartUp of
+// Startup_Loaders) in the same run.
+//
+// Startup_VxgameVsPlainSdl: exec to the first presented frame of vxgame
+// against the same of the plain SDL2 program vx_plain_quad (one textured quad
+// through SDL's renderer), both on SDL's offscreen driver, alternately in the
+// same run; the target is at most 1.2 times the plain program.
 #include "anim/ClipTable.h"
 #include "anim/ParticleTable.h"
+#include "core/log/Log.h"
+#include "core/mt/ThreadPool.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/pack/PackWriter.h"
 #include "core/resources/Declaration.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/StringTable.h"
+#include "game/app/GameApplication.h"
+#include "game/app/ProfileManager.h"
+#include "graphics/D3DDevice.h"
+#include "graphics/cursor/CursorManager.h"
 #include "graphics/font/FontManager.h"
+#include "graphics/texture/AlphaMasks.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
 #include "platform/FileSystem.h"
+#include "platform/Platform.h"
 #include "platform/Process.h"
+#include "scene/quest/QuestData.h"
+#include "scene/scripts/ScriptManager.h"
+#include "sound/AudioManager.h"
 #include "sound/SoundTable.h"
 
 #include <benchmark/benchmark.h>
@@ -386,5 +407,155 @@ void BM_Startup_Vxgame(benchmark::State& state)
     if (!ok) state.SkipWithError("vxgame did not start up (or --version failed)");
 }
 BENCHMARK(BM_Startup_Vxgame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// ---- The game's own start-up ----
+
+using InitStep = game::CGameApplication::InitStep;
+constexpr int kInitSteps = static_cast<int>(InitStep::Count);
+
+class TimedApplication final : public game::CGameApplication {
+public:
+    Clock::duration (&times)[kInitSteps];
+    Clock::time_point last = Clock::now();
+    explicit TimedApplication(Clock::duration (&t)[kInitSteps]) : times(t) {}
+    ~TimedApplication() override { Shutdown(); }
+
+protected:
+    void OnInitStep(InitStep step) override
+    {
+        const Clock::time_point now = Clock::now();
+        times[static_cast<int>(step)] += now - last;
+        last = now;
+    }
+};
+
+// What a start-up of the game made, ended so that the next one starts afresh
+// and later benchmarks build their own.
+void EndGameServices()
+{
+    vx::mt::CThreadPool::Destroy();
+    game::CProfileManager::Shutdown();
+    vx::sound::CAudioManager::Reset();
+    ka::CScriptManager::Shutdown();
+    ka::CQuestData::Shutdown();
+    vx::graphics::CCursorManager::Shutdown();
+    vx::core::CFontManager::Shutdown();
+    CTextureManager::Shutdown();
+    vx::graphics::CD3DDevice::Instance().Release(false);
+    CTextureDeclarationTable::Shutdown();
+    vx::graphics::CAlphaMaskTable::Shutdown();
+    vx::misc::anim::CParticleTable::Instance().Release();
+    vx::misc::anim::CClipTable::Instance().Release();
+    vx::core::CStringTable::Instance().Unload();
+    vx::core::CLog::Shutdown();
+}
+
+// Sets a variable for the scope and puts the old value back.
+struct ScopedVariable {
+    std::string name, old;
+    bool had;
+    ScopedVariable(const char* n, const std::string& value) : name(n), old(vx::platform::GetEnvironment(n))
+    {
+        had = !old.empty();
+        vx::platform::SetEnvironmentVariable(n, value.c_str());
+    }
+    ~ScopedVariable() { vx::platform::SetEnvironmentVariable(name.c_str(), had ? old.c_str() : nullptr); }
+};
+
+void BM_Startup_GameInit(benchmark::State& state)
+{
+    if (!DemoBuilt()) return state.SkipWithError("no demo data: build the demo_data target");
+    vx::platform::ForceBackend(vx::platform::Backend::Headless);
+    Clock::duration steps[kInitSteps] = {}, loaders[kStages] = {};
+    Clock::duration init{};
+    bool ok = true;
+    for (auto _ : state) {
+        {
+            ScratchFolder home("game_init");
+            const ScopedVariable data("XDG_DATA_HOME", (home.path / "data").string());
+            const ScopedVariable runtime("XDG_RUNTIME_DIR", home.path.string());
+            vx::core::CPackFileSystem::Init(kDemoFolder, "");
+            TimedApplication app(steps);
+            const auto t0 = Clock::now();
+            app.last = t0;
+            ok = app.Init() && ok;
+            init += Clock::now() - t0;
+            ok = ok && game::CProfileManager::Instance() && game::CProfileManager::Instance()->GetProfileCount() == 1;
+        }
+        EndGameServices();
+        ok = StartUp(loaders) && ok;
+    }
+    Clock::duration loaderTotal{};
+    for (const auto& t : loaders) loaderTotal += t;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["init_us"] = Seconds(init) * 1e6 / n;
+    state.counters["loaders_alone_us"] = Seconds(loaderTotal) * 1e6 / n;
+    state.counters["init_per_loaders"] = Seconds(init) / Seconds(loaderTotal);
+    for (int s = 0; s < kInitSteps; ++s) {
+        std::string name = game::CGameApplication::StepName(static_cast<InitStep>(s));
+        for (char& c : name)
+            if (c == ' ') c = '_';
+        state.counters[name + "_us"] = Seconds(steps[s]) * 1e6 / n;
+        state.counters["share_" + name] = Seconds(steps[s]) / Seconds(init);
+    }
+    if (!ok) state.SkipWithError("the game did not start up or a loader missed its data");
+}
+BENCHMARK(BM_Startup_GameInit)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// exec until the program says "first frame presented" (in its log, or on its
+// standard output); negative when it never did.
+double TimeToFirstFrame(const std::vector<std::string>& argv, const vx::platform::CChildProcess::Environment& env,
+                        const fs::path& log)
+{
+    vx::platform::CChildProcess child;
+    const auto t0 = Clock::now();
+    if (!child.Start(argv, env, log.empty())) return -1.0;
+    double elapsed = -1.0;
+    const auto deadline = t0 + std::chrono::seconds(30);
+    std::string line;
+    while (Clock::now() < deadline && elapsed < 0.0) {
+        if (log.empty()) {
+            if (!child.ReadLine(line, 1000)) {
+                if (!child.IsRunning()) break;
+                continue;
+            }
+            if (line.find("first frame presented") != std::string::npos) elapsed = Seconds(Clock::now() - t0);
+        } else {
+            if (ReadWhole(log).find("first frame presented") != std::string::npos) elapsed = Seconds(Clock::now() - t0);
+            if (!child.IsRunning()) break;
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+        }
+    }
+    child.Terminate();
+    if (!child.Wait(30000)) child.Kill();
+    return elapsed;
+}
+
+void BM_Startup_VxgameVsPlainSdl(benchmark::State& state)
+{
+    if (!fs::exists(GameBinary())) return state.SkipWithError("vxgame not found beside the demo data");
+    if (!fs::exists(VX_PLAIN_QUAD)) return state.SkipWithError("vx_plain_quad is not built");
+    double game = 0.0, plain = 0.0;
+    bool ok = true;
+    for (auto _ : state) {
+        ScratchFolder home("vs_plain");
+        vx::platform::CChildProcess::Environment env = HeadlessHome(home.path);
+        env.push_back({"SDL_VIDEODRIVER", std::string("offscreen")});
+        const double g =
+            TimeToFirstFrame({GameBinary()}, env, home.path / "data/Vellmora Demo/Lanterns of Vellmora/log.vxlog");
+        const double q = TimeToFirstFrame({VX_PLAIN_QUAD, "1920", "1080"}, env, {});
+        ok = ok && g > 0.0 && q > 0.0;
+        game += g;
+        plain += q;
+        state.SetIterationTime(g > 0.0 ? g : 0.0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["vxgame_first_frame_ms"] = game * 1e3 / n;
+    state.counters["plain_sdl_first_frame_ms"] = plain * 1e3 / n;
+    state.counters["ratio"] = plain > 0.0 ? game / plain : 0.0;
+    state.counters["meets_1_2x"] = plain > 0.0 && game / plain <= 1.2 ? 1.0 : 0.0;
+    if (!ok) state.SkipWithError("a program did not present its first frame");
+}
+BENCHMARK(BM_Startup_VxgameVsPlainSdl)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
