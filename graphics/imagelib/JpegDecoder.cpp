@@ -66,12 +66,12 @@ void Store(JpegErrorManager& e, const char* format, ...)
     std::longjmp(e->jump, 1);
 }
 
-// Warnings (a slightly damaged file) go to the log.
+// Trace lines of the library, when asked for, go to the log.
 void JpegOutputMessage(j_common_ptr cinfo)
 {
     char message[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, message);
-    CLog::Instance().Write(kImageLogChannel, CLog::Info, "libjpeg warning: %s", message);
+    CLog::Instance().Write(kImageLogChannel, CLog::Info, "libjpeg: %s", message);
 }
 
 [[noreturn]] void JpegFail(j_common_ptr cinfo, const char* message)
@@ -81,18 +81,19 @@ void JpegOutputMessage(j_common_ptr cinfo)
     std::longjmp(e->jump, 1);
 }
 
-// libjpeg pads a file that ends early with an end marker, warns and goes on
-// filling the picture; a file whose data ran out is refused instead.
+// Warnings (a slightly damaged file) go to the log, the first of a picture
+// only. A file that ends early is one of them: the memory source supplies an
+// end-of-image marker in place of the missing end, and the picture decodes
+// what it holds, as image viewers show it. An empty file is an error.
 void JpegEmitMessage(j_common_ptr cinfo, int level)
 {
     jpeg_error_mgr* err = cinfo->err;
     if (level < 0) {
-        if (err->msg_code == JWRN_JPEG_EOF) {
+        if (err->num_warnings == 0 || err->trace_level >= 3) {
             char message[JMSG_LENGTH_MAX];
             (*err->format_message)(cinfo, message);
-            JpegFail(cinfo, message);
+            CLog::Instance().Write(kImageLogChannel, CLog::Warning, "libjpeg warning: %s", message);
         }
-        if (err->num_warnings == 0 || err->trace_level >= 3) (*err->output_message)(cinfo);
         ++err->num_warnings;
     } else if (err->trace_level >= level) {
         (*err->output_message)(cinfo);

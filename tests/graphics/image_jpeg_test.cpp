@@ -1,6 +1,6 @@
 // JPEG decoding from memory: colour and greyscale files become opaque BGRA
-// pixels equal to libjpeg's own samples; truncated, empty, damaged and hostile
-// files are refused with a log line.
+// pixels equal to libjpeg's own samples, a truncated file too (with a warning);
+// empty, damaged and hostile files are refused with a log line.
 #include "graphics/imagelib/JpegDecoder.h"
 #include "tests/graphics/image_test_util.h"
 #include "tests/support/ImageFixtures.h"
@@ -92,20 +92,49 @@ INSTANTIATE_TEST_SUITE_P(JpegDecoder, JpegDecodeCase,
                                            JpegCase{"grey_progressive", 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(JpegDecoderTest, TruncatedFileIsRefusedWithItsReason)
+// A file that ends early decodes what it holds: the missing end is an
+// end-of-image marker, the rows it lacks come out as libjpeg fills them, and
+// the log has one warning. What libjpeg's own memory source gives for the cut
+// file is the expected picture.
+TEST(JpegDecoderTest, TruncatedFileDecodesWhatItHoldsWithAWarning)
 {
     const std::uint32_t w = 64, h = 64;
-    const auto full = EncodeJpeg(w, h, 3, MakePhotoLike(w, h, 3).data(), 90);
-    const std::vector<std::uint8_t> cut(full.begin(), full.begin() + full.size() * 6 / 10);
-    vx::test::LogCapture log;
-    CJPEGDecoder decoder;
-    CImageBuffer image;
-    EXPECT_FALSE(decoder.DecodeFromMemory(cut.data(), Size(cut), image));
-    EXPECT_TRUE(image.IsEmpty());
-    EXPECT_NE(log.Text().find("[texman][2]: JPEG image refused: Premature end of JPEG file"), std::string::npos)
-        << log.Text();
-    // The whole file still decodes.
-    EXPECT_TRUE(decoder.DecodeFromMemory(full.data(), Size(full), image)) << decoder.GetLastError();
+    using Keep = std::size_t (*)(const std::vector<std::uint8_t>&);
+    const Keep sixTenths = [](const std::vector<std::uint8_t>& f) { return f.size() * 6 / 10; };
+    // The first scan's header and 16 bytes of its data.
+    const Keep scanStart = [](const std::vector<std::uint8_t>& f) {
+        for (std::size_t i = 2; i + 4 < f.size(); ++i)
+            if (f[i] == 0xFF && f[i + 1] == 0xDA) return i + 2 + ((std::size_t(f[i + 2]) << 8) | f[i + 3]) + 16;
+        return f.size();
+    };
+    struct Case {
+        const char* name;
+        bool progressive;
+        Keep keep;
+    } cases[] = {
+        {"baseline, six tenths", false, sixTenths},
+        {"baseline, cut in its first rows", false, scanStart},
+        {"progressive, six tenths", true, sixTenths},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto full = EncodeJpeg(w, h, 3, MakePhotoLike(w, h, 3).data(), 90, c.progressive);
+        const std::vector<std::uint8_t> cut(full.begin(), full.begin() + c.keep(full));
+        ASSERT_LT(cut.size(), full.size());
+        vx::test::LogCapture log;
+        CJPEGDecoder decoder;
+        CImageBuffer image;
+        ASSERT_TRUE(decoder.DecodeFromMemory(cut.data(), Size(cut), image)) << decoder.GetLastError();
+        ASSERT_EQ(image.GetWidth(), w);
+        ASSERT_EQ(image.GetHeight(), h);
+        EXPECT_EQ(Pixels(image), ExpectedPixels(cut));
+        EXPECT_NE(Pixels(image), ExpectedPixels(full)) << "the cut must have cost something";
+        const std::string text = log.Text();
+        const std::string warning = "[texman][2]: libjpeg warning: Premature end of JPEG file\n";
+        ASSERT_NE(text.find(warning), std::string::npos) << text;
+        EXPECT_EQ(text.find(warning), text.rfind(warning)) << "one warning per picture";
+        EXPECT_EQ(text.find("refused"), std::string::npos) << text;
+    }
 }
 
 TEST(JpegDecoderTest, EmptyAndDamagedFilesAreRefused)
