@@ -1,20 +1,17 @@
-// Fuzzes the checks of the quest image: any input is taken as an image (in a
-// 4-aligned block of exactly its size) and every level that passes is walked
+// Fuzzes the checks of the quest image: any input is taken as an image (in an
+// aligned block of exactly its size) and every level that passes is walked
 // in full through the record accessors.
+#include "exact_block.h"
 #include "quest_walk.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    auto block = std::make_unique<std::uint32_t[]>(size / 4 + 1);
-    auto* bytes = reinterpret_cast<unsigned char*>(block.get());
-    if (size) std::memcpy(bytes, data, size);
+    const fuzz::CExactBlock block(data, size);
     std::uint64_t sum = 0;
-    fuzz::WalkQuestImage(bytes, size, sum);
+    fuzz::WalkQuestImage(block.Bytes(), size, sum);
     volatile std::uint64_t sink = sum;
     (void)sink;
     return 0;

@@ -3,13 +3,13 @@
 // table's magic, else a "resources.xml" text sized by a fake reader), and every
 // handle is asked for its sizes, parts, frames and pixels. There is no device,
 // so nothing loads; every draw must simply get nothing.
+#include "exact_block.h"
 #include "graphics/texture/TextureManager.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -49,14 +49,13 @@ std::uint64_t Exercise(const CTexture& t)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::unique_ptr<std::uint32_t[]> block(new std::uint32_t[size / 4 + 1]);
-    if (size) std::memcpy(block.get(), data, size);
+    const fuzz::CExactBlock block(data, size);
     CTextureDeclarationTable table;
     std::vector<unsigned char> built;
     if (size >= 4 && std::memcmp(data, "TEX\x01", 4) == 0) {
-        if (!table.LoadFromMemory(block.get(), size)) return 0;
+        if (!table.LoadFromMemory(block.Bytes(), size)) return 0;
     } else {
-        if (!BuildTextureTableImage(reinterpret_cast<const char*>(block.get()), size, built, FakeSize)) return 0;
+        if (!BuildTextureTableImage(reinterpret_cast<const char*>(block.Bytes()), size, built, FakeSize)) return 0;
         Check(table.LoadFromMemory(built.data(), built.size()));
     }
 
