@@ -149,7 +149,10 @@ TEST_F(GameApplicationInit, LoadsInTheStartUpOrderAndMakesTheFirstProfile)
         app.FrameUpdate();
         app.FrameRender();
 
-        // The close box quits through the quit steps.
+        // The close box quits through the quit steps, up to the address of
+        // "website.url" in the program folder.
+        env.dir.WriteFile("program/website.url", "https://example.org/closed\n");
+        ASSERT_TRUE(vx::platform::SetCurrentFolder(env.dir.Utf8("program")));
         app.Send(vx::platform::WM_CLOSE);
         EXPECT_TRUE(app.GetSystemIntegration()->IsQuitRequested());
         const std::string uid = store.GetProfile(0)->GetUid();
@@ -157,6 +160,10 @@ TEST_F(GameApplicationInit, LoadsInTheStartUpOrderAndMakesTheFirstProfile)
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GameSettings screen_mode=\"1\" current_profile_uid=\"" +
                       uid + "\" />\n");
         EXPECT_TRUE(fs::exists(saves + "/" + uid + ".prf"));
+        vx::core::CLog::Instance().Flush();
+        const std::string log = vx::test::ReadFileBytes(vx::core::Utf16ToUtf8(app.GetUserFolder()) + "/log.vxlog");
+        EXPECT_NE(log.find("[game][1]: website: https://example.org/closed (headless: not opened)"), std::string::npos)
+            << log;
     }
 }
 
