@@ -238,11 +238,56 @@ Canvas PaintCheck()
     return c;
 }
 
+// The pointer's hot spot is the picture's centre (the cursor manager draws
+// the picture centred on the pointer), so the arrow's tip stands there.
 Canvas PaintArrow()
 {
-    Canvas c(32, 32);
-    c.Polygon({{1, 1}, {1, 26}, {8, 20}, {13, 30}, {17, 28}, {12, 18}, {21, 18}}, {0.05f, 0.05f, 0.05f, 1});
-    c.Polygon({{3, 5}, {3, 22}, {8.5f, 17}, {13.5f, 27}, {15, 26.3f}, {10, 16.5f}, {17, 16.5f}}, {1, 0.95f, 0.85f, 1});
+    constexpr float kTip = 24; // the middle of a 48-pixel picture
+    Canvas c(48, 48);
+    auto at = [](std::vector<std::pair<float, float>> pts) {
+        for (auto& p : pts) p = {p.first + kTip, p.second + kTip};
+        return pts;
+    };
+    c.Polygon(at({{0, 0}, {0, 23}, {6, 18}, {10.5f, 23.5f}, {13.5f, 21.5f}, {9.5f, 16}, {17, 16}}),
+              {0.05f, 0.05f, 0.05f, 1});
+    c.Polygon(
+        at({{1.5f, 3.5f}, {1.5f, 19.5f}, {6.3f, 15.3f}, {11, 21.2f}, {11.8f, 20.6f}, {7.6f, 14.5f}, {13.4f, 14.5f}}),
+        {1, 0.95f, 0.85f, 1});
+    return c;
+}
+
+// The edit field's caret: a thin bar as tall as a line of the demo font.
+Canvas PaintCaret()
+{
+    Canvas c(3, 36);
+    c.FillRect(0, 0, 3, 36, {1.0f, 0.9f, 0.6f, 1});
+    return c;
+}
+
+// Tab buttons, four states side by side: normal, over, pressed and the
+// selected tab (the button of the shown panel is put into its disabled
+// state), which takes the panel's colour so that it joins the panel.
+Canvas PaintTab()
+{
+    Canvas c(4 * 96, 40);
+    const Rgba border{0.9f, 0.75f, 0.4f, 1};
+    const Rgba fills[4] = {
+        {0.22f, 0.14f, 0.10f, 1}, {0.40f, 0.27f, 0.16f, 1}, {0.16f, 0.09f, 0.06f, 1}, {0.55f, 0.40f, 0.22f, 1}};
+    for (int s = 0; s < 4; ++s) Panel(c, s * 96, 96, 40, fills[s], border, s == 3 ? 3 : 2);
+    return c;
+}
+
+// The combo box's drop button, four states of 42x42 with a down arrow.
+Canvas PaintDrop()
+{
+    Canvas c(4 * 42, 42);
+    const Rgba fills[4] = {
+        {0.30f, 0.18f, 0.12f, 1}, {0.45f, 0.30f, 0.18f, 1}, {0.20f, 0.10f, 0.06f, 1}, {0.25f, 0.25f, 0.25f, 1}};
+    for (int s = 0; s < 4; ++s) {
+        Panel(c, s * 42, 42, 42, fills[s], {0.9f, 0.75f, 0.4f, 1}, 3);
+        const float x = s * 42.0f;
+        c.Polygon({{x + 12, 16}, {x + 30, 16}, {x + 21, 27}}, {1.0f, 0.9f, 0.6f, 1});
+    }
     return c;
 }
 
@@ -282,6 +327,24 @@ int main(int argc, char** argv)
         {"ui/field.png",
          [] {
              return PanelPicture(48, 32, {0.05f, 0.04f, 0.06f, 0.9f}, {0.6f, 0.5f, 0.3f, 1}, 2);
+         }},
+        {"ui/caret.png", PaintCaret},
+        {"ui/tab.png", PaintTab},
+        {"ui/drop.png", PaintDrop},
+        // The combo box's field, as tall as its drop button and a line of text.
+        {"ui/combo.png",
+         [] {
+             return PanelPicture(48, 42, {0.05f, 0.04f, 0.06f, 0.9f}, {0.6f, 0.5f, 0.3f, 1}, 2);
+         }},
+        // The open list of a combo box covers what lies below it: opaque.
+        {"ui/menu.png",
+         [] {
+             return PanelPicture(48, 48, {0.12f, 0.08f, 0.07f, 1}, {0.9f, 0.75f, 0.4f, 1}, 2);
+         }},
+        // A table's selected row: its cells' backgrounds lit.
+        {"ui/selected.png",
+         [] {
+             return PanelPicture(48, 32, {0.50f, 0.36f, 0.18f, 1}, {0.95f, 0.8f, 0.45f, 1}, 2);
          }},
     };
     for (const auto& p : pictures) {
