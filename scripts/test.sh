@@ -28,7 +28,7 @@ whole() {
   (cd build/asan/tests && VX_PLATFORM=headless ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \
     timeout 900 "$@" --gtest_brief=1)
 }
-for name in test_platform test_core test_frame test_graphics test_video test_anim test_gui test_scene test_sound test_tools test_e2e; do
+for name in test_platform test_core test_frame test_graphics test_video test_anim test_gui test_scene test_sound test_tools test_game test_e2e; do
   [ -x "build/asan/tests/$name" ] || continue
   echo "whole: $name"
   if [ "$name" = test_sound ]; then
