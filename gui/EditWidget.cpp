@@ -347,7 +347,13 @@ bool CEditWidget::Accepts(char16_t c) const
 void CEditWidget::DeleteSelection()
 {
     KeepSelectionInText();
-    if (m_Caret == m_SelEnd) m_Caret = m_SelStart;
+    // The caret keeps its character: one set apart from the selection (SetCaret
+    // leaves the selection alone) moves back by what goes when it stands after it.
+    const int length = m_SelEnd - m_SelStart;
+    if (m_Caret > m_SelEnd)
+        m_Caret -= length;
+    else if (m_Caret > m_SelStart)
+        m_Caret = m_SelStart;
     m_Text.erase(static_cast<std::size_t>(m_SelStart), static_cast<std::size_t>(m_SelEnd - m_SelStart));
     m_SelStart = m_SelEnd = m_Caret;
 }

@@ -175,6 +175,13 @@ TEST_F(EditTest, ASelectionLeftBeyondAShorterTextIsBroughtBackBeforeTheNextEdit)
         {"SetText, then paste", setShorter, key('V', kCtrl), "abzz [4,4) 4"},
         {"SetText, then cut", setShorter, key('X', kCtrl), " [0,0) 0"},
         {"SetText, then copy", setShorter, key('C', kCtrl), "ab [2,2) 2"},
+        {"a caret set after the selection, then a typed letter",
+         [](EditTest& t) {
+             t.edit->SetText(u"abcd");
+             t.edit->SetSelection(1, 2);
+             t.edit->SetCaret(4, true);
+         },
+         typed, "acdx [4,4) 4"},
         {"redo to a shorter text",
          [](EditTest& t) {
              t.Type(u"abc");
