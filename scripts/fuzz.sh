@@ -23,10 +23,13 @@ for name in "${targets[@]}"; do
   work="build/libfuzzer/corpus/$name"
   mkdir -p "$work"
   echo "== $name for ${seconds}s"
+  # A target's dictionary of tokens, when it has one: fuzz/dict/<name without fuzz_>.dict.
+  dict=()
+  if [ -f "fuzz/dict/${name#fuzz_}.dict" ]; then dict=("-dict=fuzz/dict/${name#fuzz_}.dict"); fi
   # New inputs go to the work folder; the committed seeds are only read.
   if ! VX_PLATFORM=headless ALSOFT_DRIVERS=null UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
        ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-       "build/libfuzzer/fuzz/$name" -max_total_time="$seconds" \
+       "build/libfuzzer/fuzz/$name" -max_total_time="$seconds" "${dict[@]}" \
        -artifact_prefix="build/libfuzzer/$name-" "$work" "fuzz/corpus/$name"; then
     echo "== $name found a failure (see build/libfuzzer/$name-*)"
     status=1
