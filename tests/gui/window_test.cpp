@@ -4,6 +4,9 @@
 #include "tests/graphics/text_fixture.h"
 
 #include "core/time/TimeSystem.h"
+#include "graphics/cursor/CursorManager.h"
+#include "gui/ButtonWidget.h"
+#include "gui/EditWidget.h"
 #include "gui/LabelWidget.h"
 #include "gui/ToolTipHelperWidget.h"
 #include "gui/WidgetFactory.h"
@@ -94,6 +97,57 @@ TEST(WindowModal, ARemovedDialogIsClosedInTheNextUpdateWhenItAgrees)
     EXPECT_EQ(owner->GetModalWindow(), dialog) << "shown again, it is not closed at once";
 }
 
+TEST(WindowModal, ShowingMakesTheOpenerItsParentAndRunsOnShow)
+{
+    struct Dialog : CBaseWindow {
+        Dialog() : CBaseWindow("dialog") {}
+        void OnShow() override { ++shown; }
+        int shown = 0;
+    };
+    auto owner = Plain("owner", 800, 600);
+    owner->SetPosition(100, 50);
+    owner->ShowModal(nullptr);
+    EXPECT_FALSE(owner->GetModalWindow()) << "an empty pointer changes nothing";
+
+    boost::intrusive_ptr<Dialog> dialog(new Dialog);
+    dialog->SetPosition(30, 20);
+    auto button = Probe("button", 1, 0, nullptr, 10, 10);
+    button->SetPosition(5, 5);
+    dialog->AddChild(button);
+    owner->ShowModal(dialog);
+    EXPECT_EQ(owner->GetModalWindow(), dialog);
+    EXPECT_EQ(dialog->GetParentWindow(), owner.get());
+    EXPECT_EQ(dialog->shown, 1);
+    EXPECT_EQ(button->GetAbsolutePosition(true), misc::FloatVector(135, 75)) << "design space through the opener";
+    EXPECT_EQ(button->GetAbsolutePosition(false), misc::FloatVector(5, 5)) << "within its window";
+}
+
+// A dialog that is disabled, or marked removed and not yet closed, takes every
+// press and key of its owner and passes none on.
+TEST(WindowModal, ADisabledOrRemovedDialogSwallowsPressesAndKeys)
+{
+    for (const std::uint32_t flag : {CBaseWidget::kDisabled, CBaseWidget::kRemoved}) {
+        SCOPED_TRACE(flag);
+        std::vector<std::string> log;
+        auto owner = Plain("owner", 800, 600);
+        auto under = Probe("under", 1, CBaseWidget::kMouseDown | CBaseWidget::kKeyEvents, &log, 800, 600);
+        under->takes = true;
+        owner->AddChild(under);
+        owner->SetFocus(under.get());
+        auto dialog = Plain("dialog", 800, 600);
+        auto inside = Probe("inside", 1, CBaseWidget::kMouseDown | CBaseWidget::kKeyEvents, &log, 800, 600);
+        inside->takes = true;
+        dialog->AddChild(inside);
+        owner->ShowModal(dialog);
+        dialog->AddFlags(flag);
+        for (const bool phase : {false, true}) {
+            EXPECT_TRUE(owner->OnMouseDown({5, 5}, 0, 0, phase));
+            EXPECT_TRUE(owner->OnKeyDown(65, 0, 0, phase));
+        }
+        EXPECT_TRUE(log.empty());
+    }
+}
+
 TEST(WindowFocus, KeysGoToTheFocusedWidgetAndThenToEverySubscriber)
 {
     std::vector<std::string> log;
@@ -131,6 +185,26 @@ TEST(WindowFocus, IsForgottenWhenTheFocusedWidgetLeavesTheTree)
     field.reset();
     box.reset();
     EXPECT_FALSE(window->OnKeyDown(65, 0, 0, false)) << "no stale focus to call";
+}
+
+// While the pointer is over it, a button selects the hand cursor (101) and
+// an edit field the text cursor (102).
+TEST(WidgetCursors, AButtonShowsTheHandAndAnEditFieldTheTextCursor)
+{
+    auto window = Plain("w", 800, 600);
+    gui::WidgetPtr button(new gui::CButtonWidget(graphics::CImage(), nullptr, "button", 1, 0));
+    button->SetSize(100, 30);
+    gui::WidgetPtr edit(
+        new gui::CEditWidget(graphics::CImage(), graphics::CImage(), u"", nullptr, misc::Insets(), "edit", 1, 0));
+    edit->SetPosition(0, 100);
+    edit->SetSize(100, 30);
+    window->AddChild(button);
+    window->AddChild(edit);
+    graphics::CCursorManager& cursors = graphics::CCursorManager::Instance();
+    window->OnMouseMove({5, 5}, 0, false);
+    EXPECT_EQ(cursors.GetCursor(), 101);
+    window->OnMouseMove({5, 105}, 0, false);
+    EXPECT_EQ(cursors.GetCursor(), 102);
 }
 
 class WindowWithHost : public ::testing::Test {
