@@ -139,7 +139,9 @@ TEST(WidgetRemoval, AMoveToAnotherParentLeavesTheOldListAtOnce)
         auto child = Probe("child", 1, CBaseWidget::kMouseDown, &log);
         child->takes = true;
         oldParent->AddChild(child);
-        if (c.removeFirst) ASSERT_TRUE(oldParent->RemoveChild(child));
+        if (c.removeFirst) {
+            ASSERT_TRUE(oldParent->RemoveChild(child));
+        }
         newParent->AddChild(child);
         EXPECT_TRUE(oldParent->GetChildren().empty()) << "before any update";
         EXPECT_EQ(child->GetParent(), newParent.get());
