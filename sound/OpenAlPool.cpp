@@ -7,6 +7,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,7 @@ std::atomic<ALCdevice*> g_Device{nullptr};
 std::atomic<ALCcontext*> g_Context{nullptr};
 std::atomic<CSoundSourcePool*> g_Pool{nullptr};
 std::atomic<std::uint64_t> g_Underruns{0};
+std::atomic<int> g_NextPoolSlots{kSoundSlotCount};
 
 } // namespace
 
@@ -453,8 +455,15 @@ CSoundSourcePool::RefillStatistics CSoundSourcePool::GetRefillStatistics() const
 
 void CSoundSourcePool::Destroy() { delete g_Pool.exchange(nullptr); }
 
-CSoundSourcePool::CSoundSourcePool()
+void CSoundSourcePool::UseFewerSlotsInNextPool(int count)
 {
+    g_NextPoolSlots.store(std::clamp(count, 1, kSoundSlotCount));
+}
+
+CSoundSourcePool::CSoundSourcePool() : m_SlotCount(g_NextPoolSlots.exchange(kSoundSlotCount))
+{
+    // Slots out of use hold no OpenAL objects, which a device change would leave stale.
+    for (CSoundSlot& slot : std::span(m_Slots).subspan(m_SlotCount)) slot.DeleteObjects();
     m_Lock.Init();
     m_Stop.store(false);
     // Runs even without a device, so that one found by a later device change
@@ -481,7 +490,7 @@ void CSoundSourcePool::WorkerMain(void* argument)
 CSoundSlot* CSoundSourcePool::Acquire(const char* fileName)
 {
     if (!IsOpenALReady()) return nullptr;
-    for (CSoundSlot& slot : m_Slots) {
+    for (CSoundSlot& slot : InUse()) {
         if (slot.IsBusy()) continue;
         return slot.Open(fileName) ? &slot : nullptr;
     }
@@ -503,7 +512,7 @@ void CSoundSourcePool::UpdateAll()
     mt::CCriticalSectionGuard guard(m_Lock);
     const auto start = std::chrono::steady_clock::now();
     const long long cpuStart = platform::GetThreadCpuNs();
-    for (CSoundSlot& slot : m_Slots)
+    for (CSoundSlot& slot : InUse())
         if (slot.IsBusy()) slot.Update();
     const auto spent = std::chrono::steady_clock::now() - start;
     m_PassNanoseconds.fetch_add(static_cast<std::uint64_t>(std::chrono::nanoseconds(spent).count()));
@@ -514,19 +523,19 @@ void CSoundSourcePool::UpdateAll()
 void CSoundSourcePool::SuspendAll()
 {
     m_Lock.Lock(); // kept until ResumeAll
-    for (CSoundSlot& slot : m_Slots) slot.Suspend();
+    for (CSoundSlot& slot : InUse()) slot.Suspend();
 }
 
 void CSoundSourcePool::ResumeAll()
 {
-    for (CSoundSlot& slot : m_Slots) slot.ResumeAfterDeviceChange();
+    for (CSoundSlot& slot : InUse()) slot.ResumeAfterDeviceChange();
     m_Lock.Unlock();
 }
 
 int CSoundSourcePool::CountBusy() const
 {
     int busy = 0;
-    for (const CSoundSlot& slot : m_Slots)
+    for (const CSoundSlot& slot : InUse())
         if (slot.IsBusy()) ++busy;
     return busy;
 }

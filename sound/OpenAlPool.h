@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace vx::sound {
 
@@ -135,6 +136,11 @@ public:
     static CSoundSourcePool* Instance();
     // Stops the worker (joining it), every slot, and frees the pool.
     static void Destroy();
+    // Test-only: the next pool made uses only its first count slots (1 to 64).
+    // A device change holds the pool lock and every slot lock at once, and
+    // ThreadSanitizer's deadlock detector follows at most 64 held locks: on a
+    // smaller pool it can check their order.
+    static void UseFewerSlotsInNextPool(int count);
 
     // The first free slot, opened on the file; null without a context, when
     // the file cannot be opened, or when all 64 are busy (with the message).
@@ -163,8 +169,11 @@ private:
     CSoundSourcePool();
     ~CSoundSourcePool();
     static void WorkerMain(void* pool);
+    std::span<CSoundSlot> InUse() { return {m_Slots, static_cast<std::size_t>(m_SlotCount)}; }
+    std::span<const CSoundSlot> InUse() const { return {m_Slots, static_cast<std::size_t>(m_SlotCount)}; }
 
     CSoundSlot m_Slots[kSoundSlotCount];
+    int m_SlotCount = kSoundSlotCount; // the slots in use, the first of the array
     mt::CCriticalSection m_Lock;
     mt::CThread m_Worker;
     std::atomic<bool> m_Stop{false};

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -25,6 +26,10 @@ protected:
         vx::test::SelectOpenAlBackend(folder, "null");
         folder.WriteTone("long.ogg", Tone(2, 44100, 5.0));
         folder.WriteTone("short.ogg", Tone(1, 22050, 0.05)); // 2205 bytes: less than one buffer
+        // scripts/tsan.sh runs the device changes once more on a smaller pool,
+        // where ThreadSanitizer's deadlock detector can follow every lock held.
+        if (const int slots = std::atoi(vx::platform::GetEnvironment("VX_TEST_SOUND_SLOTS").c_str()); slots > 0)
+            CSoundSourcePool::UseFewerSlotsInNextPool(slots);
         ASSERT_TRUE(vx::sound::InitOpenAL(true));
         pool = CSoundSourcePool::Instance();
         ASSERT_NE(pool, nullptr);
