@@ -5,6 +5,7 @@
 #include "core/pack/PackFileSystem.h"
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/texture/TextureTable.h"
+#include "scratch_folder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace {
@@ -24,21 +24,11 @@ void Check(bool ok)
     if (!ok) std::abort();
 }
 
-// A program folder of loose files for the pack, removed at exit.
+// A program folder of loose files for the pack.
 struct Folder {
-    fs::path path;
-    Folder()
-    {
-        std::error_code ec;
-        path = fs::temp_directory_path(ec) / ("vx_fuzz_headers_" + std::to_string(std::random_device()()));
-        fs::create_directories(path, ec);
-        vx::core::CPackFileSystem::Init(path.c_str(), "");
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+    fuzz::CScratchFolder scratch{"vx_fuzz_headers_"};
+    const fs::path& path = scratch.Path();
+    Folder() { vx::core::CPackFileSystem::Init(path.c_str(), ""); }
 };
 
 const char* const kNames[] = {"picture.png", "picture.jpg", "picture.pvr", "picture.pvrlzo"};

@@ -4,73 +4,24 @@
 #include "core/diag/MessageBox.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/text/StringTable.h"
+#include "scratch_folder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
-#include <string_view>
 
 namespace {
 
-// The program folder: made once per process and removed when it exits. A run
-// that crashes cannot remove its own, so the folders are named after their
-// process and each new run first removes those whose process is gone.
-constexpr std::string_view kScratchPrefix = "vx_fuzz_strings_";
-
-std::string ProcessId()
-{
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self", ec);
-    return ec ? std::string() : self.filename().string();
-}
-
-bool IsProcessId(std::string_view text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-void RemoveFoldersOfEndedRuns(const std::filesystem::path& temp)
-{
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.compare(0, kScratchPrefix.size(), kScratchPrefix) != 0) continue;
-        const std::string pid = name.substr(kScratchPrefix.size());
-        std::error_code alive;
-        if (IsProcessId(pid) && !std::filesystem::exists("/proc/" + pid, alive) && !alive)
-            std::filesystem::remove_all(entry.path(), ec);
-    }
-}
-
-struct ScratchFolder {
-    std::filesystem::path path;
-    ScratchFolder()
-    {
-        std::error_code ec;
-        const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-        std::string pid = ProcessId();
-        if (IsProcessId(pid))
-            RemoveFoldersOfEndedRuns(temp);
-        else
-            pid = "r" + std::to_string(std::random_device()()); // no /proc: a name no sweep removes
-        path = temp / (std::string(kScratchPrefix) + pid);
-        std::filesystem::create_directories(path / "properties", ec);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
+// The program folder, with its "properties" folder.
 const std::filesystem::path& Folder()
 {
-    static const ScratchFolder scratch;
-    return scratch.path;
+    static const fuzz::CScratchFolder scratch("vx_fuzz_strings_");
+    static const bool made = std::filesystem::create_directories(scratch.Path() / "properties");
+    (void)made;
+    return scratch.Path();
 }
 
 void Exercise(const std::uint8_t* data, std::size_t size)
