@@ -10,7 +10,7 @@
 #include "core/settings/SettingsGroup.h"
 #include "core/text/StringTable.h"
 #include "game/app/MainMenuWindow.h"
-#include "game/app/ProfileManager.h"
+#include "game/play/ProfileManager.h"
 #include "game/app/Website.h"
 #include "game/play/FrameTime.h"
 #include "game/play/GameCommands.h"

@@ -9,7 +9,7 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeSystem.h"
 #include "game/app/GameApplication.h"
-#include "game/app/ProfileManager.h"
+#include "game/play/ProfileManager.h"
 #include "game/play/FrameTime.h"
 #include "game/play/GameWindow.h"
 #include "graphics/font/FontManager.h"

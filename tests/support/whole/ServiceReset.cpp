@@ -10,7 +10,7 @@
 #include "core/time/FrameTimer.h"
 #include "core/time/TimeSystem.h"
 #include "frame/InputReplay.h"
-#include "game/app/ProfileManager.h"
+#include "game/play/ProfileManager.h"
 #include "graphics/D3DDevice.h"
 #include "graphics/RenderStatistics.h"
 #include "graphics/cursor/CursorManager.h"

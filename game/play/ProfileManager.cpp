@@ -1,4 +1,4 @@
-#include "game/app/ProfileManager.h"
+#include "game/play/ProfileManager.h"
 
 #include "core/files/Files.h"
 #include "core/files/Path.h"

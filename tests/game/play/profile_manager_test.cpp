@@ -4,7 +4,7 @@
 // player's folder can hold.
 #include "core/misc/Random.h"
 #include "core/text/Utf.h"
-#include "game/app/ProfileManager.h"
+#include "game/play/ProfileManager.h"
 #include "sound/AudioManager.h"
 #include "tests/core/settings_log_capture.h"
 #include "tests/support/TempDir.h"
