@@ -40,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Folder folder;
     for (const char* name : kNames) {
         {
+            // A new file rather than a truncated one: truncating a written
+            // file makes the file system flush it, which costs milliseconds.
+            std::error_code ec;
+            fs::remove(folder.path / name, ec);
             std::ofstream out(folder.path / name, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         }
