@@ -18,7 +18,7 @@ namespace {
 using test::kTimeout;
 using WorkerState = CThreadPool::WorkerState;
 
-struct SliceTask : CThreadPool::CTask {
+struct SliceTask final : CThreadPool::CTask {
     explicit SliceTask(int slices) : slices(slices) {}
     bool Run(WorkerState&) override
     {

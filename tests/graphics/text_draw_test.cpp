@@ -67,7 +67,7 @@ protected:
     MemoryFont letters{vx::test::LetterFontText()};
     CTextRender text;
     const IntRect box{100, 50, 300, 200};
-    const Color white;
+    const Color white{};
 };
 
 // The top-left vertex of a quad of six, less the half-pixel shift.

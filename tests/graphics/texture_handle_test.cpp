@@ -122,7 +122,8 @@ TEST_F(TextureHandle, CopiesOwnACopyOfTheRecordUnlessItIsShared)
         EXPECT_EQ(s->GetRefCount(), 3);
         EXPECT_EQ(shared->GetSurface()->GetRefCount(), 1);
         EXPECT_TRUE(other.OwnsRecord());
-        other = other;
+        CTexture& self = other; // assigned to itself through a second name
+        other = self;
         EXPECT_EQ(s->GetRefCount(), 3);
         CTexture moved(std::move(other));
         EXPECT_EQ(s->GetRefCount(), 3);
