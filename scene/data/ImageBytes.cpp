@@ -5,6 +5,7 @@
 #include "core/text/Format.h"
 #include "scene/SceneLog.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 namespace ka::data {
@@ -32,8 +33,10 @@ bool RefuseBuild(std::string* why, const char* format, ...)
 void CImageWriter::PutName(std::size_t at, std::string_view text, bool hashed)
 {
     if (text.size() > KeyString::CapacityValue - 1) {
+        // The name's start is enough to find it, and an int precision must not wrap.
         CLog::Instance().Write(kLogChannel, CLog::Warning, "quest.xml: name '%.*s' is cut at %zu characters",
-                               static_cast<int>(text.size()), text.data(), KeyString::CapacityValue - 1);
+                               static_cast<int>(std::min<std::size_t>(text.size(), 256)), text.data(),
+                               KeyString::CapacityValue - 1);
     }
     KeyString name(text);
     if (hashed) name.ComputeHash();

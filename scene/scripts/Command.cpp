@@ -7,6 +7,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneLog.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace ka::scripts {
@@ -54,9 +55,10 @@ double ParameterNumber(const CommandNode& node, std::size_t index)
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc()) {
-        vx::core::CLog::Instance().Write(
-            kLogChannel, vx::core::CLog::Warning, "command '%s': parameter %zu '%.*s' is not a number, read as 0",
-            node.GetKeyword().CStr(), index + 1, static_cast<int>(text.size()), text.data());
+        vx::core::CLog::Instance().Write(kLogChannel, vx::core::CLog::Warning,
+                                         "command '%s': parameter %zu '%.*s' is not a number, read as 0",
+                                         node.GetKeyword().CStr(), index + 1,
+                                         static_cast<int>(std::min<std::size_t>(text.size(), 256)), text.data());
         return 0;
     }
     return value;
