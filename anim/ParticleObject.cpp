@@ -144,8 +144,10 @@ void CParticleObject::ReloadResources() { m_System.SetTexture(m_System.GetTextur
 void CParticleObject::LoadFromTrack(const ClipTrack& track, LoadPathHelper& helper)
 {
     const ParticleTrackData& data = track.Particle();
-    m_AdvanceTime = data.AdvanceTime;
+    // The emitter first: the advance time pre-runs the system when it starts
+    // (Play), not once more here.
     SetEmitter(data.Emitter.Name());
+    m_AdvanceTime = data.AdvanceTime;
     SetFixEmitter(data.FixEmitter != 0);
     SetScaleParticles(data.Scale != 0);
     CClipObject::LoadFromTrack(track, helper);

@@ -50,6 +50,27 @@ std::uint8_t ToByte(float v)
 // over one millisecond instead of dividing by zero.
 float HalfLife(std::uint16_t life) { return life >= 2 ? float(life) / 2.0f : 1.0f; }
 
+// An emitter coordinate held within the limit; NaN becomes 0.
+float SaturateCoordinate(float v)
+{
+    if (!(v == v)) return 0.0f;
+    return ClampFloat(v, -CParticleSystem::kPositionLimit, CParticleSystem::kPositionLimit);
+}
+
+FloatVector SaturatePosition(const FloatVector& p) { return {SaturateCoordinate(p.X), SaturateCoordinate(p.Y)}; }
+
+// An origin moved by a whole number of units, held at its 16 bits.
+std::int16_t MovedOrigin(std::int16_t origin, std::int32_t by)
+{
+    return std::int16_t(std::clamp<std::int64_t>(std::int64_t(origin) + by, -32768, 32767));
+}
+
+std::uint32_t AddSaturated(std::uint32_t a, std::int64_t b)
+{
+    const std::int64_t sum = std::int64_t(a) + std::max<std::int64_t>(b, 0);
+    return sum > std::int64_t(0xFFFFFFFFu) ? 0xFFFFFFFFu : std::uint32_t(sum);
+}
+
 } // namespace
 
 float DrawParticleRandom()
@@ -80,6 +101,7 @@ bool CParticleSystem::Load(const CHashedString& name)
         return false;
     }
     m_Decl = *record;
+    m_Decl.pos = SaturatePosition(m_Decl.pos);
     m_HasPrevious = false;
     SetWindDirection(m_Decl.wind_direction);
     if (!m_Decl.tex_id.IsEmpty() && !SetTexture(m_Decl.tex_id.CStr()))
@@ -144,15 +166,62 @@ void CParticleSystem::Advance(std::int32_t total, std::int32_t step)
 {
     if (total <= 0) return;
     if (step <= 0) step = total;
-    const std::int32_t base = m_Timer ? m_Timer->Total : 0;
-    std::int32_t done = 0;
+    const std::int64_t base = m_Timer ? m_Timer->Total : 0;
+    std::int64_t done = 0;
+    // Only the last stretch can still show: whatever is born before it has
+    // died by the end. The stretch holds a longest life, one emission period
+    // (at most another life) and a step; a skip longer than any life also
+    // outlasts the particles alive now.
+    const std::int64_t life = LongestLife();
+    const double period = m_Decl.emission > 0.0f ? 1000.0 / double(m_Decl.emission) : 0.0;
+    const std::int64_t shown = life + std::int64_t(std::min(period, double(life))) + step;
+    const std::int64_t skip = (std::int64_t(total) - shown) / step * step;
+    if (skip > life) {
+        SkipAhead(skip, step);
+        done = skip;
+    }
     while (done + step < total) {
-        if (m_Timer) m_Timer->SetTime(base + done + step);
+        if (m_Timer) m_Timer->SetTime(SaturateToInt(base + done + step));
         Step(step);
         done += step;
     }
-    if (m_Timer) m_Timer->SetTime(base + total);
-    Step(total - done);
+    if (m_Timer) m_Timer->SetTime(SaturateToInt(base + total));
+    Step(std::int32_t(total - done));
+}
+
+std::int32_t CParticleSystem::LongestLife() const
+{
+    // New lives lie between the two declared ones and are cut at 65500 ms.
+    const float declared = std::max(m_Decl.life_time_min, m_Decl.life_time_max);
+    std::int32_t longest = declared >= 65500.0f ? 65500 : std::max(TruncateToInt(declared), 0);
+    for (int i = 0; i < m_Count; ++i) longest = std::max<std::int32_t>(longest, m_Pool[std::size_t(i)].life);
+    return longest;
+}
+
+void CParticleSystem::SkipAhead(std::int64_t ms, std::int32_t step)
+{
+    m_Count = 0;
+    std::vector<Particle>().swap(m_Pool);
+    const std::int32_t flags = m_Decl.flags;
+    if (Has(flags, kBurst)) {
+        m_BurstPending = false;
+    } else {
+        // The steps that still emitted: those that end before the system's
+        // life is over.
+        std::int64_t emitting = ms;
+        if (!Has(flags, kEndless)) {
+            const double steps = std::ceil((double(m_Decl.system_life_time) - double(m_Elapsed)) / double(step)) - 1.0;
+            emitting = steps > 0.0 ? std::int64_t(std::min(double(ms), steps * double(step))) : 0;
+        }
+        if (emitting > 0) {
+            if (!(m_Decl.emission > 0.0f) || Has(flags, kEmissionStopped))
+                m_Remainder = 0.0f;
+            else
+                m_Remainder =
+                    float(std::fmod(double(m_Remainder) + double(emitting), 1000.0 / double(m_Decl.emission)));
+        }
+    }
+    m_Elapsed = AddSaturated(m_Elapsed, ms);
 }
 
 bool CParticleSystem::IsFinished() const
@@ -198,7 +267,10 @@ void CParticleSystem::UpdateParticles(std::int32_t dt)
         p.position += p.velocity * dts;
         ++i;
     }
-    m_Elapsed += std::uint32_t(dt);
+    m_Elapsed = AddSaturated(m_Elapsed, dt);
+    // The last particle gone, the pool's memory goes back; the next emission
+    // takes it again.
+    if (m_Count == 0 && m_Pool.capacity() != 0) std::vector<Particle>().swap(m_Pool);
 }
 
 void CParticleSystem::Emit(std::int32_t dt)
@@ -342,15 +414,18 @@ void CParticleSystem::Spawn(Particle& p, int i, int n, float, const FloatVector&
     }
 }
 
-void CParticleSystem::MoveTo(const FloatVector& point)
+void CParticleSystem::MoveTo(const FloatVector& target)
 {
+    // Both ends within the limit keep the move finite and its whole units
+    // inside an int; origins stop at their 16 bits.
+    const FloatVector point = SaturatePosition(target);
     const FloatVector d = point - m_Decl.pos;
-    const int dx = TruncateToInt(d.X);
-    const int dy = TruncateToInt(d.Y);
+    const std::int32_t dx = TruncateToInt(d.X);
+    const std::int32_t dy = TruncateToInt(d.Y);
     const bool carry = Has(m_Decl.flags, kMoveWithEmitter);
     for (Particle& p : m_Pool) {
-        p.origin[0] = std::int16_t(p.origin[0] + dx);
-        p.origin[1] = std::int16_t(p.origin[1] + dy);
+        p.origin[0] = MovedOrigin(p.origin[0], dx);
+        p.origin[1] = MovedOrigin(p.origin[1], dy);
         if (carry) p.position += d;
     }
     if (Has(m_Decl.flags, kTurnWithMovement) && (FloatAbs(d.X) > 0.0001f || FloatAbs(d.Y) > 0.0001f)) {

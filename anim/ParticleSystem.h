@@ -7,8 +7,12 @@
 // textured quad, all of a system in one batch.
 //
 // The pool is one array of at most 512 particles that grows once to its limit
-// and is kept for the life of the system; dead particles are replaced by the
-// last live one. Random numbers come from one generator shared by every
+// when particles are emitted and is given back when the last one dies; dead
+// particles are replaced by the last live one. Emitter positions are kept
+// within +-kPositionLimit, so origins and moves never overflow. A pre-run
+// (Advance) of any length simulates at most about three of the longest lives:
+// whatever came before has died, and only the elapsed time and the emission's
+// phase are carried over. Random numbers come from one generator shared by every
 // system of the process (state 7, multiplier 16807, never reseeded), so runs
 // repeat exactly. Main thread only.
 #include "anim/ParticleTable.h"
@@ -65,6 +69,8 @@ public:
     static constexpr std::int32_t kOnOutline = 0x1000000;
     static constexpr std::int32_t kAccelerateAboutEmitter = 0x2000000;
     static constexpr int kMaxParticles = 512;
+    // Emitter coordinates beyond this are held at it (NaN counts as 0).
+    static constexpr float kPositionLimit = 1.0e6f;
 
     // Owns the timer (may be null: the system then steps only when told).
     explicit CParticleSystem(core::CTimer* timer = nullptr);
@@ -84,14 +90,18 @@ public:
     void Update();
     // Moves the particles by dt ms, then emits.
     void Step(std::int32_t dt);
-    // A span at once in fixed steps, the timer following.
+    // A span at once in fixed steps, the timer following. A span longer
+    // than its last stretch that can still show skips the rest: the
+    // particles of that time die, the elapsed time moves on and the
+    // emission keeps its phase.
     void Advance(std::int32_t total, std::int32_t step);
     void Render(graphics::CRenderer& renderer);
     bool IsFinished() const;
     int GetParticleCount() const { return m_Count; }
     const Particle* GetParticles() const { return m_Pool.data(); }
-    // The pool's size and its limit.
-    std::size_t GetPoolCapacity() const { return m_Pool.size(); }
+    // The particles the pool's memory holds (0 once it was given back), and
+    // its limit.
+    std::size_t GetPoolCapacity() const { return m_Pool.capacity(); }
     int GetPoolLimit() const { return m_Decl.max_life_particles; }
 
     void MoveTo(const FloatVector& point);
@@ -134,6 +144,11 @@ public:
 
 private:
     void UpdateParticles(std::int32_t dt);
+    // The longest life a live or a new particle can have, in ms.
+    std::int32_t LongestLife() const;
+    // Moves the clock on by ms (whole steps) without simulating: for a span
+    // longer than any life, after which none of the present particles is left.
+    void SkipAhead(std::int64_t ms, std::int32_t step);
     void Emit(std::int32_t dt);
     void Spawn(Particle& p, int i, int n, float born, const FloatVector& movement);
     FloatVector EmitterOffset() const;

@@ -109,6 +109,32 @@ void OnAttribute(void* user, core::XmlElement*, int, std::string_view name, std:
         d.base_var_color = ValueToColor(value);
 }
 
+// The states of a record after the image was checked.
+constexpr std::uint8_t kNameChecked = 1;
+constexpr std::uint8_t kRecordChecked = 2;
+
+// What is wrong with a name field, or null when it is sound.
+const char* NameProblem(const ClipNameField& field)
+{
+    if (field.Checked()) return nullptr;
+    const std::size_t length = field.bytes[0] | (field.bytes[1] << 8);
+    const std::size_t capacity = field.bytes[2] | (field.bytes[3] << 8);
+    if (capacity == 0 || capacity > kClipNameCapacity) return "field is damaged";
+    if (length >= capacity) return "is over-long";
+    return "is not terminated";
+}
+
+// The characters a damaged name holds, cut at its cells, for a log line.
+std::string PrintableName(const ClipNameField& field)
+{
+    std::string text;
+    for (std::size_t i = CHashedString::HeaderSize; i < sizeof(field.bytes) && field.bytes[i] != 0; ++i) {
+        const unsigned char c = field.bytes[i];
+        text += c < 0x20 || c == 0x7F ? '?' : char(c);
+    }
+    return text;
+}
+
 bool LoadSource(const std::string& path, std::vector<ParticleDeclaration>& records, const char* relative)
 {
     std::uint32_t size = 0;
@@ -156,6 +182,7 @@ void CParticleTable::Release()
     m_Image.Release();
     m_Records = nullptr;
     m_Count = 0;
+    m_Valid.clear();
 }
 
 void CParticleTable::ShowFormatMessage(std::uint32_t firstWord) const
@@ -166,17 +193,44 @@ void CParticleTable::ShowFormatMessage(std::uint32_t firstWord) const
                                kParticleTableVersion, int(firstWord >> 24));
 }
 
-// The magic, the count against the size (extra bytes short of a record are
-// ignored) and every name; the records are then read in place.
-bool CParticleTable::Attach()
+// The magic and the count against the size (extra bytes short of a record
+// are ignored) decide whether the image is taken; then every record's names
+// are checked, and a damaged record is refused alone with a log line. The
+// records are read in place.
+bool CParticleTable::Attach(const char* source)
 {
     const std::uint32_t size = m_Image.Size();
-    if (size < 8 || m_Image.FirstWord() != kParticleTableMagic) return false;
+    const std::uint32_t first = m_Image.FirstWord();
+    const char* refusal = nullptr;
+    char why[96];
+    if (size < 8) {
+        refusal = "it is shorter than its header";
+    } else if ((first & 0x00FFFFFFu) != (kParticleTableMagic & 0x00FFFFFFu)) {
+        refusal = "it is not a particle table";
+    } else if (first != kParticleTableMagic) {
+        std::snprintf(why, sizeof(why), "its format version is %i", int(first >> 24));
+        refusal = why;
+    } else if ((size - 8) / sizeof(ParticleDeclaration) != m_Image.WordAt(4)) {
+        std::snprintf(why, sizeof(why), "it counts %u records but holds %u", m_Image.WordAt(4),
+                      unsigned((size - 8) / sizeof(ParticleDeclaration)));
+        refusal = why;
+    }
+    if (refusal) {
+        CLog::Instance().Write(kParticleLogChannel, CLog::Error, "Particle table refused: '%s' (%s)", source, refusal);
+        return false;
+    }
     const std::uint32_t count = m_Image.WordAt(4);
-    if ((size - 8) / sizeof(ParticleDeclaration) != count) return false;
     const auto* records = reinterpret_cast<const ParticleDeclaration*>(m_Image.Data() + 8);
+    m_Valid.assign(count, 0);
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (!records[i].id.Checked() || !records[i].tex_id.Checked()) return false;
+        const char* idProblem = NameProblem(records[i].id);
+        const char* texProblem = NameProblem(records[i].tex_id);
+        m_Valid[i] = std::uint8_t((idProblem ? 0 : kNameChecked) | (idProblem || texProblem ? 0 : kRecordChecked));
+        if (!idProblem && !texProblem) continue;
+        const std::string name = idProblem ? PrintableName(records[i].id) : std::string(records[i].id.CStr());
+        CLog::Instance().Write(kParticleLogChannel, CLog::Error,
+                               "Particle refused: '%s' in '%s' (record %u: its %s %s)", name.c_str(), source,
+                               unsigned(i), idProblem ? "name" : "texture name", idProblem ? idProblem : texProblem);
     }
     m_Records = records;
     m_Count = count;
@@ -186,7 +240,12 @@ bool CParticleTable::Attach()
 bool CParticleTable::LoadFromMemory(const void* data, std::size_t size)
 {
     Release();
-    if (!m_Image.TakeCopy(data, size) || !Attach()) {
+    if (!m_Image.TakeCopy(data, size)) {
+        CLog::Instance().Write(kParticleLogChannel, CLog::Error, "Particle table refused: 'memory' (it is too large)");
+        ShowFormatMessage(m_Image.FirstWord());
+        return false;
+    }
+    if (!Attach("memory")) {
         ShowFormatMessage(m_Image.FirstWord());
         Release();
         return false;
@@ -204,7 +263,7 @@ bool CParticleTable::Load()
         return true;
     }
     m_Image.TakeFromPack(data, size);
-    if (!Attach()) {
+    if (!Attach(kParticleBinaryFile)) {
         ShowFormatMessage(m_Image.FirstWord());
         Release();
     }
@@ -235,23 +294,38 @@ void CParticleTable::BuildFromXml()
     m_Image.TakeBuilt(std::move(block), std::uint32_t(size));
     m_Records = reinterpret_cast<const ParticleDeclaration*>(m_Image.Data() + 8);
     m_Count = std::uint32_t(records.size());
+    m_Valid.assign(m_Count, kNameChecked | kRecordChecked);
+}
+
+bool CParticleTable::IsRefused(std::uint32_t index) const
+{
+    return index >= m_Count || !(m_Valid[index] & kRecordChecked);
 }
 
 const ParticleDeclaration* CParticleTable::Find(const CHashedString& name) const
 {
     if (!m_Records) return nullptr;
+    const auto found = [&](std::int64_t i) { return IsRefused(std::uint32_t(i)) ? nullptr : &m_Records[i]; };
     std::int64_t low = 0;
     std::int64_t high = std::int64_t(m_Count) - 1;
     while (high >= low) {
         const std::int64_t middle = (low + high) / 2;
+        if (!(m_Valid[std::size_t(middle)] & kNameChecked)) {
+            // A damaged name has no place in the order: look at every sound one.
+            for (std::uint32_t i = 0; i < m_Count; ++i)
+                if ((m_Valid[i] & kNameChecked) && m_Records[i].id.Name().Equals(1, name)) return found(i);
+            return nullptr;
+        }
         const CHashedString& entry = m_Records[middle].id.Name();
-        if (entry.Equals(1, name)) return &m_Records[middle];
+        if (entry.Equals(1, name)) return found(middle);
         if (entry.CompareString(1, name) > 0)
             high = middle - 1;
         else
             low = middle + 1;
     }
-    if (low >= 0 && low < std::int64_t(m_Count) && m_Records[low].id.Name().Equals(1, name)) return &m_Records[low];
+    if (low >= 0 && low < std::int64_t(m_Count) && (m_Valid[std::size_t(low)] & kNameChecked) &&
+        m_Records[low].id.Name().Equals(1, name))
+        return found(low);
     return nullptr;
 }
 

@@ -6,6 +6,11 @@
 // "properties/particle.xml" or "properties/particles/*.xml". Read-only once
 // loaded.
 //
+// An image with the wrong magic or a count that disagrees with its size is
+// refused whole (a log line saying why, then the version message); a record
+// whose name or texture name is damaged is refused alone with a log line
+// that names it, and Find passes it by.
+//
 //   0   magic 0x01524150 ("PAR", version 1)
 //   4   record count N
 //   8   N records, ascending by name (characters as unsigned bytes)
@@ -106,22 +111,26 @@ public:
     // Writes an image built from XML to "properties/particles.bindump".
     bool WriteImage() const;
 
-    // Takes an image in memory (copied); false with the message when refused.
+    // Takes an image in memory (copied); false with the message when refused
+    // whole.
     bool LoadFromMemory(const void* data, std::size_t size);
     void BuildFromXml();
 
     std::uint32_t GetCount() const { return m_Count; }
     const ParticleDeclaration* GetRecords() const { return m_Records; }
+    // A record that failed its checks (its fields must not be read).
+    bool IsRefused(std::uint32_t index) const;
     const unsigned char* GetImage() const { return m_Image.Data(); }
     std::uint32_t GetImageSize() const { return m_Image.Size(); }
 
 private:
-    bool Attach();
+    bool Attach(const char* source);
     void ShowFormatMessage(std::uint32_t firstWord) const;
 
     CTableImage m_Image;
     const ParticleDeclaration* m_Records = nullptr;
     std::uint32_t m_Count = 0;
+    std::vector<std::uint8_t> m_Valid; // per record
 };
 
 } // namespace vx::misc::anim

@@ -1,6 +1,7 @@
 // Fuzzes the particle XML builder: whatever records a text gives make an image
 // the table takes, every record is found by name, and a system of each one
-// emits, moves and pre-runs within its pool, whatever its values.
+// emits, moves (also as far as a float goes) and pre-runs within its pool,
+// whatever its values.
 #include "anim/ParticleSystem.h"
 #include "anim/ParticleTable.h"
 #include "core/diag/MessageBox.h"
@@ -46,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         system.MoveTo({10, 20});
         system.Step(1000);
         system.MoveTo({-5, 7});
+        system.Step(16);
+        system.MoveTo({-3.0e38f, 3.0e38f});
         system.Step(16);
         Check(system.GetParticleCount() <= system.GetPoolLimit());
         system.IsFinished();

@@ -175,4 +175,34 @@ TEST_F(ParticleDrawTest, AStartKeyPointHoldsEmissionBackUntilItIsReached)
     EXPECT_STREQ(object.GetTypeName(), "particle");
 }
 
+// Loading a track with an advance time pre-runs nothing: the pre-run comes
+// once, when the object starts, and draws its random numbers then.
+TEST_F(ParticleDrawTest, ATrackWithAnAdvanceTimePreRunsOnlyWhenTheObjectStarts)
+{
+    Declare(R"(<particle id="e" flags="2048" emission="100" life_time_min="10000" life_time_max="10000"
+               max_life_particles="500"/>)");
+    folder.WriteFile("properties/clips.xml", R"(<?xml version="1.0"?><Clip id="c" w="100" h="100">
+        <particle id="p" vis="true" p_id="e" adv_time="200" py="-25 -25 25 -25 25 25 -25 25"/></Clip>)");
+    ASSERT_TRUE(CClipTable::Instance().Load());
+    const ClipRecord* record = CClipTable::Instance().Find("c");
+    ASSERT_NE(record, nullptr);
+    struct NoPaths final : CClipObject::LoadPathHelper {
+        CPathObject* Resolve(const vx::misc::CHashedString&) override { return nullptr; }
+    } paths;
+
+    CParticleObject object;
+    ResetParticleRandom();
+    object.LoadFromTrack(*FirstTrack(*record), paths);
+    EXPECT_EQ(object.GetAdvanceTime(), 200);
+    EXPECT_EQ(object.GetSystem().GetElapsed(), 0u);
+    EXPECT_EQ(object.GetSystem().GetParticleCount(), 0);
+    const float firstDraw = DrawParticleRandom();
+    ResetParticleRandom();
+    EXPECT_EQ(firstDraw, DrawParticleRandom()) << "no random number was drawn while loading";
+
+    object.Play();
+    EXPECT_EQ(object.GetSystem().GetElapsed(), 200u);
+    EXPECT_NEAR(object.GetSystem().GetParticleCount(), 20, 1);
+}
+
 } // namespace
