@@ -18,12 +18,37 @@ namespace {
 
 bool g_LoadHiddenTracks = false;
 
-// The records being loaded right now, outermost first: a nested clip view
-// that names one of them would load without end.
-std::vector<const ClipRecord*>& LoadingRecords()
+// The load under way, with the loads of the clips it shows.
+struct LoadState {
+    // The records being loaded right now, outermost first: a nested clip view
+    // that names one of them would load without end.
+    std::vector<const ClipRecord*> records;
+    std::size_t objects = 0; // objects and paths built so far
+    bool tooDeepLogged = false;
+    bool tooManyLogged = false;
+};
+
+LoadState& CurrentLoad()
 {
-    static std::vector<const ClipRecord*> records;
-    return records;
+    static LoadState state;
+    return state;
+}
+
+// Counts one more object of the load; false (logged once) past the limit.
+bool TakeObject(LoadState& load)
+{
+    if (load.objects < CClip::kMaxLoadObjects) {
+        ++load.objects;
+        return true;
+    }
+    if (!load.tooManyLogged) {
+        load.tooManyLogged = true;
+        const ClipRecord* outer = load.records.front();
+        core::CLog::Instance().Write(kAnimLogChannel, core::CLog::Error,
+                                     "Clip '%s' builds more than %i objects; the rest stay out", outer->Name.CStr(),
+                                     int(CClip::kMaxLoadObjects));
+    }
+    return false;
 }
 
 class CPathResolver final : public CClipObject::LoadPathHelper {
@@ -143,10 +168,24 @@ bool CClip::Load(const CHashedString& name, bool reset)
     Clear();
     const ClipRecord* record = CClipTable::Instance().Find(name);
     if (!record) return false;
-    auto& loading = LoadingRecords();
+    LoadState& load = CurrentLoad();
+    auto& loading = load.records;
+    if (loading.empty()) {
+        load.objects = 0;
+        load.tooDeepLogged = load.tooManyLogged = false;
+    }
     if (std::find(loading.begin(), loading.end(), record) != loading.end()) {
         core::CLog::Instance().Write(kAnimLogChannel, core::CLog::Error,
                                      "Clip '%s' shows itself; the nested view stays empty", name.CStr());
+        return false;
+    }
+    if (loading.size() > std::size_t(kMaxNesting)) {
+        if (!load.tooDeepLogged) {
+            load.tooDeepLogged = true;
+            core::CLog::Instance().Write(kAnimLogChannel, core::CLog::Error,
+                                         "Clip '%s' is shown more than %i clip views deep; the nested view stays empty",
+                                         name.CStr(), kMaxNesting);
+        }
         return false;
     }
     loading.push_back(record);
@@ -163,6 +202,7 @@ bool CClip::Load(const CHashedString& name, bool reset)
     CPathResolver resolver(m_Paths);
     for (const ClipTrack* t = FirstTrack(*record); t; t = NextTrack(*t)) {
         if (t->Kind != kTrackPath) continue;
+        if (!TakeObject(load)) break;
         m_Paths.emplace_back();
         m_Paths.back().LoadFromTrack(*t, resolver);
     }
@@ -170,6 +210,7 @@ bool CClip::Load(const CHashedString& name, bool reset)
         if (t->Visible != 1 && !g_LoadHiddenTracks) continue;
         std::unique_ptr<CClipObject> object = MakeObject(t->Kind);
         if (!object) continue;
+        if (!TakeObject(load)) break;
         object->LoadFromTrack(*t, resolver);
         m_Children.push_back(std::move(object));
     }
@@ -238,8 +279,10 @@ CObjectTransform CClip::GetObjectTransform() const
     const float sy = (m_Flags & CClipObject::kFlipVertically) ? -1.0f : 1.0f;
     const float fx = m_Bounds.Width != 0.0f ? m_Size.X / m_Bounds.Width : 1.0f;
     const float fy = m_Bounds.Height != 0.0f ? m_Size.Y / m_Bounds.Height : 1.0f;
-    // The same pivot as the render matrix: the centre of the bounds.
-    const FloatVector pivot(-(m_Bounds.X + m_Bounds.Width / 2.0f), -(m_Bounds.Y + m_Bounds.Height / 2.0f));
+    // (X - W/2, Y - H/2): the render matrix's centring, -X - W/2, agrees with
+    // it only for bounds that start at (0, 0). Absolute clips' key points
+    // are laid out for this pivot, so the two stay apart.
+    const FloatVector pivot(m_Bounds.X - m_Bounds.Width / 2.0f, m_Bounds.Y - m_Bounds.Height / 2.0f);
     return CObjectTransform({fx * sx, fy * sy}, m_Position, pivot, m_Rotation);
 }
 

@@ -12,8 +12,13 @@
 // clip's setters move them.
 //
 // The clip owns its objects: copying clones every object and re-attaches the
-// copies to the copy's own paths. Update and Render allocate nothing. A clip
-// whose record (directly or through nested clips) shows itself is refused.
+// copies to the copy's own paths. Update and Render allocate nothing.
+//
+// Nested clip views are bounded: a clip whose record (directly or through
+// nested clips) shows itself is refused, clips nest at most kMaxNesting views
+// deep (a deeper view stays empty), and one load, with every clip it shows,
+// builds at most kMaxLoadObjects objects and paths (the rest stay out). Each
+// limit is logged once per load.
 #include "anim/ClipObject.h"
 #include "anim/PathObject.h"
 #include "core/math/Rect.h"
@@ -26,6 +31,11 @@ namespace vx::misc::anim {
 class CClip {
 public:
     using ObjectList = std::vector<std::unique_ptr<CClipObject>>;
+
+    // The deepest clip view a load builds: the loaded clip is level 0.
+    static constexpr int kMaxNesting = 8;
+    // Objects and paths of one load, its nested clips included.
+    static constexpr std::size_t kMaxLoadObjects = 4096;
 
     // Iterates over a clip's objects in declaration order.
     class ObjectRange {

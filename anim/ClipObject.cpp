@@ -4,6 +4,7 @@
 #include "sound/AudioManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -52,16 +53,16 @@ std::int16_t Channel(std::int16_t a, std::int16_t b, float x)
     return static_cast<std::int16_t>(TruncateToInt(float(a) + float(b - a) * x));
 }
 
-// A path position into 0..1: the fraction of its magnitude past 1.001, and
-// 1 minus that for a negative one.
+} // namespace
+
 float NormalisePathPosition(float v)
 {
+    // Not finite: no place on the path; the start stands in.
+    if (!std::isfinite(v)) return 0.0f;
     float a = FloatAbs(v);
-    if (a > 1.001f) a -= static_cast<float>(static_cast<std::int64_t>(a));
+    if (a > 1.001f) a -= std::floor(a);
     return v < 0.0f ? 1.0f - a : a;
 }
-
-} // namespace
 
 const CHashedString& EmptyClipName()
 {

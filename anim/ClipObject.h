@@ -177,4 +177,8 @@ private:
 // An empty name for "none".
 const CHashedString& EmptyClipName();
 
+// A path position into 0..1: the fraction of its magnitude past 1.001, and 1
+// minus that for a negative one; 0 for one that is not finite.
+float NormalisePathPosition(float v);
+
 } // namespace vx::misc::anim

@@ -1,6 +1,7 @@
 // The clip object base: local time by play mode, the walk over key points
 // with its sounds on the audio manager, the faults it must not have (a first
-// key point after 0, key points of one time), play control and muting.
+// key point after 0, key points of one time, path positions far out of
+// range), play control and muting.
 #include "anim_fixture.h"
 
 #include "anim/Clip.h"
@@ -8,6 +9,9 @@
 #include "sound/AudioManager.h"
 #include "sound/OpenAlPool.h"
 #include "tests/sound/SoundTestSupport.h"
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -226,6 +230,47 @@ TEST_F(ClipObjectTest, ANonInterpolatingKeyPointJumpsAtTheNextOne)
     EXPECT_FLOAT_EQ(o.GetPosition().X, 0.0f);
     Frame(1);
     EXPECT_FLOAT_EQ(o.GetPosition().X, 50.0f);
+}
+
+TEST(PathPositionTest, APathPositionComesIntoTheUnitIntervalWhateverItWas)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float in;
+        float out;
+        const char* why;
+    } cases[] = {
+        {0.5f, 0.5f, "inside"},
+        {1.0005f, 1.0005f, "within the tolerance past 1"},
+        {2.25f, 0.25f, "the fraction past 1"},
+        {-0.25f, 0.75f, "1 minus a negative one"},
+        {1e20f, 0.0f, "past any integer type: a float that large has no fraction"},
+        {-1e20f, 1.0f, "the same, negative"},
+        {inf, 0.0f, "infinite"},
+        {-inf, 0.0f, "infinite, negative"},
+        {std::nanf(""), 0.0f, "not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FLOAT_EQ(NormalisePathPosition(c.in), c.out);
+    }
+}
+
+// 1e20 is a whole number: its place on the path is the start, not the end
+// that a clamp would give.
+TEST_F(AnimTest, AKeyPointAWholeNumberOfTimesAlongItsPathStandsAtTheStart)
+{
+    LoadClips(R"(<Clip id="c" w="100" h="100"><path id="p" closed="0" py="0 0 100 0 100 100 0 100">
+                 <p a="0 0"/><p a="1 0"/></path><image id="i" vis="true" path="p" snap="true">
+                 <kp t="0" k="1e20" itpl="true"/><kp t="1000" k="1e20"/></image></Clip>)");
+    CClip clip;
+    ASSERT_TRUE(clip.Load("c", true));
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Advance(300);
+        clip.Update();
+        EXPECT_NEAR(clip.FindObject("i")->GetPosition().X, 0.0f, 1e-3f);
+    }
 }
 
 } // namespace

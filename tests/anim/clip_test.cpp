@@ -10,7 +10,9 @@
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -80,6 +82,82 @@ TEST_F(ClipTest, AClipThatShowsItselfIsRefusedWithALogLine)
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->GetClip().GetObjectCount(), 0u);
     EXPECT_EQ(log.Count("Clip 'a' shows itself"), 1);
+}
+
+// Objects and paths a clip holds, with those of the clips it shows, and how
+// many clip views deep it goes.
+struct Built {
+    std::size_t objects = 0;
+    int depth = 0;
+};
+
+Built Count(const CClip& clip)
+{
+    Built b;
+    b.objects = clip.GetObjectCount() + clip.GetPathCount();
+    for (auto o = clip.GetConstObjects(); !o.IsAtEnd(); o.Next()) {
+        const auto* view = dynamic_cast<const CClipViewObject*>(o.Get());
+        if (!view || view->GetClip().GetObjectCount() + view->GetClip().GetPathCount() == 0) continue;
+        const Built nested = Count(view->GetClip());
+        b.objects += nested.objects;
+        b.depth = std::max(b.depth, nested.depth + 1);
+    }
+    return b;
+}
+
+TEST_F(ClipTest, NestedClipViewsStopAtTheirDepthAndObjectLimits)
+{
+    // A chain, each clip showing the next; clips that each show the next
+    // twice (2^levels objects); and a clip showing a wide one many times.
+    std::string chain;
+    std::string doubling;
+    for (int i = 0; i < 20; ++i) {
+        const std::string next = std::to_string(i + 1);
+        chain += "<Clip id=\"chain" + std::to_string(i) + "\"><clip id=\"v\" vis=\"true\" clip_id=\"chain" + next +
+                 "\"/></Clip>";
+        doubling += "<Clip id=\"two" + std::to_string(i) + "\"><clip id=\"a\" vis=\"true\" clip_id=\"two" + next +
+                    "\"/><clip id=\"b\" vis=\"true\" clip_id=\"two" + next + "\"/></Clip>";
+    }
+    chain += "<Clip id=\"chain20\"><image id=\"end\" vis=\"true\"/></Clip>";
+    std::string wide = "<Clip id=\"wide\">";
+    for (int i = 0; i < 100; ++i) wide += "<image id=\"i\" vis=\"true\"/>";
+    wide += "</Clip><Clip id=\"many\"><path id=\"p\"/>";
+    for (int i = 0; i < 50; ++i) wide += "<clip id=\"w\" vis=\"true\" clip_id=\"wide\"/>";
+    wide += "</Clip>";
+    LoadClips(chain + doubling + wide);
+
+    const int levels = CClip::kMaxNesting;
+    const struct {
+        const char* clip;
+        std::size_t objects;
+        int depth;
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"chain0", std::size_t(levels) + 1, levels, "Clip 'chain9' is shown more than 8 clip views deep",
+         "the views of the levels up to the limit; the one below stays empty"},
+        {"two0", (std::size_t(2) << (levels + 1)) - 2, levels, "Clip 'two9' is shown more than 8 clip views deep",
+         "two views in each clip of every level"},
+        {"many", CClip::kMaxLoadObjects, 1, "Clip 'many' builds more than 4096 objects",
+         "a path, then views and their images up to the limit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const int before = log.Count(c.line);
+        CClip clip;
+        ASSERT_TRUE(clip.Load(c.clip, true));
+        const Built built = Count(clip);
+        EXPECT_EQ(built.objects, c.objects);
+        EXPECT_EQ(built.depth, c.depth);
+        EXPECT_EQ(log.Count(c.line) - before, 1) << "once per load";
+        // A copy holds the same, and a clip shallow enough loads whole.
+        EXPECT_EQ(Count(CClip(clip)).objects, c.objects);
+    }
+    // A chain just as deep as the limit loads whole, down to its last image.
+    CClip whole;
+    ASSERT_TRUE(whole.Load("chain12", true));
+    EXPECT_EQ(Count(whole).depth, levels);
+    EXPECT_EQ(Count(whole).objects, std::size_t(levels) + 1);
 }
 
 TEST_F(ClipTest, AbsoluteModeMovesAndTurnsTheObjects)

@@ -89,26 +89,46 @@ TEST(ObjectTransformTest, TheIdentityChangesNothingAndAClipTransformCentresOnIts
     ExpectNear(clip.TransformPoint({100, 50}), 100, 50);
 }
 
-TEST(ObjectTransformTest, TheClipTransformAgreesWithItsRenderMatrixForBoundsOffTheOrigin)
+// The object transform pivots at (X - W/2, Y - H/2) while the render matrix
+// centres with -X - W/2, -Y - H/2: the two agree only for bounds at (0, 0),
+// and absolute clips' key points are laid out for the pivot.
+TEST(ObjectTransformTest, TheClipTransformPivotsApartFromTheRenderMatrixForBoundsOffTheOrigin)
 {
     vx::test::TempDir folder;
     vx::core::CPackFileSystem::Init(folder.Utf8().c_str(), "");
-    folder.WriteFile("properties/clips.xml",
-                     R"(<?xml version="1.0"?><Clip id="c" absolute_transform="true" x="40" y="10" w="200" h="100"/>)");
+    folder.WriteFile("properties/clips.xml", R"(<?xml version="1.0"?>
+        <Clip id="origin" absolute_transform="true" w="200" h="100"/>
+        <Clip id="off" absolute_transform="true" x="40" y="10" w="200" h="100">
+        <image id="i" vis="true"><kp t="0" p="100 50"/></image></Clip>)");
     CClipTable::Instance().Load();
-    CClip clip;
-    ASSERT_TRUE(clip.Load("c", true));
-    clip.SetPosition({300, 200});
-    clip.SetSize({400, 100});
-    clip.SetRotation(0.5f);
-    const CObjectTransform t = clip.GetObjectTransform();
-    for (FloatVector p : {FloatVector(40, 10), FloatVector(140, 60), FloatVector(240, 110)}) {
-        SCOPED_TRACE(p.X);
-        const FloatVector expected = p * clip.GetRenderMatrix();
-        ExpectNear(t.TransformPoint(p), expected.X, expected.Y, 1e-3f);
+    // Placed at (300, 200), twice as wide: scale (2, 1).
+    const struct {
+        const char* clip;
+        FloatVector point;
+        FloatVector transformed;
+        FloatVector rendered;
+        const char* why;
+    } cases[] = {
+        {"origin", {0, 0}, {100, 150}, {100, 150}, "the corner: both agree"},
+        {"origin", {100, 50}, {300, 200}, {300, 200}, "the centre lands on the position"},
+        {"off", {40, 10}, {260, 170}, {100, 150}, "(40 - 60) * 2, (10 - 40) + the position"},
+        {"off", {140, 60}, {460, 220}, {300, 200}, "the render matrix centres the bounds' centre"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        CClip clip;
+        ASSERT_TRUE(clip.Load(c.clip, true));
+        clip.SetPosition({300, 200});
+        clip.SetSize({400, 100});
+        ExpectNear(clip.GetObjectTransform().TransformPoint(c.point), c.transformed.X, c.transformed.Y, 1e-3f);
+        const FloatVector rendered = c.point * clip.GetRenderMatrix();
+        ExpectNear(rendered, c.rendered.X, c.rendered.Y, 1e-3f);
     }
-    // The centre of the bounds lands on the clip's position.
-    ExpectNear(t.TransformPoint({140, 60}), 300, 200, 1e-3f);
+    // A key point at (100, 50) of the clip at its natural size and at (0, 0).
+    CClip clip;
+    ASSERT_TRUE(clip.Load("off", true));
+    ExpectNear(clip.FindObject("i")->GetPosition(), 40, 10, 1e-3f);
+    CClipTable::Instance().Release();
 }
 
 } // namespace
