@@ -1,0 +1,340 @@
+// The fair floor of the frame benchmark (scripts/bench-frame.sh): a plain
+// SDL2 program that draws the recorded draw list of one demo frame
+// (vx_frame_record, bench/FrameDrawList.h) at 60 frames per second with the
+// fewest OpenGL calls that give the same pixels: textures and vertices go to
+// the device once, and each frame is a clear and one draw per run of batches
+// sharing texture, blend and filter. Positions and filtering follow the
+// engine's OpenGL device: Direct3D's pixel centres (+0.5), nearest sampling
+// where texels map 1:1 onto pixels, blending off for the "none" mode and for
+// source-over of an opaque texture with opaque vertices. It
+// prints the same two lines the engine logs: when the first frame has been
+// presented, and how many frames were presented.
+//
+// Usage: vx_frame_replay DRAW-LIST
+#include "bench/FrameDrawList.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+// The OpenGL 3.3 functions the replay calls, from SDL.
+struct Gl {
+    PFNGLGENBUFFERSPROC GenBuffers;
+    PFNGLBINDBUFFERPROC BindBuffer;
+    PFNGLBUFFERDATAPROC BufferData;
+    PFNGLGENVERTEXARRAYSPROC GenVertexArrays;
+    PFNGLBINDVERTEXARRAYPROC BindVertexArray;
+    PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray;
+    PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer;
+    PFNGLCREATESHADERPROC CreateShader;
+    PFNGLSHADERSOURCEPROC ShaderSource;
+    PFNGLCOMPILESHADERPROC CompileShader;
+    PFNGLGETSHADERIVPROC GetShaderiv;
+    PFNGLCREATEPROGRAMPROC CreateProgram;
+    PFNGLATTACHSHADERPROC AttachShader;
+    PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation;
+    PFNGLLINKPROGRAMPROC LinkProgram;
+    PFNGLGETPROGRAMIVPROC GetProgramiv;
+    PFNGLUSEPROGRAMPROC UseProgram;
+    PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
+    PFNGLUNIFORM2FPROC Uniform2f;
+    PFNGLUNIFORM1IPROC Uniform1i;
+    PFNGLGENSAMPLERSPROC GenSamplers;
+    PFNGLSAMPLERPARAMETERIPROC SamplerParameteri;
+    PFNGLBINDSAMPLERPROC BindSampler;
+    void(APIENTRY* GenTextures)(GLsizei, GLuint*);
+    void(APIENTRY* BindTexture)(GLenum, GLuint);
+    void(APIENTRY* TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
+    void(APIENTRY* Enable)(GLenum);
+    void(APIENTRY* Disable)(GLenum);
+    void(APIENTRY* BlendFunc)(GLenum, GLenum);
+    void(APIENTRY* ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat);
+    void(APIENTRY* Clear)(GLbitfield);
+    void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei);
+    void(APIENTRY* DrawArrays)(GLenum, GLint, GLsizei);
+
+    bool Load()
+    {
+        bool ok = true;
+        auto get = [&ok](auto& f, const char* name) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(SDL_GL_GetProcAddress(name));
+            ok = ok && f;
+        };
+        get(GenBuffers, "glGenBuffers");
+        get(BindBuffer, "glBindBuffer");
+        get(BufferData, "glBufferData");
+        get(GenVertexArrays, "glGenVertexArrays");
+        get(BindVertexArray, "glBindVertexArray");
+        get(EnableVertexAttribArray, "glEnableVertexAttribArray");
+        get(VertexAttribPointer, "glVertexAttribPointer");
+        get(CreateShader, "glCreateShader");
+        get(ShaderSource, "glShaderSource");
+        get(CompileShader, "glCompileShader");
+        get(GetShaderiv, "glGetShaderiv");
+        get(CreateProgram, "glCreateProgram");
+        get(AttachShader, "glAttachShader");
+        get(BindAttribLocation, "glBindAttribLocation");
+        get(LinkProgram, "glLinkProgram");
+        get(GetProgramiv, "glGetProgramiv");
+        get(UseProgram, "glUseProgram");
+        get(GetUniformLocation, "glGetUniformLocation");
+        get(Uniform2f, "glUniform2f");
+        get(Uniform1i, "glUniform1i");
+        get(GenSamplers, "glGenSamplers");
+        get(SamplerParameteri, "glSamplerParameteri");
+        get(BindSampler, "glBindSampler");
+        get(GenTextures, "glGenTextures");
+        get(BindTexture, "glBindTexture");
+        get(TexImage2D, "glTexImage2D");
+        get(Enable, "glEnable");
+        get(Disable, "glDisable");
+        get(BlendFunc, "glBlendFunc");
+        get(ClearColor, "glClearColor");
+        get(Clear, "glClear");
+        get(Viewport, "glViewport");
+        get(DrawArrays, "glDrawArrays");
+        return ok;
+    }
+};
+
+// Pre-transformed positions to clip space: Direct3D's pixel centres lie on
+// integers, OpenGL's on halves; the window's rows run bottom first.
+const char* const kVertexShader = R"(#version 330 core
+uniform vec2 size;
+in vec2 position;
+in vec4 color;
+in vec2 uv;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vec2 p = (position + 0.5) / size * 2.0 - 1.0;
+    gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
+    vColor = color;
+    vUv = uv;
+})";
+
+// The engine's one texture stage: texture times diffuse, colour and alpha.
+const char* const kFragmentShader = R"(#version 330 core
+uniform sampler2D picture;
+in vec4 vColor;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = texture(picture, vUv) * vColor; })";
+
+GLuint Compile(const Gl& gl, GLenum type, const char* source)
+{
+    const GLuint shader = gl.CreateShader(type);
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = 0;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    return ok ? shader : 0;
+}
+
+// The engine's OpenGL device samples with nearest filtering where every
+// triangle maps pixels to texels 1:1 with texel centres on pixel centres.
+bool TexelExact(const vx::bench::DrawList& list, const vx::bench::DrawListDraw& d)
+{
+    if (d.primitive != 4 || d.texture < 0) return false;
+    const auto& t = list.textures[static_cast<std::size_t>(d.texture)];
+    const float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
+    constexpr float kTolerance = 1.0f / 1024.0f;
+    auto half = [](float k) { return std::fabs(k - 0.5f - std::round(k - 0.5f)) < kTolerance; };
+    for (std::uint32_t first = d.first; first + 3 <= d.first + d.count; first += 3) {
+        const auto& a = list.vertices[first];
+        const float kx0 = a.u * w - a.x, ky0 = a.v * h - a.y;
+        if (a.rhw != 1.0f || !half(kx0) || !half(ky0)) return false;
+        for (std::uint32_t i = first + 1; i < first + 3; ++i) {
+            const auto& v = list.vertices[i];
+            if (v.rhw != 1.0f || std::fabs(v.u * w - v.x - kx0) >= kTolerance ||
+                std::fabs(v.v * h - v.y - ky0) >= kTolerance)
+                return false;
+        }
+    }
+    return true;
+}
+
+// One glDrawArrays: consecutive batches of one texture, blend, filter and
+// primitive type.
+struct Run {
+    GLuint texture;
+    std::uint32_t blend;
+    bool nearest;
+    GLenum mode;
+    GLint first;
+    GLsizei count;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vx_frame_replay DRAW-LIST\n");
+        return 2;
+    }
+    vx::bench::DrawList list;
+    if (!vx::bench::ReadDrawList(argv[1], list)) {
+        std::fprintf(stderr, "vx_frame_replay: %s is not a draw list\n", argv[1]);
+        return 2;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "vx_frame_replay: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    const int width = static_cast<int>(list.width), height = static_cast<int>(list.height);
+    SDL_Window* window = SDL_CreateWindow("frame replay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_OPENGL);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    Gl gl{};
+    if (!context || !gl.Load()) {
+        std::fprintf(stderr, "vx_frame_replay: no OpenGL 3.3: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GL_SetSwapInterval(0);
+
+    const GLuint vs = Compile(gl, GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fs = Compile(gl, GL_FRAGMENT_SHADER, kFragmentShader);
+    const GLuint program = gl.CreateProgram();
+    gl.AttachShader(program, vs);
+    gl.AttachShader(program, fs);
+    gl.BindAttribLocation(program, 0, "position");
+    gl.BindAttribLocation(program, 1, "color");
+    gl.BindAttribLocation(program, 2, "uv");
+    gl.LinkProgram(program);
+    GLint linked = 0;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!vs || !fs || !linked) {
+        std::fprintf(stderr, "vx_frame_replay: the shaders did not build\n");
+        SDL_Quit();
+        return 1;
+    }
+    gl.UseProgram(program);
+    gl.Uniform2f(gl.GetUniformLocation(program, "size"), static_cast<float>(width), static_cast<float>(height));
+    gl.Uniform1i(gl.GetUniformLocation(program, "picture"), 0);
+
+    // Every picture once; draws without a texture sample a white texel, as
+    // the device's stage gives white for a missing texture.
+    std::vector<GLuint> names(list.textures.size() + 1);
+    gl.GenTextures(static_cast<GLsizei>(names.size()), names.data());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        static const std::uint32_t white = 0xFFFFFFFFu;
+        const bool own = i < list.textures.size();
+        gl.BindTexture(GL_TEXTURE_2D, names[i]);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, own ? static_cast<GLsizei>(list.textures[i].width) : 1,
+                      own ? static_cast<GLsizei>(list.textures[i].height) : 1, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                      own ? list.textures[i].pixels.data() : &white);
+    }
+    GLuint samplers[2];
+    gl.GenSamplers(2, samplers);
+    for (int i = 0; i < 2; ++i) {
+        const GLint filter = i ? GL_NEAREST : GL_LINEAR;
+        gl.SamplerParameteri(samplers[i], GL_TEXTURE_MIN_FILTER, filter);
+        gl.SamplerParameteri(samplers[i], GL_TEXTURE_MAG_FILTER, filter);
+        gl.SamplerParameteri(samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.SamplerParameteri(samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    // Every vertex once, in one buffer.
+    GLuint vao = 0, vbo = 0;
+    gl.GenVertexArrays(1, &vao);
+    gl.BindVertexArray(vao);
+    gl.GenBuffers(1, &vbo);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(vx::bench::DrawListVertex)),
+                  list.vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(vx::bench::DrawListVertex);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(16));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(24));
+
+    // Source-over of an opaque texture with opaque vertices is a plain copy.
+    std::vector<bool> opaque;
+    for (const auto& t : list.textures) {
+        bool all = true;
+        for (std::uint32_t p : t.pixels) all = all && (p >> 24) == 0xFF;
+        opaque.push_back(all);
+    }
+    auto copies = [&](const vx::bench::DrawListDraw& d) {
+        if (d.blend != 2 || d.texture < 0 || !opaque[static_cast<std::size_t>(d.texture)]) return false;
+        for (std::uint32_t i = d.first; i < d.first + d.count; ++i)
+            if ((list.vertices[i].diffuse >> 24) != 0xFF) return false;
+        return true;
+    };
+    std::vector<Run> runs;
+    for (const auto& d : list.draws) {
+        const Run r{names[d.texture < 0 ? list.textures.size() : static_cast<std::size_t>(d.texture)],
+                    copies(d) ? 1u : d.blend,
+                    TexelExact(list, d),
+                    d.primitive == 2 ? GLenum(GL_LINES) : GLenum(GL_TRIANGLES),
+                    static_cast<GLint>(d.first),
+                    static_cast<GLsizei>(d.count)};
+        Run* last = runs.empty() ? nullptr : &runs.back();
+        if (last && last->texture == r.texture && last->blend == r.blend && last->nearest == r.nearest &&
+            last->mode == r.mode && last->first + last->count == r.first)
+            last->count += r.count;
+        else
+            runs.push_back(r);
+    }
+    std::printf("%zu draws in %zu runs, %zu textures\n", list.draws.size(), runs.size(), list.textures.size());
+
+    gl.Viewport(0, 0, width, height);
+    gl.ClearColor(0, 0, 0, 1);
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 period = frequency / 60;
+    Uint64 next = SDL_GetPerformanceCounter();
+    long long frames = 0;
+    for (bool running = true; running;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT) running = false;
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        GLuint texture = 0;
+        std::uint32_t blend = 0;
+        int sampler = -1;
+        for (const Run& r : runs) {
+            if (r.texture != texture) gl.BindTexture(GL_TEXTURE_2D, texture = r.texture);
+            if (static_cast<int>(r.nearest) != sampler) gl.BindSampler(0, samplers[sampler = r.nearest]);
+            if (r.blend != blend) {
+                if (r.blend == 1) {
+                    gl.Disable(GL_BLEND);
+                } else {
+                    if (blend <= 1) gl.Enable(GL_BLEND);
+                    gl.BlendFunc(GL_SRC_ALPHA, r.blend == 3 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+                }
+                blend = r.blend;
+            }
+            gl.DrawArrays(r.mode, r.first, r.count);
+        }
+        SDL_GL_SwapWindow(window);
+        if (++frames == 1) {
+            std::printf("first frame presented\n");
+            std::fflush(stdout);
+        }
+        next += period;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (next > now)
+            SDL_Delay(static_cast<Uint32>((next - now) * 1000 / frequency));
+        else
+            next = now;
+    }
+    std::printf("%lld frames presented\n", frames);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
