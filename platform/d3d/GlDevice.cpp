@@ -309,6 +309,30 @@ UINT FirstUvOffset(DWORD fvf)
     return offset;
 }
 
+// True when every pixel of the rectangle has alpha 255 (A8R8G8B8 level bytes).
+bool RectOpaque(const BYTE* bytes, UINT pitch, const RECT& r)
+{
+    for (LONG y = r.top; y < r.bottom; ++y) {
+        const BYTE* row = bytes + static_cast<std::size_t>(y) * pitch;
+        for (LONG x = r.left; x < r.right; ++x)
+            if (row[static_cast<std::size_t>(x) * 4 + 3] != 0xFF) return false;
+    }
+    return true;
+}
+
+// True when every vertex of the draw has diffuse alpha 255 (no diffuse colour
+// is opaque white).
+bool VerticesOpaque(UINT count, const BYTE* vertices, UINT stride, DWORD fvf)
+{
+    if (!(fvf & D3DFVF_DIFFUSE)) return true;
+    UINT at = 16;
+    if (fvf & D3DFVF_PSIZE) at += 4;
+    if (!vertices || stride < at + 4) return false;
+    for (UINT i = 0; i < count; ++i)
+        if (vertices[static_cast<std::size_t>(i) * stride + at + 3] != 0xFF) return false;
+    return true;
+}
+
 // True when every triangle of the draw maps pixels to texels 1:1 with texel
 // centres on pixel centres (Direct3D's pixel centres lie on integers, texel
 // centres on halves), so linear filtering would read exactly one texel each.
@@ -358,6 +382,10 @@ public:
     GLuint name = 0;
     GLuint framebuffer = 0;
     GlFormat gl;
+    // Every texel of level 0 has alpha 255 (known from the uploads): drawn
+    // source-over with opaque vertices it hides what lies below, so the draw
+    // needs no blending.
+    bool opaque = false;
 
 protected:
     void OnUnlocked(UINT level, const RECT& rect) override;
@@ -472,7 +500,10 @@ private:
     void TearDownGl();
     void ForgetApplied();
     bool BindTarget(UINT* width, UINT* height, bool* noAlpha);
-    bool ApplyDrawState(bool texelExact);
+    // opaqueSource: the bound texture and every vertex have alpha 255.
+    bool ApplyDrawState(bool texelExact, bool opaqueSource);
+    // The blend state and stage 0 make source-over a plain copy for such a source.
+    bool SourceOverIsCopy() const;
     void ApplyColorMask(DWORD mask);
     bool SetVertexLayout(DWORD fvf, UINT stride);
 
@@ -1042,6 +1073,16 @@ void GlDevice::UploadLevel(GlTexture& t, UINT level, const RECT& r)
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl.PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     gl.PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    if (level == 0) {
+        // A part stays opaque only while every part written so far was.
+        const bool whole = r.left == 0 && r.top == 0 && static_cast<UINT>(r.right) == l.width &&
+                           static_cast<UINT>(r.bottom) == l.height;
+        if (t.Format() == D3DFMT_X8R8G8B8)
+            t.opaque = true;
+        else
+            t.opaque = t.Format() == D3DFMT_A8R8G8B8 && !t.IsRenderTarget() && (whole || t.opaque) &&
+                       RectOpaque(l.bytes.get(), l.pitch, r);
+    }
 }
 
 void GlDevice::ReadLevel(GlTexture& t, UINT level)
@@ -1179,13 +1220,32 @@ HRESULT GlDevice::BackendClear(DWORD count, const D3DRECT* rects, DWORD, D3DCOLO
     return D3D_OK;
 }
 
-bool GlDevice::ApplyDrawState(bool texelExact)
+bool GlDevice::SourceOverIsCopy() const
+{
+    const bool separate = RenderStateValue(D3DRS_SEPARATEALPHABLENDENABLE) != 0;
+    if (separate || RenderStateValue(D3DRS_SRCBLEND) != D3DBLEND_SRCALPHA ||
+        RenderStateValue(D3DRS_DESTBLEND) != D3DBLEND_INVSRCALPHA ||
+        RenderStateValue(D3DRS_BLENDOP) != D3DBLENDOP_ADD || CurrentPixelShader() ||
+        StageStateValue(1, D3DTSS_COLOROP) != D3DTOP_DISABLE)
+        return false;
+    // Stage 0's alpha is the texture's, the vertices', or their product.
+    auto plain = [](DWORD arg) { return arg == D3DTA_TEXTURE || arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT; };
+    const DWORD op = StageStateValue(0, D3DTSS_ALPHAOP);
+    const DWORD a1 = StageStateValue(0, D3DTSS_ALPHAARG1), a2 = StageStateValue(0, D3DTSS_ALPHAARG2);
+    return (op == D3DTOP_MODULATE && plain(a1) && plain(a2)) || (op == D3DTOP_SELECTARG1 && plain(a1)) ||
+           (op == D3DTOP_SELECTARG2 && plain(a2));
+}
+
+bool GlDevice::ApplyDrawState(bool texelExact, bool opaqueSource)
 {
     UINT w = 0, h = 0;
     bool noAlpha = false;
     BindTarget(&w, &h, &noAlpha);
 
-    const int blend = RenderStateValue(D3DRS_ALPHABLENDENABLE) ? 1 : 0;
+    // Source-over of a source with alpha 1 everywhere writes the source: a
+    // software rasteriser saves reading and mixing every covered pixel.
+    const bool copy = opaqueSource && SourceOverIsCopy();
+    const int blend = RenderStateValue(D3DRS_ALPHABLENDENABLE) && !copy ? 1 : 0;
     if (blend != m_Applied.blend) {
         if (blend)
             gl.Enable(GL_BLEND);
@@ -1348,7 +1408,9 @@ HRESULT GlDevice::BackendDraw(D3DPRIMITIVETYPE type, UINT, UINT vertexCount, con
     const auto* t0 = static_cast<GlTexture*>(BoundTexture(0));
     const bool exact = t0 && TexelExact(type, vertexCount, static_cast<const BYTE*>(vertices), stride, fvf,
                                         static_cast<float>(t0->Width()), static_cast<float>(t0->Height()));
-    if (!ApplyDrawState(exact)) return D3DERR_INVALIDCALL;
+    const bool opaque =
+        t0 && t0->opaque && VerticesOpaque(vertexCount, static_cast<const BYTE*>(vertices), stride, fvf);
+    if (!ApplyDrawState(exact, opaque)) return D3DERR_INVALIDCALL;
     gl.BindBuffer(GL_ARRAY_BUFFER, m_Vbo);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount) * stride, vertices, GL_STREAM_DRAW);
     if (!SetVertexLayout(fvf, stride)) return D3DERR_INVALIDCALL;

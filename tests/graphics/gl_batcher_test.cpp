@@ -64,7 +64,7 @@ protected:
         ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     }
     // A textured rectangle as the renderer builds it, through the render state.
-    void DrawRect(float x, float y, float w, float h, DWORD diffuse = 0xFFFFFFFFu)
+    void DrawRect(float x, float y, float w, float h, DWORD diffuse = 0xFFFFFFFFu, int blend = 1)
     {
         RenderVertex v[CRenderState::kMaxClipVertices];
         const float xs[6] = {x, x + w, x, x, x + w, x + w};
@@ -80,7 +80,7 @@ protected:
         state.TransformAndClip(v, n, false);
         if (n < 3) return;
         batcher->SetPixelShader(nullptr);
-        batcher->SetBlendMode(1);
+        batcher->SetBlendMode(blend);
         batcher->SetTexture(0, texture);
         batcher->DrawPrimitive(D3DPT_TRIANGLELIST, v, n);
     }
@@ -199,6 +199,77 @@ TEST_F(GlBatcherTest, TextureStageOperationsGiveTheirFormulas)
                     ASSERT_NEAR(got[k], want < 0 ? 0 : want, 1) << "channel " << k << " at " << x << ", " << y;
                 }
             }
+    }
+}
+
+// The device leaves blending out of a source-over draw whose texture and
+// vertices are all opaque, as it then changes no pixel. Each case draws an
+// 8 x 8 sprite blended normally over grey: a texel or a vertex that is not
+// opaque must still be mixed with what lies below.
+TEST_F(GlBatcherTest, SourceOverMixesWhateverIsNotOpaque)
+{
+    constexpr DWORD kGrey = 0xFF808080u;
+    constexpr DWORD kTexel = 0xFF20C040u;
+    struct Case {
+        const char* name;
+        D3DFORMAT format;
+        DWORD diffuse;
+        bool transparentTexel; // texel (3, 3) has alpha 0 from the start
+        int laterUpload;       // a later upload of texel (5, 5) alone: 0 none, 1 opaque, 2 alpha 0
+        DWORD atThree, atFive; // the pixels expected under texels (3, 3) and (5, 5)
+    };
+    const DWORD half = 0xFF50A060u; // kTexel at alpha 0x80 over grey, about (t + g) / 2 a channel
+    const Case cases[] = {
+        {"opaque texture, opaque vertices", D3DFMT_A8R8G8B8, 0xFFFFFFFFu, false, 0, kTexel, kTexel},
+        {"one transparent texel", D3DFMT_A8R8G8B8, 0xFFFFFFFFu, true, 0, kGrey, kTexel},
+        {"half transparent vertices", D3DFMT_A8R8G8B8, 0x80FFFFFFu, false, 0, half, half},
+        {"made transparent by a later upload", D3DFMT_A8R8G8B8, 0xFFFFFFFFu, false, 2, kTexel, kGrey},
+        {"a transparent texel outlives an opaque upload elsewhere", D3DFMT_A8R8G8B8, 0xFFFFFFFFu, true, 1, kGrey,
+         kTexel},
+        {"alpha bytes of an X8 texture count as opaque", D3DFMT_X8R8G8B8, 0xFFFFFFFFu, true, 0, kTexel, kTexel},
+    };
+    IDirect3DDevice9* device = CD3DDevice::Instance().GetDevice();
+    ASSERT_TRUE(batcher->Clear(vx::misc::Color(kGrey)));
+    std::vector<IDirect3DTexture9*> made;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        IDirect3DTexture9* t = nullptr;
+        ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, c.format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+        made.push_back(t);
+        D3DLOCKED_RECT r{};
+        ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                static_cast<DWORD*>(r.pBits)[y * (r.Pitch / 4) + x] =
+                    c.transparentTexel && x == 3 && y == 3 ? (kTexel & 0x00FFFFFFu) : kTexel;
+        ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+        if (c.laterUpload) {
+            const RECT part{5, 5, 6, 6};
+            ASSERT_EQ(t->LockRect(0, &r, &part, 0), D3D_OK);
+            *static_cast<DWORD*>(r.pBits) = c.laterUpload == 2 ? (kTexel & 0x00FFFFFFu) : kTexel;
+            ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+        }
+        texture = t;
+        DrawRect(static_cast<float>(4 + 12 * i), 20, 8, 8, c.diffuse, 2);
+        batcher->Flush();
+    }
+    texture = nullptr;
+    ASSERT_TRUE(batcher->Present());
+    const auto pixels = ReadBack();
+    for (IDirect3DTexture9* t : made) t->Release();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const int x0 = static_cast<int>(4 + 12 * i);
+        auto near = [](DWORD got, DWORD want) {
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 1) return false;
+            return true;
+        };
+        const DWORD three = pixels[static_cast<std::size_t>(23 * kWidth + x0 + 3)];
+        const DWORD five = pixels[static_cast<std::size_t>(25 * kWidth + x0 + 5)];
+        EXPECT_TRUE(near(three, c.atThree)) << std::hex << three << " instead of " << c.atThree;
+        EXPECT_TRUE(near(five, c.atFive)) << std::hex << five << " instead of " << c.atFive;
     }
 }
 
