@@ -66,7 +66,7 @@ inline void Pixel(const Tables& t, std::uint8_t* out, int y, int red, int green,
     out[2] = t.Clamp(luma + red);
 }
 
-// The Part's loop: every pixel through the tables.
+// The defining loop: every pixel through the integer tables.
 template <bool kAlpha>
 void ConvertTables(std::uint8_t* destination, int width, int height, int yStride, int uStride, int vStride,
                    const std::uint8_t* yPlane, const std::uint8_t* uPlane, const std::uint8_t* vPlane, int alphaStride,
