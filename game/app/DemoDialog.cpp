@@ -55,6 +55,7 @@ CDemoDialog::CDemoDialog(std::int32_t music) : m_Music(music)
     m_Ring = FindChild("ring", false);
     m_Light = FindChild("light", false);
     m_Show = FindChild("show", false);
+    m_Play = FindChild("play", false);
     m_Volume = Find<vx::gui::CSliderWidget>("music_volume");
     m_MusicOn = Find<vx::gui::CCheckboxWidget>("music_on");
     m_Name = Find<vx::gui::CEditWidget>("name");
@@ -87,6 +88,12 @@ void CDemoDialog::OnEvent(const char* name, vx::gui::CBaseWidget* sender)
         Note("demo: clip %s", m_ClipStarted ? "started" : "missing");
     } else if (event == "pressed" && sender == m_Show.get()) {
         Note("demo: video %s", m_Video->Play(kVideo) ? "playing" : "missing");
+    } else if (event == "pressed" && sender == m_Play.get()) {
+        Note("demo: %s", "play");
+        // The game may replace the whole window chain: nothing of this
+        // dialog is used after it.
+        if (m_OnPlay) m_OnPlay();
+        return;
     } else if (event == "value_changed" && sender == m_Volume.get()) {
         const float volume = m_Volume->GetValue() * 100.0f;
         audio.SetGroupVolume(vx::sound::SoundId(kMusicGroup), volume);

@@ -4,12 +4,13 @@
 // the main menu exists. Its buttons ring a bell, start the lantern clip and
 // play the hall video in the image box "screen" (in the window itself when the
 // declaration has none); the slider sets the music group's volume and the check
-// box pauses the music. Every reaction writes one "demo:" line on "app", so a
+// box pauses the music; "play" starts the game. Every reaction writes one "demo:" line on "app", so a
 // replayed run can be followed in the log.
 #include "anim/Clip.h"
 #include "gui/Window.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace vx::gui {
 class CCheckboxWidget;
@@ -40,6 +41,9 @@ public:
     explicit CDemoDialog(std::int32_t music);
     ~CDemoDialog() override;
 
+    // What the button "play" does.
+    void SetOnPlay(std::function<void()> play) { m_OnPlay = std::move(play); }
+
     void OnEvent(const char* name, vx::gui::CBaseWidget* sender) override;
     void Update() override;
     void Draw(vx::graphics::CRenderer& renderer) override;
@@ -55,7 +59,8 @@ private:
         return boost::dynamic_pointer_cast<T>(FindChild(id, false));
     }
 
-    vx::gui::WidgetPtr m_Ring, m_Light, m_Show;
+    vx::gui::WidgetPtr m_Ring, m_Light, m_Show, m_Play;
+    std::function<void()> m_OnPlay;
     boost::intrusive_ptr<vx::gui::CSliderWidget> m_Volume;
     boost::intrusive_ptr<vx::gui::CCheckboxWidget> m_MusicOn;
     boost::intrusive_ptr<vx::gui::CEditWidget> m_Name;

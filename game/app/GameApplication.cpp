@@ -10,7 +10,6 @@
 #include "core/settings/SettingsGroup.h"
 #include "core/text/StringTable.h"
 #include "game/app/MainMenuWindow.h"
-#include "game/play/ProfileManager.h"
 #include "game/app/Website.h"
 #include "game/play/FrameTime.h"
 #include "game/play/GameCommands.h"
@@ -18,6 +17,8 @@
 #include "game/play/GameWindow.h"
 #include "game/play/MinigameRegistration.h"
 #include "game/play/MusicPlayer.h"
+#include "game/play/ProfileManager.h"
+#include "game/play/ViewManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/font/FontManager.h"
 #include "graphics/texture/TextureManager.h"
@@ -109,6 +110,8 @@ bool CGameApplication::Init()
     OnInitStep(InitStep::QuestAndScripts);
     InitGameCursors();
     OnInitStep(InitStep::GameCursors);
+    // The game window returns to a main menu of this layer.
+    SetMainMenuMaker(&CMainMenuWindow::Make);
     SetMainWindow(vx::gui::WindowPtr(new CMainMenuWindow));
     OnInitStep(InitStep::MainMenu);
     // The start-up is on disk before the loop begins.
@@ -154,7 +157,11 @@ void CGameApplication::PrepareProfiles()
     OnInitStep(InitStep::SelectProfile);
 }
 
-void CGameApplication::Shutdown() { CApplication::Shutdown(); }
+void CGameApplication::Shutdown()
+{
+    SetMainMenuMaker({});
+    CApplication::Shutdown();
+}
 
 void CGameApplication::OnQuit()
 {

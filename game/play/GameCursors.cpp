@@ -1,19 +1,46 @@
 #include "game/play/GameCursors.h"
 
+#include "game/play/GameWindow.h"
 #include "game/play/StandIn.h"
 
 namespace game {
+
+namespace {
+int g_Kind = kCursorDefault;
+
+bool IsExitKind(int kind) { return kind == kCursorExitDown || kind == kCursorExitUp; }
+} // namespace
 
 void InitGameCursors()
 {
     static bool said = false;
     SayOnce(said, "InitGameCursors: stand-in, the engine's cursors stay");
+    g_Kind = kCursorDefault;
 }
 
 void RefreshGameCursor()
 {
     static bool said = false;
     SayOnce(said, "RefreshGameCursor: stand-in, the engine's cursor stays");
+}
+
+void SetGameCursor(int kind)
+{
+    // The arrows show where the exits are while an exit cursor is up.
+    if (IsExitKind(kind) && !IsExitKind(g_Kind)) {
+        if (CGameWindow* window = CGameWindow::Instance()) window->BuildEdgeArrows(kind);
+    }
+    g_Kind = kind;
+}
+
+int GetGameCursor() { return g_Kind; }
+
+void UpdateGameCursor() {}
+
+void GameCursorController::ChooseForView(ka::CSceneView*)
+{
+    static bool said = false;
+    SayOnce(said, "GameCursorController: stand-in, the cursor is not chosen by what lies under it");
 }
 
 } // namespace game

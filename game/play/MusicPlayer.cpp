@@ -2,14 +2,29 @@
 
 #include "game/play/StandIn.h"
 
+#include <memory>
+
 namespace game {
 
-CMusicPlayer* CMusicPlayer::Instance() { return nullptr; }
+namespace {
+std::unique_ptr<CMusicPlayer> g_Instance;
+bool g_Said = false;
+void Say() { SayOnce(g_Said, "CMusicPlayer: stand-in, no music plays"); }
+} // namespace
 
-void CMusicPlayer::Update(float)
+void CMusicPlayer::Create()
 {
-    static bool said = false;
-    SayOnce(said, "CMusicPlayer::Update: stand-in, no music plays");
+    if (!g_Instance) g_Instance = std::make_unique<CMusicPlayer>();
 }
+
+void CMusicPlayer::Destroy() { g_Instance.reset(); }
+
+CMusicPlayer* CMusicPlayer::Instance() { return g_Instance.get(); }
+
+void CMusicPlayer::SetMusic(const char* name) { m_MusicName = name ? name : ""; }
+
+void CMusicPlayer::RestartMusic() { Say(); }
+
+void CMusicPlayer::Update(float) { Say(); }
 
 } // namespace game

@@ -1,16 +1,36 @@
 #pragma once
-// The music player of the play lists. It exists while a game runs (the game
-// window makes it); the application updates it once a frame. Stand-in:
-// nothing makes it yet, and its update plays nothing.
+// The music player of the play lists. It exists while a game runs: the game
+// window creates it when a game starts (or a level changes without one) and
+// destroys it on the way back to the main menu; the application updates it
+// once a frame. Stand-in: it keeps the music's name and plays nothing.
+#include <cstdint>
+#include <string>
+
 namespace game {
 
 class CMusicPlayer {
 public:
+    static constexpr std::int32_t kSaveSize = 128;
+
+    // Makes the player the instance (nothing when one exists).
+    static void Create();
+    // Nothing when there is none.
+    static void Destroy();
     // Null while no music player exists.
     static CMusicPlayer* Instance();
 
+    void SetMusic(const char* name);
+    const std::string& GetMusicName() const { return m_MusicName; }
+    void RestartMusic();
+    void SetStopped(bool stopped) { m_Stopped = stopped; }
+    bool IsStopped() const { return m_Stopped; }
     // seconds: the game's frame time.
     void Update(float seconds);
+    std::int32_t GetSaveSize() const { return kSaveSize; }
+
+private:
+    std::string m_MusicName;
+    bool m_Stopped = false;
 };
 
 } // namespace game

@@ -9,9 +9,11 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeSystem.h"
 #include "game/app/GameApplication.h"
-#include "game/play/ProfileManager.h"
 #include "game/play/FrameTime.h"
 #include "game/play/GameWindow.h"
+#include "game/play/ProfileManager.h"
+#include "game/play/SavedGame.h"
+#include "game/play/ViewManager.h"
 #include "graphics/font/FontManager.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
@@ -211,18 +213,30 @@ TEST_F(GameApplicationInit, WithoutDataStartUpGoesOnAndSaysWhatIsMissing)
 
 // ---- Quitting ----
 
-// A game window whose level and save are the test's.
+// A game window whose level, views and saved game are the test's.
 class QuitWindow final : public game::CGameWindow {
 public:
     struct Views final : game::CViewManager {
         std::vector<std::string>* calls = nullptr;
         void CloseCloseups(ka::CScene* scene) override { calls->push_back(scene ? "close one" : "close all"); }
     };
+    struct Saves final : game::CSavedGame {
+        std::vector<std::string>* calls = nullptr;
+        std::string settings;
+        bool Build(game::CGameWindow&, ka::CSaveWriter&) override
+        {
+            calls->push_back("save state");
+            return true;
+        }
+        void Write(const ka::CSaveWriter&) override
+        {
+            calls->push_back(fs::exists(settings) ? "write save after the profiles" : "write save");
+        }
+    };
 
-    QuitWindow(std::vector<std::string>& calls, bool withLevel, bool busy, std::string settingsFile)
-        : m_Calls(calls), m_Busy(busy), m_Settings(std::move(settingsFile))
+    QuitWindow(std::vector<std::string>& calls, bool withLevel, bool busy, const std::string& settingsFile)
+        : CGameWindow(MakeParts(calls, settingsFile)), m_Calls(calls), m_Busy(busy)
     {
-        m_Views.calls = &calls;
         if (withLevel) SetLevel(std::make_unique<ka::CQuestLevel>(this));
     }
     bool IsLevelBusy() const override
@@ -230,23 +244,23 @@ public:
         m_Calls.push_back("busy?");
         return m_Busy;
     }
-    game::CViewManager& GetViewManager() override { return m_Views; }
-    bool SaveState() override
-    {
-        m_Calls.push_back("save state");
-        return true;
-    }
-    bool WriteSaveFile() override
-    {
-        m_Calls.push_back(fs::exists(m_Settings) ? "write save after the profiles" : "write save");
-        return true;
-    }
 
 private:
+    static Parts MakeParts(std::vector<std::string>& calls, const std::string& settingsFile)
+    {
+        Parts parts;
+        auto views = std::make_unique<Views>();
+        views->calls = &calls;
+        auto saves = std::make_unique<Saves>();
+        saves->calls = &calls;
+        saves->settings = settingsFile;
+        parts.Views = std::move(views);
+        parts.SavedGame = std::move(saves);
+        return parts;
+    }
+
     std::vector<std::string>& m_Calls;
     bool m_Busy;
-    std::string m_Settings;
-    Views m_Views;
 };
 
 TEST(GameApplicationQuit, SavesTheGameOnlyWhileItsLevelIsIdleThenTheProfiles)

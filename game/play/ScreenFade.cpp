@@ -1,0 +1,39 @@
+#include "game/play/ScreenFade.h"
+
+#include "graphics/Renderer.h"
+
+#include <algorithm>
+
+namespace game {
+
+void CScreenFade::Start(int direction)
+{
+    m_Direction = direction;
+    m_Active = true;
+    m_Elapsed = 0.0f;
+    m_Value = direction == 1 ? 0.0f : 1.0f;
+}
+
+void CScreenFade::Update(float seconds)
+{
+    if (!m_Active) return;
+    m_Elapsed += seconds;
+    if (m_Elapsed < kDuration) {
+        m_Value += 3.0f * seconds * (m_Direction == 1 ? 1.0f : -1.0f);
+        return;
+    }
+    m_Active = false;
+    m_Value = 0.0f;
+    if (m_Callback) m_Callback->OnCallBack(0);
+}
+
+void CScreenFade::Draw(vx::graphics::CRenderer& renderer) const
+{
+    const int alpha = static_cast<int>(std::clamp(m_Value, 0.0f, 1.0f) * 255.0f);
+    if (alpha == 0) return;
+    const vx::misc::IntVector size = renderer.GetSourceSize();
+    renderer.DrawRect(vx::misc::FloatRect(0.0f, 0.0f, static_cast<float>(size.X), static_cast<float>(size.Y)),
+                      vx::misc::Color(static_cast<std::uint32_t>(alpha) << 24));
+}
+
+} // namespace game
