@@ -152,9 +152,11 @@ int main(int argc, char** argv)
         app.FrameUpdate();
         app.FrameRender();
         if (i == frame && device) {
-            std::printf("frame %d device calls: %zu texture locks, %zu texture binds, %zu render states, %zu draws\n",
-                        frame, device->CallsOf(d3d::DeviceCall::LockRect).size(),
-                        device->CallsOf(d3d::DeviceCall::SetTexture).size(),
+            // The recorder's own read-backs are locks too, one per texture.
+            const std::size_t locks = device->CallsOf(d3d::DeviceCall::LockRect).size();
+            const std::size_t reads = recorder.list.textures.size();
+            std::printf("frame %d device calls: %zu texture uploads, %zu texture binds, %zu render states, %zu draws\n",
+                        frame, locks > reads ? locks - reads : 0, device->CallsOf(d3d::DeviceCall::SetTexture).size(),
                         device->CallsOf(d3d::DeviceCall::SetRenderState).size(),
                         device->CallsOf(d3d::DeviceCall::DrawPrimitiveUP).size());
             device->SetRecording(false, false);
