@@ -1,5 +1,6 @@
 // The headless backend: a virtual desktop whose windows have only a size and
 // a place, and whose input the tests inject.
+#include "platform/Cursors.h"
 #include "platform/NativeWindow.h"
 #include "platform/Platform.h"
 #include "platform/WindowInternal.h"
@@ -218,7 +219,9 @@ public:
 
     void Capture(detail::WindowRecord*, bool) override {}
     void Clip(detail::WindowRecord*, const Rect*) override {}
-    void Cursor(std::uint32_t, bool) override {}
+    // The shape itself is Window.cpp's to remember; the program's cursor in
+    // place is no longer on screen.
+    void Cursor(std::uint32_t, bool visible) override { detail::SystemShapeTookPointer(visible); }
 
     bool ClipboardGet(std::u16string& text) override
     {
@@ -265,6 +268,7 @@ void Reset()
 {
     ShutdownWindowing();
     D() = Desktop();
+    detail::ResetPointerState();
 }
 
 void SetDesktopMode(const CDisplayMode& mode) { D().mode = mode; }
