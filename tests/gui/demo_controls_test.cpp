@@ -152,9 +152,11 @@ TEST_F(DemoControls, TheComboShowsItsLineInItsFieldAndOpensOverTheTabs)
     auto tabs = Find<gui::CTabWidget>("pages");
     ASSERT_TRUE(combo && tabs);
     const gui::CLabelWidget* label = combo->GetLabel();
-    for (const auto& child : combo->GetChildren())
-        if (auto field = boost::dynamic_pointer_cast<gui::CImageWidget>(child))
+    for (const auto& child : combo->GetChildren()) {
+        if (auto field = boost::dynamic_pointer_cast<gui::CImageWidget>(child)) {
             EXPECT_LE(float(label->GetFont()->GetPixelHeight()), field->GetSize().Y) << "the line overflows its field";
+        }
+    }
     EXPECT_GT(label->GetSize().Y, 0.0f) << "the shown line can be clicked";
 
     // Drawn after (so over) the tab widget below it: higher in the child list.
