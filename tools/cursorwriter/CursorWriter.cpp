@@ -19,7 +19,12 @@ void Put32(Bytes& b, std::uint32_t v)
     Put16(b, v & 0xFFFF);
     Put16(b, v >> 16);
 }
-void PutId(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+// Byte by byte: GCC 12 takes an insert of the four bytes into an empty vector
+// for an overflow (-Wstringop-overflow) in optimised code.
+void PutId(Bytes& b, const char* id)
+{
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(id[i]));
+}
 void Set32(Bytes& b, std::size_t at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));

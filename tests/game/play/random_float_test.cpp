@@ -28,7 +28,9 @@ TEST(RandomFloat, StaysInsideTheRangeAndGivesBWhenBIsBelowA)
         for (int i = 0; i < 2000; ++i) {
             const float v = game::RandomFloat(random, c.a, c.b);
             EXPECT_GE(v, c.a);
-            if (c.b > c.a) EXPECT_LT(v, c.b);
+            if (c.b > c.a) {
+                EXPECT_LT(v, c.b);
+            }
         }
     }
     vx::core::CRandom random(3);

@@ -79,19 +79,22 @@ TEST_F(SceneSparklesTest, FadeInHoldFadeOutAndEndAtThreeSeconds)
     EXPECT_FLOAT_EQ(sparkles.GetClip().GetPosition().Y, Scene("hall").FindObject("a")->GetPosition().Y);
     for (float dt : {0.016f, 0.1f}) {
         SCOPED_TRACE(dt);
-        if (!sparkles.IsRunning()) ASSERT_TRUE(RunUntilSparkle());
+        if (!sparkles.IsRunning()) {
+            ASSERT_TRUE(RunUntilSparkle());
+        }
         float t = 0.0f;
         while (sparkles.IsRunning()) {
             sparkles.Update(dt, kDifficultyNormal);
             t += dt;
             if (!sparkles.IsRunning()) break;
             SCOPED_TRACE(t);
-            if (t < 0.3f)
+            if (t < 0.3f) {
                 EXPECT_NEAR(Alpha(), t * 765.0f, 2.0f);
-            else if (t >= 0.35f && t <= 2.65f)
+            } else if (t >= 0.35f && t <= 2.65f) {
                 EXPECT_EQ(Alpha(), 255);
-            else if (t > 2.7f)
+            } else if (t > 2.7f) {
                 EXPECT_NEAR(Alpha(), (3.0f - t) * 765.0f, 2.0f);
+            }
         }
         EXPECT_NEAR(t, 3.0f, dt + 0.001f);
         EXPECT_FLOAT_EQ(sparkles.GetTime(), 0.0f);
