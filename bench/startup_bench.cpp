@@ -25,8 +25,13 @@
 //
 // Startup_VxgameVsPlainSdl: exec to the first presented frame of vxgame
 // against the same of the plain SDL2 program vx_plain_quad (one textured quad
-// through SDL's renderer), both on SDL's offscreen driver, alternately in the
-// same run; the target is at most 1.2 times the plain program.
+// through SDL's renderer), alternately in the same run, both as real SDL
+// windows with OpenGL on one X server of the benchmark's own (Xvfb, Mesa's
+// software rasteriser), so each pays for the same window and context. Both
+// open a 1920x1080 window: vxgame is given a windowed screen mode, since
+// SDL's switch to full screen waits for a window manager that Xvfb lacks
+// (about 200 ms that a desktop does not pay). The target is at most 1.2 times
+// the plain program.
 #include "anim/ClipTable.h"
 #include "anim/ParticleTable.h"
 #include "core/log/Log.h"
@@ -51,6 +56,7 @@
 #include "scene/scripts/ScriptManager.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundTable.h"
+#include "tests/support/Xvfb.h"
 
 #include <benchmark/benchmark.h>
 
@@ -535,12 +541,25 @@ void BM_Startup_VxgameVsPlainSdl(benchmark::State& state)
 {
     if (!fs::exists(GameBinary())) return state.SkipWithError("vxgame not found beside the demo data");
     if (!fs::exists(VX_PLAIN_QUAD)) return state.SkipWithError("vx_plain_quad is not built");
+    vx::test::XvfbServer server;
+    if (!server.Start(1920, 1080)) return state.SkipWithError("Xvfb did not start");
     double game = 0.0, plain = 0.0;
     bool ok = true;
     for (auto _ : state) {
         ScratchFolder home("vs_plain");
-        vx::platform::CChildProcess::Environment env = HeadlessHome(home.path);
-        env.push_back({"SDL_VIDEODRIVER", std::string("offscreen")});
+        const fs::path saves = home.path / "data/Vellmora Demo/Lanterns of Vellmora/saves";
+        std::error_code ec;
+        fs::create_directories(saves, ec);
+        std::ofstream(saves / "settings.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                 "<GameSettings screen_mode=\"0\"/>\n";
+        const vx::platform::CChildProcess::Environment env = {{"DISPLAY", server.Display()},
+                                                              {"VX_PLATFORM", std::nullopt},
+                                                              {"SDL_VIDEODRIVER", std::nullopt},
+                                                              {"WAYLAND_DISPLAY", std::nullopt},
+                                                              {"ALSOFT_DRIVERS", std::string("null")},
+                                                              {"XDG_DATA_HOME", (home.path / "data").string()},
+                                                              {"HOME", home.path.string()},
+                                                              {"XDG_RUNTIME_DIR", home.path.string()}};
         const double g =
             TimeToFirstFrame({GameBinary()}, env, home.path / "data/Vellmora Demo/Lanterns of Vellmora/log.vxlog");
         const double q = TimeToFirstFrame({VX_PLAIN_QUAD, "1920", "1080"}, env, {});
