@@ -523,8 +523,9 @@ void CGameWindow::Update()
 void CGameWindow::DrawBlack(vx::graphics::CRenderer& renderer) const
 {
     const vx::misc::IntVector size = renderer.GetSourceSize();
-    renderer.DrawRect(vx::misc::FloatRect(0.0f, 0.0f, static_cast<float>(size.X), static_cast<float>(size.Y)),
-                      vx::misc::Color(0xFF000000u));
+    renderer.FillQuad(
+        vx::misc::FloatQuad(vx::misc::FloatRect(0.0f, 0.0f, static_cast<float>(size.X), static_cast<float>(size.Y))),
+        vx::misc::Color(0xFF000000u));
 }
 
 void CGameWindow::Draw(vx::graphics::CRenderer& renderer)
@@ -638,7 +639,8 @@ CGameWindow::Gate CGameWindow::OfferStep(const std::string& step, const char* ha
 CGameWindow::Gate CGameWindow::GateClick(const vx::misc::IntVector& point)
 {
     m_Hud->GetBubble().OnSceneClick(point);
-    const std::string_view expected = m_Tutor->GetCurrentObject().CStr();
+    const ka::KeyString current = m_Tutor->GetCurrentObject();
+    const std::string_view expected = current.CStr();
     if (m_Hud->IsBookHit(point)) return OfferStep("open_notes", "");
     if (expected == "close_notes" && m_Hud->IsCloseNotesHit(point)) {
         if (m_Hud->GetMode() != CHud::kDiaryMode) {

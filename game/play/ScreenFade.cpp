@@ -32,8 +32,9 @@ void CScreenFade::Draw(vx::graphics::CRenderer& renderer) const
     const int alpha = static_cast<int>(std::clamp(m_Value, 0.0f, 1.0f) * 255.0f);
     if (alpha == 0) return;
     const vx::misc::IntVector size = renderer.GetSourceSize();
-    renderer.DrawRect(vx::misc::FloatRect(0.0f, 0.0f, static_cast<float>(size.X), static_cast<float>(size.Y)),
-                      vx::misc::Color(static_cast<std::uint32_t>(alpha) << 24));
+    renderer.FillQuad(
+        vx::misc::FloatQuad(vx::misc::FloatRect(0.0f, 0.0f, static_cast<float>(size.X), static_cast<float>(size.Y))),
+        vx::misc::Color(static_cast<std::uint32_t>(alpha) << 24));
 }
 
 } // namespace game
