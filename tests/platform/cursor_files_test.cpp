@@ -10,6 +10,7 @@
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Xvfb.h"
 #include "tools/cursorwriter/CursorWriter.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,42 @@ TEST(CursorFiles, FilesOnDiskAndResourceFilesLoadByName)
     EXPECT_FALSE(LoadCursorFile("text.cur", 32, &error));
     EXPECT_EQ(error.code, kCursorErrorInvalidData);
     EXPECT_NE(error.reason.find("text.cur"), std::string::npos) << error.reason;
+}
+
+TEST(CursorFiles, TheDemosCursorsLoadAtTheirSizesWithTheirPoints)
+{
+    const struct {
+        const char* file;
+        int size;
+        std::size_t frames, steps;
+        int hotX, hotY;
+    } cases[] = {
+        {"down_arrow.cur", 32, 1, 1, 16, 31}, {"IDI_APPCURSOR.cur", 32, 1, 1, 1, 1},
+        {"IDI_ACTIVE.cur", 32, 1, 1, 10, 1},  {"active_six.ani", 32, 4, 4, 16, 16},
+        {"active_hand.ani", 32, 4, 6, 10, 1}, {"active_lupa.ani", 32, 4, 4, 12, 12},
+        {"blocked.ani", 32, 4, 4, 16, 16},    {"top.ani", 64, 4, 6, 32, 0},
+        {"bottom.ani", 64, 4, 6, 32, 63},     {"away_left.ani", 64, 4, 6, 0, 32},
+        {"away_right.ani", 64, 4, 6, 63, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CursorLoadError error;
+        CursorPtr cursor = LoadCursorFile(std::string(VX_DEMO_DIR "/") + c.file, c.size, &error);
+        ASSERT_TRUE(cursor) << error.reason;
+        const CursorAnimation& a = CursorFrames(*cursor);
+        EXPECT_EQ(a.frames.size(), c.frames);
+        EXPECT_EQ(a.steps.size(), c.steps);
+        for (const CursorPicture& f : a.frames) {
+            EXPECT_EQ(f.width, c.size);
+            EXPECT_EQ(f.hotX, c.hotX);
+            EXPECT_EQ(f.hotY, c.hotY);
+        }
+    }
+    // The pointer resource holds 32 and 64 pixels: each size has its own entry.
+    CursorPtr big = LoadCursorResource(VX_DEMO_DIR "/IDI_APPCURSOR", 64);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(CursorFrames(*big).frames[0].hotX, 2);
+    EXPECT_GT(CursorFrames(*big).frames[0].pixels[2 * 64 + 2] >> 24, 0u) << "the tip is drawn there";
 }
 
 TEST(CursorFiles, AnAnimationShowsItsFramesAtTheirTimes)
@@ -504,6 +541,53 @@ TEST(CursorFiles, SizesOutsideThePointerLimitAreRefused)
         EXPECT_FALSE(ReadCursor(cur, size, a, reason));
         EXPECT_FALSE(reason.empty());
     }
+}
+
+constexpr const char* kXvfbChild = "VX_XVFB_CURSOR_FILES_CHILD";
+
+TEST(CursorFiles, SdlShowsTheFramesAndTakesThePointerBack)
+{
+    if (GetEnvironment(kXvfbChild).empty()) {
+        vx::test::XvfbServer x;
+        if (!x.Start(640, 480)) GTEST_SKIP() << "Xvfb is not available";
+        EXPECT_TRUE(vx::test::RunTestOnDisplay(x.Display(), "CursorFiles.SdlShowsTheFramesAndTakesThePointerBack",
+                                               VX_SOURCE_DIR "/tests/lsan.supp", kXvfbChild));
+        return;
+    }
+    ASSERT_EQ(ActiveBackend(), Backend::Sdl);
+    ASSERT_TRUE(InitWindowing());
+    {
+        cw::AniOptions options;
+        options.displayRate = 6;
+        const cw::Bytes bytes = ThreeFrameAni(options);
+        CursorLoadError error;
+        CursorPtr animated = LoadCursorFromMemory(bytes.data(), bytes.size(), 64, "a.ani", &error);
+        ASSERT_TRUE(animated) << error.reason;
+        CursorPtr up = LoadSystemCursor(IDC_UPARROW);
+        CursorPtr hand = LoadSystemCursor(IDC_HAND);
+        ASSERT_TRUE(up && hand);
+        SetCursor(animated.get());
+        EXPECT_EQ(GetCursor(), animated.get());
+        AnimateCursor(0);
+        AnimateCursor(150);
+        EXPECT_EQ(GetPointerState().frame, 1);
+        EXPECT_EQ(GetCursor(), animated.get()) << "the second frame is SDL's cursor now";
+        // The system shape takes the pointer; SDL itself tells.
+        SetSystemCursor(IDC_ARROW, true);
+        EXPECT_EQ(GetCursor(), nullptr);
+        SetCursor(animated.get());
+        EXPECT_EQ(GetCursor(), animated.get());
+        EXPECT_EQ(GetPointerState().frame, 1);
+        SetCursor(up.get());
+        EXPECT_EQ(GetCursor(), up.get());
+        SetCursor(hand.get());
+        EXPECT_EQ(GetCursor(), hand.get());
+        EXPECT_TRUE(ShowCursor(false));
+        EXPECT_FALSE(IsCursorShown());
+        EXPECT_FALSE(ShowCursor(false));
+        EXPECT_TRUE(ShowCursor(true));
+    }
+    ShutdownWindowing();
 }
 
 } // namespace

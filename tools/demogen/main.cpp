@@ -1,6 +1,6 @@
 // Paints the demo game's pictures: gradients and simple shapes in the sizes a
 // 1920x1080 game uses. Deterministic, so the demo data is the same on every build.
-// Usage: vx-demogen <output folder>
+// Usage: vx-demogen <output folder>, or vx-demogen --cursor-frames <output folder>
 #include <png.h>
 
 #include <algorithm>
@@ -238,14 +238,11 @@ Canvas PaintCheck()
     return c;
 }
 
-// The pointer's hot spot is the picture's centre (the cursor manager draws
-// the picture centred on the pointer), so the arrow's tip stands there.
-Canvas PaintArrow()
+// The pointer's outlined arrow, its tip at (tip, tip), k times its size.
+void PointerShape(Canvas& c, float tip, float k)
 {
-    constexpr float kTip = 24; // the middle of a 48-pixel picture
-    Canvas c(48, 48);
-    auto at = [](std::vector<std::pair<float, float>> pts) {
-        for (auto& p : pts) p = {p.first + kTip, p.second + kTip};
+    auto at = [tip, k](std::vector<std::pair<float, float>> pts) {
+        for (auto& p : pts) p = {tip + p.first * k, tip + p.second * k};
         return pts;
     };
     c.Polygon(at({{0, 0}, {0, 23}, {6, 18}, {10.5f, 23.5f}, {13.5f, 21.5f}, {9.5f, 16}, {17, 16}}),
@@ -253,6 +250,15 @@ Canvas PaintArrow()
     c.Polygon(
         at({{1.5f, 3.5f}, {1.5f, 19.5f}, {6.3f, 15.3f}, {11, 21.2f}, {11.8f, 20.6f}, {7.6f, 14.5f}, {13.4f, 14.5f}}),
         {1, 0.95f, 0.85f, 1});
+}
+
+// The pointer's hot spot is the picture's centre (the cursor manager draws
+// the picture centred on the pointer), so the arrow's tip stands there.
+Canvas PaintArrow()
+{
+    constexpr float kTip = 24; // the middle of a 48-pixel picture
+    Canvas c(48, 48);
+    PointerShape(c, kTip, 1);
     return c;
 }
 
@@ -291,12 +297,192 @@ Canvas PaintDrop()
     return c;
 }
 
+// The speech bubble: a light panel with a dark border, drawn as nine slices.
+Canvas PaintBubble()
+{
+    Canvas c(96, 64);
+    c.FillRect(2, 2, 92, 60, {0.15f, 0.1f, 0.08f, 1});
+    c.FillRect(5, 5, 86, 54, {0.98f, 0.94f, 0.84f, 1});
+    return c;
+}
+
+// The bubble's tail, its tip in the lower-left corner.
+Canvas PaintBubbleArrow()
+{
+    Canvas c(40, 48);
+    c.Polygon({{0, 48}, {12, 0}, {40, 0}}, {0.15f, 0.1f, 0.08f, 1});
+    c.Polygon({{4, 42}, {15, 0}, {36, 0}}, {0.98f, 0.94f, 0.84f, 1});
+    return c;
+}
+
+// The remark line's banner: a dark band whose lower edge fades out. Drawn
+// 1.3 times its size about the screen's top middle, it spans the screen.
+Canvas PaintReplicaBanner()
+{
+    Canvas c(1700, 100);
+    c.VerticalGradient({0.05f, 0.04f, 0.08f, 0.85f}, {0.05f, 0.04f, 0.08f, 0.0f});
+    return c;
+}
+
+// ---- Cursor frames, made into .cur and .ani files by vx-cursorwriter ----
+// Each cursor's point (its hot spot, given in demo/CMakeLists.txt) stays put
+// from frame to frame; only the rest of the picture moves.
+
+using Points = std::vector<std::pair<float, float>>;
+
+Points Transformed(Points pts, float scale, float angle, float cx, float cy, float dx = 0, float dy = 0)
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    for (auto& p : pts) {
+        const float x = (p.first - 0.5f) * scale, y = (p.second - 0.5f) * scale;
+        p = {cx + x * c - y * s + dx, cy + x * s + y * c + dy};
+    }
+    return pts;
+}
+
+// An exit arrow of size x size pixels pointing along angle (0 up, then
+// clockwise), its tip at the edge; frame f draws the body moved back from it.
+Canvas PaintExitArrow(int size, float angle, int frame)
+{
+    Canvas c(size, size);
+    const float half = size / 2.0f;
+    const Points outer{{0.5f, 0.0f},   {0.95f, 0.45f}, {0.68f, 0.45f}, {0.68f, 0.97f},
+                       {0.32f, 0.97f}, {0.32f, 0.45f}, {0.05f, 0.45f}};
+    c.Polygon(Transformed(outer, size, angle, half, half), {0.10f, 0.06f, 0.04f, 1});
+    const float back = 0.04f * size * frame;
+    const float bx = -std::sin(angle) * back, by = std::cos(angle) * back;
+    const Points inner{{0.5f, 0.1f}, {0.83f, 0.42f}, {0.6f, 0.42f}, {0.6f, 0.9f},
+                       {0.4f, 0.9f}, {0.4f, 0.42f},  {0.17f, 0.42f}};
+    c.Polygon(Transformed(inner, size, angle, half, half, bx, by), {1.0f, 0.85f, 0.4f, 1});
+    return c;
+}
+
+// The classic pointer, its tip at (1, 1) in 32 pixels, (2, 2) in 64.
+Canvas PaintPointer(int size)
+{
+    Canvas c(size, size);
+    PointerShape(c, size / 32.0f, size / 26.0f);
+    return c;
+}
+
+// A pointing finger over a palm, the fingertip at (10, 1); glow lights it.
+Canvas PaintHand(float glow)
+{
+    Canvas c(32, 32);
+    if (glow > 0) c.Disc(14, 20, 9, {1.0f, 0.9f, 0.5f, 0.35f * glow}, 5 * glow);
+    c.FillRect(7, 1, 7, 17, {0.15f, 0.08f, 0.05f, 1});
+    c.Disc(15, 21, 9, {0.15f, 0.08f, 0.05f, 1});
+    c.FillRect(8, 2, 5, 16, {1.0f, 0.86f, 0.7f, 1});
+    c.Disc(15, 21, 7.5f, {1.0f, 0.86f, 0.7f, 1});
+    return c;
+}
+
+// A six-pointed star turning about the middle (16, 16).
+Canvas PaintSix(int frame)
+{
+    Canvas c(32, 32);
+    const float turn = frame * 3.14159265f / 12;
+    for (int t = 0; t < 2; ++t) {
+        Points tri;
+        for (int i = 0; i < 3; ++i) {
+            const float a = turn + t * 3.14159265f / 3 + i * 2 * 3.14159265f / 3;
+            tri.push_back({16 + 14 * std::sin(a), 16 - 14 * std::cos(a)});
+        }
+        c.Polygon(tri, {1.0f, 0.8f - 0.1f * t, 0.3f, 1});
+    }
+    c.Disc(16, 16, 2, {0.3f, 0.15f, 0.05f, 1});
+    return c;
+}
+
+// A magnifying glass, the lens's middle at (12, 12), with a glint going round.
+Canvas PaintLupa(int frame)
+{
+    Canvas c(32, 32);
+    c.Polygon({{17, 19}, {19, 17}, {30, 28}, {28, 30}}, {0.35f, 0.2f, 0.1f, 1});
+    c.Disc(12, 12, 10, {0.15f, 0.1f, 0.08f, 1});
+    c.Disc(12, 12, 7.5f, {0.7f, 0.85f, 1.0f, 0.6f});
+    const float a = frame * 3.14159265f / 2;
+    c.Disc(12 + 4 * std::sin(a), 12 - 4 * std::cos(a), 1.8f, {1, 1, 1, 0.9f});
+    return c;
+}
+
+// Busy: eight dots in a ring, the lit one going round the middle (16, 16).
+Canvas PaintBlocked(int frame)
+{
+    Canvas c(32, 32);
+    for (int i = 0; i < 8; ++i) {
+        const float a = i * 3.14159265f / 4;
+        const bool lit = i / 2 == frame;
+        c.Disc(16 + 11 * std::sin(a), 16 - 11 * std::cos(a), lit ? 3.5f : 2.5f,
+               lit ? Rgba{1.0f, 0.85f, 0.4f, 1} : Rgba{0.5f, 0.4f, 0.3f, 0.8f});
+    }
+    return c;
+}
+
+bool PaintCursorFrames(const std::filesystem::path& out)
+{
+    std::vector<std::pair<std::string, Canvas>> frames;
+    frames.emplace_back("down_arrow.png", PaintExitArrow(32, 3.14159265f, 0));
+    frames.emplace_back("pointer_32.png", PaintPointer(32));
+    frames.emplace_back("pointer_64.png", PaintPointer(64));
+    frames.emplace_back("active.png", PaintHand(0));
+    const struct {
+        const char* name;
+        float angle;
+    } exits[] = {{"top", 0}, {"right", 1.5707963f}, {"bottom", 3.14159265f}, {"left", 4.712389f}};
+    for (int f = 0; f < 4; ++f) {
+        const std::string n = "_" + std::to_string(f) + ".png";
+        frames.emplace_back("six" + n, PaintSix(f));
+        frames.emplace_back("hand" + n, PaintHand(f / 3.0f));
+        frames.emplace_back("lupa" + n, PaintLupa(f));
+        frames.emplace_back("blocked" + n, PaintBlocked(f));
+        for (const auto& e : exits) frames.emplace_back(e.name + n, PaintExitArrow(64, e.angle, f));
+    }
+    for (const auto& [name, canvas] : frames)
+        if (!canvas.Save(out / name)) {
+            std::fprintf(stderr, "vx-demogen: cannot write %s\n", (out / name).string().c_str());
+            return false;
+        }
+    return true;
+}
+
+// The game window's edge arrows, 64x64: a bright chevron pointing out of the
+// screen edge (dx, dy), with a dark rim so it reads on any scene.
+Canvas PaintEdgeArrow(int dx, int dy)
+{
+    Canvas c(64, 64);
+    // Pointing up, then turned: (x, y) -> the direction's frame.
+    const auto at = [&](float x, float y) -> std::pair<float, float> {
+        const float u = x - 32, v = y - 32;
+        if (dy < 0) return {32 + u, 32 + v};
+        if (dy > 0) return {32 - u, 32 - v};
+        if (dx < 0) return {32 + v, 32 - u};
+        return {32 - v, 32 + u};
+    };
+    // An upward arrow: the tip, the head's right corner, the shaft, the head's left corner.
+    const float points[7][2] = {{32, 6}, {58, 40}, {44, 40}, {44, 58}, {20, 58}, {20, 40}, {6, 40}};
+    const auto shape = [&](float grow) {
+        std::vector<std::pair<float, float>> out;
+        for (const auto& p : points) {
+            // Grown away from the arrow's middle, so the rim shows around it.
+            const float x = p[0] + (p[0] < 32 ? -grow : p[0] > 32 ? grow : 0);
+            const float y = p[1] + (p[1] < 32 ? -grow : grow);
+            out.push_back(at(x, y));
+        }
+        return out;
+    };
+    c.Polygon(shape(3), {0.15f, 0.08f, 0.04f, 0.9f});
+    c.Polygon(shape(0), {1.0f, 0.88f, 0.5f, 1});
+    return c;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--cursor-frames") return PaintCursorFrames(argv[2]) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: vx-demogen <output folder>\n");
+        std::fprintf(stderr, "usage: vx-demogen <output folder> | --cursor-frames <output folder>\n");
         return 2;
     }
     const std::filesystem::path out = argv[1];
@@ -331,6 +517,10 @@ int main(int argc, char** argv)
         {"ui/caret.png", PaintCaret},
         {"ui/tab.png", PaintTab},
         {"ui/drop.png", PaintDrop},
+        {"ui/arrow_top.png", [] { return PaintEdgeArrow(0, -1); }},
+        {"ui/arrow_bottom.png", [] { return PaintEdgeArrow(0, 1); }},
+        {"ui/arrow_left.png", [] { return PaintEdgeArrow(-1, 0); }},
+        {"ui/arrow_right.png", [] { return PaintEdgeArrow(1, 0); }},
         // The combo box's field, as tall as its drop button and a line of text.
         {"ui/combo.png",
          [] {
@@ -346,6 +536,9 @@ int main(int argc, char** argv)
          [] {
              return PanelPicture(48, 32, {0.50f, 0.36f, 0.18f, 1}, {0.95f, 0.8f, 0.45f, 1}, 2);
          }},
+        {"windows/bubblehelp.png", PaintBubble},
+        {"windows/bubblehelp_arrow.png", PaintBubbleArrow},
+        {"windows/window_replica.png", PaintReplicaBanner},
     };
     for (const auto& p : pictures) {
         if (!p.paint().Save(out / p.name)) {
