@@ -9,12 +9,15 @@ jobs=$(nproc)
 # Every C++ file keeps the layout of .clang-format (scripts/format.sh applies it).
 bash scripts/format.sh --check
 
+# Every build here treats a warning in the project's own code as an error.
+werror=-DVX_WERROR=ON
+
 # The release game with its program folder at build/demo/ (and the benchmarks, so they keep building).
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF "$werror" >/dev/null
 ninja -C build
 
 # The tests, under AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BUILD_BENCH=OFF "$werror" >/dev/null
 ninja -C build/asan
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -49,7 +52,10 @@ done
 # The fuzz corpora once more under clang's sanitizers, which catch pointer
 # arithmetic outside an array that GCC's miss. Only the replay programs are built.
 cmake -S . -B build/clang-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BUILD_BENCH=OFF "$werror" >/dev/null
 mapfile -t corpus_targets < <(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
 ninja -C build/clang-asan "${corpus_targets[@]}"
 ctest --test-dir build/clang-asan -j "$jobs" --output-on-failure --timeout 300 -R '^corpus\.'
+
+# The threaded tests under ThreadSanitizer (build/tsan/).
+bash scripts/tsan.sh build/tsan "$werror"
