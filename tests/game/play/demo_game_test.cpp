@@ -1,0 +1,110 @@
+// The real game window with its standard parts over the demo quest from the
+// demo's game.pack: the first level starts at its start scene, the demo's own
+// chain completes it through a test "complete_level" command, the second
+// level starts at its start scene, and completing it ends the game.
+#include "core/pack/PackFileSystem.h"
+#include "game/play/GameWindow.h"
+#include "game/play/MusicPlayer.h"
+#include "game/play/ViewManager.h"
+#include "scene/Scene.h"
+#include "scene/quest/QuestData.h"
+#include "scene/scripts/Command.h"
+#include "scene/scripts/CommandRegistry.h"
+#include "scene/scripts/LevelScripts.h"
+#include "scene/scripts/ScriptManager.h"
+#include "tests/support/EngineEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// What the game's "complete_level" does: the window the scripts were built for
+// goes on to the next level.
+class CompleteLevel final : public ka::scripts::CCommandBase {
+public:
+    CompleteLevel(const ka::scripts::CommandNode&, ka::CScene* scene, void* owner) : CCommandBase(scene, owner)
+    {
+        static_cast<game::CGameWindow*>(owner)->RequestLevelComplete();
+        Finish();
+    }
+    void Update() override {}
+};
+
+std::string MainScene(game::CGameWindow& window)
+{
+    const ka::CScene* scene = window.GetViewManager().GetMainView()->GetScene();
+    return scene ? scene->GetName().CStr() : "none";
+}
+
+void Frames(vx::test::EngineEnvironment& env, game::CGameWindow& window, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        env.Step(16);
+        window.Update();
+        env.BeginFrame();
+        window.Draw(env.Renderer());
+    }
+}
+
+TEST(DemoGame, TheWindowPlaysTheDemoQuestThroughBothLevelsToTheEnd)
+{
+    vx::test::EngineEnvironment env;
+    env.StartAudio("");
+    vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
+    ka::CQuestData::Instance().Load();
+    ka::CScriptManager::Instance().Load();
+    ka::CCommandRegistry::Instance().Register("complete_level",
+                                              [](const ka::scripts::CommandNode& node, ka::CScene* scene,
+                                                 void* owner) -> std::unique_ptr<ka::scripts::CCommandBase> {
+                                                  return std::make_unique<CompleteLevel>(node, scene, owner);
+                                              });
+    int menus = 0;
+    bool credits = false;
+    game::SetMainMenuMaker([&](bool, bool showCredits) {
+        ++menus;
+        credits = showCredits;
+        return vx::gui::WindowPtr(new vx::gui::CBaseWindow("menu"));
+    });
+    {
+        const boost::intrusive_ptr<game::CGameWindow> window(new game::CGameWindow);
+        ASSERT_TRUE(window->Init(nullptr));
+        window->OnShow();
+        ASSERT_EQ(std::string(window->GetLevel()->GetName().CStr()), "demo_level");
+        EXPECT_EQ(MainScene(*window), "hall");
+        Frames(env, *window, 3);
+
+        // The demo's chain: take the lantern in the hall, hang it in the
+        // close-up (which the stand-in views do not open: the click goes to
+        // the close-up's scene directly, with the lantern in hand).
+        ka::CQuestLevel& first = *window->GetLevel();
+        ka::CScene& hall = *first.FindScene("hall");
+        ASSERT_TRUE(static_cast<ka::CSceneScripts*>(hall.GetScripts())
+                        ->DispatchClick(*hall.FindObject("lantern"), ka::KeyString()));
+        Frames(env, *window, 60);
+        ka::CScene& closeup = *first.FindScene("lantern_closeup");
+        ASSERT_TRUE(static_cast<ka::CSceneScripts*>(closeup.GetScripts())
+                        ->DispatchClick(*closeup.FindObject("hook"), ka::KeyString("hall/lantern")));
+        Frames(env, *window, 30);
+        ASSERT_NE(window->GetLevel(), nullptr);
+        EXPECT_EQ(std::string(window->GetLevel()->GetName().CStr()), "demo_manor");
+        EXPECT_EQ(MainScene(*window), "gallery");
+        EXPECT_FALSE(window->IsLevelCompletePending());
+
+        // The demo's second level has no chain that completes it: the test
+        // completes it as the command would.
+        Frames(env, *window, 10);
+        window->RequestLevelComplete();
+        Frames(env, *window, 2);
+        EXPECT_EQ(window->GetLevel(), nullptr);
+        EXPECT_TRUE(window->IsGameFinished());
+        EXPECT_EQ(menus, 1);
+        EXPECT_TRUE(credits) << "the end of the game opens the credits";
+    }
+    game::SetMainMenuMaker({});
+    game::CMusicPlayer::Destroy();
+}
+
+} // namespace
