@@ -34,4 +34,8 @@ private:
     bool m_Finished = false;
 };
 
+// The design frame filled with black at that strength (0 clear, 1 black;
+// limited to the range); nothing is drawn while clear.
+void DrawBlackOver(vx::graphics::CRenderer& renderer, float strength);
+
 } // namespace game

@@ -7,6 +7,7 @@ namespace game {
 
 namespace {
 int g_Kind = kCursorDefault;
+bool g_Locked = false;
 
 bool IsExitKind(int kind) { return kind == kCursorExitDown || kind == kCursorExitUp; }
 } // namespace
@@ -16,6 +17,7 @@ void InitGameCursors()
     static bool said = false;
     SayOnce(said, "InitGameCursors: stand-in, the engine's cursors stay");
     g_Kind = kCursorDefault;
+    g_Locked = false;
 }
 
 void RefreshGameCursor()
@@ -26,6 +28,7 @@ void RefreshGameCursor()
 
 void SetGameCursor(int kind)
 {
+    if (g_Locked) return;
     // The arrows show where the exits are while an exit cursor is up.
     if (IsExitKind(kind) && !IsExitKind(g_Kind)) {
         if (CGameWindow* window = CGameWindow::Instance()) window->BuildEdgeArrows(kind);
@@ -34,6 +37,19 @@ void SetGameCursor(int kind)
 }
 
 int GetGameCursor() { return g_Kind; }
+
+void SetAndLockGameCursor(int kind)
+{
+    SetGameCursor(kind);
+    g_Locked = true;
+}
+
+bool UnlockGameCursor()
+{
+    const bool was = g_Locked;
+    g_Locked = false;
+    return was;
+}
 
 void UpdateGameCursor() {}
 

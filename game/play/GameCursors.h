@@ -19,6 +19,10 @@ enum GameCursorKind : int { kCursorDefault = 0, kCursorExitDown = 7, kCursorExit
 void InitGameCursors();
 void RefreshGameCursor();
 void SetGameCursor(int kind);
+// While locked (a view switch runs) the kind stays as it is.
+void SetAndLockGameCursor(int kind);
+// The lock as it was; the cursor is free again.
+bool UnlockGameCursor();
 int GetGameCursor();
 // Once per game-window update.
 void UpdateGameCursor();

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <memory>
 
+namespace ka {
+class CScene;
+} // namespace ka
 namespace vx::graphics {
 class CRenderer;
 } // namespace vx::graphics
@@ -27,12 +30,16 @@ public:
     // A click is about to be routed: the bubble may close on it.
     virtual void OnSceneClick(const vx::misc::IntVector&) {}
     virtual void Hide() {}
+    // The string-table text in the speech bubble; hold keeps it up.
+    virtual void ShowText(std::int32_t, bool) {}
 };
 
 class CDiary {
 public:
     virtual ~CDiary() = default;
     virtual void Close() {}
+    // The level's scene "Diary" (null when it has none).
+    virtual void SetScene(ka::CScene*) {}
 };
 
 class CHintButton {

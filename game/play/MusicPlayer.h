@@ -21,6 +21,11 @@ public:
 
     void SetMusic(const char* name);
     const std::string& GetMusicName() const { return m_MusicName; }
+    // The background and event lines follow the main scene.
+    void SetBack(const char* name) { m_BackName = name ? name : ""; }
+    void SetEvents(const char* name) { m_EventsName = name ? name : ""; }
+    const std::string& GetBackName() const { return m_BackName; }
+    const std::string& GetEventsName() const { return m_EventsName; }
     void RestartMusic();
     void SetStopped(bool stopped) { m_Stopped = stopped; }
     bool IsStopped() const { return m_Stopped; }
@@ -30,6 +35,8 @@ public:
 
 private:
     std::string m_MusicName;
+    std::string m_BackName;
+    std::string m_EventsName;
     bool m_Stopped = false;
 };
 

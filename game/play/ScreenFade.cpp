@@ -1,8 +1,6 @@
 #include "game/play/ScreenFade.h"
 
-#include "graphics/Renderer.h"
-
-#include <algorithm>
+#include "game/play/BaseEffect.h"
 
 namespace game {
 
@@ -27,14 +25,6 @@ void CScreenFade::Update(float seconds)
     if (m_Callback) m_Callback->OnCallBack(0);
 }
 
-void CScreenFade::Draw(vx::graphics::CRenderer& renderer) const
-{
-    const int alpha = static_cast<int>(std::clamp(m_Value, 0.0f, 1.0f) * 255.0f);
-    if (alpha == 0) return;
-    const vx::misc::IntVector size = renderer.GetSourceSize();
-    renderer.FillQuad(
-        vx::misc::FloatQuad(vx::misc::FloatRect(0.0f, 0.0f, static_cast<float>(size.X), static_cast<float>(size.Y))),
-        vx::misc::Color(static_cast<std::uint32_t>(alpha) << 24));
-}
+void CScreenFade::Draw(vx::graphics::CRenderer& renderer) const { DrawBlackOver(renderer, m_Value); }
 
 } // namespace game

@@ -67,17 +67,26 @@ inline std::string ImageXml(const std::string& id, float x, float y, float w, fl
            "\"/>";
 }
 
-inline std::string ClipXml(const std::string& id, const std::string& clip, const std::string& hint, int flags = 0)
+inline std::string ClipXml(const std::string& id, const std::string& clip, const std::string& hint, int flags = 0,
+                           bool playing = false)
 {
     return "<clip id=\"" + id + "\" guid=\"" + id + "\" clip_id=\"" + clip + "\" hint=\"" + hint +
            "\" object_flags=\"" + std::to_string(flags) +
-           "\" color=\"#255 255 255 255\" offset=\"500 500\" size=\"100 100\" animation_flags=\"0\"/>";
+           "\" color=\"#255 255 255 255\" offset=\"500 500\" size=\"100 100\" animation_flags=\"" +
+           (playing ? "1" : "0") + "\"/>";
 }
 
 inline std::string ExitXml(const std::string& guid, const std::string& object, const std::string& scene)
 {
     return "<scene_block guid=\"" + guid + "\" id=\"" + guid + "\" object=\"" + object + "\" scene=\"" + scene + "\"/>";
 }
+
+// A whole number r from 0 to 29 and the comment it picks: both ends of each third.
+struct RefusalCase {
+    int r;
+    std::int32_t text;
+};
+inline constexpr RefusalCase kRefusalCases[] = {{0, 396}, {9, 396}, {10, 397}, {19, 397}, {20, 398}, {29, 398}};
 
 // A seed whose first RandomFloat (0, range) truncates to r.
 inline std::uint32_t SeedDrawing(int r, float range)
@@ -99,10 +108,11 @@ protected:
             return std::string("<image id=\"") + id +
                    "\" vis=\"true\" i_id=\"red\"><kp t=\"0\" p=\"5 5\" py=\"-5 -5 5 -5 5 5 -5 5\" c=\"-1\"/></image>";
         };
-        env.WriteFile("properties/clips.xml",
-                      "<?xml version=\"1.0\"?>\n<Clips><Clip id=\"" + std::string(kSparkle) + "\" w=\"10\" h=\"10\">" +
-                          object("spark") + "</Clip><Clip id=\"layers\" w=\"10\" h=\"10\">" + object("_object1") +
-                          object("_object2") + object("_object3") + object("base") + "</Clip></Clips>");
+        env.WriteFile("properties/clips.xml", "<?xml version=\"1.0\"?>\n<Clips><Clip id=\"" + std::string(kSparkle) +
+                                                  "\" w=\"10\" h=\"10\">" + object("spark") +
+                                                  "</Clip><Clip id=\"layers\" w=\"10\" h=\"10\">" + object("_object1") +
+                                                  object("_object2") + object("_object3") + object("base") + "</Clip>" +
+                                                  kWalkClip + "</Clips>");
         ASSERT_TRUE(vx::misc::anim::CClipTable::Instance().Load());
         vx::core::CRandom::Instance().Seed(1);
     }
@@ -112,13 +122,18 @@ protected:
         vx::misc::anim::CClipTable::Instance().Release();
     }
 
-    // Writes the quest, loads both images and builds level "L".
-    void Load(const std::string& xml)
+    // Writes the quest and loads both images.
+    void LoadQuest(const std::string& xml)
     {
         level.reset();
         env.WriteFile("properties/quest.xml", xml);
         ka::CQuestData::Instance().Load();
         ka::CScriptManager::Instance().Load();
+    }
+    // The same, and builds level "L".
+    void Load(const std::string& xml)
+    {
+        LoadQuest(xml);
         level = ka::CQuestLevel::Create("L", &saver);
         ASSERT_NE(level, nullptr);
     }
@@ -138,6 +153,11 @@ protected:
     }
 
     static constexpr const char* kSparkle = "clip_closeup_parts";
+    // "walk": its object "step" moves from x 0 to 100 over a second, looping.
+    static constexpr const char* kWalkClip =
+        "<Clip id=\"walk\" w=\"100\" h=\"10\"><image id=\"step\" vis=\"true\" at=\"1\" i_id=\"red\">"
+        "<kp t=\"0\" p=\"0 5\" py=\"-5 -5 5 -5 5 5 -5 5\" c=\"-1\" itpl=\"true\"/>"
+        "<kp t=\"1000\" p=\"100 5\" py=\"-5 -5 5 -5 5 5 -5 5\" c=\"-1\"/></image></Clip>";
 
     vx::test::EngineEnvironment env;
     ka::test::Saver saver;
