@@ -293,23 +293,28 @@ void BM_Video_WebM1080_MainThreadShareWithPool(benchmark::State& state)
         state.SkipWithError("no null device");
         return;
     }
+    // Sums over the iterations: the floor and the play alternate, so a
+    // change in the machine's load reaches both.
     double alone = 0, pooled = 0, upload = 0, longest = 0;
     for (auto _ : state) {
-        upload = player.UploadMs();
-        alone = player.MainMsPerFrame();
+        upload += player.UploadMs();
+        alone += player.MainMsPerFrame();
         vx::mt::CThreadPool::Create();
         vx::mt::CThreadPool::Instance()->Start();
-        pooled = player.MainMsPerFrame(&longest);
+        double runLongest = 0;
+        pooled += player.MainMsPerFrame(&runLongest);
+        longest = std::max(longest, runLongest);
         vx::mt::CThreadPool::Destroy();
     }
     player.Close();
-    state.counters["main_ms_per_frame"] = pooled;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["main_ms_per_frame"] = pooled / n;
     state.counters["main_max_ms"] = longest;
-    state.counters["without_pool_ms_per_frame"] = alone;
+    state.counters["without_pool_ms_per_frame"] = alone / n;
     state.counters["time_ratio"] = pooled / alone;
-    state.counters["upload_ms"] = upload;
+    state.counters["upload_ms"] = upload / n;
     state.counters["upload_ratio"] = upload > 0 ? pooled / upload : 0.0;
 }
-BENCHMARK(BM_Video_WebM1080_MainThreadShareWithPool)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Video_WebM1080_MainThreadShareWithPool)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
