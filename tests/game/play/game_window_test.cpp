@@ -591,12 +591,13 @@ TEST_F(GameWindowTest, F11FinishesWhatIsActiveOnlyWithTheDebugKeys)
     static TestPuzzle* created = nullptr;
     ka::CMinigameRegistry::Instance().Register(
         "puzzle", [](const vx::misc::CHashedString&) -> ka::CMinigameBase* { return created = new TestPuzzle; });
-    ka::CMinigameRegistry::Instance().SetCreatedCallback(
-        [](const vx::misc::CHashedString&, ka::CMinigameBase*, void*) {}, nullptr);
     std::string quest = ThreeLevels();
     quest.insert(quest.find("</objects></scene_content>") + std::string("</objects>").size(),
                  "<scripts><minigame_block guid=\"m1\" id=\"dial\" minigame=\"puzzle\"/></scripts>");
     StartGame(quest);
+    // After the window's parts are made: the puzzle stays the test's.
+    ka::CMinigameRegistry::Instance().SetCreatedCallback(
+        [](const vx::misc::CHashedString&, ka::CMinigameBase*, void*) {}, nullptr);
     Frame();
     ASSERT_NE(created, nullptr);
     const std::unique_ptr<TestPuzzle> puzzle(created);
