@@ -24,6 +24,10 @@ namespace game {
 class CHand;
 class CViewManager;
 
+// A namespace of its own: the real bubble (game/play/BubbleHelp.h) has the
+// same name until the HUD owns it, and two classes of one name in the program
+// would share one constructor (the real one's, on this one's few bytes).
+namespace standin {
 class CBubbleHelp {
 public:
     virtual ~CBubbleHelp() = default;
@@ -33,6 +37,8 @@ public:
     // The string-table text in the speech bubble; hold keeps it up.
     virtual void ShowText(std::int32_t, bool) {}
 };
+} // namespace standin
+using standin::CBubbleHelp;
 
 class CDiary {
 public:
