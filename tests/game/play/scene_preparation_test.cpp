@@ -73,12 +73,7 @@ TEST_F(ScenePreparation, LayerFlagsHideTheirNumberedObjectsAndShowTheRest)
 
 TEST(RefusalComment, ThirtyStepsPickThreeTextsEquallyOften)
 {
-    struct Case {
-        int r;
-        std::int32_t text;
-    };
-    const Case cases[] = {{0, 396}, {9, 396}, {10, 397}, {19, 397}, {20, 398}, {29, 398}};
-    for (const Case& c : cases) {
+    for (const RefusalCase& c : kRefusalCases) {
         SCOPED_TRACE(c.r);
         EXPECT_EQ(RefusalCommentFor(c.r), c.text);
         vx::core::CRandom random(SeedDrawing(c.r, 30.0f));
