@@ -14,6 +14,8 @@ public:
     // The carried object goes back where it came from; `noSingleMinigame`:
     // no single minigame is active to deal with it first.
     virtual void PutBack(bool noSingleMinigame);
+    // Empties the hand; the object stays where it is.
+    virtual void Release() {}
     // Null while the hand is empty.
     virtual ka::CSceneObject* GetHeldObject() const { return nullptr; }
 };

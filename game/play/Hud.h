@@ -2,10 +2,12 @@
 // The in-game interface layer over the views: panel, inventory, hand, hint
 // and skip buttons, book and diary, speech bubble, menu button, with its
 // stack of modes (1 scene, 2 minigame, 3 hidden-object scene, 4 diary).
-// Stand-in: none of its controls exist, so nothing is hit, nothing takes
-// input, nothing is drawn and the mode stays 1; its save section keeps its
-// declared size. The hand, the bubble, the diary and the hint button are
-// reached through it as the window's routing needs them.
+// Stand-in: none of its controls exist, so nothing is hit and nothing takes
+// input; it keeps the mode stack, and while a hidden-object scene is active
+// it draws that scene's misclick clip and item list (at a fixed origin, in
+// place of the inventory strip); its save section keeps its declared size.
+// The hand, the inventory, the bubble, the diary and the hint button are
+// reached through it as the window's routing and the minigames need them.
 #include "core/math/Vector.h"
 #include "scene/SaveStream.h"
 
@@ -18,6 +20,10 @@ class CScene;
 namespace vx::graphics {
 class CRenderer;
 } // namespace vx::graphics
+
+namespace ka {
+class CSceneObject;
+} // namespace ka
 
 namespace game {
 
@@ -48,6 +54,13 @@ public:
     virtual void SetScene(ka::CScene*) {}
 };
 
+class CInventory {
+public:
+    virtual ~CInventory() = default;
+    // The object goes into the next free cell; `animate`: it flies there.
+    virtual void AddItem(ka::CSceneObject*, bool /*animate*/) {}
+};
+
 class CHintButton {
 public:
     virtual ~CHintButton() = default;
@@ -59,6 +72,12 @@ class CHud {
 public:
     enum Mode : int { kSceneMode = 1, kMinigameMode = 2, kHogMode = 3, kDiaryMode = 4 };
     static constexpr std::int32_t kSaveSize = 2337;
+    static constexpr int kModeStackSize = 5;
+    // The label id of an inventory object without one of its own.
+    static constexpr std::int32_t kDefaultItemLabel = 11;
+    // Where the stand-in draws a hidden-object scene's list.
+    static constexpr float kListOriginX = 200.0f;
+    static constexpr float kListOriginY = 980.0f;
 
     CHud();
     virtual ~CHud();
@@ -75,7 +94,15 @@ public:
     // The menu button's press alone (a child window of the game window took it).
     virtual bool OnMenuButtonDown(const vx::misc::IntVector& point);
     virtual void OnShow();
-    virtual int GetMode() const { return kSceneMode; }
+    // Nothing when the mode is already on top or the stack is full.
+    virtual void PushMode(int mode);
+    // The bottom entry (scene mode) stays.
+    virtual void PopMode();
+    virtual int GetMode() const { return m_Modes[m_ModeTop]; }
+    // The string-table id of the label of an inventory object by name.
+    virtual std::int32_t GetQuestItemLabel(const char* /*objectName*/) const { return kDefaultItemLabel; }
+    // The bottom panel's light stays off this frame.
+    virtual void KeepPanelLightOff() {}
 
     // ---- What the tutorial gate asks ----
     // The book button (the open-notes control).
@@ -89,6 +116,7 @@ public:
     virtual vx::misc::FloatVector GetBackButtonPosition() const { return {}; }
 
     virtual CHand& GetHand() { return *m_Hand; }
+    virtual CInventory& GetInventory() { return m_Inventory; }
     virtual CBubbleHelp& GetBubble() { return m_Bubble; }
     virtual CDiary& GetDiary() { return m_Diary; }
     virtual CHintButton& GetHintButton() { return m_HintButton; }
@@ -96,6 +124,9 @@ public:
 
 private:
     std::unique_ptr<CHand> m_Hand;
+    int m_Modes[kModeStackSize] = {kSceneMode};
+    int m_ModeTop = 0;
+    CInventory m_Inventory;
     CBubbleHelp m_Bubble;
     CDiary m_Diary;
     CHintButton m_HintButton;

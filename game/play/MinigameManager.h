@@ -1,48 +1,153 @@
 #pragma once
-// The puzzles of the running level: created by the scripts' minigame blocks,
-// activated with the scene on top, fed pointer input, drawn and saved.
-// Stand-in: no minigame is kept, so none is active, none takes input and
-// nothing is drawn; its save section keeps its declared size.
+// The puzzles of the running level. The minigame registry hands every
+// minigame it creates to the one manager (its created-callback); the manager
+// owns them, activates those of the top view's scene (at most five, in
+// creation order), offers them pointer input, updates and draws them, fades
+// the title panel of a running puzzle in and out, plays the completion
+// effect of a solved one, deletes those whose block has completed and writes
+// and reads the minigame section of the saved game.
+//
+// Ownership: the created list (30) owns its minigames; one created beyond
+// that is kept apart, owned too, and is never activated or saved. The active
+// list points into the created list. A finish effect belongs to its
+// minigame: it goes when that minigame goes, so its end never completes a
+// deleted one.
+//
+// The game window owns the manager; Instance is set from its construction to
+// its destruction.
 #include "core/math/Vector.h"
+#include "scene/SaveStream.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ka {
 class CMinigameBase;
+class CScene;
 } // namespace ka
 namespace vx::graphics {
+class CFont;
 class CRenderer;
+class CTexture;
 } // namespace vx::graphics
 
 namespace game {
 
 class CHog;
+class CMiniFinishEffect;
+class CMinigame;
 
 class CMinigameManager {
 public:
+    static constexpr std::size_t kMaxCreated = 30;
+    static constexpr std::size_t kMaxActive = 5;
+    // 4 + 30 x 256: what the save header declares for the section.
     static constexpr std::int32_t kSaveSize = 7684;
+    // The panel fades over half a second.
+    static constexpr float kPanelFadeSpeed = 510.0f;
 
-    virtual ~CMinigameManager() = default;
+    // Installs itself as the registry's created-callback and as Instance.
+    CMinigameManager();
+    // Every minigame and the finish effect go; the callback is removed.
+    virtual ~CMinigameManager();
+    CMinigameManager(const CMinigameManager&) = delete;
+    CMinigameManager& operator=(const CMinigameManager&) = delete;
 
-    // On a level change: every minigame of the old level goes.
-    virtual void DeleteAll();
+    static CMinigameManager* Instance();
+
+    // ---- The minigames ----
+    // The registry's created-callback: appended to the created list, or kept
+    // apart (with a log line) beyond its 30.
+    void AddMinigame(ka::CMinigameBase* minigame);
+    // The created minigames of the top view's scene in creation order, until
+    // one of them is already active or five are.
+    void Activate();
+    // The top view changed: every active minigame closes, then Activate.
+    virtual void OnViewChanged();
+    // Panel fade, the active minigames, Reap, the finish effect.
     virtual void Update();
-    // True: consumed. Only while the level's scripts are idle.
+    // Deletes the minigames whose block has completed, then asks for a save.
+    void Reap();
+    // On a level change: every minigame goes, with a finish effect of one.
+    virtual void DeleteAll();
+
+    // ---- Input (design-space pixels); true: consumed ----
     virtual bool OnPointerDown(const vx::misc::IntVector& point);
     virtual bool OnPointerUp(const vx::misc::IntVector& point);
     virtual bool OnPointerMove(const vx::misc::IntVector& point);
-    // After a press that went to the scene: something took it, or nothing did.
+    // After a press that went to the scene: it took it, or nothing did.
     virtual void OnClickHit();
     virtual void OnMissedClick(const vx::misc::IntVector& point);
-    // The top view changed.
-    virtual void OnViewChanged();
+
+    // ---- Drawing ----
+    // The active minigames of that scene that are not hidden-object scenes.
+    void DrawInScene(vx::graphics::CRenderer& renderer, const ka::CScene* scene);
     virtual void DrawHogs(vx::graphics::CRenderer& renderer);
+    void DrawFinishEffect(vx::graphics::CRenderer& renderer);
+    // The same, only while no close-up is open.
     virtual void DrawFinishEffectOnMainView(vx::graphics::CRenderer& renderer);
-    // The active minigame when exactly one is active, else null.
+    // The title panel, in the caller's transform.
+    void DrawPanel(vx::graphics::CRenderer& renderer);
+
+    // ---- Queries ----
+    // Solves the minigame activated last; nothing when none is active.
+    void Skip();
+    bool IsFinishEffectRunning() const { return m_FinishEffect != nullptr; }
+    // The active minigame when exactly one is, else null.
     virtual ka::CMinigameBase* GetSingleActive() const;
     // The single active minigame when it is a hidden-object scene, else null.
     virtual CHog* GetActiveHog() const;
+    bool IsActiveScene(const ka::CScene* scene) const;
+    bool HasMinigameInScene(const char* sceneName) const;
+
+    // ---- The finish effect ----
+    // Replaces a running one.
+    void StartFinishEffect(CMinigame* minigame, bool leaveCloseup);
+    // Before the save on quit or on the way back to the main menu: a running
+    // effect ends at once and its minigame's block completes now, so the save
+    // holds the solved puzzle.
+    void EndFinishEffectNow();
+
+    // ---- The saved game ----
+    void PrepareSave();
+    // The count, then every created minigame's key and state.
+    void Save(ka::CSaveWriter& writer) const;
+    // The k-th saved entry of a key goes to the k-th created minigame with
+    // that key. False for a count beyond 30, an entry no minigame matches, a
+    // refused state or a failed stream.
+    bool Load(ka::CSaveReader& reader);
     std::int32_t GetSaveSize() const { return kSaveSize; }
+
+    // ---- State, for the parts that ask and for tests ----
+    std::size_t GetCreatedCount() const { return m_Created.size(); }
+    CMinigame* GetCreated(std::size_t index) const;
+    std::size_t GetActiveCount() const { return m_Active.size(); }
+    CMinigame* GetActive(std::size_t index) const;
+    std::size_t GetOverflowCount() const { return m_Overflow.size(); }
+    float GetPanelAlpha() const { return m_PanelAlpha; }
+    int GetFadeDirection() const { return m_FadeDirection; }
+    const std::u16string& GetTitle() const { return m_Title; }
+    CMiniFinishEffect* GetFinishEffect() const { return m_FinishEffect.get(); }
+
+private:
+    void DeleteMinigame(std::size_t createdIndex);
+    void LeaveMinigameMode();
+    // Offers the point to the active minigames; then Reap.
+    template <typename Offer>
+    bool Route(Offer offer);
+
+    std::unique_ptr<CMiniFinishEffect> m_FinishEffect;
+    float m_PanelAlpha = 0.0f;
+    int m_FadeDirection = 0;
+    vx::graphics::CTexture* m_PanelRock = nullptr;
+    vx::graphics::CTexture* m_PanelText = nullptr;
+    std::u16string m_Title;
+    const vx::graphics::CFont* m_Font = nullptr;
+    std::vector<std::unique_ptr<CMinigame>> m_Created;
+    std::vector<CMinigame*> m_Active;
+    std::vector<std::unique_ptr<ka::CMinigameBase>> m_Overflow;
 };
 
 } // namespace game

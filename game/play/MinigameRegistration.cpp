@@ -1,13 +1,33 @@
 #include "game/play/MinigameRegistration.h"
 
-#include "game/play/StandIn.h"
+#include "game/play/Hog.h"
+#include "scene/scripts/CommandRegistry.h"
 
 namespace game {
 
+namespace {
+
+// A factory ignores the requested name: it makes one object of its class.
+template <class T>
+ka::CMinigameBase* Make(const vx::misc::CHashedString&)
+{
+    return new T;
+}
+
+struct Row {
+    const char* name;
+    ka::MinigameFactory factory;
+};
+
+} // namespace
+
 void RegisterGameMinigames()
 {
-    static bool said = false;
-    SayOnce(said, "RegisterGameMinigames: stand-in, no minigame is registered yet");
+    static constexpr Row kRows[] = {
+        {CHog::kTypeName, &Make<CHog>},
+    };
+    for (const Row& row : kRows)
+        ka::CMinigameRegistry::Instance().Register(ka::KeyString(row.name).ToView(), row.factory);
 }
 
 } // namespace game
