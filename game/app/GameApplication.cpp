@@ -15,6 +15,7 @@
 #include "game/play/GameCommands.h"
 #include "game/play/GameCursors.h"
 #include "game/play/GameWindow.h"
+#include "game/play/MinigameManager.h"
 #include "game/play/MinigameRegistration.h"
 #include "game/play/MusicPlayer.h"
 #include "game/play/ProfileManager.h"
@@ -169,6 +170,8 @@ void CGameApplication::OnQuit()
     // keeps the last written save: a save inside a command chain would resume
     // half-way through it.
     CGameWindow* window = CGameWindow::Instance();
+    // A solved puzzle whose completion effect still runs is saved solved.
+    if (window && window->GetLevel()) window->GetMinigameManager().EndFinishEffectNow();
     if (window && window->GetLevel() && !window->IsLevelBusy()) {
         // The restored game never starts inside a close-up.
         window->GetViewManager().CloseCloseups(nullptr);

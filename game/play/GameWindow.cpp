@@ -292,6 +292,8 @@ void CGameWindow::ReturnToMainMenu(bool fadeIn, bool showCredits)
     if (m_ReturnedToMenu) return;
     m_ReturnedToMenu = true;
     m_Views->CloseCloseups(nullptr);
+    // A solved puzzle whose completion effect still runs is saved solved.
+    m_Minigames->EndFinishEffectNow();
     SaveState();
     if (m_Level) WriteSaveFile();
     m_Views->StopSceneMusic();

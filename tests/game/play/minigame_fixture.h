@@ -35,6 +35,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,15 +171,18 @@ public:
     TestInventory inventory;
 };
 
-// The window with its save requests counted.
+// The window with its save requests noted; a test may look at the game
+// at each of them.
 class TestWindow final : public CGameWindow {
 public:
     using CGameWindow::CGameWindow;
     bool SaveState() override
     {
         Calls().push_back("window.save_state");
+        if (onSave) onSave();
         return true;
     }
+    std::function<void()> onSave;
 };
 
 // One text draw as the text renderer got it.

@@ -535,6 +535,19 @@ TEST_F(MiniFinishEffectTest, ASaveAtOnceAfterTheSolveHoldsThePuzzleSolved)
     EXPECT_EQ(Minigames().GetCreatedCount(), 2u) << "probe 1 and the room's again, not probe 2";
 }
 
+TEST_F(MiniFinishEffectTest, TheWayBackToTheMenuSavesThePuzzleSolved)
+{
+    SolveBox(false);
+    ka::scripts::CMinigameBlock* block = Probe(2)->GetBlock();
+    std::vector<bool> completedAtSave;
+    window->onSave = [&] { completedAtSave.push_back(block->IsCompleted()); };
+    SetMainMenuMaker([](bool, bool) { return vx::gui::WindowPtr(new vx::gui::CBaseWindow("menu")); });
+    window->ReturnToMainMenu(false, false);
+    SetMainMenuMaker({});
+    ASSERT_FALSE(completedAtSave.empty());
+    EXPECT_TRUE(completedAtSave.back()) << "the effect ended and the block completed before the save";
+}
+
 // ---- The saved section ----
 
 TEST_F(MinigameManagerTest, SectionIsTheCountThenKeyAndStateBackToBack)
