@@ -1,7 +1,8 @@
 // The real game window with its standard parts over the demo quest from the
 // demo's game.pack: the first level starts at its start scene, the demo's own
 // chain completes it through a test "complete_level" command, the second
-// level starts at its start scene, and completing it ends the game.
+// level starts at its start scene, and completing it ends the game; F1 draws
+// the developer overlay's markers over the start scene and hides them again.
 #include "core/pack/PackFileSystem.h"
 #include "game/play/GameWindow.h"
 #include "game/play/MusicPlayer.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -104,6 +106,55 @@ TEST(DemoGame, TheWindowPlaysTheDemoQuestThroughBothLevelsToTheEnd)
         EXPECT_TRUE(credits) << "the end of the game opens the credits";
     }
     game::SetMainMenuMaker({});
+    game::CMusicPlayer::Destroy();
+}
+
+// The untextured 24 by 24 squares of one frame in the colour given: the
+// developer overlay's markers (white while their block can run).
+int MarkerSquares(vx::test::EngineEnvironment& env, game::CGameWindow& window, std::uint32_t colour)
+{
+    env.BeginFrame();
+    window.Draw(env.Renderer());
+    const std::vector<vx::graphics::RenderVertex> vertices = env.Vertices();
+    int squares = 0;
+    // Outlines are line lists, so a fill's six vertices may start anywhere.
+    for (std::size_t i = 0; i + 6 <= vertices.size(); ++i) {
+        float minX = vertices[i].X, maxX = minX, minY = vertices[i].Y, maxY = minY;
+        bool same = true;
+        for (std::size_t k = i; k < i + 6; ++k) {
+            same = same && vertices[k].Diffuse == colour && vertices[k].U == 0.0f && vertices[k].V == 0.0f;
+            minX = std::min(minX, vertices[k].X), maxX = std::max(maxX, vertices[k].X);
+            minY = std::min(minY, vertices[k].Y), maxY = std::max(maxY, vertices[k].Y);
+        }
+        // The back buffer's half-pixel shift widens a 24-unit square to 25.
+        if (same && maxX - minX > 23.0f && maxX - minX < 26.0f && maxY - minY > 23.0f && maxY - minY < 26.0f) {
+            ++squares;
+            i += 5;
+        }
+    }
+    return squares;
+}
+
+TEST(DemoGame, F1DrawsTheOverlayMarkersOfTheStartScene)
+{
+    vx::test::EngineEnvironment env;
+    env.StartAudio("");
+    vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
+    ka::CQuestData::Instance().Load();
+    ka::CScriptManager::Instance().Load();
+    {
+        const boost::intrusive_ptr<game::CGameWindow> window(new game::CGameWindow);
+        ASSERT_TRUE(window->Init(nullptr));
+        window->OnShow();
+        Frames(env, *window, 3);
+        constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+        EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "no markers before F1";
+        ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
+        // The hall's blocks that can run: the lantern, the door and the exit.
+        EXPECT_EQ(MarkerSquares(env, *window, kWhite), 3);
+        ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
+        EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "F1 again hides them";
+    }
     game::CMusicPlayer::Destroy();
 }
 
