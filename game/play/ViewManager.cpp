@@ -7,6 +7,7 @@
 #include "game/play/FrameTime.h"
 #include "game/play/GameWindow.h"
 #include "game/play/Hud.h"
+#include "game/play/MinigameManager.h"
 #include "game/play/MinisceneView.h"
 #include "game/play/MusicPlayer.h"
 #include "game/play/ScenePreparation.h"
@@ -314,7 +315,10 @@ void CViewManager::Draw(vx::graphics::CRenderer& renderer)
         effect->EndDraw(renderer);
         mainDrawn = true;
     }
-    if (!mainDrawn) m_MainView.Draw(renderer);
+    if (!mainDrawn) {
+        m_MainView.Draw(renderer);
+        if (m_Window) m_Window->GetMinigameManager().DrawInScene(renderer, m_MainView.GetScene());
+    }
     m_Sparkles.Draw(renderer);
     for (int i = 0; i < m_CloseupCount; ++i) {
         CMinisceneView& view = *m_Closeups[static_cast<std::size_t>(i)];

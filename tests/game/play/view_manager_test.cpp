@@ -1,6 +1,8 @@
 // The view manager on a real level in a game window: close-ups, main-scene
 // switches, clicks and hover, the scene preparation, what updates, the
 // sparkles' stop, the scene music and letting go of a level.
+#include "game/play/Minigame.h"
+#include "game/play/MinigameManager.h"
 #include "game/play/ScenePreparation.h"
 #include "scene/ClipObject.h"
 #include "tests/game/play/views_fixture.h"
@@ -316,6 +318,40 @@ TEST_F(ViewManagerTest, EveryOpenStopsTheSparkles)
         EXPECT_FALSE(sparkles.IsRunning());
         Settle();
     }
+}
+
+// A puzzle that counts its draws.
+class DrawnPuzzle final : public CMinigame {
+public:
+    void Init() override {}
+    void Solve() override {}
+    void Update() override {}
+    void Draw(vx::graphics::CRenderer&) override { ++draws; }
+    bool OnPointerDown(const vx::misc::IntVector&) override { return false; }
+    bool OnPointerMove(const vx::misc::IntVector&) override { return false; }
+    inline static int draws = 0;
+};
+
+// The main scene's puzzles draw over it, except while a switcher draws the
+// zoomed main view.
+TEST_F(ViewsTest, TheMainScenesMinigamesDrawWithItUnlessASwitchRuns)
+{
+    ka::CMinigameRegistry::Instance().Register(
+        "drawn", [](const vx::misc::CHashedString&) -> ka::CMinigameBase* { return new DrawnPuzzle; });
+    Start(PlayLevelXml(
+        {{"hall", "H", "", "<minigame_block guid=\"m\" id=\"m\" minigame=\"drawn\"/>", 1}, {"yard", "Y", "", "", 0}}));
+    window->OnViewChanged();
+    ASSERT_NE(window->GetMinigameManager().GetSingleActive(), nullptr) << "the hall's puzzle is active";
+    DrawnPuzzle::draws = 0;
+    env.BeginFrame();
+    Views().Draw(env.Renderer());
+    EXPECT_EQ(DrawnPuzzle::draws, 1);
+    Views().OpenScene(Find("yard"));
+    Frame();
+    ASSERT_NE(Switcher(), nullptr);
+    env.BeginFrame();
+    Views().Draw(env.Renderer());
+    EXPECT_EQ(DrawnPuzzle::draws, 1);
 }
 
 // ---- Scene music ----
