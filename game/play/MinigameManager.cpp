@@ -57,6 +57,13 @@ ka::CSceneView* TopView()
 
 bool IsHog(const CMinigame* minigame) { return dynamic_cast<const CHog*>(minigame) != nullptr; }
 
+// The block's flag read in place: Reap runs after every pointer event.
+bool IsBlockCompleted(const CMinigame& minigame)
+{
+    const ka::scripts::CMinigameBlock* block = minigame.GetBlock();
+    return block && block->IsCompleted();
+}
+
 } // namespace
 
 CMinigameManager::CMinigameManager()
@@ -65,7 +72,6 @@ CMinigameManager::CMinigameManager()
       m_Font(vx::core::CFontManager::Instance().FindFont(kFontName))
 {
     m_Created.reserve(kMaxCreated);
-    m_Active.reserve(kMaxActive);
     g_Instance = this;
     ka::CMinigameRegistry::Instance().SetCreatedCallback(OnCreated, this);
 }
@@ -74,7 +80,7 @@ CMinigameManager::~CMinigameManager()
 {
     // The effect first: it points at a minigame.
     m_FinishEffect.reset();
-    m_Active.clear();
+    m_Active.Clear();
     m_Created.clear();
     m_Overflow.clear();
     if (g_Instance == this) {
@@ -93,6 +99,24 @@ CMinigame* CMinigameManager::GetCreated(std::size_t index) const
 CMinigame* CMinigameManager::GetActive(std::size_t index) const
 {
     return index < m_Active.size() ? m_Active[index] : nullptr;
+}
+
+bool CMinigameManager::ActiveList::Contains(const CMinigame* minigame) const
+{
+    return std::find(begin(), end(), minigame) != end();
+}
+
+void CMinigameManager::ActiveList::Append(CMinigame* minigame)
+{
+    if (m_Count < kMaxActive) m_Items[m_Count++] = minigame;
+}
+
+void CMinigameManager::ActiveList::Remove(const CMinigame* minigame)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_Count; ++i)
+        if (m_Items[i] != minigame) m_Items[kept++] = m_Items[i];
+    m_Count = kept;
 }
 
 // ---- The minigames ----
@@ -121,8 +145,7 @@ void CMinigameManager::Activate()
     for (const std::unique_ptr<CMinigame>& owned : m_Created) {
         CMinigame* minigame = owned.get();
         if (minigame->GetScene() != scene) continue;
-        if (std::find(m_Active.begin(), m_Active.end(), minigame) != m_Active.end()) return;
-        if (m_Active.size() >= kMaxActive) return;
+        if (m_Active.Contains(minigame) || m_Active.full()) return;
         if (!IsHog(minigame)) {
             if (CHud* hud = Hud()) hud->PushMode(CHud::kMinigameMode);
             m_FadeDirection = 1;
@@ -130,7 +153,7 @@ void CMinigameManager::Activate()
         minigame->SetView(view);
         m_Title = minigame->GetTitle();
         minigame->OnActivate();
-        m_Active.push_back(minigame);
+        m_Active.Append(minigame);
     }
 }
 
@@ -145,11 +168,11 @@ void CMinigameManager::LeaveMinigameMode()
 
 void CMinigameManager::OnViewChanged()
 {
-    for (CMinigame* minigame : std::vector<CMinigame*>(m_Active)) {
+    for (CMinigame* minigame : ActiveList(m_Active)) {
         minigame->OnClose();
         if (!IsHog(minigame)) LeaveMinigameMode();
     }
-    m_Active.clear();
+    m_Active.Clear();
     Activate();
 }
 
@@ -158,7 +181,7 @@ void CMinigameManager::Update()
     const float dt = static_cast<float>(GetFrameDeltaMs()) / 1000.0f;
     m_PanelAlpha = std::clamp(m_PanelAlpha + static_cast<float>(m_FadeDirection) * kPanelFadeSpeed * dt, 0.0f, 255.0f);
     // A copy: an update may complete its minigame, never delete it (Reap does).
-    for (CMinigame* minigame : std::vector<CMinigame*>(m_Active)) minigame->Update();
+    for (CMinigame* minigame : ActiveList(m_Active)) minigame->Update();
     Reap();
     if (m_FinishEffect) {
         m_FinishEffect->Update(dt);
@@ -169,20 +192,21 @@ void CMinigameManager::Update()
 void CMinigameManager::DeleteMinigame(std::size_t index)
 {
     CMinigame* minigame = m_Created[index].get();
-    m_Active.erase(std::remove(m_Active.begin(), m_Active.end(), minigame), m_Active.end());
+    m_Active.Remove(minigame);
     if (m_FinishEffect && m_FinishEffect->GetMinigame() == minigame) m_FinishEffect.reset();
     m_Created.erase(m_Created.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void CMinigameManager::Reap()
+void CMinigameManager::ReapCompleted()
 {
+    m_ReapedAt = ka::scripts::CMinigameBlock::GetCompletionCount();
     for (std::size_t i = 0; i < m_Created.size();) {
         CMinigame* minigame = m_Created[i].get();
-        if (!minigame->IsCompleted()) {
+        if (!IsBlockCompleted(*minigame)) {
             ++i;
             continue;
         }
-        m_Active.erase(std::remove(m_Active.begin(), m_Active.end(), minigame), m_Active.end());
+        m_Active.Remove(minigame);
         if (!IsHog(minigame)) LeaveMinigameMode();
         DeleteMinigame(i);
         ka::CSceneView* view = TopView();
@@ -194,7 +218,7 @@ void CMinigameManager::Reap()
 
 void CMinigameManager::DeleteAll()
 {
-    m_Active.clear();
+    m_Active.Clear();
     if (m_FinishEffect) {
         const CMinigame* owner = m_FinishEffect->GetMinigame();
         const bool ours = std::any_of(m_Created.begin(), m_Created.end(),
@@ -211,7 +235,7 @@ template <typename Offer>
 bool CMinigameManager::Route(Offer offer)
 {
     bool taken = false;
-    for (CMinigame* minigame : std::vector<CMinigame*>(m_Active)) {
+    for (CMinigame* minigame : ActiveList(m_Active)) {
         if (offer(*minigame)) {
             taken = true;
             break;
@@ -246,7 +270,7 @@ void CMinigameManager::OnMissedClick(const vx::misc::IntVector& point)
     const bool emptyHand = !hud || hud->GetHand().GetHeldObject() == nullptr;
     const CProfileManager* profiles = CProfileManager::Instance();
     const int difficulty = profiles ? profiles->GetDifficulty() : kNormalDifficulty;
-    for (CMinigame* minigame : std::vector<CMinigame*>(m_Active)) {
+    for (CMinigame* minigame : ActiveList(m_Active)) {
         auto* hog = dynamic_cast<CHog*>(minigame);
         if (!hog) continue;
         if (emptyHand && difficulty != kNormalDifficulty) hog->GetItemManager().GetClickPunishment().OnMissClick(point);
@@ -265,14 +289,14 @@ void CMinigameManager::OnClickHit()
 
 void CMinigameManager::DrawInScene(vx::graphics::CRenderer& renderer, const ka::CScene* scene)
 {
-    for (CMinigame* minigame : std::vector<CMinigame*>(m_Active)) {
+    for (CMinigame* minigame : ActiveList(m_Active)) {
         if (!IsHog(minigame) && minigame->GetScene() == scene) minigame->Draw(renderer);
     }
 }
 
 void CMinigameManager::DrawHogs(vx::graphics::CRenderer& renderer)
 {
-    for (CMinigame* minigame : std::vector<CMinigame*>(m_Active)) {
+    for (CMinigame* minigame : ActiveList(m_Active)) {
         if (IsHog(minigame)) minigame->Draw(renderer);
     }
 }
@@ -315,14 +339,11 @@ void CMinigameManager::Skip()
     if (!m_Active.empty()) m_Active.back()->Solve();
 }
 
-ka::CMinigameBase* CMinigameManager::GetSingleActive() const
-{
-    return m_Active.size() == 1 ? m_Active.front() : nullptr;
-}
+ka::CMinigameBase* CMinigameManager::GetSingleActive() const { return m_Active.size() == 1 ? m_Active[0] : nullptr; }
 
 CHog* CMinigameManager::GetActiveHog() const
 {
-    return m_Active.size() == 1 ? dynamic_cast<CHog*>(m_Active.front()) : nullptr;
+    return m_Active.size() == 1 ? dynamic_cast<CHog*>(m_Active[0]) : nullptr;
 }
 
 bool CMinigameManager::IsActiveScene(const ka::CScene* scene) const

@@ -17,7 +17,9 @@
 // its destruction.
 #include "core/math/Vector.h"
 #include "scene/SaveStream.h"
+#include "scene/scripts/blocks/MinigameBlock.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,7 +71,12 @@ public:
     // Panel fade, the active minigames, Reap, the finish effect.
     virtual void Update();
     // Deletes the minigames whose block has completed, then asks for a save.
-    void Reap();
+    // Blocks complete only in the scripts' update or a loaded state, so the
+    // walk runs only when the blocks' completion count has moved.
+    void Reap()
+    {
+        if (ka::scripts::CMinigameBlock::GetCompletionCount() != m_ReapedAt) ReapCompleted();
+    }
     // On a level change: every minigame goes, with a finish effect of one.
     virtual void DeleteAll();
 
@@ -132,6 +139,28 @@ public:
     CMiniFinishEffect* GetFinishEffect() const { return m_FinishEffect.get(); }
 
 private:
+    // The active list as a fixed array: walks take a copy on the stack, so a
+    // minigame may change the list under them without an allocation.
+    class ActiveList {
+    public:
+        CMinigame* const* begin() const { return m_Items.data(); }
+        CMinigame* const* end() const { return m_Items.data() + m_Count; }
+        std::size_t size() const { return m_Count; }
+        bool empty() const { return m_Count == 0; }
+        bool full() const { return m_Count == kMaxActive; }
+        CMinigame* operator[](std::size_t i) const { return m_Items[i]; }
+        CMinigame* back() const { return m_Items[m_Count - 1]; }
+        bool Contains(const CMinigame* minigame) const;
+        void Append(CMinigame* minigame);
+        void Remove(const CMinigame* minigame);
+        void Clear() { m_Count = 0; }
+
+    private:
+        std::array<CMinigame*, kMaxActive> m_Items{};
+        std::size_t m_Count = 0;
+    };
+
+    void ReapCompleted();
     void DeleteMinigame(std::size_t createdIndex);
     void LeaveMinigameMode();
     // Offers the point to the active minigames; then Reap.
@@ -146,8 +175,9 @@ private:
     std::u16string m_Title;
     const vx::graphics::CFont* m_Font = nullptr;
     std::vector<std::unique_ptr<CMinigame>> m_Created;
-    std::vector<CMinigame*> m_Active;
+    ActiveList m_Active;
     std::vector<std::unique_ptr<ka::CMinigameBase>> m_Overflow;
+    std::uint64_t m_ReapedAt = ~std::uint64_t{0};
 };
 
 } // namespace game

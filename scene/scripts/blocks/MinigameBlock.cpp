@@ -100,6 +100,7 @@ void CMinigameBlock::Update()
 {
     if (!(m_Flags & kRequested) || IsCompleted()) return;
     m_Flags |= kCompleted;
+    ++s_Completions;
     NotifyOutputs(false);
     // Nothing when the completion came from Execute alone.
     EndBusy();
@@ -115,7 +116,10 @@ bool CMinigameBlock::HasInput(const CBlockBase& block) const
 bool CMinigameBlock::LoadState(CSaveReader& reader)
 {
     m_Flags = reader.ReadByte();
-    if (IsCompleted()) NotifyOutputs(true);
+    if (IsCompleted()) {
+        ++s_Completions;
+        NotifyOutputs(true);
+    }
     return true;
 }
 

@@ -50,6 +50,9 @@ public:
     CSceneObject* GetCheatObject() const;
     bool IsIgnoredByHint() const { return (m_Record.GetFlags() & MinigameBlockRecord::kIgnoredByHint) != 0; }
     std::uint8_t GetFlags() const { return m_Flags; }
+    // Blocks completed in the process so far, by their Update or a loaded
+    // state: the game looks for completed puzzles only when it has moved.
+    static std::uint64_t GetCompletionCount() { return s_Completions; }
 
 private:
     void Activate();
@@ -63,6 +66,7 @@ private:
     // Reported active with its puzzle made; not saved (a loaded level
     // activates its blocks again at its start).
     bool m_Activated = false;
+    inline static std::uint64_t s_Completions = 0;
 };
 
 } // namespace ka::scripts
