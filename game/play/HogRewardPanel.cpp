@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "core/text/StringTable.h"
+#include "game/play/BaseEffect.h"
 #include "game/play/FrameTime.h"
 #include "game/play/Hog.h"
 #include "game/play/Minigame.h"
@@ -98,10 +99,7 @@ bool CHogRewardPanel::IsButtonHovered() const { return m_Hovered || !m_Button; }
 void CHogRewardPanel::Draw(vx::graphics::CRenderer& renderer)
 {
     const int a = GetAlpha();
-    const vx::misc::IntVector design = GetDesignSize();
-    renderer.FillQuad(vx::misc::FloatQuad(
-                          vx::misc::FloatRect(0.0f, 0.0f, static_cast<float>(design.X), static_cast<float>(design.Y))),
-                      vx::misc::Color(a * 180 / 255, 0, 0, 0));
+    DrawBlackOver(renderer, static_cast<float>(a * 180 / 255) / 255.0f);
     renderer.PushState();
     if (m_Showing || m_Hiding) {
         const float scale = m_Showing ? 0.7f + 0.9f * m_Time : 1.0f - 0.9f * m_Time;
