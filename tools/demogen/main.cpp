@@ -231,6 +231,18 @@ Canvas PanelPicture(int w, int h, Rgba fill, Rgba border, int borderWidth)
     return c;
 }
 
+// A round token with a soft rim: transparent outside its disc, so its alpha
+// mask decides where a click finds it.
+Canvas PaintToken(int size, Rgba colour)
+{
+    Canvas c(size, size);
+    const float r = size * 0.5f;
+    c.Disc(r, r, r - 3, {colour.r * 0.6f, colour.g * 0.6f, colour.b * 0.6f, 1});
+    c.Disc(r, r, r - 7, colour);
+    c.Disc(r * 0.8f, r * 0.8f, r * 0.25f, {1, 1, 0.9f, 0.6f});
+    return c;
+}
+
 Canvas PaintCheck()
 {
     Canvas c(28, 28);
@@ -535,6 +547,36 @@ int main(int argc, char** argv)
         {"ui/selected.png",
          [] {
              return PanelPicture(48, 32, {0.50f, 0.36f, 0.18f, 1}, {0.95f, 0.8f, 0.45f, 1}, 2);
+         }},
+        // The hidden-object scene: the list's strip and rock, the reward
+        // panel and its button, icons and a round coin to find.
+        {"ui/panel_text.png",
+         [] {
+             return PanelPicture(1300, 100, {0.10f, 0.07f, 0.05f, 0.85f}, {0.7f, 0.55f, 0.3f, 1}, 3);
+         }},
+        {"ui/panel_rock.png",
+         [] {
+             return PanelPicture(260, 160, {0.30f, 0.27f, 0.25f, 1}, {0.15f, 0.12f, 0.1f, 1}, 6);
+         }},
+        {"screens/hog_background.png",
+         [] {
+             return PanelPicture(800, 480, {0.16f, 0.11f, 0.08f, 0.95f}, {0.9f, 0.75f, 0.4f, 1}, 6);
+         }},
+        {"screens/hog_button.png",
+         [] {
+             return PanelPicture(200, 60, {0.55f, 0.38f, 0.16f, 1}, {0.95f, 0.8f, 0.45f, 1}, 3);
+         }},
+        {"icons/test.png",
+         [] {
+             return PaintToken(64, {0.6f, 0.6f, 0.65f, 1});
+         }},
+        {"icons/hog_key.png",
+         [] {
+             return PaintToken(64, {0.95f, 0.75f, 0.3f, 1});
+         }},
+        {"hog/coin.png",
+         [] {
+             return PaintToken(64, {0.9f, 0.7f, 0.2f, 1});
          }},
         {"windows/bubblehelp.png", PaintBubble},
         {"windows/bubblehelp_arrow.png", PaintBubbleArrow},

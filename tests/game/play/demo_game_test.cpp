@@ -150,8 +150,9 @@ TEST(DemoGame, F1DrawsTheOverlayMarkersOfTheStartScene)
         constexpr std::uint32_t kWhite = 0xFFFFFFFF;
         EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "no markers before F1";
         ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
-        // The hall's blocks that can run: the lantern, the door and the exit.
-        EXPECT_EQ(MarkerSquares(env, *window, kWhite), 3);
+        // The hall's blocks that can run: the lantern, the door, the exit and
+        // the way into the hidden-object room.
+        EXPECT_EQ(MarkerSquares(env, *window, kWhite), 4);
         ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
         EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "F1 again hides them";
     }

@@ -1,0 +1,162 @@
+// The demo's hidden-object scene from game.pack, in the real game window with
+// its standard parts, played by a hard player: the hall's door on the left
+// leads into "hog_room"; five quick misclicks start the punishment, during
+// which a listed object cannot be found; then every item is found (the
+// lantern, which the scripts handle, as "hog_complete" will find it), the
+// reward button is pressed, and the hall opens again. The game's own
+// "open_scene" command comes with the game's commands; a test command opens
+// the scene the block names through the window's views.
+#include "anim/ClipTable.h"
+#include "anim/ParticleTable.h"
+#include "core/pack/PackFileSystem.h"
+#include "core/text/StringTable.h"
+#include "game/play/GameWindow.h"
+#include "game/play/Hog.h"
+#include "game/play/Hud.h"
+#include "game/play/MinigameManager.h"
+#include "game/play/MinigameRegistration.h"
+#include "game/play/MusicPlayer.h"
+#include "game/play/ProfileManager.h"
+#include "game/play/ViewManager.h"
+#include "graphics/texture/TextureManager.h"
+#include "graphics/texture/TextureTable.h"
+#include "scene/Scene.h"
+#include "scene/quest/QuestData.h"
+#include "scene/scripts/Command.h"
+#include "scene/scripts/CommandRegistry.h"
+#include "scene/scripts/ScriptManager.h"
+#include "tests/support/EngineEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using game::CGameWindow;
+
+class OpenNamedScene final : public ka::scripts::CCommandBase {
+public:
+    OpenNamedScene(const ka::scripts::CommandNode& node, ka::CScene* scene, void* owner) : CCommandBase(scene, owner)
+    {
+        const std::string name(ka::scripts::ParameterValue(node, 0));
+        static_cast<CGameWindow*>(owner)->GetViewManager().OpenSceneByName(name.c_str());
+        Finish();
+    }
+    void Update() override {}
+};
+
+class DemoHog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.StartAudio("");
+        vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
+        vx::graphics::CTextureDeclarationTable& textures = vx::graphics::CTextureDeclarationTable::Instance();
+        ASSERT_TRUE(textures.LoadDefault());
+        vx::graphics::CTextureManager::Instance().BuildTextureInformation(textures);
+        ASSERT_TRUE(vx::misc::anim::CParticleTable::Instance().Load());
+        ASSERT_TRUE(vx::misc::anim::CClipTable::Instance().Load());
+        vx::core::CStringTable::Instance().Load();
+        ka::CQuestData::Instance().Load();
+        ka::CScriptManager::Instance().Load();
+        ka::CCommandRegistry::Instance().Register("open_scene",
+                                                  [](const ka::scripts::CommandNode& node, ka::CScene* scene,
+                                                     void* owner) -> std::unique_ptr<ka::scripts::CCommandBase> {
+                                                      return std::make_unique<OpenNamedScene>(node, scene, owner);
+                                                  });
+        game::RegisterGameMinigames();
+        game::CProfileManager::Create(env.Folder().Path().u16string() + u"/saves");
+        game::CProfileManager& store = *game::CProfileManager::Instance();
+        store.SelectProfile(store.CreateProfile(u"player"));
+        store.SetDifficulty(2);
+        window = new CGameWindow;
+        ASSERT_TRUE(window->Init(nullptr));
+        window->OnShow();
+        Frames(3);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        game::CMusicPlayer::Destroy();
+        game::CProfileManager::Shutdown();
+        vx::misc::anim::CClipTable::Instance().Release();
+    }
+    void Frames(int n, int ms = 16)
+    {
+        for (int i = 0; i < n; ++i) {
+            env.Step(ms);
+            window->Update();
+        }
+    }
+    void Click(int x, int y) { window->OnMouseDown({x, y}, 0, 0, false); }
+    std::string MainScene() { return window->GetViewManager().GetMainView()->GetScene()->GetName().CStr(); }
+    ka::CSceneObject& Object(const char* name) { return *window->GetLevel()->FindScene("hog_room")->FindObject(name); }
+    // Waits up to 3 s for the main scene.
+    bool ReachScene(const char* name)
+    {
+        for (int i = 0; i < 200 && MainScene() != name; ++i) Frames(1);
+        Frames(30);
+        return MainScene() == name;
+    }
+    void ClickObject(const char* name)
+    {
+        const vx::misc::FloatVector at = Object(name).GetPosition();
+        Click(static_cast<int>(at.X), static_cast<int>(at.Y));
+    }
+
+    vx::test::EngineEnvironment env;
+    boost::intrusive_ptr<CGameWindow> window;
+};
+
+TEST_F(DemoHog, AHardPlayerIsPunishedThenFindsEverythingAndTakesTheReward)
+{
+    ASSERT_EQ(MainScene(), "hall");
+    Click(140, 650);
+    ASSERT_TRUE(ReachScene("hog_room"));
+    game::CHog* hog = window->GetMinigameManager().GetActiveHog();
+    ASSERT_NE(hog, nullptr);
+    game::CHogItemManager& items = hog->GetItemManager();
+    ASSERT_EQ(items.GetItemCount(), 6u) << "coin, candle, button, key, feather, lantern";
+    EXPECT_EQ(items.GetItem(2).GetLabel(), u"Button (2)");
+    EXPECT_EQ(items.GetItem(4).GetName(), u"Feather") << "an id the string table lacks";
+    EXPECT_EQ(window->GetHud().GetMode(), game::CHud::kHogMode);
+
+    // Five misclicks 100 ms apart on the background.
+    for (int i = 0; i < 5; ++i) {
+        Click(960, 200);
+        Frames(6);
+    }
+    ASSERT_TRUE(items.GetClickPunishment().IsActive());
+    ClickObject("hog1_coin");
+    EXPECT_EQ(items.GetEffectCount(), 0u) << "nothing is found during the punishment";
+    EXPECT_FALSE(Object("hog1_coin").HasFlag(ka::kObjectDone));
+    Frames(82, 100);
+    EXPECT_FALSE(items.GetClickPunishment().IsActive());
+
+    // The coin's alpha mask: its transparent corner is not the coin.
+    Click(420 - 30, 520 - 30);
+    EXPECT_EQ(items.GetEffectCount(), 0u);
+    for (const char* name :
+         {"hog1_coin", "hog1_candle", "hog1_button_a", "hog1_button_b", "hog1_key||a", "hog1_feather"}) {
+        ClickObject(name);
+        Frames(2);
+    }
+    ka::CSceneObject& lantern = Object("hog1_lantern");
+    lantern.ClearFlags(ka::kObjectDisabled);
+    lantern.AddFlags(ka::kObjectDone);
+    EXPECT_TRUE(items.FindByScript(lantern.GetName()));
+    Frames(100);
+    for (std::size_t i = 0; i < items.GetItemCount(); ++i) EXPECT_TRUE(items.GetItem(i).IsFound()) << i;
+    ASSERT_TRUE(items.IsRewardPanelShown());
+    EXPECT_EQ(items.GetStruckCount(), 6);
+
+    window->OnMouseMove({760, 540}, 0, false);
+    Click(760, 540);
+    EXPECT_FALSE(items.IsRewardPanelShown());
+    ASSERT_TRUE(ReachScene("hall")) << "the previous scene opens";
+    EXPECT_EQ(window->GetMinigameManager().GetCreatedCount(), 0u) << "the block completed, the scene went";
+    EXPECT_EQ(window->GetHud().GetMode(), game::CHud::kSceneMode);
+}
+
+} // namespace
