@@ -3,9 +3,7 @@
 // leads into "hog_room"; five quick misclicks start the punishment, during
 // which a listed object cannot be found; then every item is found (the
 // lantern, which the scripts handle, as "hog_complete" will find it), the
-// reward button is pressed, and the hall opens again. The game's own
-// "open_scene" command comes with the game's commands; a test command opens
-// the scene the block names through the window's views.
+// reward button is pressed, and the hall opens again.
 #include "anim/ClipTable.h"
 #include "anim/ParticleTable.h"
 #include "core/pack/PackFileSystem.h"
@@ -25,6 +23,7 @@
 #include "scene/scripts/Command.h"
 #include "scene/scripts/CommandRegistry.h"
 #include "scene/scripts/ScriptManager.h"
+#include "tests/game/play/demo_fixture.h"
 #include "tests/support/EngineEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -35,36 +34,14 @@ namespace {
 
 using game::CGameWindow;
 
-class OpenNamedScene final : public ka::scripts::CCommandBase {
-public:
-    OpenNamedScene(const ka::scripts::CommandNode& node, ka::CScene* scene, void* owner) : CCommandBase(scene, owner)
-    {
-        const std::string name(ka::scripts::ParameterValue(node, 0));
-        static_cast<CGameWindow*>(owner)->GetViewManager().OpenSceneByName(name.c_str());
-        Finish();
-    }
-    void Update() override {}
-};
-
 class DemoHog : public ::testing::Test {
 protected:
     void SetUp() override
     {
         env.StartAudio("");
-        vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
-        vx::graphics::CTextureDeclarationTable& textures = vx::graphics::CTextureDeclarationTable::Instance();
-        ASSERT_TRUE(textures.LoadDefault());
-        vx::graphics::CTextureManager::Instance().BuildTextureInformation(textures);
-        ASSERT_TRUE(vx::misc::anim::CParticleTable::Instance().Load());
-        ASSERT_TRUE(vx::misc::anim::CClipTable::Instance().Load());
+        game::demotest::LoadDemoData();
+        ASSERT_FALSE(HasFatalFailure());
         vx::core::CStringTable::Instance().Load();
-        ka::CQuestData::Instance().Load();
-        ka::CScriptManager::Instance().Load();
-        ka::CCommandRegistry::Instance().Register("open_scene",
-                                                  [](const ka::scripts::CommandNode& node, ka::CScene* scene,
-                                                     void* owner) -> std::unique_ptr<ka::scripts::CCommandBase> {
-                                                      return std::make_unique<OpenNamedScene>(node, scene, owner);
-                                                  });
         game::RegisterGameMinigames();
         game::CProfileManager::Create(env.Folder().Path().u16string() + u"/saves");
         game::CProfileManager& store = *game::CProfileManager::Instance();

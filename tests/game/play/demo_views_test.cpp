@@ -22,6 +22,7 @@
 #include "scene/scripts/Command.h"
 #include "scene/scripts/CommandRegistry.h"
 #include "scene/scripts/ScriptManager.h"
+#include "tests/game/play/demo_fixture.h"
 #include "tests/support/EngineEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -33,35 +34,12 @@ namespace {
 
 using game::CGameWindow;
 
-class OpenScene final : public ka::scripts::CCommandBase {
-public:
-    OpenScene(const ka::scripts::CommandNode& node, ka::CScene* scene, void* owner) : CCommandBase(scene, owner)
-    {
-        const std::string name(ka::scripts::ParameterValue(node, 0));
-        static_cast<CGameWindow*>(owner)->GetViewManager().OpenSceneByName(name.c_str());
-        Finish();
-    }
-    void Update() override {}
-};
-
 class DemoViews : public ::testing::Test {
 protected:
     void SetUp() override
     {
         env.StartAudio("");
-        vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
-        vx::graphics::CTextureDeclarationTable& textures = vx::graphics::CTextureDeclarationTable::Instance();
-        ASSERT_TRUE(textures.LoadDefault());
-        vx::graphics::CTextureManager::Instance().BuildTextureInformation(textures);
-        ASSERT_TRUE(vx::misc::anim::CParticleTable::Instance().Load());
-        ASSERT_TRUE(vx::misc::anim::CClipTable::Instance().Load());
-        ka::CQuestData::Instance().Load();
-        ka::CScriptManager::Instance().Load();
-        ka::CCommandRegistry::Instance().Register("open_scene",
-                                                  [](const ka::scripts::CommandNode& node, ka::CScene* scene,
-                                                     void* owner) -> std::unique_ptr<ka::scripts::CCommandBase> {
-                                                      return std::make_unique<OpenScene>(node, scene, owner);
-                                                  });
+        game::demotest::LoadDemoData();
     }
     void TearDown() override
     {
