@@ -159,4 +159,38 @@ TEST(DemoGame, F1DrawsTheOverlayMarkersOfTheStartScene)
     game::CMusicPlayer::Destroy();
 }
 
+// The next level starts while the first one still has a close-up open and a
+// main-scene switch running: the views let go of the old level before it is
+// deleted, so nothing reads its scenes afterwards (AddressSanitizer watches).
+TEST(DemoGame, TheNextLevelStartsWhileACloseupIsOpenAndASwitchRuns)
+{
+    vx::test::EngineEnvironment env;
+    env.StartAudio("");
+    vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
+    ka::CQuestData::Instance().Load();
+    ka::CScriptManager::Instance().Load();
+    {
+        const boost::intrusive_ptr<game::CGameWindow> window(new game::CGameWindow);
+        ASSERT_TRUE(window->Init(nullptr));
+        window->OnShow();
+        Frames(env, *window, 3);
+        game::CViewManager& views = window->GetViewManager();
+        ASSERT_TRUE(views.OpenSceneByName("lantern_closeup"));
+        Frames(env, *window, 2);
+        ASSERT_EQ(views.GetCloseupCount(), 1);
+        ASSERT_TRUE(views.OpenSceneByName("porch"));
+        Frames(env, *window, 2);
+        ASSERT_TRUE(views.HasViewSwitcher()) << "the switch to the porch runs";
+
+        window->RequestLevelComplete();
+        Frames(env, *window, 30);
+        ASSERT_NE(window->GetLevel(), nullptr);
+        EXPECT_EQ(std::string(window->GetLevel()->GetName().CStr()), "demo_manor");
+        EXPECT_EQ(MainScene(*window), "gallery");
+        EXPECT_EQ(views.GetCloseupCount(), 0);
+        EXPECT_FALSE(views.HasViewSwitcher());
+    }
+    game::CMusicPlayer::Destroy();
+}
+
 } // namespace
