@@ -135,62 +135,62 @@ int MarkerSquares(vx::test::EngineEnvironment& env, game::CGameWindow& window, s
     return squares;
 }
 
-TEST(DemoGame, F1DrawsTheOverlayMarkersOfTheStartScene)
-{
-    vx::test::EngineEnvironment env;
-    env.StartAudio("");
-    vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
-    ka::CQuestData::Instance().Load();
-    ka::CScriptManager::Instance().Load();
+// The real window started on the demo's game.pack, three frames in.
+class DemoWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        const boost::intrusive_ptr<game::CGameWindow> window(new game::CGameWindow);
+        env.StartAudio("");
+        vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
+        ka::CQuestData::Instance().Load();
+        ka::CScriptManager::Instance().Load();
+        window.reset(new game::CGameWindow);
         ASSERT_TRUE(window->Init(nullptr));
         window->OnShow();
         Frames(env, *window, 3);
-        constexpr std::uint32_t kWhite = 0xFFFFFFFF;
-        EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "no markers before F1";
-        ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
-        // The hall's blocks that can run: the lantern, the door, the exit and
-        // the way into the hidden-object room.
-        EXPECT_EQ(MarkerSquares(env, *window, kWhite), 4);
-        ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
-        EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "F1 again hides them";
     }
-    game::CMusicPlayer::Destroy();
+    void TearDown() override
+    {
+        window.reset();
+        game::CMusicPlayer::Destroy();
+    }
+
+    vx::test::EngineEnvironment env;
+    boost::intrusive_ptr<game::CGameWindow> window;
+};
+
+TEST_F(DemoWindowTest, F1DrawsTheOverlayMarkersOfTheStartScene)
+{
+    constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+    EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "no markers before F1";
+    ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
+    // The hall's blocks that can run: the lantern, the door, the exit and
+    // the way into the hidden-object room.
+    EXPECT_EQ(MarkerSquares(env, *window, kWhite), 4);
+    ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
+    EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "F1 again hides them";
 }
 
 // The next level starts while the first one still has a close-up open and a
 // main-scene switch running: the views let go of the old level before it is
 // deleted, so nothing reads its scenes afterwards (AddressSanitizer watches).
-TEST(DemoGame, TheNextLevelStartsWhileACloseupIsOpenAndASwitchRuns)
+TEST_F(DemoWindowTest, TheNextLevelStartsWhileACloseupIsOpenAndASwitchRuns)
 {
-    vx::test::EngineEnvironment env;
-    env.StartAudio("");
-    vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
-    ka::CQuestData::Instance().Load();
-    ka::CScriptManager::Instance().Load();
-    {
-        const boost::intrusive_ptr<game::CGameWindow> window(new game::CGameWindow);
-        ASSERT_TRUE(window->Init(nullptr));
-        window->OnShow();
-        Frames(env, *window, 3);
-        game::CViewManager& views = window->GetViewManager();
-        ASSERT_TRUE(views.OpenSceneByName("lantern_closeup"));
-        Frames(env, *window, 2);
-        ASSERT_EQ(views.GetCloseupCount(), 1);
-        ASSERT_TRUE(views.OpenSceneByName("porch"));
-        Frames(env, *window, 2);
-        ASSERT_TRUE(views.HasViewSwitcher()) << "the switch to the porch runs";
+    game::CViewManager& views = window->GetViewManager();
+    ASSERT_TRUE(views.OpenSceneByName("lantern_closeup"));
+    Frames(env, *window, 2);
+    ASSERT_EQ(views.GetCloseupCount(), 1);
+    ASSERT_TRUE(views.OpenSceneByName("porch"));
+    Frames(env, *window, 2);
+    ASSERT_TRUE(views.HasViewSwitcher()) << "the switch to the porch runs";
 
-        window->RequestLevelComplete();
-        Frames(env, *window, 30);
-        ASSERT_NE(window->GetLevel(), nullptr);
-        EXPECT_EQ(std::string(window->GetLevel()->GetName().CStr()), "demo_manor");
-        EXPECT_EQ(MainScene(*window), "gallery");
-        EXPECT_EQ(views.GetCloseupCount(), 0);
-        EXPECT_FALSE(views.HasViewSwitcher());
-    }
-    game::CMusicPlayer::Destroy();
+    window->RequestLevelComplete();
+    Frames(env, *window, 30);
+    ASSERT_NE(window->GetLevel(), nullptr);
+    EXPECT_EQ(std::string(window->GetLevel()->GetName().CStr()), "demo_manor");
+    EXPECT_EQ(MainScene(*window), "gallery");
+    EXPECT_EQ(views.GetCloseupCount(), 0);
+    EXPECT_FALSE(views.HasViewSwitcher());
 }
 
 } // namespace
