@@ -18,6 +18,7 @@
 #include "game/play/ViewManager.h"
 #include "graphics/D3DDevice.h"
 #include "graphics/Renderer.h"
+#include "graphics/texture/AlphaMasks.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
 #include "scene/Scene.h"
@@ -67,6 +68,8 @@ struct DemoGame {
         vx::graphics::CD3DDevice::Instance().Release(false);
         vx::graphics::CTextureManager::Shutdown();
         vx::graphics::CTextureDeclarationTable::Shutdown();
+        // The hit masks are read in place from the pack: they go before it.
+        vx::graphics::CAlphaMaskTable::Shutdown();
         vx::core::CPackFileSystem::Shutdown();
     }
     ka::CScene* Scene() const { return window ? window->GetViewManager().GetMainView()->GetScene() : nullptr; }

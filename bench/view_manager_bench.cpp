@@ -13,6 +13,7 @@
 #include "game/play/MySceneView.h"
 #include "game/play/ViewManager.h"
 #include "graphics/D3DDevice.h"
+#include "graphics/texture/AlphaMasks.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
 #include "platform/FileSystem.h"
@@ -102,6 +103,8 @@ struct Setup {
         vx::graphics::CD3DDevice::Instance().Release(false);
         vx::graphics::CTextureManager::Shutdown();
         vx::graphics::CTextureDeclarationTable::Shutdown();
+        // The hit masks are read in place from the pack: they go before it.
+        vx::graphics::CAlphaMaskTable::Shutdown();
         vx::core::CPackFileSystem::Shutdown();
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
