@@ -159,13 +159,21 @@ struct Loaded {
 };
 
 // True when every loader found its data, binary images used in place.
+// The number of fonts the declarations name: every one of them must load.
+std::size_t DeclaredFonts(const vx::core::CDeclarationGroup& declarations)
+{
+    std::size_t count = 0;
+    for (const auto& group : declarations.GetGroups()) count += group.GetFonts().size();
+    return count;
+}
+
 bool Check(const Loaded& l)
 {
     const auto& strings = vx::core::CStringTable::Instance();
     if (strings.IsEmpty() || strings.OwnsImage()) return false;
     if (!l.settings.FindChild("settings", true)) return false;
     if (!l.table.GetData() || l.table.IsOwned() || l.textures->GetImageCount() == 0) return false;
-    if (l.fonts.GetResources().size() != 2) return false;
+    if (l.fonts.GetResources().empty() || l.fonts.GetResources().size() != DeclaredFonts(l.declarations)) return false;
     for (const auto& [id, font] : l.fonts.GetResources())
         if (!font.GetData() || !font.GetTexture()) return false;
     const auto& clips = vx::misc::anim::CClipTable::Instance();
@@ -266,7 +274,7 @@ bool TimeLoaders(bool binary, int rounds, Clock::duration (&times)[kLoaders])
             const auto t0 = Clock::now();
             fonts.LoadDeclarations(declarations);
             times[kFontData] += Clock::now() - t0;
-            ok = ok && fonts.GetResources().size() == 2;
+            ok = ok && !fonts.GetResources().empty() && fonts.GetResources().size() == DeclaredFonts(declarations);
             for (const auto& group : declarations.GetGroups())
                 for (const auto& d : group.GetFonts()) {
                     const auto* cached = fonts.FindCachedData(d.GetFile());
@@ -475,6 +483,10 @@ void BM_Startup_GameInit(benchmark::State& state)
     Clock::duration steps[kInitSteps] = {}, loaders[kStages] = {};
     Clock::duration init{};
     bool ok = true;
+    // Start from nothing, as a new process does: a texture manager that an
+    // earlier benchmark left built keeps its old table (BuildTextureInformation
+    // builds once), which points into the pack mapping Init replaces.
+    EndGameServices();
     for (auto _ : state) {
         {
             ScratchFolder home("game_init");
