@@ -11,6 +11,7 @@
 // the scene's own OnClick and UpdateCursorTarget at the same points
 // ("baseline_click_us", "baseline_move_us").
 #include "bench/NullRendererHost.h"
+#include "bench/QuestServices.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/time/TimeSystem.h"
 #include "game/play/GameWindow.h"
@@ -18,7 +19,6 @@
 #include "game/play/ViewManager.h"
 #include "graphics/D3DDevice.h"
 #include "graphics/Renderer.h"
-#include "graphics/texture/AlphaMasks.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
 #include "scene/Scene.h"
@@ -46,13 +46,7 @@ struct DemoGame {
     DemoGame()
     {
         vx::core::CTimeSystem::Instance().SetClock([this] { return clock; });
-        vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
-        vx::graphics::CTextureDeclarationTable& table = vx::graphics::CTextureDeclarationTable::Instance();
-        table.LoadDefault();
-        vx::graphics::CTextureManager::Instance().BuildTextureInformation(table);
-        renderer = host.OpenRenderer();
-        ka::CQuestData::Instance().Load();
-        ka::CScriptManager::Instance().Load();
+        renderer = vx::bench::OpenQuestServices(host, VX_DEMO_DIR);
         window = new game::CGameWindow;
         if (!window->Init(nullptr)) window.reset();
         if (window) window->OnShow();
@@ -61,16 +55,7 @@ struct DemoGame {
     {
         window.reset();
         game::CMusicPlayer::Destroy();
-        ka::CScriptManager::Shutdown();
-        ka::CQuestData::Shutdown();
-        vx::graphics::CTextureManager::Instance().ReleaseAllSurfaces();
-        renderer.reset();
-        vx::graphics::CD3DDevice::Instance().Release(false);
-        vx::graphics::CTextureManager::Shutdown();
-        vx::graphics::CTextureDeclarationTable::Shutdown();
-        // The hit masks are read in place from the pack: they go before it.
-        vx::graphics::CAlphaMaskTable::Shutdown();
-        vx::core::CPackFileSystem::Shutdown();
+        vx::bench::CloseQuestServices(renderer);
     }
     ka::CScene* Scene() const { return window ? window->GetViewManager().GetMainView()->GetScene() : nullptr; }
     void Step()

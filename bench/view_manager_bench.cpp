@@ -8,12 +8,12 @@
 // a copy of the demo data with a quest of its own: a main scene with the
 // hall's picture and five close-ups with a framed picture each.
 #include "bench/NullRendererHost.h"
+#include "bench/QuestServices.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/time/TimeSystem.h"
 #include "game/play/MySceneView.h"
 #include "game/play/ViewManager.h"
 #include "graphics/D3DDevice.h"
-#include "graphics/texture/AlphaMasks.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
 #include "platform/FileSystem.h"
@@ -84,28 +84,13 @@ struct Setup {
         const std::string text = QuestText();
         vx::platform::WriteFileAtomically((folder / "properties/quest.xml").string(), text.data(), text.size());
         vx::core::CTimeSystem::Instance().SetClock([this] { return clock; });
-        vx::core::CPackFileSystem::Init(folder.string().c_str(), "");
-        vx::graphics::CTextureDeclarationTable& table = vx::graphics::CTextureDeclarationTable::Instance();
-        table.LoadDefault();
-        vx::graphics::CTextureManager::Instance().BuildTextureInformation(table);
-        renderer = host.OpenRenderer();
-        ka::CQuestData::Instance().Load();
-        ka::CScriptManager::Instance().Load();
+        renderer = vx::bench::OpenQuestServices(host, folder.string().c_str());
         level = ka::CQuestLevel::Create("L", &saver);
     }
     ~Setup()
     {
         level.reset();
-        ka::CScriptManager::Shutdown();
-        ka::CQuestData::Shutdown();
-        vx::graphics::CTextureManager::Instance().ReleaseAllSurfaces();
-        renderer.reset();
-        vx::graphics::CD3DDevice::Instance().Release(false);
-        vx::graphics::CTextureManager::Shutdown();
-        vx::graphics::CTextureDeclarationTable::Shutdown();
-        // The hit masks are read in place from the pack: they go before it.
-        vx::graphics::CAlphaMaskTable::Shutdown();
-        vx::core::CPackFileSystem::Shutdown();
+        vx::bench::CloseQuestServices(renderer);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
