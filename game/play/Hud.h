@@ -15,6 +15,7 @@
 #include <memory>
 
 namespace ka {
+class CQuestLevel;
 class CScene;
 } // namespace ka
 namespace vx::graphics {
@@ -121,6 +122,9 @@ public:
     virtual CDiary& GetDiary() { return m_Diary; }
     virtual CHintButton& GetHintButton() { return m_HintButton; }
     std::int32_t GetSaveSize() const { return kSaveSize; }
+    // The HUD block of the saved game; the stand-in writes and reads nothing.
+    virtual void Save(ka::CSaveWriter&) const {}
+    virtual bool Load(ka::CSaveReader&, ka::CQuestLevel&) { return true; }
 
 private:
     std::unique_ptr<CHand> m_Hand;

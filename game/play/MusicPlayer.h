@@ -3,6 +3,8 @@
 // window creates it when a game starts (or a level changes without one) and
 // destroys it on the way back to the main menu; the application updates it
 // once a frame. Stand-in: it keeps the music's name and plays nothing.
+#include "scene/SaveStream.h"
+
 #include <cstdint>
 #include <string>
 
@@ -32,6 +34,9 @@ public:
     // seconds: the game's frame time.
     void Update(float seconds);
     std::int32_t GetSaveSize() const { return kSaveSize; }
+    // The music block of the saved game; the stand-in writes and reads nothing.
+    void Save(ka::CSaveWriter&) const {}
+    bool Load(ka::CSaveReader&) { return true; }
 
 private:
     std::string m_MusicName;

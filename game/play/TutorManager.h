@@ -29,6 +29,9 @@ public:
     // The current step's object; empty when none.
     virtual ka::KeyString GetCurrentObject() const { return {}; }
     std::int32_t GetStateSize() const { return kStateSize; }
+    // The tutorial block of the saved game; the stand-in writes and reads nothing.
+    virtual void Save(ka::CSaveWriter&) const {}
+    virtual bool Load(ka::CSaveReader&) { return true; }
 };
 
 } // namespace game
