@@ -8,6 +8,7 @@ namespace game {
 namespace {
 int g_Kind = kCursorDefault;
 bool g_Locked = false;
+bool g_SystemHidden = false;
 
 bool IsExitKind(int kind) { return kind == kCursorExitDown || kind == kCursorExitUp; }
 } // namespace
@@ -37,6 +38,15 @@ void SetGameCursor(int kind)
 }
 
 int GetGameCursor() { return g_Kind; }
+
+void SetGameCursorUnlessBusy(int kind)
+{
+    if (g_Kind != kCursorBusy) SetGameCursor(kind);
+}
+
+void ShowSystemCursor() { g_SystemHidden = false; }
+void HideSystemCursor() { g_SystemHidden = true; }
+bool IsSystemCursorHidden() { return g_SystemHidden; }
 
 void SetAndLockGameCursor(int kind)
 {

@@ -19,6 +19,8 @@ enum GameCursorKind : int { kCursorDefault = 0, kCursorExitDown = 7, kCursorExit
 void InitGameCursors();
 void RefreshGameCursor();
 void SetGameCursor(int kind);
+// SetGameCursor unless the busy cursor shows.
+void SetGameCursorUnlessBusy(int kind);
 // While locked (a view switch runs) the kind stays as it is.
 void SetAndLockGameCursor(int kind);
 // The lock as it was; the cursor is free again.
@@ -26,6 +28,11 @@ bool UnlockGameCursor();
 int GetGameCursor();
 // Once per game-window update.
 void UpdateGameCursor();
+
+// The system cursor's visibility; each acts only when the state differs.
+void ShowSystemCursor();
+void HideSystemCursor();
+bool IsSystemCursorHidden();
 
 // Chooses the cursor for a view from what lies under the pointer.
 class GameCursorController {
