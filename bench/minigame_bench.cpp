@@ -17,11 +17,11 @@
 // rebuild has a budget of 1 ms).
 #include "anim/ClipTable.h"
 #include "bench/AnimBenchScene.h"
+#include "game/minigames/MinigameRegistration.h"
 #include "game/play/GameWindow.h"
 #include "game/play/Geometry.h"
 #include "game/play/Hog.h"
 #include "game/play/MinigameManager.h"
-#include "game/play/MinigameRegistration.h"
 #include "game/play/MusicPlayer.h"
 #include "game/play/ViewManager.h"
 #include "graphics/imagelib/PvrWriter.h"

@@ -1,4 +1,4 @@
-#include "game/play/MinigameRegistration.h"
+#include "game/minigames/MinigameRegistration.h"
 
 #include "game/play/Hog.h"
 #include "scene/scripts/CommandRegistry.h"
