@@ -105,7 +105,7 @@ TEST_F(GameWindowTest, InitResumesOrStartsTheFirstLevelOrSaysWhyNot)
             EXPECT_EQ(dialog->GetMode(), 0);
             EXPECT_EQ(dialog->GetMessageId(), 395);
             EXPECT_EQ(dialog->GetTitleId(), 394);
-            EXPECT_EQ(fader->GetModalWindow(), fader->GetDialog()) << "the fader shows the dialog";
+            EXPECT_EQ(fader->GetModalWindow(), nullptr) << "the fader shows the dialog on its first update";
         }
         window.reset();
         CMusicPlayer::Destroy();
