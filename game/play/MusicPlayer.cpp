@@ -27,4 +27,23 @@ void CMusicPlayer::RestartMusic() { Say(); }
 
 void CMusicPlayer::Update(float) { Say(); }
 
+void CMusicPlayer::SetLoopSound(bool, const char*, const char*, bool, bool) { Say(); }
+
+std::int32_t CMusicPlayer::GetSaveBytes() const { return static_cast<std::int32_t>(ka::kSavedNameSize) + 4; }
+
+void CMusicPlayer::Save(ka::CSaveWriter& writer) const
+{
+    writer.WriteName(ka::KeyString(m_MusicName.c_str()));
+    writer.WriteInt32(0);
+}
+
+bool CMusicPlayer::Load(ka::CSaveReader& reader)
+{
+    const ka::KeyString name = reader.ReadName();
+    reader.ReadInt32();
+    if (reader.Failed()) return false;
+    SetMusic(name.CStr());
+    return true;
+}
+
 } // namespace game

@@ -33,10 +33,19 @@ public:
     bool IsStopped() const { return m_Stopped; }
     // seconds: the game's frame time.
     void Update(float seconds);
+    // What the saved game's header reserves for the block.
     std::int32_t GetSaveSize() const { return kSaveSize; }
-    // The music block of the saved game; the stand-in writes and reads nothing.
-    void Save(ka::CSaveWriter&) const {}
-    bool Load(ka::CSaveReader&) { return true; }
+    // The exact number of bytes Save writes now; it can exceed the reserved
+    // size (each list with loop sounds adds to it), so the image is sized
+    // from this.
+    std::int32_t GetSaveBytes() const;
+    // The music block: the music name, then the background lists' loop
+    // sounds. Load returns false when the block is damaged (a count beyond
+    // it); nothing is read outside the reader.
+    void Save(ka::CSaveWriter& writer) const;
+    bool Load(ka::CSaveReader& reader);
+    // Attaches a loop sound to a background list (add) or fades it out.
+    void SetLoopSound(bool add, const char* list, const char* sound, bool play, bool fadeIn);
 
 private:
     std::string m_MusicName;
