@@ -168,7 +168,7 @@ void CMinigameManager::LeaveMinigameMode()
 
 void CMinigameManager::OnViewChanged()
 {
-    for (CMinigame* minigame : ActiveList(m_Active)) {
+    for (CMinigame* minigame : m_Active.Take()) {
         minigame->OnClose();
         if (!IsHog(minigame)) LeaveMinigameMode();
     }
@@ -178,13 +178,18 @@ void CMinigameManager::OnViewChanged()
 
 void CMinigameManager::Update()
 {
-    const float dt = static_cast<float>(GetFrameDeltaMs()) / 1000.0f;
-    m_PanelAlpha = std::clamp(m_PanelAlpha + static_cast<float>(m_FadeDirection) * kPanelFadeSpeed * dt, 0.0f, 255.0f);
+    // The frame time only when something runs on it: most frames nothing fades.
+    const auto seconds = [] { return static_cast<float>(GetFrameDeltaMs()) / 1000.0f; };
+    if (m_FadeDirection != 0) {
+        m_PanelAlpha =
+            std::clamp(m_PanelAlpha + static_cast<float>(m_FadeDirection) * kPanelFadeSpeed * seconds(), 0.0f, 255.0f);
+        if (m_PanelAlpha == 0.0f || m_PanelAlpha == 255.0f) m_FadeDirection = 0;
+    }
     // A copy: an update may complete its minigame, never delete it (Reap does).
-    for (CMinigame* minigame : ActiveList(m_Active)) minigame->Update();
+    for (CMinigame* minigame : m_Active.Take()) minigame->Update();
     Reap();
     if (m_FinishEffect) {
-        m_FinishEffect->Update(dt);
+        m_FinishEffect->Update(seconds());
         if (m_FinishEffect && m_FinishEffect->IsFinished()) m_FinishEffect.reset();
     }
 }
@@ -235,7 +240,7 @@ template <typename Offer>
 bool CMinigameManager::Route(Offer offer)
 {
     bool taken = false;
-    for (CMinigame* minigame : ActiveList(m_Active)) {
+    for (CMinigame* minigame : m_Active.Take()) {
         if (offer(*minigame)) {
             taken = true;
             break;
@@ -270,7 +275,7 @@ void CMinigameManager::OnMissedClick(const vx::misc::IntVector& point)
     const bool emptyHand = !hud || hud->GetHand().GetHeldObject() == nullptr;
     const CProfileManager* profiles = CProfileManager::Instance();
     const int difficulty = profiles ? profiles->GetDifficulty() : kNormalDifficulty;
-    for (CMinigame* minigame : ActiveList(m_Active)) {
+    for (CMinigame* minigame : m_Active.Take()) {
         auto* hog = dynamic_cast<CHog*>(minigame);
         if (!hog) continue;
         if (emptyHand && difficulty != kNormalDifficulty) hog->GetItemManager().GetClickPunishment().OnMissClick(point);
@@ -289,14 +294,14 @@ void CMinigameManager::OnClickHit()
 
 void CMinigameManager::DrawInScene(vx::graphics::CRenderer& renderer, const ka::CScene* scene)
 {
-    for (CMinigame* minigame : ActiveList(m_Active)) {
+    for (CMinigame* minigame : m_Active.Take()) {
         if (!IsHog(minigame) && minigame->GetScene() == scene) minigame->Draw(renderer);
     }
 }
 
 void CMinigameManager::DrawHogs(vx::graphics::CRenderer& renderer)
 {
-    for (CMinigame* minigame : ActiveList(m_Active)) {
+    for (CMinigame* minigame : m_Active.Take()) {
         if (IsHog(minigame)) minigame->Draw(renderer);
     }
 }

@@ -139,10 +139,20 @@ public:
     CMiniFinishEffect* GetFinishEffect() const { return m_FinishEffect.get(); }
 
 private:
-    // The active list as a fixed array: walks take a copy on the stack, so a
-    // minigame may change the list under them without an allocation.
+    // The active list as a fixed array: walks take a snapshot on the stack, so
+    // a minigame may change the list under them without an allocation.
     class ActiveList {
     public:
+        // The count is copied on its own: read back from a copy of the whole
+        // list it stalled on the copy's store, which cost more than the five
+        // calls the copy guards.
+        struct Snapshot {
+            std::array<CMinigame*, kMaxActive> items;
+            std::size_t count;
+            CMinigame* const* begin() const { return items.data(); }
+            CMinigame* const* end() const { return items.data() + count; }
+        };
+        Snapshot Take() const { return Snapshot{m_Items, m_Count}; }
         CMinigame* const* begin() const { return m_Items.data(); }
         CMinigame* const* end() const { return m_Items.data() + m_Count; }
         std::size_t size() const { return m_Count; }
