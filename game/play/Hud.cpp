@@ -15,7 +15,11 @@ bool g_Said = false;
 void Say() { SayOnce(g_Said, "CHud: stand-in, no interface is shown over the views"); }
 } // namespace
 
-CHud::CHud() : m_Hand(std::make_unique<CHand>()) {}
+CHud::CHud() : m_Hand(std::make_unique<CHand>())
+{
+    m_Diary.SetHud(this);
+    m_BookButton.SetDiary(&m_Diary);
+}
 CHud::~CHud() = default;
 
 void CHud::Init(CViewManager&) { Say(); }

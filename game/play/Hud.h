@@ -9,6 +9,9 @@
 // The hand, the inventory, the bubble, the diary and the hint button are
 // reached through it as the window's routing and the minigames need them.
 #include "core/math/Vector.h"
+#include "game/play/Diary.h"
+#include "game/play/HintButton.h"
+#include "game/play/NavigationArrows.h"
 #include "scene/SaveStream.h"
 
 #include <cstdint>
@@ -43,30 +46,20 @@ public:
     virtual void Hide() {}
     // The string-table text in the speech bubble; hold keeps it up.
     virtual void ShowText(std::int32_t, bool) {}
+    // The text in a bubble pointing at the scene point.
+    virtual void ShowTextAt(std::int32_t, std::int32_t, std::int32_t) {}
 };
 } // namespace standin
 using standin::CBubbleHelp;
-
-class CDiary {
-public:
-    virtual ~CDiary() = default;
-    virtual void Close() {}
-    // The level's scene "Diary" (null when it has none).
-    virtual void SetScene(ka::CScene*) {}
-};
 
 class CInventory {
 public:
     virtual ~CInventory() = default;
     // The object goes into the next free cell; `animate`: it flies there.
     virtual void AddItem(ka::CSceneObject*, bool /*animate*/) {}
-};
-
-class CHintButton {
-public:
-    virtual ~CHintButton() = default;
-    // Ends the recharge at once.
-    virtual void FinishRecharge() {}
+    // False when no cell holds the object.
+    virtual bool RemoveItem(ka::CSceneObject*) { return false; }
+    virtual bool Contains(const ka::CSceneObject*) const { return false; }
 };
 
 class CHud {
@@ -104,6 +97,13 @@ public:
     virtual std::int32_t GetQuestItemLabel(const char* /*objectName*/) const { return kDefaultItemLabel; }
     // The bottom panel's light stays off this frame.
     virtual void KeepPanelLightOff() {}
+    // The bottom panel's light goes off; true when it was on.
+    virtual bool ResetPanelLight() { return false; }
+    // The aura number the speech follows (0: none).
+    virtual void SetAura(std::int32_t aura) { m_Aura = aura; }
+    virtual std::int32_t GetAura() const { return m_Aura; }
+    // The diary page is added; open: the diary opens, else the book button glows.
+    virtual void AddDiaryPage(std::int32_t /*page*/, bool /*open*/) {}
 
     // ---- What the tutorial gate asks ----
     // The book button (the open-notes control).
@@ -121,6 +121,8 @@ public:
     virtual CBubbleHelp& GetBubble() { return m_Bubble; }
     virtual CDiary& GetDiary() { return m_Diary; }
     virtual CHintButton& GetHintButton() { return m_HintButton; }
+    virtual CHintButton& GetSkipButton() { return m_SkipButton; }
+    virtual CBookButton& GetBookButton() { return m_BookButton; }
     std::int32_t GetSaveSize() const { return kSaveSize; }
     // The HUD block of the saved game; the stand-in writes and reads nothing.
     virtual void Save(ka::CSaveWriter&) const {}
@@ -130,10 +132,14 @@ private:
     std::unique_ptr<CHand> m_Hand;
     int m_Modes[kModeStackSize] = {kSceneMode};
     int m_ModeTop = 0;
+    std::int32_t m_Aura = 0;
     CInventory m_Inventory;
     CBubbleHelp m_Bubble;
     CDiary m_Diary;
-    CHintButton m_HintButton;
+    CBookButton m_BookButton;
+    CHintButton m_HintButton{CHintButton::kHint};
+    CHintButton m_SkipButton{CHintButton::kSkip};
+    CNavigationArrows m_Arrows;
 };
 
 } // namespace game

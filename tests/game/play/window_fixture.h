@@ -289,7 +289,7 @@ private:
         Trace& T;
     };
     struct Hint final : CHintButton {
-        explicit Hint(Trace& t) : T(t) {}
+        explicit Hint(Trace& t) : CHintButton(kHint), T(t) {}
         void FinishRecharge() override { T.Add("hint.finish_recharge"); }
         Trace& T;
     };
