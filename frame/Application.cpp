@@ -266,7 +266,10 @@ void CApplication::FrameUpdate()
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (m_State != Loading && m_State != LoadingDeactivated) return;
     }
-    CFrameTimer::Instance().Wait();
+    if (m_FixedStepMs > 0)
+        m_FixedClockMs += m_FixedStepMs;
+    else
+        CFrameTimer::Instance().Wait();
     CTimeSystem& time = GetTimeSystem();
     CInputPlayer::Instance().Replay(*m_WindowManager, time.GetRootGroupTime());
     m_FrameStatistics->CountFrame(time.GetTime());
@@ -577,6 +580,21 @@ MainWindowPtr CApplication::GetTopWindow() const
 
 void CApplication::SetFrameRate(unsigned fps) { CFrameTimer::Instance().SetFrameRate(fps); }
 
+void CApplication::SetFixedFrameStep(std::int32_t ms)
+{
+    if (ms < 0) ms = 0;
+    if (ms == m_FixedStepMs) return;
+    m_FixedStepMs = ms;
+    CTimeSystem& time = GetTimeSystem();
+    if (ms == 0) {
+        time.SetClock({});
+        return;
+    }
+    // The time system carries on from its current time: only the steps count.
+    m_FixedClockMs = 0.0;
+    time.SetClock([this] { return m_FixedClockMs; });
+}
+
 void CApplication::SetCursorClip(bool enable, int x, int y, int width, int height)
 {
     m_CursorClipEnabled = enable;
@@ -625,6 +643,8 @@ void CApplication::Shutdown()
         m_SystemIntegration->ClipCursor(nullptr);
     }
     SetFrameRate(0);
+    // The time system outlives the application: it must not read a clock of ours.
+    SetFixedFrameStep(0);
     if (m_TimePaused) {
         GetTimeSystem().Pause(false);
         m_TimePaused = false;

@@ -91,6 +91,12 @@ public:
     MainWindowPtr GetTopWindow() const;
     bool IsActive() const { return !m_Minimised && m_Active; }
     void SetFrameRate(unsigned fps);
+    // Reproducible runs: each frame advances the time system by exactly `ms`,
+    // without waiting for the frame timer or reading the wall clock, so a
+    // replay meets the same frames on every run. 0 goes back to the paced
+    // wall clock. The clock given back at Shutdown is the platform's.
+    void SetFixedFrameStep(std::int32_t ms);
+    std::int32_t GetFixedFrameStep() const { return m_FixedStepMs; }
     // Design units.
     void SetCursorClip(bool enable, int x, int y, int width, int height);
     void UpdateCursorClip();
@@ -159,6 +165,8 @@ protected:
     bool m_ShutdownRequested = false;
     std::u16string m_UserFolder;
     CFrameStatistics* m_FrameStatistics = nullptr;
+    std::int32_t m_FixedStepMs = 0;
+    double m_FixedClockMs = 0.0;
     std::int32_t m_RequestedWidth = 1024;
     std::int32_t m_RequestedHeight = 768;
     FrameServices m_Services;

@@ -1,19 +1,27 @@
 #include "core/Version.h"
 #include "core/diag/CrashHandler.h"
 #include "core/diag/MessageBox.h"
+#include "core/log/Log.h"
+#include "core/misc/Random.h"
 #include "core/text/Utf.h"
 #include "frame/InputReplay.h"
 #include "game/app/GameApplication.h"
 #include "game/app/Version.h"
 #include "platform/FileSystem.h"
+#include "platform/Platform.h"
 #include "scene/Version.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace game {
 
 namespace {
+constexpr const char* kChannel = "game";
+
 // The arguments as one command line, as the system hands it to a program.
 std::string CommandLine(int argc, char** argv)
 {
@@ -38,6 +46,53 @@ std::u16string ReplayFile(int argc, char** argv)
     }
     return {};
 }
+// The value after the option, or null when the option is absent or last.
+const char* OptionValue(int argc, char** argv, const char* option)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i] && std::strcmp(argv[i], option) == 0) return argv[i + 1];
+    return nullptr;
+}
+
+bool HasOption(int argc, char** argv, const char* option)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && std::strcmp(argv[i], option) == 0) return true;
+    return false;
+}
+
+// Reproducible runs for replays and the end-to-end tests: "--seed N" starts
+// the engine's random numbers from N in place of the time of day, and
+// "--fixed-step" (headless only) gives every frame 16 ms without waiting for
+// the wall clock. Both say so in the log, so a log tells how its run was made.
+void ApplyReproducibleRunOptions(vx::core::CApplication& app, int argc, char** argv)
+{
+    vx::core::CLog& log = vx::core::CLog::Instance();
+    if (HasOption(argc, argv, kSeedOption)) {
+        const char* text = OptionValue(argc, argv, kSeedOption);
+        std::uint32_t seed = 0;
+        const char* end = text ? text + std::strlen(text) : nullptr;
+        const auto parsed =
+            text ? std::from_chars(text, end, seed) : std::from_chars_result{nullptr, std::errc::invalid_argument};
+        if (text && parsed.ec == std::errc() && parsed.ptr == end) {
+            vx::core::CRandom::Instance().Seed(seed);
+            log.Write(kChannel, vx::core::CLog::Info, "random seed %u (%s)", seed, kSeedOption);
+        } else {
+            log.Write(kChannel, vx::core::CLog::Warning, "%s wants a number from 0 to 4294967295: the clock seeds",
+                      kSeedOption);
+        }
+    }
+    if (HasOption(argc, argv, kFixedStepOption)) {
+        if (vx::platform::ActiveBackend() == vx::platform::Backend::Headless) {
+            app.SetFixedFrameStep(kFixedStepMs);
+            log.Write(kChannel, vx::core::CLog::Info, "fixed frame step %d ms (%s)", kFixedStepMs, kFixedStepOption);
+        } else {
+            log.Write(kChannel, vx::core::CLog::Warning, "%s is for headless runs: the clock paces the frames",
+                      kFixedStepOption);
+        }
+    }
+    log.Flush();
+}
 } // namespace
 
 int RunGame(int argc, char** argv)
@@ -54,6 +109,8 @@ int RunGame(int argc, char** argv)
 
     const std::u16string replay = ReplayFile(argc, argv);
     CGameApplication app;
+    // The constructor has opened the log and seeded from the clock.
+    ApplyReproducibleRunOptions(app, argc, argv);
     if (app.Init()) {
         if (!replay.empty() && vx::core::CInputPlayer::Instance().Load(replay.c_str()))
             vx::core::CInputPlayer::Instance().Start(app.GetTimeSystem().GetRootGroupTime());

@@ -7,4 +7,12 @@ inline constexpr const char* kGameVersion = "1.0.0";
 // anything else is prepared; otherwise the game runs.
 int RunGame(int argc, char** argv);
 
+// Options of reproducible runs, both written to the log at start:
+// "--seed N" seeds the engine's random numbers with N in place of the clock;
+// "--fixed-step" (headless runs only) makes every frame last kFixedStepMs of
+// game time and starts the next frame at once.
+inline constexpr const char* kSeedOption = "--seed";
+inline constexpr const char* kFixedStepOption = "--fixed-step";
+inline constexpr int kFixedStepMs = 16;
+
 } // namespace game

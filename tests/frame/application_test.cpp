@@ -24,6 +24,7 @@
 #include <chrono>
 #include <csignal>
 #include <ostream>
+#include <thread>
 
 namespace {
 
@@ -341,6 +342,44 @@ TEST_F(FrameFixture, FailedBeginFrameDrawsAndPresentsNothing)
     app->FrameRender();
     EXPECT_EQ(fakes.log.Count("window.render"), 0u);
     EXPECT_EQ(Null()->PresentCount(), presents);
+}
+
+// ---- Fixed frame step ----
+
+TEST_F(FrameFixture, FixedStepFramesLastSixteenMsAndDoNotWaitForTheTimer)
+{
+    // Half a second per tick: three paced frames would take a second.
+    app->SetFrameRate(2);
+    app->SetFixedFrameStep(16);
+    core::CTimeSystem& time = app->GetTimeSystem();
+    const std::int32_t start = time.GetTime();
+    const auto wall = std::chrono::steady_clock::now();
+    for (int frame = 1; frame <= 3; ++frame) {
+        app->FrameUpdate();
+        EXPECT_EQ(time.GetFrameDelta(), 16) << "frame " << frame;
+        EXPECT_EQ(time.GetTime(), start + 16 * frame) << "frame " << frame;
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wall);
+    EXPECT_LT(ms.count(), 450) << "a fixed step waited for the frame timer";
+    EXPECT_EQ(app->hooks, (std::vector<std::string>{"update", "update", "update"}));
+}
+
+TEST(ApplicationFixedStep, TheTimeSystemReadsThePlatformClockAgainOnceTheApplicationIsGone)
+{
+    FrameEnvironment env;
+    env.UsePack();
+    {
+        TestApplication app;
+        app.SetFixedFrameStep(16);
+        ASSERT_EQ(app.GetFixedFrameStep(), 16);
+        app.FrameUpdate();
+    }
+    // A clock left reading the destroyed application is a use after free
+    // (AddressSanitizer) and would stand still.
+    core::CTimeSystem& time = core::CTimeSystem::Instance();
+    const double before = time.GetClockTimePrecise();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(time.GetClockTimePrecise(), before + 10.0);
 }
 
 // ---- Activation ----
