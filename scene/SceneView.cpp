@@ -15,13 +15,17 @@ void CSceneView::Draw(vx::graphics::CRenderer& renderer)
         m_Scene->Draw(renderer);
         return;
     }
-    using vx::misc::FloatMatrix;
     renderer.PushTransform();
-    renderer.MultiplyTransform(
-        FloatMatrix::MakeTranslation(-static_cast<float>(m_Offset.X), -static_cast<float>(m_Offset.Y)) *
-        FloatMatrix::MakeScale(m_Scale.X, m_Scale.Y));
+    renderer.MultiplyTransform(GetSceneTransform());
     m_Scene->Draw(renderer);
     renderer.PopTransform();
+}
+
+vx::misc::FloatMatrix CSceneView::GetSceneTransform() const
+{
+    using vx::misc::FloatMatrix;
+    return FloatMatrix::MakeTranslation(-static_cast<float>(m_Offset.X), -static_cast<float>(m_Offset.Y)) *
+           FloatMatrix::MakeScale(m_Scale.X, m_Scale.Y);
 }
 
 void CSceneView::Update()

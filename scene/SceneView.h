@@ -4,6 +4,7 @@
 // between view pixels and scene pixels with a scale and an offset computed
 // from the view size, the scene size and a fit mode (0 stretch the scene to
 // the view, 1 fit the scene's work area). The scene is not owned.
+#include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 
 #include <cstdint>
@@ -34,6 +35,9 @@ public:
     // Closes the shown scene, shows and opens the new one (null shows none)
     // and recomputes the transform. The same scene again is closed and reopened.
     virtual void SetScene(CScene* scene);
+
+    // What Draw applies: scene pixels to view pixels (the offset, then the scale).
+    vx::misc::FloatMatrix GetSceneTransform() const;
 
     void SetSize(std::int32_t width, std::int32_t height);
     void SetScaleMode(std::int32_t mode);

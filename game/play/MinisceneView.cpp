@@ -1,28 +1,83 @@
 #include "game/play/MinisceneView.h"
 
+#include "core/math/Matrix.h"
+#include "core/math/Quad.h"
+#include "game/play/GameCursors.h"
+#include "game/play/Minigame.h"
+#include "game/play/MinigameManager.h"
+#include "game/play/ViewFader.h"
 #include "graphics/Renderer.h"
+#include "graphics/texture/TextureManager.h"
 #include "scene/Scene.h"
+#include "scene/SceneScripts.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace game {
 
 namespace {
 constexpr std::uint32_t kFramelessSceneFlag = 4;
 
+struct FramePicture {
+    int width, height;
+    const char* name;
+};
+constexpr FramePicture kFramePictures[] = {
+    {1200, 900, "screens_closeup"},
+    {800, 600, "screens_closeup_800x600"},
+    {800, 800, "screens_closeup_800x800"},
+    {1024, 1024, "screens_closeup_1000x1000"},
+    {1000, 1000, "screens_closeup_1000x1000"},
+};
+
 // Inclusive left and top edges, exclusive right and bottom ones.
 bool Contains(const vx::misc::IntRect& r, int x, int y)
 {
     return x >= r.X && y >= r.Y && x < r.X + r.Width && y < r.Y + r.Height;
 }
+
+vx::graphics::CTexture* FindTexture(const char* name)
+{
+    return vx::graphics::CTextureManager::Instance().GetTexture(name);
+}
 } // namespace
+
+const char* CMinisceneView::FramePictureFor(int width, int height)
+{
+    for (const FramePicture& p : kFramePictures)
+        if (p.width == width && p.height == height) return p.name;
+    return nullptr;
+}
 
 void CMinisceneView::Layout()
 {
     const vx::misc::IntVector size = m_Scene->GetSize();
-    const auto w = static_cast<std::int32_t>(static_cast<float>(size.X) * m_Scale);
-    const auto h = static_cast<std::int32_t>(static_cast<float>(size.Y) * m_Scale);
+    const auto w = static_cast<std::int32_t>(static_cast<float>(size.X) * m_DisplayScale);
+    const auto h = static_cast<std::int32_t>(static_cast<float>(size.Y) * m_DisplayScale);
     SetSize(w, h);
     m_ViewRect = {(kDesignWidth - w) / 2, (kDesignHeight - kBottomBand - h) / 2 + kTopOffset, w, h};
-    m_FrameRect = m_ViewRect;
+
+    // A picture of its own gives the frame its size; without one the frame
+    // is grown from the view by the same margins, so clicks inside it stay
+    // inside the close-up.
+    const char* picture = FramePictureFor(w, h);
+    m_FrameTexture = picture ? FindTexture(picture) : nullptr;
+    if (m_FrameTexture) {
+        m_FrameRect = {m_ViewRect.X - kFrameLeft, m_ViewRect.Y - kFrameTop, m_FrameTexture->GetWidth(),
+                       m_FrameTexture->GetHeight()};
+    } else {
+        m_FrameTexture = FindTexture(kFallbackFrame);
+        m_FrameRect = {m_ViewRect.X - kFrameLeft, m_ViewRect.Y - kFrameTop, w + 2 * kFrameLeft, h + 2 * kFrameTop};
+    }
+
+    for (std::size_t i = 0; i < m_CloseTextures.size(); ++i) m_CloseTextures[i] = FindTexture(kCloseTextureNames[i]);
+    const vx::graphics::CTexture* close = m_CloseTextures[kCloseNormal];
+    const int closeWidth = close ? close->GetWidth() : 0;
+    const int closeHeight = close ? close->GetHeight() : 0;
+    m_CloseRect = {m_FrameRect.X + m_FrameRect.Width - closeWidth - kCloseRightMargin, m_FrameRect.Y + kCloseTop,
+                   closeWidth, closeHeight - kCloseHeightCut};
+    m_CloseState = kCloseNormal;
 }
 
 void CMinisceneView::SetScene(ka::CScene* scene)
@@ -33,6 +88,7 @@ void CMinisceneView::SetScene(ka::CScene* scene)
     } else {
         m_ViewRect = {};
         m_FrameRect = {};
+        m_CloseRect = {};
     }
 }
 
@@ -47,34 +103,98 @@ vx::misc::FloatVector CMinisceneView::ViewToScene(const vx::misc::FloatVector& p
     return CSceneView::ViewToScene({p.X - static_cast<float>(m_ViewRect.X), p.Y - static_cast<float>(m_ViewRect.Y)});
 }
 
+void CMinisceneView::DrawScene(vx::graphics::CRenderer& renderer)
+{
+    CMinigameManager* minigames = CMinigameManager::Instance();
+    auto* single = minigames ? dynamic_cast<CMinigame*>(minigames->GetSingleActive()) : nullptr;
+    const ka::CSceneObject* foreground = single ? single->GetForegroundObject() : nullptr;
+    const auto objects = m_Scene->GetObjects();
+    const auto split = std::find_if(objects.begin(), objects.end(),
+                                    [foreground](const auto& object) { return object.get() == foreground; });
+    if (!foreground || split == objects.end()) {
+        CSceneView::Draw(renderer);
+        if (minigames) minigames->DrawInScene(renderer, m_Scene);
+        return;
+    }
+
+    // The scene draws from its last object to its first: those behind the
+    // foreground object, the minigame, then the object and those before it.
+    renderer.PushTransform();
+    renderer.MultiplyTransform(GetSceneTransform());
+    const auto drawActive = [&renderer](const auto& object) {
+        if (object->IsActive()) object->Render(renderer);
+    };
+    std::for_each(objects.rbegin(), std::make_reverse_iterator(split + 1), drawActive);
+    minigames->DrawInScene(renderer, m_Scene);
+    std::for_each(std::make_reverse_iterator(split + 1), objects.rend(), drawActive);
+    if (ka::ISceneScripts* scripts = m_Scene->GetScripts()) scripts->DrawOverlay(renderer);
+    renderer.PopTransform();
+}
+
 void CMinisceneView::Draw(vx::graphics::CRenderer& renderer)
 {
     if (!m_Scene) return;
+    // The dimming covers the whole design space; while a fader zooms the
+    // close-up, the rectangle is mapped back through its zoom so it still does.
+    const vx::misc::Color dim(kDimAlpha, 0, 0, 0);
+    vx::misc::FloatQuad screen(0.0f, 0.0f, static_cast<float>(kDesignWidth), static_cast<float>(kDesignHeight));
+    if (const CViewFader* fader = CViewFader::GetCurrent())
+        screen *= ZoomAbout(fader->GetCentre(), fader->GetScale()).Inverse();
+    renderer.FillQuad(screen, dim);
+
     renderer.PushState();
     renderer.MultiplyTransform(
         vx::misc::FloatMatrix::MakeTranslation(static_cast<float>(m_ViewRect.X), static_cast<float>(m_ViewRect.Y)));
     renderer.ClipToRect(
         vx::misc::FloatQuad(0.0f, 0.0f, static_cast<float>(m_ViewRect.Width), static_cast<float>(m_ViewRect.Height)));
-    CSceneView::Draw(renderer);
+    DrawScene(renderer);
+    renderer.PopState();
+}
+
+void CMinisceneView::DrawFrame(vx::graphics::CRenderer& renderer)
+{
+    if (CMinigameManager* minigames = CMinigameManager::Instance()) minigames->DrawFinishEffect(renderer);
+    const vx::misc::Color white(255, 255, 255, 255);
+    renderer.PushState();
+    renderer.DrawFrameNineSlice(m_FrameTexture, vx::misc::FloatRect(m_FrameRect), 0, white);
+    renderer.DrawFrameAt(GetCloseTexture(), static_cast<float>(m_CloseRect.X), static_cast<float>(m_CloseRect.Y), 0,
+                         white);
     renderer.PopState();
 }
 
 void CMinisceneView::ResetScale()
 {
-    m_Scale = 1.0f;
+    m_DisplayScale = 1.0f;
     if (m_Scene) Layout();
 }
 
-bool CMinisceneView::IsCloseButtonHit(int, int) const { return false; }
+bool CMinisceneView::IsCloseButtonHit(int x, int y) const { return Contains(m_CloseRect, x, y); }
 
 bool CMinisceneView::IsCloseClick(int x, int y) const
 {
     return m_Scene && (IsCloseButtonHit(x, y) || !Contains(m_FrameRect, x, y));
 }
 
-bool CMinisceneView::OnClick(int x, int y) { return IsCloseClick(x, y); }
+bool CMinisceneView::OnClick(int x, int y)
+{
+    if (!IsCloseClick(x, y)) return false;
+    m_CloseState = kClosePressed;
+    return true;
+}
 
-bool CMinisceneView::OnHover(int x, int y) { return m_Scene && !Contains(m_FrameRect, x, y); }
+bool CMinisceneView::OnHover(int x, int y)
+{
+    if (!m_Scene) return false;
+    if (IsCloseButtonHit(x, y)) {
+        SetGameCursorUnlessBusy(kCursorClose);
+        m_CloseState = kCloseHovered;
+        return true;
+    }
+    m_CloseState = kCloseNormal;
+    if (Contains(m_FrameRect, x, y)) return false;
+    SetGameCursorUnlessBusy(kCursorClose);
+    return true;
+}
 
 bool CMinisceneView::IsFrameless() const { return m_Scene && m_Scene->HasFlag(kFramelessSceneFlag); }
 
