@@ -220,7 +220,7 @@ TEST_F(QuestDataTest, DemoPackHoldsTheImageOfTheDemoXml)
     EXPECT_EQ(std::memcmp(quest.GetImage(), built.data(), built.size()), 0);
     const LevelRecord* level = quest.FindLevelRecord("demo_level");
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->GetSceneCount(), 4u); // hall, close-up, porch, hog_room
+    EXPECT_EQ(level->GetSceneCount(), 9u); // hall, close-up, porch, hog_room, five framed close-ups
     EXPECT_EQ(level->GetFirstScene()->GetFlags(), kSceneStart);
     EXPECT_EQ(level->GetFirstScene()->GetNext()->GetFlags(), kSceneCloseup);
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "CloseupPictures.h"
+
 namespace {
 
 struct Rgba {
@@ -588,5 +590,6 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (!demogen::PaintCloseupPictures<Canvas, Rgba>(out)) return 1;
     return 0;
 }

@@ -1,0 +1,96 @@
+// The demo's close-ups of every frame size, from game.pack in the real game
+// window: each listed size is framed by its own picture, the unlisted
+// 640 by 480 one by "screens_closeup" over its grown view, and every one has
+// the three close button pictures.
+#include "anim/ClipTable.h"
+#include "game/play/GameWindow.h"
+#include "game/play/MinisceneView.h"
+#include "game/play/MusicPlayer.h"
+#include "game/play/ProfileManager.h"
+#include "game/play/ViewManager.h"
+#include "graphics/texture/Texture.h"
+#include "graphics/texture/TextureManager.h"
+#include "scene/Scene.h"
+#include "tests/game/play/demo_fixture.h"
+#include "tests/support/EngineEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class DemoCloseups : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.StartAudio("");
+        game::demotest::LoadDemoData();
+        game::CProfileManager::Create(env.Folder().Path().u16string() + u"/saves");
+        game::CProfileManager& store = *game::CProfileManager::Instance();
+        store.SelectProfile(store.CreateProfile(u"player"));
+        store.SetDifficulty(1);
+        window = new game::CGameWindow;
+        ASSERT_TRUE(window->Init(nullptr));
+        window->OnShow();
+        Frames(3);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        game::CMusicPlayer::Destroy();
+        vx::misc::anim::CClipTable::Instance().Release();
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            env.Step(16);
+            window->Update();
+        }
+    }
+    static std::string Name(const vx::graphics::CTexture* texture)
+    {
+        const char* name = texture ? vx::graphics::CTextureManager::GetTextureName(texture) : nullptr;
+        return name ? name : "none";
+    }
+
+    vx::test::EngineEnvironment env;
+    boost::intrusive_ptr<game::CGameWindow> window;
+};
+
+TEST_F(DemoCloseups, EverySizeShowsItsFrameAndCloseButton)
+{
+    const struct {
+        const char* scene;
+        const char* picture;
+        vx::misc::IntRect frame;
+    } cases[] = {
+        {"closeup_1200x900", "screens_closeup", {312, 15, 1296, 980}},
+        {"closeup_800x600", "screens_closeup_800x600", {512, 165, 896, 680}},
+        {"closeup_800x800", "screens_closeup_800x800", {512, 65, 896, 880}},
+        {"closeup_1000x1000", "screens_closeup_1000x1000", {412, -35, 1096, 1080}},
+        {"closeup_640x480", "screens_closeup", {592, 225, 736, 560}},
+    };
+    game::CViewManager& views = window->GetViewManager();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        views.CloseCloseups(nullptr);
+        ASSERT_TRUE(views.OpenSceneByName(c.scene));
+        Frames(30);
+        ASSERT_EQ(views.GetCloseupCount(), 1);
+        const game::CMinisceneView& view = *views.GetCloseup(0);
+        EXPECT_STREQ(view.GetScene()->GetName().CStr(), c.scene);
+        EXPECT_EQ(Name(view.GetFrameTexture()), c.picture);
+        EXPECT_EQ(view.GetFrameRect(), c.frame);
+        EXPECT_EQ(Name(view.GetCloseTexture()), "windows_miniframe_button_closed_normal");
+        EXPECT_EQ(view.GetCloseRect().Width, 56) << "the button's picture is 56 by 56";
+        EXPECT_EQ(view.GetCloseRect().Height, 48);
+        // A click in the middle stays in the close-up.
+        const vx::misc::IntRect& r = view.GetViewRect();
+        window->OnMouseDown({r.X + r.Width / 2, r.Y + r.Height / 2}, 0, 0, false);
+        Frames(30);
+        EXPECT_EQ(views.GetCloseupCount(), 1);
+    }
+}
+
+} // namespace
