@@ -53,20 +53,22 @@ public:
     // Looks up "font_24" and the three pictures; a missing one is logged once
     // and what needs it is not drawn.
     CBubbleHelp();
+    // Tests of the game window and the views observe these three.
+    virtual ~CBubbleHelp() = default;
 
     void SetViewManager(CViewManager* views) { m_Views = views; }
 
     // The string table's text as the line; hold keeps it at full strength
     // after 6.5 s until it is replaced. The text already shown is not
     // restarted: only hold and the just-shown mark change.
-    void ShowText(std::int32_t textId, bool hold);
+    virtual void ShowText(std::int32_t textId, bool hold);
     // The string table's text in a bubble pointing at the scene point.
     void ShowTextAt(std::int32_t textId, std::int32_t x, std::int32_t y);
-    void Hide();
+    virtual void Hide();
 
     // After every press that reached the scene: the press that showed the
     // text passes, a later one jumps to the fade-out.
-    void OnSceneClick();
+    virtual void OnSceneClick();
     // A press above y = 80 hides the text. Never takes the press.
     bool OnPointerDownCheck(const vx::misc::IntVector& point);
     bool OnPointerMoveCheck(const vx::misc::IntVector& point);

@@ -640,7 +640,7 @@ CGameWindow::Gate CGameWindow::OfferStep(const std::string& step, const char* ha
 
 CGameWindow::Gate CGameWindow::GateClick(const vx::misc::IntVector& point)
 {
-    m_Hud->GetBubble().OnSceneClick(point);
+    m_Hud->GetBubble().OnSceneClick();
     const ka::KeyString current = m_Tutor->GetCurrentObject();
     const std::string_view expected = current.CStr();
     if (m_Hud->IsBookHit(point)) return OfferStep("open_notes", "");

@@ -1,55 +1,311 @@
 #include "game/play/Hud.h"
 
+#include "core/log/Log.h"
+#include "core/settings/SettingsGroup.h"
 #include "game/play/ClickPunishment.h"
 #include "game/play/GameWindow.h"
-#include "game/play/Hand.h"
 #include "game/play/Hog.h"
+#include "game/play/MenuWindow.h"
 #include "game/play/MinigameManager.h"
-#include "game/play/StandIn.h"
+#include "game/play/TutorManager.h"
+#include "game/play/ViewManager.h"
+#include "game/play/WindowFader.h"
 #include "graphics/Renderer.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace game {
 
 namespace {
-bool g_Said = false;
-void Say() { SayOnce(g_Said, "CHud: stand-in, no interface is shown over the views"); }
+
+void Warn(const char* line) { vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning, "%s", line); }
+
+// Optional blanks and sign, then the leading digits; 0 without digits.
+std::int32_t LeadingInt(const std::string& text)
+{
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+// The tutorial's current step concerns the panel.
+bool TutorPanelStep()
+{
+    CGameWindow* window = CGameWindow::Instance();
+    return window && std::strstr(window->GetTutorManager().GetCurrentObject().CStr(), "panel") != nullptr;
+}
+
+bool ViewSwitchRuns()
+{
+    CGameWindow* window = CGameWindow::Instance();
+    return window && window->GetViewManager().HasViewSwitcher();
+}
+
 } // namespace
 
-CHud::CHud() : m_Hand(std::make_unique<CHand>())
+CHud::CHud()
 {
     m_Diary.SetHud(this);
     m_BookButton.SetDiary(&m_Diary);
 }
+
 CHud::~CHud() = default;
 
-void CHud::Init(CViewManager&) { Say(); }
-void CHud::Update() {}
-void CHud::Draw(vx::graphics::CRenderer& renderer)
+void CHud::Init(CViewManager& views)
 {
-    const CGameWindow* window = CGameWindow::Instance();
-    CHog* hog = window ? const_cast<CGameWindow*>(window)->GetMinigameManager().GetActiveHog() : nullptr;
-    if (!hog) return;
-    hog->GetItemManager().GetClickPunishment().Draw(renderer);
-    renderer.PushState();
-    renderer.MultiplyTransform(vx::misc::FloatMatrix::MakeTranslation(kListOriginX, kListOriginY));
-    hog->DrawList(renderer);
-    renderer.PopState();
+    m_Panel.Init(this);
+    m_Hand.SetInventory(&m_Inventory);
+    m_Inventory.Init(&m_Hand, &views, this);
+    m_HintButton.Init(&views, &m_Inventory);
+    m_Bubble.SetViewManager(&views);
+    m_Arrows.Init();
+    if (!m_PanelText.Load("panel_text", true)) Warn("HUD: no clip 'panel_text'");
+    m_PanelText.SetPosition({960, 540});
+    m_MenuButton = std::make_unique<CBaseButton<CHud>>(*this, "menu");
+    m_MenuButton->SetCallback(&CHud::OnMenuButton);
+    m_MenuButton->SetPosition({kMenuButtonX, kMenuButtonY});
+    LoadQuestItemLabels();
+}
+
+void CHud::LoadQuestItemLabels(const char* path)
+{
+    m_Labels.clear();
+    vx::core::CSettingsGroup tree;
+    if (!tree.LoadXml(path)) {
+        vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning,
+                                         "HUD: %s is missing or malformed: every item has label %d", path,
+                                         kDefaultItemLabel);
+        return;
+    }
+    const vx::core::SettingsKey idKey("id"), labelKey("label");
+    for (const vx::core::CSettingsGroupPtr& root : tree.GetChildren())
+        for (const vx::core::CSettingsGroupPtr& item : root->GetChildren())
+            m_Labels.emplace(item->GetValue(idKey), LeadingInt(item->GetValue(labelKey)));
+}
+
+std::int32_t CHud::GetQuestItemLabel(const char* objectName) const
+{
+    const auto it = m_Labels.find(objectName ? objectName : "");
+    return it == m_Labels.end() ? kDefaultItemLabel : it->second;
 }
 
 void CHud::PushMode(int mode)
 {
-    if (mode == GetMode() || m_ModeTop + 1 >= kModeStackSize) return;
+    if (mode == GetMode()) return;
+    if (m_ModeTop + 1 >= kModeStackSize) {
+        vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning, "HUD: mode stack full, mode %d not pushed",
+                                         mode);
+        return;
+    }
+    if (mode == kMinigameMode) m_SkipButton.Restart();
+    if (mode == kMinigameMode || mode == kHogMode) ResetPanelLight();
     m_Modes[++m_ModeTop] = mode;
 }
 
 void CHud::PopMode()
 {
-    if (m_ModeTop > 0) --m_ModeTop;
+    if (m_ModeTop == 0) {
+        Warn("HUD: the scene mode is the bottom of the mode stack and stays");
+        return;
+    }
+    --m_ModeTop;
 }
-bool CHud::OnPointerDown(const vx::misc::IntVector&) { return false; }
-bool CHud::OnPointerMove(const vx::misc::IntVector&) { return false; }
-bool CHud::OnPointerUp(const vx::misc::IntVector&) { return false; }
-bool CHud::OnMenuButtonDown(const vx::misc::IntVector&) { return false; }
-void CHud::OnShow() {}
+
+void CHud::AddDiaryPage(std::int32_t pageNumber, bool open)
+{
+    m_Diary.AddPage(pageNumber);
+    if (open)
+        m_Diary.Open();
+    else
+        m_BookButton.SetNewPage(true);
+}
+
+CHintButton& CHud::ShownButton()
+{
+    return GetMode() == kMinigameMode && m_SkipButton.IsEnabled() ? m_SkipButton : m_HintButton;
+}
+
+void CHud::Update()
+{
+    m_HintButton.Update();
+    m_SkipButton.Update();
+    const int mode = GetMode();
+    m_Panel.Update(mode != kHogMode && mode != kMinigameMode && !TutorPanelStep());
+    m_Hand.Update();
+    m_Diary.Update();
+    m_PanelText.Update();
+    const vx::misc::IntRect& rect = m_Panel.GetInventoryRect();
+    m_Inventory.SetRect(rect.X, rect.Y, rect.Width, rect.Height);
+    if (mode != kHogMode) {
+        if (mode == kDiaryMode)
+            m_Diary.Update();
+        else
+            m_BookButton.Update();
+        m_Arrows.Update();
+    }
+    m_Inventory.Update(mode != kHogMode);
+    m_BookButton.Update();
+    m_Bubble.Update();
+}
+
+void CHud::Draw(vx::graphics::CRenderer& renderer)
+{
+    CGameWindow* window = CGameWindow::Instance();
+    if (CHog* hog = window ? window->GetMinigameManager().GetActiveHog() : nullptr)
+        hog->GetItemManager().GetClickPunishment().Draw(renderer);
+    const int mode = GetMode();
+    const bool known = mode >= kSceneMode && mode <= kDiaryMode;
+    if (mode == kDiaryMode) m_Diary.Draw(renderer);
+    if (known) {
+        m_Panel.DrawBase(renderer);
+        m_Inventory.Draw(renderer);
+    }
+    if (m_MenuButton) m_MenuButton->Draw(renderer);
+    m_Panel.DrawOverlay(renderer);
+    if (known) ShownButton().Draw(renderer);
+    m_BookButton.Draw(renderer);
+    m_PanelText.Render(renderer);
+    if (!ViewSwitchRuns()) m_Bubble.Draw(renderer);
+    m_Hand.Draw(renderer);
+    m_Inventory.DrawLabel(renderer);
+}
+
+bool CHud::OnPointerDown(const vx::misc::IntVector& point)
+{
+    if (m_MenuButton && m_MenuButton->OnPointerDown(point)) return true;
+    switch (GetMode()) {
+    case kSceneMode:
+        m_Bubble.OnPointerDownCheck(point);
+        m_HintButton.OnPointerDown(point);
+        m_BookButton.OnPointerDown(point);
+        m_Inventory.OnPointerDown(point);
+        break;
+    case kMinigameMode:
+        m_Bubble.OnPointerDownCheck(point);
+        if (m_SkipButton.IsEnabled()) {
+            m_SkipButton.OnPointerDown(point);
+        } else {
+            m_HintButton.OnPointerDown(point);
+            m_Inventory.OnPointerDown(point);
+        }
+        m_BookButton.OnPointerDown(point);
+        break;
+    case kHogMode:
+        m_BookButton.OnPointerDown(point);
+        m_Bubble.OnPointerDownCheck(point);
+        m_HintButton.OnPointerDown(point);
+        break;
+    case kDiaryMode:
+        m_Bubble.OnPointerDownCheck(point);
+        m_Diary.OnPointerDown(point);
+        return true;
+    default: break;
+    }
+    return m_Panel.OnPointerDown(point);
+}
+
+bool CHud::OnPointerMove(const vx::misc::IntVector& point)
+{
+    m_Panel.OnPointerMove(point);
+    if (m_MenuButton) m_MenuButton->OnPointerMove(point);
+    m_Inventory.OnPointerMove(point);
+    switch (GetMode()) {
+    case kSceneMode:
+    case kMinigameMode:
+        m_Bubble.OnPointerMoveCheck(point);
+        ShownButton().OnPointerMove(point);
+        return true;
+    case kHogMode:
+        m_Bubble.OnPointerMoveCheck(point);
+        m_HintButton.OnPointerMove(point);
+        return true;
+    case kDiaryMode:
+        m_Bubble.OnPointerMoveCheck(point);
+        m_Diary.OnPointerMove(point);
+        return true;
+    default: return false;
+    }
+}
+
+bool CHud::OnPointerUp(const vx::misc::IntVector& point)
+{
+    if (m_MenuButton && m_MenuButton->OnPointerUp(point)) return true;
+    switch (GetMode()) {
+    case kSceneMode:
+    case kHogMode: m_HintButton.OnPointerUp(point); break;
+    case kMinigameMode: ShownButton().OnPointerUp(point); break;
+    default: break;
+    }
+    return true;
+}
+
+bool CHud::OnMenuButtonDown(const vx::misc::IntVector& point)
+{
+    return m_MenuButton && m_MenuButton->OnPointerDown(point);
+}
+
+void CHud::OnShow()
+{
+    const vx::misc::IntRect& rect = m_Panel.GetInventoryRect();
+    m_Inventory.SetRect(rect.X, rect.Y, rect.Width, rect.Height);
+}
+
+void CHud::OnMenuButton(CHud&, const ka::KeyString& name)
+{
+    if (!(name == "menu")) return;
+    CGameWindow* window = CGameWindow::Instance();
+    if (!window) return;
+    const vx::gui::WindowPtr modal = window->GetModalWindow();
+    if (!modal) {
+        window->ShowModal(vx::gui::WindowPtr(new CWindowFader(vx::gui::WindowPtr(new CMenuWindow))));
+        return;
+    }
+    const auto* fader = dynamic_cast<const CWindowFader*>(modal.get());
+    if (!fader) return;
+    const vx::gui::WindowPtr dialog = fader->GetDialog();
+    if (!dialog || dynamic_cast<const CMenuWindow*>(dialog.get())) return;
+    // The menu centres itself on the design screen: the fader moves it onto
+    // the dialog's centre.
+    const vx::misc::FloatVector at = dialog->GetAbsolutePosition(true);
+    const vx::misc::FloatVector size = dialog->GetSize();
+    vx::gui::WindowPtr menuFader(new CWindowFader(vx::gui::WindowPtr(new CMenuWindow)));
+    menuFader->SetPosition(at.X + size.X / 2 - 960.0f, at.Y + size.Y / 2 - 540.0f);
+    dialog->ShowModal(menuFader);
+}
+
+bool CHud::IsBookHit(const vx::misc::IntVector& point) const { return m_BookButton.Contains(point); }
+
+bool CHud::IsCloseNotesHit(const vx::misc::IntVector& point) const
+{
+    return GetMode() != kDiaryMode || m_Diary.IsCloseClick(point);
+}
+
+bool CHud::IsHintButtonHit(const vx::misc::IntVector& point) const { return m_HintButton.Contains(point); }
+
+ka::KeyString CHud::GetInventoryItemNameAt(const vx::misc::IntVector& point) const
+{
+    return m_Inventory.GetItemNameAt(point);
+}
+
+void CHud::Save(ka::CSaveWriter& writer) const
+{
+    writer.WriteInt32(m_Aura);
+    m_Inventory.Save(writer);
+    m_HintButton.Save(writer);
+    m_Diary.Save(writer);
+    m_BookButton.Save(writer);
+}
+
+bool CHud::Load(ka::CSaveReader& reader, ka::CQuestLevel& level)
+{
+    const std::int32_t aura = reader.ReadInt32();
+    if (reader.Failed() || !m_Inventory.Load(reader, level)) return false;
+    if (!m_HintButton.Load(reader) || !m_Diary.Load(reader) || !m_BookButton.Load(reader)) return false;
+    m_Aura = aura;
+    m_Arrows.Load(level);
+    return true;
+}
 
 } // namespace game

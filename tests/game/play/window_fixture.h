@@ -279,7 +279,7 @@ public:
 private:
     struct Bubble final : CBubbleHelp {
         explicit Bubble(Trace& t) : T(t) {}
-        void OnSceneClick(const vx::misc::IntVector&) override { T.Add("bubble.click"); }
+        void OnSceneClick() override { T.Add("bubble.click"); }
         void Hide() override { T.Add("bubble.hide"); }
         Trace& T;
     };

@@ -2,6 +2,7 @@
 // are shut down, so that a binary run whole in one process gives every test
 // the fresh services a process of its own would (CTest also runs each case in
 // its own process).
+#include "anim/ParticleTable.h"
 #include "core/log/Log.h"
 #include "core/mt/ThreadPool.h"
 #include "core/pack/PackFileSystem.h"
@@ -56,6 +57,8 @@ public:
         // and every image's timer lives in the time system; the quest and
         // script images may be pack memory, the quest's actions group lives in
         // the time system.
+        // The particle table may point into the pack.
+        misc::anim::CParticleTable::Instance().Release();
         ka::CScriptManager::Shutdown();
         ka::CQuestData::Shutdown();
         graphics::CCursorManager::Shutdown();
