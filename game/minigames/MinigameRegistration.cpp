@@ -1,5 +1,8 @@
 #include "game/minigames/MinigameRegistration.h"
 
+#include "game/minigames/BardachekMinigame.h"
+#include "game/minigames/BlocksMinigame.h"
+#include "game/minigames/DoskaMinigame.h"
 #include "game/play/Hog.h"
 #include "scene/scripts/CommandRegistry.h"
 
@@ -25,6 +28,9 @@ void RegisterGameMinigames()
 {
     static constexpr Row kRows[] = {
         {CHog::kTypeName, &Make<CHog>},
+        {CDoskaMinigame::kTypeName, &Make<CDoskaMinigame>},
+        {CBardachekMinigame::kTypeName, &Make<CBardachekMinigame>},
+        {CBlocksMinigame::kTypeName, &Make<CBlocksMinigame>},
     };
     for (const Row& row : kRows)
         ka::CMinigameRegistry::Instance().Register(ka::KeyString(row.name).ToView(), row.factory);

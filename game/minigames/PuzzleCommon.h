@@ -1,0 +1,21 @@
+#pragma once
+// What the close-up puzzles share: the pointer in their scene, the frame
+// time in seconds, and the start-up checks of the declarations they play.
+#include "core/math/Vector.h"
+
+namespace game {
+
+class CMinigame;
+
+// The design-space point in the minigame's scene through its view, truncated
+// to whole units; the point itself while the minigame has no view.
+vx::misc::IntVector ToScenePoint(const CMinigame& minigame, const vx::misc::IntVector& point);
+// GetFrameDeltaMs in seconds.
+float FrameSeconds();
+// One log line, naming the puzzle, when the sound table lacks the sound or
+// the particle table the declaration; the puzzle plays on without it.
+// False when it is missing.
+bool CheckSoundDeclared(const char* puzzle, const char* sound);
+bool CheckParticlesDeclared(const char* puzzle, const char* particles);
+
+} // namespace game

@@ -1,0 +1,86 @@
+// The game's puzzle names as minigame blocks meet them.
+#include "game/minigames/BardachekMinigame.h"
+#include "game/minigames/BlocksMinigame.h"
+#include "game/minigames/DoskaMinigame.h"
+#include "game/play/Hog.h"
+#include "tests/support/PuzzleFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Row {
+    const char* name;
+    bool (*isIt)(game::CMinigame*);
+    // What the type needs to stay: a hidden-object scene with nothing to
+    // find completes at once.
+    const char* objects = "";
+    const char* arguments = "";
+};
+
+template <class T>
+bool Is(game::CMinigame* m)
+{
+    return dynamic_cast<T*>(m) != nullptr;
+}
+
+class RegistrationTest : public game::puzzletest::PuzzleTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(RegistrationTest, TheNameCreatesItsClass)
+{
+    AddPicture("p", 10, 10);
+    blockArguments = GetParam().arguments;
+    Start(GetParam().objects, GetParam().name);
+    ASSERT_NE(Puzzle(), nullptr);
+    EXPECT_TRUE(GetParam().isIt(Puzzle()));
+    EXPECT_NE(Puzzle()->GetBlock(), nullptr);
+    EXPECT_TRUE(MessageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RegistrationTest,
+                         ::testing::Values(Row{"bardachek", &Is<game::CBardachekMinigame>},
+                                           Row{"blocks", &Is<game::CBlocksMinigame>},
+                                           Row{"doska", &Is<game::CDoskaMinigame>},
+                                           Row{"hog", &Is<game::CHog>,
+                                               R"(<image id="hog1_coin" guid="c" hint="Coin" image_id="p" )"
+                                               R"(color="#255 255 255 255" offset="100 100" size="10 10"/>)",
+                                               R"(<arguments><a key="index" value="1"/></arguments>)"}),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+class UnregisteredTest : public game::puzzletest::PuzzleTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnregisteredTest, TheNameGetsTheRegistrysMessageAndNoPuzzle)
+{
+    // Names are matched letter for letter, and no stub stands in for a
+    // puzzle that is not built.
+    Start("", GetParam());
+    EXPECT_EQ(Puzzle(), nullptr);
+    EXPECT_EQ(Minigames().GetCreatedCount(), 0u);
+    const auto boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].text, std::string("Minigame is not registered: '") + GetParam() + "'");
+    // The level plays on.
+    Frame(16);
+    EXPECT_NE(window->GetLevel(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnregisteredTest, ::testing::Values("Bardachek", "nosuch", "lock", "dragon"));
+
+class TwoBlocksTest : public game::puzzletest::PuzzleTest {};
+
+TEST_F(TwoBlocksTest, TwoBlocksOfOneTypeGetTwoObjectsEachWithItsBlock)
+{
+    Start("", "doska", "1200 900", 1, 2);
+    ASSERT_EQ(Minigames().GetCreatedCount(), 2u);
+    game::CMinigame* first = Minigames().GetCreated(0);
+    game::CMinigame* second = Minigames().GetCreated(1);
+    EXPECT_NE(first, second);
+    EXPECT_NE(first->GetBlock(), second->GetBlock());
+    EXPECT_TRUE(Is<game::CDoskaMinigame>(first));
+    EXPECT_TRUE(Is<game::CDoskaMinigame>(second));
+}
+
+} // namespace
