@@ -161,6 +161,8 @@ void CGameApplication::PrepareProfiles()
 void CGameApplication::Shutdown()
 {
     SetMainMenuMaker({});
+    // The cursors go before the windowing they were made for.
+    ShutdownGameCursors();
     CApplication::Shutdown();
 }
 

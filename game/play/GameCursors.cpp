@@ -1,72 +1,264 @@
 #include "game/play/GameCursors.h"
 
+#include "core/log/Log.h"
+#include "core/time/TimeSystem.h"
 #include "game/play/GameWindow.h"
-#include "game/play/StandIn.h"
+#include "game/play/Geometry.h"
+#include "game/play/Hand.h"
+#include "game/play/Hud.h"
+#include "game/play/MinigameManager.h"
+#include "game/play/MinisceneView.h"
+#include "game/play/ProfileManager.h"
+#include "graphics/cursor/CursorManager.h"
+#include "platform/WindowMessages.h"
+#include "scene/Scene.h"
+#include "scene/SceneObject.h"
+#include "scene/SceneView.h"
+
+#include <string>
+#include <string_view>
 
 namespace game {
 
 namespace {
-int g_Kind = kCursorDefault;
-bool g_Locked = false;
-bool g_SystemHidden = false;
+
+namespace p = vx::platform;
+
+GameCursor g_State;
+
+void Log(const char* format, int value)
+{
+    vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning, format, value);
+}
 
 bool IsExitKind(int kind) { return kind == kCursorExitDown || kind == kCursorExitUp; }
+
+const p::Cursor* Keep(p::CursorPtr cursor)
+{
+    const p::Cursor* handle = cursor.get();
+    if (cursor) g_State.Owned.push_back(std::move(cursor));
+    return handle;
+}
+
+// A file of the program folder, or a resource file when `resource` is set;
+// null with its line in the log when it does not load.
+const p::Cursor* LoadPicture(const char* file, int size, const char* failure, bool resource = false)
+{
+    p::CursorLoadError error;
+    p::CursorPtr cursor = resource ? p::LoadCursorResource(file, size, &error) : p::LoadCursorFile(file, size, &error);
+    if (!cursor) Log(failure, static_cast<int>(error.code));
+    return Keep(std::move(cursor));
+}
+
+constexpr int kSmall = 32;
+constexpr int kLarge = 64;
+
+void LoadCustomSet(GameCursor::Set& set)
+{
+    // The application's pointer serves kinds 0 and 1, loaded once for each.
+    set[kCursorDefault] = LoadPicture("IDI_APPCURSOR", kSmall, "IDI_APPCURSOR not loaded %d", true);
+    set[kCursorWait] = LoadPicture("IDI_APPCURSOR", kSmall, "IDI_APPCURSOR not loaded %d", true);
+    set[kCursorEngineHand] = LoadPicture("IDI_ACTIVE", kSmall, "IDI_ACTIVE not loaded %d", true);
+    set[kCursorNeedsItem] = set[kCursorItemFits] = LoadPicture("active_six.ani", kSmall, "active_six not loaded %d");
+    set[kCursorAction] = LoadPicture("active_hand.ani", kSmall, "active_hand not loaded %d");
+    set[kCursorLook] = set[kCursorMinigame] = LoadPicture("active_lupa.ani", kSmall, "active_lupa not loaded %d");
+    set[kCursorExitDown] = LoadPicture("bottom.ani", kLarge, "bottom not loaded %d");
+    set[kCursorBusy] = LoadPicture("blocked.ani", kSmall, "blocked not loaded %d");
+    set[kCursorExitUp] = LoadPicture("top.ani", kLarge, "top not loaded %d");
+    set[kCursorExitLeft] = LoadPicture("away_left.ani", kLarge, "away_left not loaded %d");
+    set[kCursorExitRight] = LoadPicture("away_right.ani", kLarge, "away_right not loaded %d");
+}
+
+void LoadSystemSet(GameCursor::Set& set)
+{
+    const p::Cursor* arrow = Keep(p::LoadSystemCursor(p::IDC_ARROW));
+    const p::Cursor* hand = Keep(p::LoadSystemCursor(p::IDC_HAND));
+    const p::Cursor* wait = Keep(p::LoadSystemCursor(p::IDC_WAIT));
+    const p::Cursor* up = Keep(p::LoadSystemCursor(p::IDC_UPARROW));
+    set = {arrow, wait, hand, hand, hand, hand, hand, nullptr, up, up, up, wait, hand};
+    set[kCursorExitDown] = LoadPicture("down_arrow.cur", kSmall, "down_arrow not loaded %d");
+}
+
+void ShowKind(int kind)
+{
+    if (kind < 0 || kind >= kGameCursorKinds) return;
+    const CProfileManager* store = CProfileManager::Instance();
+    const GameCursor::Set& set = store && !store->GetCustomCursors() ? g_State.System : g_State.Custom;
+    p::SetCursor(set[static_cast<std::size_t>(kind)]);
+}
+
+// The view's rectangle in design space.
+vx::misc::IntRect ViewRect(const ka::CSceneView& view)
+{
+    if (const auto* closeup = dynamic_cast<const CMinisceneView*>(&view)) return closeup->GetViewRect();
+    const vx::misc::IntVector size = view.GetSize();
+    return vx::misc::IntRect(0, 0, size.X, size.Y);
+}
+
+bool Contains(const vx::misc::IntRect& r, const vx::misc::IntVector& point)
+{
+    return point.X >= r.X && point.Y >= r.Y && point.X < r.X + r.Width && point.Y < r.Y + r.Height;
+}
+
 } // namespace
+
+const GameCursor& GetGameCursorState() { return g_State; }
 
 void InitGameCursors()
 {
-    static bool said = false;
-    SayOnce(said, "InitGameCursors: stand-in, the engine's cursors stay");
-    g_Kind = kCursorDefault;
-    g_Locked = false;
+    ShutdownGameCursors();
+    LoadCustomSet(g_State.Custom);
+    LoadSystemSet(g_State.System);
+}
+
+void ShutdownGameCursors()
+{
+    // Each handle takes itself off the pointer as it goes.
+    g_State = GameCursor();
 }
 
 void RefreshGameCursor()
 {
-    static bool said = false;
-    SayOnce(said, "RefreshGameCursor: stand-in, the engine's cursor stays");
+    SetGameCursor(g_State.Kind);
+    vx::graphics::CCursorManager::Instance().SetDisabled(true);
 }
 
 void SetGameCursor(int kind)
 {
-    if (g_Locked) return;
+    if (kind != g_State.Kind) Log("try to change windows cursor to %d", kind);
+    CGameWindow* window = CGameWindow::Instance();
+    if (window && window->GetHud().GetMode() == CHud::kDiaryMode) kind = kCursorDefault;
+    if (g_State.Locked) return;
     // The arrows show where the exits are while an exit cursor is up.
-    if (IsExitKind(kind) && !IsExitKind(g_Kind)) {
-        if (CGameWindow* window = CGameWindow::Instance()) window->BuildEdgeArrows(kind);
-    }
-    g_Kind = kind;
+    if (window && IsExitKind(kind) && !IsExitKind(g_State.Kind)) window->BuildEdgeArrows(kind);
+    g_State.Kind = kind;
+    ShowKind(kind);
 }
-
-int GetGameCursor() { return g_Kind; }
 
 void SetGameCursorUnlessBusy(int kind)
 {
-    if (g_Kind != kCursorBusy) SetGameCursor(kind);
+    if (g_State.Kind != kCursorBusy) SetGameCursor(kind);
 }
 
-void ShowSystemCursor() { g_SystemHidden = false; }
-void HideSystemCursor() { g_SystemHidden = true; }
-bool IsSystemCursorHidden() { return g_SystemHidden; }
+int GetGameCursor() { return g_State.Kind; }
 
 void SetAndLockGameCursor(int kind)
 {
     SetGameCursor(kind);
-    g_Locked = true;
+    g_State.Locked = true;
 }
 
 bool UnlockGameCursor()
 {
-    const bool was = g_Locked;
-    g_Locked = false;
+    const bool was = g_State.Locked;
+    g_State.Locked = false;
     return was;
 }
 
-void UpdateGameCursor() {}
-
-void GameCursorController::ChooseForView(ka::CSceneView*)
+void UpdateGameCursor()
 {
-    static bool said = false;
-    SayOnce(said, "GameCursorController: stand-in, the cursor is not chosen by what lies under it");
+    p::AnimateCursor(static_cast<double>(vx::core::CTimeSystem::Instance().GetTime()));
+    CGameWindow* window = CGameWindow::Instance();
+    if (window && !window->GetModalWindow() && window->IsLevelBusy()) {
+        SetGameCursor(kCursorBusy);
+        return;
+    }
+    const bool engineHand = vx::graphics::CCursorManager::Instance().GetCursor() == vx::graphics::kCursorHand;
+    if (g_State.Kind != kCursorAction && engineHand) {
+        if (g_State.Kind != kCursorEngineHand) {
+            g_State.SavedKind = g_State.Kind;
+            g_State.RestorePending = true;
+        }
+        SetGameCursor(kCursorEngineHand);
+        return;
+    }
+    if (g_State.RestorePending) {
+        g_State.RestorePending = false;
+        SetGameCursor(g_State.SavedKind);
+    }
+}
+
+void ShowSystemCursor()
+{
+    if (g_State.SystemCursorShown) return;
+    g_State.SystemCursorShown = true;
+    p::ShowCursor(true);
+}
+
+void HideSystemCursor()
+{
+    if (!g_State.SystemCursorShown) return;
+    g_State.SystemCursorShown = false;
+    p::ShowCursor(false);
+}
+
+bool IsSystemCursorHidden() { return !g_State.SystemCursorShown; }
+
+// ---- The controller ----
+
+void GameCursorController::SetBusy()
+{
+    if (GetGameCursor() != kCursorBusy) SetGameCursor(kCursorBusy);
+}
+
+void GameCursorController::ChooseForView(ka::CSceneView* view)
+{
+    CGameWindow* window = CGameWindow::Instance();
+    ka::CScene* scene = view ? view->GetScene() : nullptr;
+    if (!window || !scene) return;
+    ka::CSceneObject* under = nullptr;
+    const std::int32_t target = scene->GetCursorTarget(under);
+    const int current = GetGameCursor();
+    if ((target == 4 || target == 5) && current != kCursorLook &&
+        (current < kCursorExitDown || current > kCursorExitRight))
+        Log("try to change game cursor to %d", target);
+    if (window->IsLevelBusy()) {
+        vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning, "fail change cursor anim");
+        return;
+    }
+    CHud& hud = window->GetHud();
+    if (hud.GetHand().GetHeldObject()) return;
+    const vx::misc::IntVector mouse = vx::graphics::CCursorManager::Instance().GetMousePosition();
+    const auto refuse = [](const char* line) {
+        vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning, "%s", line);
+        SetGameCursor(kCursorDefault);
+    };
+    if (IsCloseButtonHitIfMiniscene(view, mouse)) return SetGameCursor(kCursorDefault);
+    const int aura = GetAura();
+    if (aura != 0 && under && std::string_view(under->GetHint()) != "aura") return refuse("fail change cursor aura");
+    if (!Contains(ViewRect(*view), mouse)) return refuse("fail change cursor foreground_rect");
+    if (aura == 0 && IsBackUnderPointer()) return SetGameCursor(kCursorExitDown);
+    if (target == 0 || (under && std::string_view(under->GetName().CStr()) == "back_area"))
+        return SetGameCursor(kCursorDefault);
+    if (IsHudHit(mouse)) return refuse("fail change cursor hud");
+    switch (target) {
+    case 1: return SetGameCursor(kCursorNeedsItem);
+    case 2: return SetGameCursor(kCursorItemFits);
+    case 3: return SetGameCursor(kCursorAction);
+    case 4: {
+        std::string left, right, top, bottom;
+        const std::string hog = window->GetSceneNeighbours(left, right, top, bottom);
+        const std::string_view name = under ? std::string_view(under->GetName().CStr()) : std::string_view();
+        const auto is = [&](const std::string& neighbour) { return !neighbour.empty() && name == neighbour; };
+        int kind = kCursorExitUp;
+        if (is(hog))
+            kind = kCursorLook;
+        else if (is(left))
+            kind = kCursorExitLeft;
+        else if (is(right))
+            kind = kCursorExitRight;
+        else if (is(top))
+            kind = kCursorExitUp;
+        else if (is(bottom))
+            kind = kCursorExitDown;
+        return SetGameCursor(kind);
+    }
+    case 5: {
+        const bool active = m_Minigames && m_Minigames->IsActiveScene(scene->GetCursorTargetScene());
+        return SetGameCursor(active ? kCursorMinigame : kCursorLook);
+    }
+    default: return;
+    }
 }
 
 } // namespace game

@@ -1,11 +1,26 @@
 #pragma once
-// The game's cursors: thirteen kinds (0 the arrow, 7 and 8 the exits down
-// and up, 11 busy, ...), chosen by what lies under the pointer.
-// InitGameCursors builds the cursor set at start-up; RefreshGameCursor runs
-// before and after the widget tree draws, so the game's cursor stays in
-// force whatever a widget chose. Stand-in: the engine's cursors stay as the
-// application set them; only the kind is kept, and a change to an exit kind
-// still has the game window rebuild its edge arrows.
+// The game's cursors: thirteen kinds, each with a picture in two sets, the
+// system set (arrow, hand, wait, the up arrow and "down_arrow.cur") and the
+// custom set of animated cursors from the program folder, chosen by the
+// current profile's custom-cursor setting.
+//
+// InitGameCursors loads every picture once at start-up; a picture that fails
+// is logged with its error code and its kind then changes nothing on screen.
+// RefreshGameCursor runs before and after the widget tree draws, so the
+// game's cursor stays in force whatever a widget chose; setting the cursor
+// that is already set costs nothing and never restarts its animation.
+// UpdateGameCursor, once per game-window update, shows the busy cursor while
+// the level's scripts run, stands in the engine's hand cursor while a button
+// asks for it, and moves the animation on by the time system's clock.
+//
+// The lock (a cut-scene or a view switch runs) keeps the kind as it is.
+// Main thread only; the handles live until ShutdownGameCursors.
+#include "core/math/Vector.h"
+#include "platform/Cursors.h"
+
+#include <array>
+#include <vector>
+
 namespace ka {
 class CSceneView;
 } // namespace ka
@@ -14,9 +29,41 @@ namespace game {
 
 class CMinigameManager;
 
-enum GameCursorKind : int { kCursorDefault = 0, kCursorExitDown = 7, kCursorExitUp = 8, kCursorBusy = 11 };
+enum GameCursorKind : int {
+    kCursorDefault = 0,
+    kCursorWait = 1,       // never chosen by the game
+    kCursorNeedsItem = 2,  // scene cursor target 1
+    kCursorItemFits = 3,   // target 2
+    kCursorAction = 4,     // target 3, the cut-scene's skip button
+    kCursorLook = 5,       // the hidden-object scene or a close-up to open
+    kCursorMinigame = 6,   // a close-up whose scene has an active minigame
+    kCursorExitDown = 7,   // down or back, the panel's back strip
+    kCursorExitUp = 8,     // up or forwards
+    kCursorExitLeft = 9,   //
+    kCursorExitRight = 10, //
+    kCursorBusy = 11,      // the level's scripts run
+    kCursorEngineHand = 12 // a button asked the engine's cursor manager for its hand
+};
+inline constexpr int kGameCursorKinds = 13;
+
+// The process-wide state. A null handle is a picture that failed to load;
+// kinds that show the same file share its handle, and Owned holds them all.
+struct GameCursor {
+    using Set = std::array<const vx::platform::Cursor*, kGameCursorKinds>;
+    int Kind = kCursorDefault;
+    bool Locked = false;
+    bool RestorePending = false;
+    int SavedKind = kCursorDefault;
+    bool SystemCursorShown = true;
+    Set Custom{};
+    Set System{};
+    std::vector<vx::platform::CursorPtr> Owned;
+};
+const GameCursor& GetGameCursorState();
 
 void InitGameCursors();
+// Drops every handle and starts the state afresh (before windowing shuts down).
+void ShutdownGameCursors();
 void RefreshGameCursor();
 void SetGameCursor(int kind);
 // SetGameCursor unless the busy cursor shows.
@@ -39,7 +86,19 @@ class GameCursorController {
 public:
     virtual ~GameCursorController() = default;
     void SetMinigameManager(CMinigameManager* minigames) { m_Minigames = minigames; }
+    // On every pointer move while the level is idle, after a view change and
+    // after a click.
     virtual void ChooseForView(ka::CSceneView* view);
+    // The busy cursor, unless it already shows.
+    void SetBusy();
+
+protected:
+    // What the HUD knows of the pointer; the HUD in place does not tell them
+    // yet, so no aura is set, the back strip is never under the pointer and
+    // no HUD control is.
+    virtual int GetAura() const { return 0; }
+    virtual bool IsBackUnderPointer() const { return false; }
+    virtual bool IsHudHit(const vx::misc::IntVector&) const { return false; }
 
 private:
     CMinigameManager* m_Minigames = nullptr;

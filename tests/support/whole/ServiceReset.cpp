@@ -11,6 +11,7 @@
 #include "core/time/FrameTimer.h"
 #include "core/time/TimeSystem.h"
 #include "frame/InputReplay.h"
+#include "game/play/GameCursors.h"
 #include "game/play/ProfileManager.h"
 #include "graphics/D3DDevice.h"
 #include "graphics/RenderStatistics.h"
@@ -51,6 +52,7 @@ public:
         core::CInputPlayer::Shutdown();
         core::CInputRecorder::Shutdown();
         game::CProfileManager::Shutdown();
+        game::ShutdownGameCursors();
         sound::CAudioManager::Reset();
         // Users before what they use: cursors and fonts hold textures, the
         // texture manager points into the table, the table into the pack,
