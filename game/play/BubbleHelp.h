@@ -53,7 +53,7 @@ public:
     // Looks up "font_24" and the three pictures; a missing one is logged once
     // and what needs it is not drawn.
     CBubbleHelp();
-    // Tests of the game window and the views observe these three.
+    // Virtual where tests of the HUD, the game window and the views observe it.
     virtual ~CBubbleHelp() = default;
 
     void SetViewManager(CViewManager* views) { m_Views = views; }
@@ -70,13 +70,13 @@ public:
     // text passes, a later one jumps to the fade-out.
     virtual void OnSceneClick();
     // A press above y = 80 hides the text. Never takes the press.
-    bool OnPointerDownCheck(const vx::misc::IntVector& point);
-    bool OnPointerMoveCheck(const vx::misc::IntVector& point);
+    virtual bool OnPointerDownCheck(const vx::misc::IntVector& point);
+    virtual bool OnPointerMoveCheck(const vx::misc::IntVector& point);
 
     bool HasText() const { return m_Text.Length() != 0; }
     // Steps the time by the game's frame time.
-    void Update();
-    void Draw(vx::graphics::CRenderer& renderer);
+    virtual void Update();
+    virtual void Draw(vx::graphics::CRenderer& renderer);
 
     // ---- The state, as the HUD and tests read it ----
     Mode GetMode() const { return m_Mode; }

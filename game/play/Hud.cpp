@@ -99,7 +99,7 @@ void CHud::PushMode(int mode)
                                          mode);
         return;
     }
-    if (mode == kMinigameMode) m_SkipButton.Restart();
+    if (mode == kMinigameMode) GetSkipButton().Restart();
     if (mode == kMinigameMode || mode == kHogMode) ResetPanelLight();
     m_Modes[++m_ModeTop] = mode;
 }
@@ -124,30 +124,30 @@ void CHud::AddDiaryPage(std::int32_t pageNumber, bool open)
 
 CHintButton& CHud::ShownButton()
 {
-    return GetMode() == kMinigameMode && m_SkipButton.IsEnabled() ? m_SkipButton : m_HintButton;
+    return GetMode() == kMinigameMode && GetSkipButton().IsEnabled() ? GetSkipButton() : GetHintButton();
 }
 
 void CHud::Update()
 {
-    m_HintButton.Update();
-    m_SkipButton.Update();
+    GetHintButton().Update();
+    GetSkipButton().Update();
     const int mode = GetMode();
     m_Panel.Update(mode != kHogMode && mode != kMinigameMode && !TutorPanelStep());
-    m_Hand.Update();
-    m_Diary.Update();
+    GetHand().Update();
+    GetDiary().Update();
     m_PanelText.Update();
     const vx::misc::IntRect& rect = m_Panel.GetInventoryRect();
-    m_Inventory.SetRect(rect.X, rect.Y, rect.Width, rect.Height);
+    GetInventory().SetRect(rect.X, rect.Y, rect.Width, rect.Height);
     if (mode != kHogMode) {
         if (mode == kDiaryMode)
-            m_Diary.Update();
+            GetDiary().Update();
         else
-            m_BookButton.Update();
+            GetBookButton().Update();
         m_Arrows.Update();
     }
-    m_Inventory.Update(mode != kHogMode);
-    m_BookButton.Update();
-    m_Bubble.Update();
+    GetInventory().Update(mode != kHogMode);
+    GetBookButton().Update();
+    GetBubble().Update();
 }
 
 void CHud::Draw(vx::graphics::CRenderer& renderer)
@@ -157,19 +157,19 @@ void CHud::Draw(vx::graphics::CRenderer& renderer)
         hog->GetItemManager().GetClickPunishment().Draw(renderer);
     const int mode = GetMode();
     const bool known = mode >= kSceneMode && mode <= kDiaryMode;
-    if (mode == kDiaryMode) m_Diary.Draw(renderer);
+    if (mode == kDiaryMode) GetDiary().Draw(renderer);
     if (known) {
         m_Panel.DrawBase(renderer);
-        m_Inventory.Draw(renderer);
+        GetInventory().Draw(renderer);
     }
     if (m_MenuButton) m_MenuButton->Draw(renderer);
     m_Panel.DrawOverlay(renderer);
     if (known) ShownButton().Draw(renderer);
-    m_BookButton.Draw(renderer);
+    GetBookButton().Draw(renderer);
     m_PanelText.Render(renderer);
-    if (!ViewSwitchRuns()) m_Bubble.Draw(renderer);
-    m_Hand.Draw(renderer);
-    m_Inventory.DrawLabel(renderer);
+    if (!ViewSwitchRuns()) GetBubble().Draw(renderer);
+    GetHand().Draw(renderer);
+    GetInventory().DrawLabel(renderer);
 }
 
 bool CHud::OnPointerDown(const vx::misc::IntVector& point)
@@ -177,29 +177,29 @@ bool CHud::OnPointerDown(const vx::misc::IntVector& point)
     if (m_MenuButton && m_MenuButton->OnPointerDown(point)) return true;
     switch (GetMode()) {
     case kSceneMode:
-        m_Bubble.OnPointerDownCheck(point);
-        m_HintButton.OnPointerDown(point);
-        m_BookButton.OnPointerDown(point);
-        m_Inventory.OnPointerDown(point);
+        GetBubble().OnPointerDownCheck(point);
+        GetHintButton().OnPointerDown(point);
+        GetBookButton().OnPointerDown(point);
+        GetInventory().OnPointerDown(point);
         break;
     case kMinigameMode:
-        m_Bubble.OnPointerDownCheck(point);
-        if (m_SkipButton.IsEnabled()) {
-            m_SkipButton.OnPointerDown(point);
+        GetBubble().OnPointerDownCheck(point);
+        if (GetSkipButton().IsEnabled()) {
+            GetSkipButton().OnPointerDown(point);
         } else {
-            m_HintButton.OnPointerDown(point);
-            m_Inventory.OnPointerDown(point);
+            GetHintButton().OnPointerDown(point);
+            GetInventory().OnPointerDown(point);
         }
-        m_BookButton.OnPointerDown(point);
+        GetBookButton().OnPointerDown(point);
         break;
     case kHogMode:
-        m_BookButton.OnPointerDown(point);
-        m_Bubble.OnPointerDownCheck(point);
-        m_HintButton.OnPointerDown(point);
+        GetBookButton().OnPointerDown(point);
+        GetBubble().OnPointerDownCheck(point);
+        GetHintButton().OnPointerDown(point);
         break;
     case kDiaryMode:
-        m_Bubble.OnPointerDownCheck(point);
-        m_Diary.OnPointerDown(point);
+        GetBubble().OnPointerDownCheck(point);
+        GetDiary().OnPointerDown(point);
         return true;
     default: break;
     }
@@ -210,20 +210,20 @@ bool CHud::OnPointerMove(const vx::misc::IntVector& point)
 {
     m_Panel.OnPointerMove(point);
     if (m_MenuButton) m_MenuButton->OnPointerMove(point);
-    m_Inventory.OnPointerMove(point);
+    GetInventory().OnPointerMove(point);
     switch (GetMode()) {
     case kSceneMode:
     case kMinigameMode:
-        m_Bubble.OnPointerMoveCheck(point);
+        GetBubble().OnPointerMoveCheck(point);
         ShownButton().OnPointerMove(point);
         return true;
     case kHogMode:
-        m_Bubble.OnPointerMoveCheck(point);
-        m_HintButton.OnPointerMove(point);
+        GetBubble().OnPointerMoveCheck(point);
+        GetHintButton().OnPointerMove(point);
         return true;
     case kDiaryMode:
-        m_Bubble.OnPointerMoveCheck(point);
-        m_Diary.OnPointerMove(point);
+        GetBubble().OnPointerMoveCheck(point);
+        GetDiary().OnPointerMove(point);
         return true;
     default: return false;
     }
@@ -234,7 +234,7 @@ bool CHud::OnPointerUp(const vx::misc::IntVector& point)
     if (m_MenuButton && m_MenuButton->OnPointerUp(point)) return true;
     switch (GetMode()) {
     case kSceneMode:
-    case kHogMode: m_HintButton.OnPointerUp(point); break;
+    case kHogMode: GetHintButton().OnPointerUp(point); break;
     case kMinigameMode: ShownButton().OnPointerUp(point); break;
     default: break;
     }
@@ -249,7 +249,7 @@ bool CHud::OnMenuButtonDown(const vx::misc::IntVector& point)
 void CHud::OnShow()
 {
     const vx::misc::IntRect& rect = m_Panel.GetInventoryRect();
-    m_Inventory.SetRect(rect.X, rect.Y, rect.Width, rect.Height);
+    GetInventory().SetRect(rect.X, rect.Y, rect.Width, rect.Height);
 }
 
 void CHud::OnMenuButton(CHud&, const ka::KeyString& name)

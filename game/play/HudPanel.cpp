@@ -97,6 +97,8 @@ void CHudPanel::Init(CHud* hud)
 
 bool CHudPanel::RunEnded() const { return !m_Rock || m_Rock->GetDuration() < m_RunTime; }
 
+FloatVector CHudPanel::GetRockPosition() const { return m_Rock ? m_Rock->GetPosition() : FloatVector{}; }
+
 FloatVector CHudPanel::RockOffset() const
 {
     if (!m_Rock) return {};

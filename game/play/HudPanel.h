@@ -59,6 +59,7 @@ public:
     std::int32_t GetIdleTime() const { return m_IdleTime; }
     std::int32_t GetRunTime() const { return m_RunTime; }
     bool IsStill() const { return !m_Rock; }
+    vx::misc::FloatVector GetRockPosition() const;
     const vx::misc::anim::CClip& GetLightClip() const { return m_LightClip; }
     const vx::misc::anim::CClip& GetHintMarker() const { return m_HintMarker; }
 
