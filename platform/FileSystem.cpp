@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/FileSystemTesting.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -233,8 +235,15 @@ std::string CurrentFolder()
 
 bool SetCurrentFolder(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
 
+namespace {
+std::atomic<AtomicWriteFault> g_AtomicWriteFault{AtomicWriteFault::None};
+} // namespace
+
+void SetAtomicWriteFault(AtomicWriteFault fault) { g_AtomicWriteFault = fault; }
+
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size)
 {
+    const AtomicWriteFault fault = g_AtomicWriteFault;
     if (path.empty() || path.back() == '/' || (size > 0 && !data)) return false;
     static std::atomic<unsigned> s_Counter{0};
 
@@ -250,10 +259,11 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     }
     if (fd < 0) return false;
 
-    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size);
-    ok = ok && ::fsync(fd) == 0;
+    const bool shortWrite = fault == AtomicWriteFault::ShortWrite;
+    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), shortWrite ? size / 2 : size) && !shortWrite;
+    ok = ok && fault != AtomicWriteFault::Sync && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && fault != AtomicWriteFault::Rename && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;

@@ -96,6 +96,17 @@ void CSaveWriter::WriteName(const vx::misc::CHashedString& name)
     m_Position += static_cast<std::int32_t>(kSavedNameSize);
 }
 
+void CSaveWriter::WriteRaw(const void* data, std::int32_t count)
+{
+    if (count < 0 || (count > 0 && !data)) {
+        m_Failed = true;
+        return;
+    }
+    if (!Reserve(static_cast<std::size_t>(count))) return;
+    if (count > 0) std::memcpy(m_Buffer.get() + m_Position, data, static_cast<std::size_t>(count));
+    m_Position += count;
+}
+
 void CSaveWriter::WriteBytes(const void* data, std::int32_t count)
 {
     if (count < 0 || (count > 0 && !data)) {

@@ -60,6 +60,8 @@ public:
     void WriteName(const vx::misc::CHashedString& name);
     // A 32-bit count, then the bytes. A negative count is refused.
     void WriteBytes(const void* data, std::int32_t count);
+    // The bytes as they are, with no count: a block another writer built.
+    void WriteRaw(const void* data, std::int32_t count);
 
 private:
     // Room for n more bytes; otherwise the stream fails.

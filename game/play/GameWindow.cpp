@@ -10,6 +10,7 @@
 #include "game/play/GameCursors.h"
 #include "game/play/GenericDialog.h"
 #include "game/play/Geometry.h"
+#include "game/play/GuiDeclaration.h"
 #include "game/play/Hand.h"
 #include "game/play/Hog.h"
 #include "game/play/Hud.h"
@@ -38,8 +39,6 @@ namespace game {
 namespace {
 
 constexpr const char* kChannel = "game";
-constexpr const char* kTemplatesFile = "properties/guitemplates.xml";
-constexpr const char* kGuiFile = "properties/gui.xml";
 constexpr std::int32_t kUnusableSaveMessage = 395;
 constexpr std::int32_t kUnusableSaveTitle = 394;
 constexpr std::size_t kSavePathSize = 512;
@@ -123,25 +122,8 @@ CGameWindow* CGameWindow::Instance() { return g_Instance; }
 
 void CGameWindow::LoadDeclaration()
 {
-    // The application holds the GUI files; a window made without one reads them.
-    const vx::core::CApplication* app = vx::core::CApplication::Instance();
-    const vx::core::CSettingsGroup* settings = app ? app->GetSettings() : nullptr;
-    vx::core::CSettingsGroup files;
-    if (!settings || !settings->FindChild(vx::core::SettingsKey("GUI"))) {
-        files.LoadXml(kTemplatesFile);
-        files.LoadXml(kGuiFile);
-        settings = &files;
-    }
-    const vx::core::CSettingsGroupPtr templates = settings->FindChild(vx::core::SettingsKey("GUITemplates"));
-    const vx::core::CSettingsGroupPtr gui = settings->FindChild(vx::core::SettingsKey("GUI"));
-    const vx::core::CSettingsGroupPtr node =
-        gui ? gui->FindChildWithValue(vx::core::SettingsKey("window"), vx::core::SettingsKey("id"), kWindowId)
-            : nullptr;
-    if (!node) {
+    if (!LoadWindowDeclaration(*this, kWindowId))
         Warn("game window: no window \"%s\" in the GUI declarations: it is built empty", kWindowId);
-        return;
-    }
-    Load(*node, templates ? *templates : *vx::core::CSettingsGroup::EmptyGroup());
 }
 
 void CGameWindow::LoadArrowPictures()
@@ -180,11 +162,13 @@ bool CGameWindow::Init(vx::gui::CBaseWindow* parent)
         CMusicPlayer::Destroy();
         return false;
     }
-    // The unreadable saved game stays on disk; the player is told over the menu.
+    // The player is told over the menu, and the file is kept aside as
+    // ".bad": left in place, it would block every later Play.
     CMusicPlayer::Destroy();
-    boost::intrusive_ptr<CGenericDialog> dialog = CGenericDialog::CreateWithTitle(0);
+    boost::intrusive_ptr<CGenericDialog> dialog = CGenericDialog::CreateWithTitle(CGenericDialog::kOk);
     dialog->SetMessage(kUnusableSaveMessage).SetTitle(kUnusableSaveTitle);
     if (parent) parent->ShowModal(vx::gui::WindowPtr(new CWindowFader(dialog)));
+    CSavedGame::KeepUnusable();
     return false;
 }
 
@@ -219,6 +203,14 @@ void CGameWindow::SetLevel(std::unique_ptr<ka::CQuestLevel> level)
     DeleteLevel();
     m_Level = std::move(level);
     if (m_Level) m_Views->SetLevel(m_Level.get(), this);
+}
+
+void CGameWindow::AdoptLevel(std::unique_ptr<ka::CQuestLevel> level)
+{
+    m_Level = std::move(level);
+    if (m_Level) m_Views->SetLevel(m_Level.get(), this);
+    m_SaveImage.Allocate(GetSaveSize());
+    m_SaveImageReady = false;
 }
 
 void CGameWindow::DeleteLevel()

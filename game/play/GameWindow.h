@@ -144,6 +144,11 @@ public:
     // False: no saved game (unusable false) or one that cannot be used.
     bool LoadSaveFile(bool& unusable);
     std::int32_t GetSaveSize() const;
+    // For the saved game's load: the window lets go of its level (the views
+    // and minigames first) before the saved one is built, and takes the
+    // loaded one as its current level with a new, not ready image.
+    void ReleaseLevel() { DeleteLevel(); }
+    void AdoptLevel(std::unique_ptr<ka::CQuestLevel> level);
 
     // ---- Edge arrows ----
     // The arrows of the top scene's exits for the exit cursor of that kind.

@@ -67,13 +67,14 @@ CGenericDialog::CGenericDialog(int mode, bool titled) : m_Mode(mode)
         if (m_No) m_No->AddFlags(kUnused);
     }
 
-    // Every mode places its row on the yes button and takes the gap from the pair.
+    // Every mode places its row on the yes button; the pairs take their gap
+    // from yes and no.
     struct Need {
         const void* widget;
         const char* id;
         bool needed;
     };
-    const Need needs[] = {{m_Yes, "yes_button", true},           {m_No, "no_button", true},
+    const Need needs[] = {{m_Yes, "yes_button", true},           {m_No, "no_button", m_Mode != kOk},
                           {m_Ok, "ok_button", m_Mode != kYesNo}, {m_Cancel, "cancel_button", m_Mode == kOkCancel},
                           {m_Title, "title_label", titled},      {m_Message, "message_label", true}};
     if (missing.empty()) {

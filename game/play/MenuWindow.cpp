@@ -28,8 +28,13 @@ public:
     {
         static bool said = false;
         SayOnce(said, "COptionsWindow: stand-in, the options dialog closes at once");
+        if (m_Closed) return;
+        m_Closed = true;
         AddFlags(kRemoved);
     }
+
+private:
+    bool m_Closed = false;
 };
 
 vx::gui::WindowPtr MakeOptionsDialog()
@@ -65,8 +70,6 @@ CMenuWindow::CMenuWindow() : CBaseWindow("")
             m_Usable = false;
         }
     }
-    // A menu nothing can close must not hold every press: it leaves at once.
-    if (!m_Usable) AddFlags(kRemoved);
     const vx::misc::FloatVector size = GetSize();
     SetPosition((kDesignWidth - size.X) / 2.0f, (kDesignHeight - size.Y) / 2.0f);
     m_SystemCursorWasHidden = IsSystemCursorHidden();
@@ -78,6 +81,12 @@ CMenuWindow::~CMenuWindow()
 {
     UnlockGameCursor();
     if (m_SystemCursorWasHidden) HideSystemCursor();
+}
+
+void CMenuWindow::OnShow()
+{
+    // A menu nothing can close must not hold every press: it leaves at once.
+    if (!m_Usable) AddFlags(kHidden | kRemoved);
 }
 
 void CMenuWindow::OnEvent(const char* name, vx::gui::CBaseWidget* sender)

@@ -28,13 +28,14 @@ public:
     static constexpr std::int32_t kExitTitle = 325;
 
     // Loaded from the declaration "menu" and centred on the design screen.
-    // A declaration without its four buttons is logged and the menu marks
-    // itself removed, so its fader closes it at once.
+    // A declaration without its four buttons is logged, and the menu marks
+    // itself removed when it is shown, so its fader closes it at once.
     CMenuWindow();
     ~CMenuWindow() override;
     CMenuWindow(const CMenuWindow&) = delete;
     CMenuWindow& operator=(const CMenuWindow&) = delete;
 
+    void OnShow() override;
     void OnEvent(const char* name, vx::gui::CBaseWidget* sender) override;
 
     // False when the declaration lacked a button (the menu closes at once).

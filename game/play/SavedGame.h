@@ -1,11 +1,24 @@
 #pragma once
-// The profile's saved game: the image of the whole game (header, level, HUD,
-// minigames, music, tutorial) that the game window rebuilds, writes and
-// reads back. The window keeps the image and decides when; this class does
-// the building, the writing and the reading. Stand-in: no image is built,
-// no file is written and no saved game is found, so every game starts at
-// the first level.
+// The profile's saved game: the image of the whole game that the game window
+// rebuilds, writes and reads back. The window keeps the image and decides
+// when; this class does the building, the writing and the reading.
+//
+// Layout, little-endian: the level's name (96 bytes) at 0, the main scene's
+// name at 96, the sizes of the level, HUD, minigame, tutorial and music
+// blocks at 192 to 208, then from 212 the blocks in the order level, HUD,
+// minigames, music, tutorial. The file is exactly 212 + the five sizes long.
+//
+// The blocks after the level's can write more than their owners declare (a
+// full inventory, saved loop sounds). The level, HUD, minigame and tutorial
+// sizes stay the declared ones, so a reader of the declared layout accepts
+// the file; the music size, which the reader does not compare, is 128 or as
+// much more as the blocks written need. The blocks are written into a
+// scratch buffer first and the image is sized from what they wrote, so the
+// image always holds every block and is never written past.
 #include "scene/SaveStream.h"
+
+#include <cstdint>
+#include <string>
 
 namespace game {
 
@@ -15,16 +28,38 @@ class CSavedGame {
 public:
     enum class LoadResult { Loaded, None, Unusable };
 
+    static constexpr std::int32_t kHeaderSize = 212;
+    static constexpr std::int32_t kLevelNameOffset = 0;
+    static constexpr std::int32_t kSceneNameOffset = 96;
+    static constexpr std::int32_t kSizesOffset = 192;
+    // The scratch buffer never grows past this: a block that wants more is
+    // broken, and the rebuild fails rather than eating the memory.
+    static constexpr std::int32_t kMaxImageSize = 64 << 20;
+
     virtual ~CSavedGame() = default;
 
-    // Rebuilds the image from the window's level and parts; false when
-    // nothing was built.
+    // Rebuilds the image from the window's level and parts: the header, the
+    // minigames' PrepareSave, the five blocks. False (the image as it was)
+    // without a level or a main scene, or when a block cannot be written.
     virtual bool Build(CGameWindow& window, ka::CSaveWriter& image);
-    // The whole image into the current profile's saved game.
+    // The whole image into the current profile's saved game, atomically: a
+    // failed write leaves the previous file as it was.
     virtual void Write(const ka::CSaveWriter& image);
     // Reads the current profile's saved game and resumes it in the window:
-    // Loaded, None (no profile or no file) or Unusable (the file stays).
+    // Loaded, None (no profile or no file) or Unusable (the window then has
+    // no level; the file is left for KeepUnusable).
     virtual LoadResult Load(CGameWindow& window);
+
+    // The current profile's saved-game path; empty without one.
+    static std::u16string CurrentSavePath();
+    // Keeps the current profile's unusable saved game as "<uid>.save.bad"
+    // (an older one is replaced), so the next Play starts the first level.
+    static bool KeepUnusable();
+
+private:
+    LoadResult LoadFile(CGameWindow& window, const std::u16string& path);
+
+    ka::CSaveWriter m_Scratch;
 };
 
 } // namespace game

@@ -44,8 +44,9 @@ void CWindowFader::Step(bool zoom)
     m_Scale = zoom ? std::clamp(m_Scale, 0.0f, 1.0f) : 1.0f;
     if (m_Dialog && (m_Dialog->GetFlags() & kRemoved)) {
         // It stays through the fade-out; its other flags (disabled) stay too.
+        // A second request during the fade-out does not start it again.
+        if (!m_FadingOut) m_Time = 0.0f;
         m_FadingOut = true;
-        m_Time = 0.0f;
         m_Dialog->ClearFlags(kRemoved);
     }
     if (m_Dialog && m_FadingOut && m_Time > kFadeSeconds) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,8 +71,12 @@ TEST(DemoGameWindow, PlayStartsTheFirstLevelAndTheQuitTriesToSaveIt)
     EXPECT_EQ(log.find("no window \"main_game_window\""), std::string::npos) << "the demo declares the window";
     EXPECT_EQ(log.find("no edge-arrow picture"), std::string::npos) << "the demo has the four arrows";
     EXPECT_EQ(log.find("arrows.xml is missing"), std::string::npos);
-    // The quit found the window idle and rebuilt the save image.
-    EXPECT_NE(log.find("CSavedGame::Build: stand-in"), std::string::npos) << log;
+    // The quit found the window idle and wrote the profile's saved game.
+    bool saved = false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(home.UserFolder() + "/saves", ec))
+        saved = saved || entry.path().extension() == ".save";
+    EXPECT_TRUE(saved) << log;
     EXPECT_NE(log.find("shutdown complete"), std::string::npos) << log;
 }
 

@@ -221,6 +221,29 @@ TEST(SaveStream, WritesBeyondTheCapacityAreDropped)
     EXPECT_EQ(none.GetSize(), 0);
 }
 
+TEST(SaveStream, RawBytesHaveNoCountAndMustFit)
+{
+    const std::uint8_t block[] = {7, 8, 9};
+    CSaveWriter w;
+    w.Allocate(5);
+    w.WriteByte(1);
+    w.WriteRaw(block, 3);
+    EXPECT_FALSE(w.Failed());
+    EXPECT_EQ(w.GetPosition(), 4);
+    EXPECT_EQ(Bytes(w, 5), (std::vector<std::uint8_t>{1, 7, 8, 9, 0}));
+    w.WriteRaw(block, 2); // one byte too many: nothing is copied
+    EXPECT_TRUE(w.Failed());
+    EXPECT_EQ(Bytes(w, 5), (std::vector<std::uint8_t>{1, 7, 8, 9, 0}));
+
+    CSaveWriter refused;
+    refused.Allocate(8);
+    refused.WriteRaw(nullptr, 1);
+    EXPECT_TRUE(refused.Failed());
+    refused.Rewind();
+    refused.WriteRaw(block, -1);
+    EXPECT_TRUE(refused.Failed());
+}
+
 TEST(SaveStream, AllocateKeepsThePositionAndRewindResets)
 {
     CSaveWriter w;
