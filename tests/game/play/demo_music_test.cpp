@@ -1,0 +1,144 @@
+// The demo's music: "properties/music.xml" names a background list after each
+// main scene of the first level, every track is a declared sound, and on
+// OpenAL Soft's wave backend the hall's 440 Hz gives way to the porch's
+// 660 Hz once the switch's half-second fade has ended.
+#include "core/pack/PackFileSystem.h"
+#include "core/time/TimeSystem.h"
+#include "game/play/MusicPlayer.h"
+#include "platform/Process.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundTable.h"
+#include "tests/game/play/music_fixture.h"
+#include "tests/sound/SoundTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace game::test {
+namespace {
+
+bool LoadDemoSounds()
+{
+    vx::core::CPackFileSystem::Init(VX_DEMO_DATA_DIR, "");
+    static vx::sound::CSoundDeclarationTable table; // the sound types point into it
+    vx::sound::CAudioManager& audio = vx::sound::CAudioManager::Instance();
+    if (!audio.IsAudioReady() || !table.Load()) return false;
+    audio.LoadSoundTypes(table);
+    return true;
+}
+
+TEST(DemoMusic, EveryListOfTheDemoNamesDeclaredSounds)
+{
+    ASSERT_TRUE(LoadDemoSounds());
+    SetMusicTrackMaker(&FakeTrack::Make);
+    CMusicPlayer::Create();
+    const CMusicPlayer& music = *CMusicPlayer::Instance();
+    for (const char* scene : {"hall", "porch"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_NE(music.FindBackList(scene), nullptr);
+        EXPECT_EQ(music.FindBackList(scene)->GetTrackCount(), 2u);
+    }
+    ASSERT_NE(music.FindEventsList("hall_events"), nullptr);
+    ASSERT_NE(music.FindMusicList(CMusicPlayer::kDefaultMusic), nullptr);
+    EXPECT_EQ(music.FindMusicList(CMusicPlayer::kDefaultMusic)->GetTrackCount(), 3u);
+    EXPECT_NE(music.FindMusicList("gameplay_music_calm"), nullptr);
+    std::set<std::string> ids;
+    for (const FakeTrack* track : FakeTrack::Registry()) ids.insert(track->id);
+    ids.insert("loop_wind");
+    ids.insert("loop_drip");
+    for (const std::string& id : ids)
+        EXPECT_TRUE(vx::sound::CAudioManager::Instance().HasSoundType(vx::sound::SoundName(id.c_str()))) << id;
+    CMusicPlayer::Destroy();
+    SetMusicTrackMaker(nullptr);
+}
+
+// Child mode: the parent below runs this case again in a process of its own,
+// since OpenAL Soft reads its backend configuration once per process. The
+// child plays and writes the second of the switch beside the wave file.
+void PlayHallThenPorch(const std::string& wavePath)
+{
+    ASSERT_TRUE(LoadDemoSounds());
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point opened = Clock::now();
+    CMusicPlayer::Create();
+    CMusicPlayer& music = *CMusicPlayer::Instance();
+    // Frames of about 20 ms of real time, as the wave backend renders.
+    auto run = [&](double seconds) {
+        const Clock::time_point end =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        Clock::time_point last = Clock::now();
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const Clock::time_point now = Clock::now();
+            vx::core::CTimeSystem::Instance().Update();
+            vx::sound::CAudioManager::Instance().Update();
+            music.Update(std::chrono::duration<float>(now - last).count());
+            last = now;
+        }
+    };
+    music.SetMusic(CMusicPlayer::kDefaultMusic);
+    music.SetBack("hall");
+    music.SetEvents("hall_events");
+    music.SetStopped(false);
+    music.RestartMusic();
+    run(1.5);
+    const double switched = std::chrono::duration<double>(Clock::now() - opened).count();
+    music.SetBack("porch");
+    music.SetEvents("porch_events");
+    music.RestartMusic();
+    run(2.0);
+    CMusicPlayer::Destroy();
+    vx::sound::CAudioManager::Reset(); // closes the device: the file is complete
+    std::ofstream(wavePath + ".switch") << switched;
+}
+
+TEST(DemoMusic, TheHallsToneGivesWayToThePorchsAfterTheFade)
+{
+    if (const char* wavePath = std::getenv("VX_MUSIC_WAVE_FILE")) {
+        PlayHallThenPorch(wavePath);
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(std::string(VX_DEMO_DATA_DIR) + "/properties/music.xml"));
+    vx::test::TempDir home;
+    const std::string wavePath = home.Utf8("out.wav");
+    const auto conf = home.WriteFile("alsoft.conf", vx::test::WaveBackendConfig(wavePath));
+    vx::platform::CChildProcess child;
+    ASSERT_TRUE(child.Start(
+        {vx::platform::CurrentExecutablePath(), "--gtest_filter=DemoMusic.TheHallsToneGivesWayToThePorchsAfterTheFade"},
+        {{"ALSOFT_CONF", conf.string()}, {"ALSOFT_DRIVERS", std::string("wave")}, {"VX_MUSIC_WAVE_FILE", wavePath}}));
+    int code = -1;
+    ASSERT_TRUE(child.Wait(120000, &code));
+    ASSERT_EQ(code, 0);
+    double switched = 0.0;
+    std::ifstream(wavePath + ".switch") >> switched;
+    ASSERT_GT(switched, 1.0);
+
+    const vx::test::WaveData wave = vx::test::ReadWave(wavePath);
+    ASSERT_EQ(wave.channels, 2);
+    constexpr std::size_t kWindow = 2205; // 50 ms
+    auto level = [&](double at, double hz) {
+        return vx::test::ToneLevel(wave, static_cast<std::size_t>(at * 44100.0), kWindow, hz);
+    };
+    // Before the switch the hall alone, after the fade the porch alone. The
+    // child's clock and the device's start differ a little: a margin is left.
+    for (double at = 0.4; at < switched - 0.1; at += 0.1) {
+        SCOPED_TRACE(at);
+        EXPECT_GT(level(at, 440.0), 0.02);
+        EXPECT_LT(level(at, 660.0), 0.005);
+    }
+    for (double at = switched + 0.75; at < switched + 1.8; at += 0.1) {
+        SCOPED_TRACE(at);
+        EXPECT_GT(level(at, 660.0), 0.02);
+        EXPECT_LT(level(at, 440.0), 0.005);
+    }
+}
+
+} // namespace
+} // namespace game::test
