@@ -6,6 +6,7 @@
 #include "scene/SaveStream.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vx::graphics {
 class CRenderer;
@@ -21,6 +22,10 @@ public:
 
     virtual void Update();
     virtual void Draw(vx::graphics::CRenderer& renderer);
+    // Starts the named tutorial when the profile wants tutorials; the
+    // stand-in keeps the name only.
+    virtual void StartTutor(const char* name) { m_StartedName = name ? name : ""; }
+    const std::string& GetStartedName() const { return m_StartedName; }
     // A tutorial runs: clicks must match its steps.
     virtual bool IsRunning() const { return false; }
     // True lets the click through: no tutorial or step, or the step matches
@@ -32,6 +37,9 @@ public:
     // The tutorial block of the saved game; the stand-in writes and reads nothing.
     virtual void Save(ka::CSaveWriter&) const {}
     virtual bool Load(ka::CSaveReader&) { return true; }
+
+private:
+    std::string m_StartedName;
 };
 
 } // namespace game

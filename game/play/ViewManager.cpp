@@ -98,10 +98,15 @@ ka::CScene* CViewManager::FindScene(const char* name) const
     return m_Level && name ? m_Level->FindScene(name) : nullptr;
 }
 
-void CViewManager::Prepare(ka::CScene& scene)
+void CViewManager::InstallRefusedItemComment()
 {
     g_Commenting = this;
     ka::SetWrongItemCallback(&OnWrongItem);
+}
+
+void CViewManager::Prepare(ka::CScene& scene)
+{
+    InstallRefusedItemComment();
     PrepareSceneObjects(scene, CurrentDifficulty());
 }
 

@@ -109,6 +109,8 @@ public:
     // The refused-item callback's work: the comment byte, and one of the
     // three comments in the speech bubble.
     void OnRefusedItem();
+    // The scene engine's refused-item callback comes to this view manager.
+    void InstallRefusedItemComment();
 
 private:
     void Prepare(ka::CScene& scene);
