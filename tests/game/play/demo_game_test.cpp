@@ -164,9 +164,9 @@ TEST_F(DemoWindowTest, F1DrawsTheOverlayMarkersOfTheStartScene)
     constexpr std::uint32_t kWhite = 0xFFFFFFFF;
     EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "no markers before F1";
     ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
-    // The hall's blocks that can run: the lantern, the door, the exit and
-    // the way into the hidden-object room.
-    EXPECT_EQ(MarkerSquares(env, *window, kWhite), 4);
+    // The hall's blocks that can run: the lantern, the door, the exit, the
+    // way into the hidden-object room and the way to the puzzle hall.
+    EXPECT_EQ(MarkerSquares(env, *window, kWhite), 5);
     ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
     EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "F1 again hides them";
 }

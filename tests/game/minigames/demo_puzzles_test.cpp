@@ -1,0 +1,196 @@
+// The demo's puzzle hall from game.pack in the real game window with its
+// standard parts: the hall's door on the right leads to the puzzle hall,
+// whose three doors open the lock, the bricks and the board; each is solved
+// as a player would, by pointer events in design space, and its block is done
+// after the finish effect. The note in the hall shows the lock's code.
+#include "core/text/StringTable.h"
+#include "game/minigames/BardachekMinigame.h"
+#include "game/minigames/BlocksMinigame.h"
+#include "game/minigames/DoskaMinigame.h"
+#include "game/minigames/MinigameRegistration.h"
+#include "game/play/FrameTime.h"
+#include "game/play/GameWindow.h"
+#include "game/play/MinigameManager.h"
+#include "game/play/MinisceneView.h"
+#include "game/play/MusicPlayer.h"
+#include "game/play/ProfileManager.h"
+#include "game/play/ViewManager.h"
+#include "scene/QuestLevel.h"
+#include "scene/Scene.h"
+#include "scene/scripts/Command.h"
+#include "scene/scripts/CommandRegistry.h"
+#include "scene/scripts/blocks/MinigameBlock.h"
+#include "tests/game/play/demo_fixture.h"
+#include "tests/support/EngineEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using game::CGameWindow;
+using vx::misc::IntVector;
+
+// "update_minigame" as the close-ups' scene blocks run it after opening: the
+// top scene's puzzle, made as the close-up opened, activates 0.12 s later.
+class UpdateMinigame final : public ka::scripts::CCommandBase {
+public:
+    UpdateMinigame(const ka::scripts::CommandNode&, ka::CScene* scene, void* owner) : CCommandBase(scene, owner) {}
+    void Update() override
+    {
+        m_Waited += game::GetFrameDeltaMs();
+        if (m_Waited < 120) return;
+        if (CGameWindow* window = CGameWindow::Instance()) window->GetMinigameManager().Activate();
+        Finish();
+    }
+
+private:
+    int m_Waited = 0;
+};
+
+class DemoPuzzles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.StartAudio("");
+        game::demotest::LoadDemoData();
+        ASSERT_FALSE(HasFatalFailure());
+        vx::core::CStringTable::Instance().Load();
+        game::RegisterGameMinigames();
+        ka::CCommandRegistry::Instance().Register("update_minigame",
+                                                  [](const ka::scripts::CommandNode& node, ka::CScene* scene,
+                                                     void* owner) -> std::unique_ptr<ka::scripts::CCommandBase> {
+                                                      return std::make_unique<UpdateMinigame>(node, scene, owner);
+                                                  });
+        game::CProfileManager::Create(env.Folder().Path().u16string() + u"/saves");
+        game::CProfileManager& store = *game::CProfileManager::Instance();
+        store.SelectProfile(store.CreateProfile(u"player"));
+        store.SetDifficulty(1);
+        store.SetTutorialMode(2);
+        window = new CGameWindow;
+        ASSERT_TRUE(window->Init(nullptr));
+        window->OnShow();
+        Frames(3);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        game::CMusicPlayer::Destroy();
+        game::CProfileManager::Shutdown();
+        vx::misc::anim::CClipTable::Instance().Release();
+    }
+    void Frames(int n, int ms = 16)
+    {
+        for (int i = 0; i < n; ++i) {
+            env.Step(ms);
+            window->Update();
+        }
+    }
+    std::string MainScene() { return window->GetViewManager().GetMainView()->GetScene()->GetName().CStr(); }
+    bool ReachScene(const char* name)
+    {
+        for (int i = 0; i < 200 && MainScene() != name; ++i) Frames(1);
+        Frames(30);
+        return MainScene() == name;
+    }
+    void Click(IntVector p)
+    {
+        window->OnMouseMove(p, 0, false);
+        window->OnMouseDown(p, 0, 0, false);
+        window->OnMouseUp(p, 0, 0, false);
+        Frames(1);
+    }
+    // The close-up of that name, open in front and done with its fade-in,
+    // with its puzzle active.
+    bool OpenCloseup(IntVector door, const char* name)
+    {
+        Click(door);
+        for (int i = 0; i < 200 && !(Closeup() && window->GetMinigameManager().GetActiveCount() == 1); ++i) Frames(1);
+        Frames(40);
+        return Closeup() && Closeup()->GetScene()->GetName() == name;
+    }
+    game::CMinisceneView* Closeup()
+    {
+        game::CViewManager& views = window->GetViewManager();
+        return views.GetCloseupCount() > 0 ? views.GetCloseup(views.GetCloseupCount() - 1) : nullptr;
+    }
+    // A scene point of the open close-up in design space.
+    IntVector At(int x, int y)
+    {
+        return IntVector(Closeup()->SceneToView({static_cast<float>(x), static_cast<float>(y)}));
+    }
+    void Drag(IntVector from, IntVector to)
+    {
+        window->OnMouseMove(from, 0, false);
+        window->OnMouseDown(from, 0, 0, false);
+        Frames(1);
+        window->OnMouseMove(to, 0, false);
+        Frames(1);
+        window->OnMouseUp(to, 0, 0, false);
+        Frames(1);
+    }
+    ka::scripts::CMinigameBlock* Block(const char* scene)
+    {
+        game::CMinigameManager& minigames = window->GetMinigameManager();
+        for (std::size_t i = 0; i < minigames.GetCreatedCount(); ++i)
+            if (minigames.GetCreated(i)->GetScene()->GetName() == scene) return minigames.GetCreated(i)->GetBlock();
+        return nullptr;
+    }
+    // The finish effect runs out and the block completes; the close-up is
+    // closed by a click beside its frame.
+    void Finish(ka::scripts::CMinigameBlock* block)
+    {
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(window->GetMinigameManager().IsFinishEffectRunning());
+        Frames(45, 100);
+        EXPECT_TRUE(block->IsCompleted());
+        Click({100, 500});
+        Frames(60);
+        EXPECT_EQ(window->GetViewManager().GetCloseupCount(), 0);
+    }
+
+    vx::test::EngineEnvironment env;
+    boost::intrusive_ptr<CGameWindow> window;
+};
+
+TEST_F(DemoPuzzles, TheHallsThreeCloseupsAreSolvedInTurn)
+{
+    ASSERT_EQ(MainScene(), "hall");
+    Click({1830, 575});
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    for (const char* closeup : {"23_Bardachek", "bricks", "papers"})
+        EXPECT_EQ(Block(closeup), nullptr) << closeup << ": each block starts with its close-up";
+
+    // The lock: the note's code, each wheel turned up from 9.
+    ASSERT_TRUE(OpenCloseup({400, 480}, "23_Bardachek"));
+    auto* lock = dynamic_cast<game::CBardachekMinigame*>(window->GetMinigameManager().GetActive(0));
+    ASSERT_NE(lock, nullptr);
+    ka::scripts::CMinigameBlock* lockBlock = Block("23_Bardachek");
+    int code = game::CBardachekMinigame::kTargetCode;
+    for (int wheel = 4; wheel >= 1; --wheel, code /= 10)
+        for (int i = 0; i < (code % 10 + 1) % 10; ++i) Click(At(100 + 200 * wheel, 330));
+    EXPECT_EQ(lock->GetCode(), game::CBardachekMinigame::kTargetCode);
+    Frames(2);
+    Finish(lockBlock);
+
+    // The bricks: brick1 up, the first magic brick right, brick2 right, the
+    // second magic brick down.
+    ASSERT_TRUE(OpenCloseup({960, 480}, "bricks"));
+    ka::scripts::CMinigameBlock* bricksBlock = Block("bricks");
+    Drag(At(450, 450), At(450, 200));
+    Drag(At(200, 450), At(700, 450));
+    Drag(At(1025, 450), At(1225, 450));
+    Drag(At(1000, 250), At(1000, 650));
+    Finish(bricksBlock);
+
+    // The board: its three pairs.
+    ASSERT_TRUE(OpenCloseup({1520, 480}, "papers"));
+    ka::scripts::CMinigameBlock* papersBlock = Block("papers");
+    for (IntVector p : {At(250, 250), At(600, 650), At(600, 250), At(950, 650), At(950, 250), At(250, 650)}) Click(p);
+    Frames(30);
+    Finish(papersBlock);
+    EXPECT_TRUE(env.MessageBoxes().empty());
+}
+
+} // namespace
