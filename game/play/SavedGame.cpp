@@ -112,6 +112,8 @@ bool CSavedGame::Build(CGameWindow& window, ka::CSaveWriter& image)
     minigames.PrepareSave();
 
     const std::int32_t levelSize = level->GetStateSize();
+    // Where the level, HUD, minigame, music and tutorial blocks end.
+    std::int32_t ends[5] = {};
     // The blocks first, into a scratch buffer that grows until they fit:
     // the image is sized from what they wrote.
     if (m_Scratch.GetSize() < window.GetSaveSize()) m_Scratch.Allocate(window.GetSaveSize());
@@ -124,10 +126,15 @@ bool CSavedGame::Build(CGameWindow& window, ka::CSaveWriter& image)
             return false;
         }
         while (m_Scratch.GetPosition() < levelSize && !m_Scratch.Failed()) m_Scratch.WriteByte(0);
+        ends[0] = m_Scratch.GetPosition();
         hud.Save(m_Scratch);
+        ends[1] = m_Scratch.GetPosition();
         minigames.Save(m_Scratch);
+        ends[2] = m_Scratch.GetPosition();
         if (music) music->Save(m_Scratch);
+        ends[3] = m_Scratch.GetPosition();
         tutor.Save(m_Scratch);
+        ends[4] = m_Scratch.GetPosition();
         if (!m_Scratch.Failed()) break;
         if (m_Scratch.GetSize() >= kMaxImageSize / 2) {
             Log(vx::core::CLog::Error, "saved game: the blocks want more than %d bytes: nothing is built",
@@ -142,7 +149,12 @@ bool CSavedGame::Build(CGameWindow& window, ka::CSaveWriter& image)
     const std::int32_t minigameSize = minigames.GetSaveSize();
     const std::int32_t tutorSize = tutor.GetStateSize();
     const std::int32_t declared = levelSize + hudSize + minigameSize + tutorSize;
-    const std::int32_t musicSize = std::max(CMusicPlayer::kSaveSize, written - declared);
+    // Every byte a block writes beyond its own size is added to the music
+    // size, whatever room another block leaves unused: the file is never
+    // shorter than the blocks as their owners size them.
+    std::int32_t musicSize = CMusicPlayer::kSaveSize;
+    const std::int32_t sizes[] = {hudSize, minigameSize, CMusicPlayer::kSaveSize, tutorSize};
+    for (int block = 0; block < 4; ++block) musicSize += std::max(0, ends[block + 1] - ends[block] - sizes[block]);
 
     // A fresh, zeroed image each time: no bytes of an earlier, longer image
     // stay behind the last block.

@@ -11,8 +11,8 @@
 // The blocks after the level's can write more than their owners declare (a
 // full inventory, saved loop sounds). The level, HUD, minigame and tutorial
 // sizes stay the declared ones, so a reader of the declared layout accepts
-// the file; the music size, which the reader does not compare, is 128 or as
-// much more as the blocks written need. The blocks are written into a
+// the file; the music size, which the reader does not compare, is 128 plus
+// every byte a block wrote beyond its own size. The blocks are written into a
 // scratch buffer first and the image is sized from what they wrote, so the
 // image always holds every block and is never written past.
 #include "scene/SaveStream.h"

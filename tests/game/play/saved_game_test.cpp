@@ -11,6 +11,7 @@
 #include "game/play/MinigameManager.h"
 #include "game/play/MusicPlayer.h"
 #include "game/play/MySceneView.h"
+#include "game/play/PlayList.h"
 #include "game/play/SavedGame.h"
 #include "game/play/TutorManager.h"
 #include "game/play/ViewManager.h"
@@ -107,6 +108,9 @@ protected:
                                 {"cellar", "K", "", "", 0}}));
         hud.bytes = Filled(5, 0xA1);
         tutor.bytes = Filled(7, 0xB2);
+        env.WriteFile("properties/music.xml", "<?xml version=\"1.0\"?>\n<music><list type=\"back\" name=\"hall\">"
+                                              "<t name=\"hall_a\"/></list><list type=\"music\" "
+                                              "name=\"gameplay_music_horror\"><t name=\"m_1\"/></list></music>\n");
     }
     void TearDown() override
     {
@@ -236,27 +240,48 @@ TEST_F(SavedGameTest, TheFileHoldsTheHeaderAndThenTheBlocksInTheirOrder)
 
 TEST_F(SavedGameTest, BlocksThatOutgrowTheirSizesGrowTheMusicSizeAndLoadBack)
 {
-    // A HUD three bytes over its size and a tutorial far over the room the
-    // declared sizes leave.
-    hud.bytes = Filled(2337 - 4 + 3, 0xA1);
-    tutor.bytes = Filled(12000, 0xB2);
-    ASSERT_TRUE(Play());
-    ASSERT_TRUE(SaveNow());
-    const Bytes file = ReadSave();
-    const std::int32_t level = window->GetLevel()->GetStateSize();
-    const std::int32_t music = At(file, 208);
-    EXPECT_GT(music, 128);
-    EXPECT_EQ(At(file, 196), 2337) << "the HUD keeps its size";
-    EXPECT_EQ(At(file, 204), 256) << "so does the tutorial";
-    EXPECT_EQ(file.size(), static_cast<std::size_t>(212 + level + 2337 + 7684 + 256 + music));
-    EXPECT_EQ(file[file.size() - 1], 0xB2) << "the tutorial's last byte is the file's last";
+    // Bytes over a block's own size count even where another block leaves
+    // room unused (the minigames write far less than theirs).
+    struct Case {
+        const char* why;
+        std::size_t hudOver, tutorOver;
+        int loops;
+    };
+    const Case cases[] = {
+        {"a HUD three bytes over its size, as a full inventory writes", 3, 0, 0},
+        {"a tutorial over its size", 0, 100, 0},
+        {"loop sounds saved with the music", 0, 0, 12},
+        {"all at once", 3, 100, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove(SavePath());
+        hud.bytes = Filled(2337 - 4 + c.hudOver, 0xA1);
+        tutor.bytes = Filled(256 - 4 + c.tutorOver, 0xB2);
+        ASSERT_TRUE(Play());
+        for (int i = 0; i < c.loops; ++i)
+            CMusicPlayer::Instance()->SetLoopSound(true, "hall", ("loop_" + std::to_string(i)).c_str(), false, false);
+        const std::int32_t musicBytes = CMusicPlayer::Instance()->GetSaveBytes();
+        ASSERT_EQ(musicBytes > 128, c.loops > 0);
+        const std::int32_t musicOver = std::max(0, musicBytes - 128);
+        ASSERT_TRUE(SaveNow());
+        const Bytes file = ReadSave();
+        const std::int32_t level = window->GetLevel()->GetStateSize();
+        const std::int32_t music = At(file, 208);
+        EXPECT_EQ(music, 128 + static_cast<std::int32_t>(c.hudOver + c.tutorOver) + musicOver);
+        EXPECT_EQ(At(file, 196), 2337) << "the HUD keeps its size";
+        EXPECT_EQ(At(file, 204), 256) << "so does the tutorial";
+        EXPECT_EQ(file.size(), static_cast<std::size_t>(212 + level + 2337 + 7684 + 256 + music));
 
-    const Bytes hudWrote = hud.bytes, tutorWrote = tutor.bytes;
-    hud = {};
-    tutor = {};
-    ASSERT_TRUE(Play()) << "it loads back";
-    EXPECT_EQ(hud.loaded, hudWrote);
-    EXPECT_EQ(tutor.loaded, tutorWrote);
+        const Bytes hudWrote = hud.bytes, tutorWrote = tutor.bytes;
+        hud = {};
+        tutor = {};
+        ASSERT_TRUE(Play()) << "it loads back";
+        EXPECT_EQ(hud.loaded, hudWrote);
+        EXPECT_EQ(tutor.loaded, tutorWrote);
+        EXPECT_EQ(CMusicPlayer::Instance()->FindBackList("hall")->GetLoopSoundCount(),
+                  static_cast<std::size_t>(c.loops));
+    }
 }
 
 TEST_F(SavedGameTest, EditedFilesAreCheckedAndAnUnusableOneIsKeptAsBad)
