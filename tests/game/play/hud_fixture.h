@@ -86,6 +86,24 @@ public:
     bool running = false;
 };
 
+// A puzzle that only answers whether the hand may put its object back;
+// registered as "doska" and "glass".
+class PutBackProbe final : public CMinigame {
+public:
+    static bool& Answer()
+    {
+        static bool answer = true;
+        return answer;
+    }
+    void Init() override {}
+    void Solve() override {}
+    ka::CSceneObject* GetHintObject(const char*) override { return nullptr; }
+    void Update() override {}
+    bool OnPointerDown(const vx::misc::IntVector&) override { return false; }
+    bool OnPointerMove(const vx::misc::IntVector&) override { return false; }
+    bool OnPutBack() override { return Answer(); }
+};
+
 inline vx::misc::IntVector& TestPointer()
 {
     static vx::misc::IntVector pointer;
@@ -97,9 +115,12 @@ public:
     void SetUp() override
     {
         Calls().clear();
-        for (const char* name : {"probe", "doska", "glass"})
+        PutBackProbe::Answer() = true;
+        ka::CMinigameRegistry::Instance().Register(
+            "probe", [](const vx::misc::CHashedString&) -> ka::CMinigameBase* { return new minitest::ProbeMinigame; });
+        for (const char* name : {"doska", "glass"})
             ka::CMinigameRegistry::Instance().Register(
-                name, [](const vx::misc::CHashedString&) -> ka::CMinigameBase* { return new minitest::ProbeMinigame; });
+                name, [](const vx::misc::CHashedString&) -> ka::CMinigameBase* { return new PutBackProbe; });
         CHand::SetPointerSource([](vx::misc::IntVector& p) {
             p = TestPointer();
             return true;
@@ -238,6 +259,16 @@ public:
         for (int t = 0; t < ms; t += step) Frame(step);
     }
 
+    // The close-up "box" opens over the hall and its fader ends.
+    void ShowBox()
+    {
+        views->OpenScene(&Scene("box"));
+        for (int i = 0; i < 8; ++i) {
+            env.Step(50);
+            views->Update();
+        }
+        window->GetMinigameManager().Update();
+    }
     CHud& Hud() { return window->GetHud(); }
     CHudPanel& Panel() { return Hud().GetPanel(); }
     CInventory& Inventory() { return Hud().GetInventory(); }
