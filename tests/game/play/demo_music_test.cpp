@@ -4,12 +4,18 @@
 // 660 Hz once the switch's half-second fade has ended.
 #include "core/pack/PackFileSystem.h"
 #include "core/time/TimeSystem.h"
+#include "game/play/GameWindow.h"
 #include "game/play/MusicPlayer.h"
+#include "game/play/SavedGame.h"
+#include "game/play/ViewManager.h"
 #include "platform/Process.h"
+#include "scene/quest/QuestData.h"
+#include "scene/scripts/ScriptManager.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundTable.h"
 #include "tests/game/play/music_fixture.h"
 #include "tests/sound/SoundTestSupport.h"
+#include "tests/support/EngineEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +25,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace game::test {
@@ -57,6 +64,59 @@ TEST(DemoMusic, EveryListOfTheDemoNamesDeclaredSounds)
         EXPECT_TRUE(vx::sound::CAudioManager::Instance().HasSoundType(vx::sound::SoundName(id.c_str()))) << id;
     CMusicPlayer::Destroy();
     SetMusicTrackMaker(nullptr);
+}
+
+// The real window on the demo's game.pack: entering the porch moves the line
+// to the porch's list, and the saved game's music block names the game's music.
+TEST(DemoMusic, ThePorchTakesOverFromTheHallAndTheSaveNamesTheGamesMusic)
+{
+    vx::test::EngineEnvironment env;
+    env.StartAudio("");
+    vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
+    ka::CQuestData::Instance().Load();
+    ka::CScriptManager::Instance().Load();
+    {
+        const boost::intrusive_ptr<CGameWindow> window(new CGameWindow);
+        ASSERT_TRUE(window->Init(nullptr));
+        window->OnShow();
+        // The application's frame: the window, then the music player.
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                env.Step(16);
+                window->Update();
+                CMusicPlayer::Instance()->Update(0.016f);
+            }
+        };
+        frames(3);
+        CMusicPlayer& music = *CMusicPlayer::Instance();
+        EXPECT_EQ(music.GetBackName(), "hall");
+        EXPECT_EQ(music.GetEventsName(), "hall_events");
+        ASSERT_TRUE(window->GetViewManager().OpenSceneByName("porch"));
+        frames(90);
+        EXPECT_EQ(music.GetBackName(), "porch");
+        ASSERT_NE(music.GetLine()->GetBackList(), nullptr);
+        EXPECT_TRUE(music.GetLine()->GetBackList()->IsPlaying()) << "the porch's list runs after the fade";
+        EXPECT_EQ(music.GetEvents(), nullptr) << "the porch has no events: the hall's faded out";
+
+        ka::CSaveWriter image;
+        CSavedGame saves;
+        ASSERT_TRUE(saves.Build(*window, image));
+        // The blocks follow one another as they were written, each as long
+        // as it wrote: the music's comes after the HUD's and the minigames',
+        // so it is found by its name's record behind the level's block.
+        ka::CSaveReader sizes(image.GetData() + CSavedGame::kSizesOffset, 20);
+        const std::int32_t level = sizes.ReadInt32();
+        const std::size_t after = static_cast<std::size_t>(CSavedGame::kHeaderSize + level);
+        const ka::KeyString name(CMusicPlayer::kDefaultMusic);
+        const auto* bytes = reinterpret_cast<const char*>(image.GetData());
+        const std::string_view all(bytes, static_cast<std::size_t>(image.GetSize()));
+        const std::size_t at = all.find(std::string_view(reinterpret_cast<const char*>(&name), sizeof name), after);
+        ASSERT_NE(at, std::string_view::npos) << "the music block names the game's music";
+        ka::CSaveReader block(image.GetData() + at, image.GetSize() - static_cast<std::int32_t>(at));
+        EXPECT_STREQ(block.ReadName().CStr(), CMusicPlayer::kDefaultMusic);
+        EXPECT_EQ(block.ReadInt32(), 0) << "no loop sounds";
+    }
+    CMusicPlayer::Destroy();
 }
 
 // Child mode: the parent below runs this case again in a process of its own,
