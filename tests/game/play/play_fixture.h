@@ -101,18 +101,26 @@ class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The texture table loads once: a fixture adds its pictures before.
+        std::string surfaces = R"(<surface path="pics/red.png"/>)", images = R"(<image id="red" path="pics/red.png"/>)";
         env.WriteSolidPng("pics/red.png", 10, 10, 0xFFFF0000u);
-        ASSERT_TRUE(env.LoadTextures(R"(<surfaces><surface path="pics/red.png"/></surfaces>)"
-                                     R"(<group id="g"><image id="red" path="pics/red.png"/></group>)"));
+        for (const std::string& id : extraPictures) {
+            env.WriteSolidPng("pics/" + id + ".png", 16, 16, 0xFF00FF00u);
+            surfaces += "<surface path=\"pics/" + id + ".png\"/>";
+            images += "<image id=\"" + id + "\" path=\"pics/" + id + ".png\"/>";
+        }
+        ASSERT_TRUE(env.LoadTextures("<surfaces>" + surfaces + "</surfaces><group id=\"g\">" + images + "</group>"));
         const auto object = [](const char* id) {
             return std::string("<image id=\"") + id +
                    "\" vis=\"true\" i_id=\"red\"><kp t=\"0\" p=\"5 5\" py=\"-5 -5 5 -5 5 5 -5 5\" c=\"-1\"/></image>";
         };
+        // "deep_layers": "_object0" and "_object9", layers without a flag bit.
         env.WriteFile("properties/clips.xml", "<?xml version=\"1.0\"?>\n<Clips><Clip id=\"" + std::string(kSparkle) +
                                                   "\" w=\"10\" h=\"10\">" + object("spark") +
                                                   "</Clip><Clip id=\"layers\" w=\"10\" h=\"10\">" + object("_object1") +
                                                   object("_object2") + object("_object3") + object("base") + "</Clip>" +
-                                                  kWalkClip + "</Clips>");
+                                                  "<Clip id=\"deep_layers\" w=\"10\" h=\"10\">" + object("_object0") +
+                                                  object("_object9") + "</Clip>" + kWalkClip + "</Clips>");
         ASSERT_TRUE(vx::misc::anim::CClipTable::Instance().Load());
         vx::core::CRandom::Instance().Seed(1);
     }
@@ -159,6 +167,8 @@ protected:
         "<kp t=\"0\" p=\"0 5\" py=\"-5 -5 5 -5 5 5 -5 5\" c=\"-1\" itpl=\"true\"/>"
         "<kp t=\"1000\" p=\"100 5\" py=\"-5 -5 5 -5 5 5 -5 5\" c=\"-1\"/></image></Clip>";
 
+    // Solid 16 by 16 pictures declared beside "red" (set before SetUp).
+    std::vector<std::string> extraPictures;
     vx::test::EngineEnvironment env;
     ka::test::Saver saver;
     std::unique_ptr<ka::CQuestLevel> level;

@@ -1,0 +1,204 @@
+#include "game/play/commands/FlowCommands.h"
+
+#include "game/play/CutscenePlayer.h"
+#include "game/play/GameWindow.h"
+#include "game/play/GenericDialog.h"
+#include "game/play/Hand.h"
+#include "game/play/HintButton.h"
+#include "game/play/Hud.h"
+#include "game/play/MinigameManager.h"
+#include "game/play/ProfileManager.h"
+#include "game/play/ScenePreparation.h"
+#include "game/play/TutorManager.h"
+#include "game/play/ViewManager.h"
+#include "game/play/ViewSwitcher.h"
+#include "game/play/WindowFader.h"
+#include "game/play/commands/CommandSupport.h"
+#include "scene/QuestLevel.h"
+#include "scene/Scene.h"
+#include "scene/SceneView.h"
+
+#include <string>
+
+namespace game {
+
+using namespace commands;
+
+namespace {
+
+enum TutorialMode : int { kTutorialNotAsked = 0, kTutorialOn = 1, kTutorialOff = 2 };
+
+void SetTutorialMode(int mode)
+{
+    if (CProfileManager* store = CProfileManager::Instance()) store->SetTutorialMode(mode);
+}
+
+int TutorialModeNow()
+{
+    const CProfileManager* store = CProfileManager::Instance();
+    // Without profiles there is nobody to ask.
+    return store ? store->GetTutorialMode() : kTutorialOff;
+}
+
+// The skip button may skip the named scene's minigame unless the object under
+// the pointer was used up by "carry".
+void EnableSkipFor(CGameWindow& window, const std::string& sceneName)
+{
+    ka::CSceneView* top = window.GetViewManager().GetTopView();
+    const ka::CScene* topScene = top ? top->GetScene() : nullptr;
+    ka::CSceneObject* under = nullptr;
+    if (topScene) topScene->GetCursorTarget(under);
+    if (!under || !window.GetMinigameManager().HasMinigameInScene(sceneName.c_str())) return;
+    window.GetHud().GetSkipButton().SetEnabledForMinigame(!under->HasFlag(kObjectUsedUp), sceneName.c_str());
+}
+
+} // namespace
+
+COpenSceneCommand::COpenSceneCommand(const CommandNode& node, ka::CScene* scene, void* owner)
+    : CCommandBase(scene, owner)
+{
+    CGameWindow* window = WindowOf(*this);
+    if (!window) {
+        Finish();
+        return;
+    }
+    const std::string name = NamedText(node, "scene", 2);
+    const bool instantly = NamedText(node, "instantly", 2) == "true";
+    CHud& hud = window->GetHud();
+    if (hud.GetHand().GetHeldObject() && hud.GetAura() != 0) {
+        Finish();
+        return;
+    }
+    EnableSkipFor(*window, name);
+
+    CViewManager& views = window->GetViewManager();
+    m_Target = views.FindScene(name.c_str());
+    const bool opens = instantly || !m_Target || name != window->GetBackScene();
+    if (opens) views.OpenSceneByName(name.c_str());
+    m_Waiting = opens && m_Target && !m_Target->HasFlag(CViewManager::kCloseupSceneFlag) &&
+                !window->GetCutscenePlayer().IsBusy();
+    if (!m_Waiting) Finish();
+}
+
+void COpenSceneCommand::Update()
+{
+    CViewManager& views = WindowOf(*this)->GetViewManager();
+    const CViewSwitcher* switcher = CViewSwitcher::GetCurrent();
+    // Switched; or no switch is on its way (the scene showed at once, or a
+    // running switch made the view manager ignore the open): nothing to wait for.
+    if ((switcher && switcher->IsSwitched()) || (!switcher && !views.GetPendingScene())) Finish();
+}
+
+CCloseMinisceneCommand::CCloseMinisceneCommand(const CommandNode& node, ka::CScene* scene, void* owner)
+    : CInstantCommand(scene, owner)
+{
+    Finish();
+    CGameWindow* window = WindowOf(*this);
+    if (!window || node.GetParameterCount() != 1) return;
+    window->GetViewManager().CloseSceneByName(Text(node, 0).c_str());
+}
+
+CCompleteLevelCommand::CCompleteLevelCommand(const CommandNode&, ka::CScene* scene, void* owner)
+    : CInstantCommand(scene, owner)
+{
+    Finish();
+    if (CGameWindow* window = WindowOf(*this)) window->RequestLevelComplete();
+}
+
+CEndGameCommand::CEndGameCommand(const CommandNode&, ka::CScene* scene, void* owner) : CInstantCommand(scene, owner)
+{
+    Finish();
+    if (CGameWindow* window = WindowOf(*this)) window->RequestEndOfGame();
+}
+
+CCutSceneCommand::CCutSceneCommand(const CommandNode& node, ka::CScene* scene, void* owner) : CCommandBase(scene, owner)
+{
+    CGameWindow* window = WindowOf(*this);
+    if (!window) {
+        Finish();
+        return;
+    }
+    window->PlayCutscene(Text(node, 0).c_str());
+}
+
+void CCutSceneCommand::Update()
+{
+    if (WindowOf(*this)->GetCutscenePlayer().IsDone()) Finish();
+}
+
+CBlockCommand::CBlockCommand(const CommandNode& node, ka::CScene* scene, void* owner)
+    : CCommandBase(scene, owner), m_Duration(Number(node, 0))
+{
+    CGameWindow* window = WindowOf(*this);
+    if (!window) {
+        Finish();
+        return;
+    }
+    window->GetViewManager().SetInputBlocked(true);
+}
+
+CBlockCommand::~CBlockCommand()
+{
+    if (!IsFinished()) WindowOf(*this)->GetViewManager().SetInputBlocked(false);
+}
+
+void CBlockCommand::Update()
+{
+    m_Elapsed += WaitStep();
+    // Widened: elapsed may pass any 32-bit duration without wrapping.
+    if (static_cast<std::int64_t>(m_Elapsed) <= m_Duration) return;
+    WindowOf(*this)->GetViewManager().SetInputBlocked(false);
+    Finish();
+}
+
+CUpdateMinigameCommand::CUpdateMinigameCommand(const CommandNode&, ka::CScene* scene, void* owner)
+    : CCommandBase(scene, owner)
+{
+    if (!WindowOf(*this)) Finish();
+}
+
+void CUpdateMinigameCommand::Update()
+{
+    m_Elapsed += static_cast<float>(WaitStep()) / 1000.0f;
+    if (m_Elapsed <= kDelaySeconds) return;
+    WindowOf(*this)->GetMinigameManager().Activate();
+    Finish();
+}
+
+CTutorCommand::CTutorCommand(const CommandNode& node, ka::CScene* scene, void* owner) : CInstantCommand(scene, owner)
+{
+    Finish();
+    CGameWindow* window = WindowOf(*this);
+    if (!window) return;
+    window->GetTutorManager().StartTutor(Text(node, 0).c_str());
+    // The level's save request is the window's SaveState: the image is rebuilt once.
+    if (ka::CQuestLevel* level = window->GetLevel()) level->RequestSave();
+}
+
+CAskTutorCommand::CAskTutorCommand(const CommandNode&, ka::CScene* scene, void* owner) : CCommandBase(scene, owner)
+{
+    CGameWindow* window = WindowOf(*this);
+    if (!window) {
+        Finish();
+        return;
+    }
+    if (CurrentDifficulty() == kDifficultyHard) {
+        SetTutorialMode(kTutorialOff);
+        Finish();
+        return;
+    }
+    // The answers reach the profile, not this command: the chain may be gone
+    // (a level change) before the player answers.
+    auto dialog = CGenericDialog::CreateWithTitle(CGenericDialog::kYesNo);
+    dialog->SetMessage(kMessageText).SetTitle(kTitleText);
+    dialog->SetOnAccept([](CGenericDialog&, void*) { SetTutorialMode(kTutorialOn); });
+    dialog->SetOnDecline([](CGenericDialog&, void*) { SetTutorialMode(kTutorialOff); });
+    window->ShowModal(vx::gui::WindowPtr(new CWindowFader(dialog)));
+}
+
+void CAskTutorCommand::Update()
+{
+    if (TutorialModeNow() != kTutorialNotAsked) Finish();
+}
+
+} // namespace game
