@@ -264,6 +264,12 @@ TEST_F(MusicTest, LoopSoundsAreKeptOnceAndFadeOutBeforeTheyStop)
     EXPECT_LE(wind->loopMs, 0.0f) << "endless";
     EXPECT_FLOAT_EQ(wind->volume, 100.0f) << "set once it plays";
 
+    // A track that loops for a time counts it in the sound player's milliseconds.
+    CPlayList timed("timed", &Music(), 1.0f);
+    timed.AddTrack("timed_1", 2.5f);
+    EXPECT_TRUE(Track("timed_1")->looping);
+    EXPECT_FLOAT_EQ(Track("timed_1")->loopMs, 2500.0f);
+
     Music().SetLoopSound(false, "hall", "wind", true, false);
     EXPECT_EQ(hall->GetLoopSoundCount(), 0u);
     ASSERT_EQ(Track("wind"), wind) << "the fade holds it";
