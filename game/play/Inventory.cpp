@@ -257,25 +257,20 @@ void CInventory::Update(bool notHogMode)
             m_LastPointer.Y < y + kCellSize)
             under = i;
     }
-    if (under < 0) {
-        m_HoverTime = 0.0f;
-        m_Hovered = -1;
-        if (m_Label.IsActive()) m_Label.Hide();
-        return;
-    }
-    if (under != m_Hovered) {
+    if (under < 0 || under != m_Hovered) {
         m_Hovered = under;
         m_HoverTime = 0.0f;
-        if (m_Label.IsActive()) m_Label.Hide();
+        HideLabel();
         return;
     }
-    if (m_Label.IsActive()) return;
+    if (m_LabelShown) return;
     m_HoverTime += seconds;
     if (m_HoverTime > kLabelDelay) {
         m_HoverTime = 0.0f;
         const Cell& cell = m_Cells[under];
         const std::int32_t label =
             m_Hud ? m_Hud->GetQuestItemLabel(cell.Object->GetName().CStr()) : CHud::kDefaultItemLabel;
+        m_LabelShown = true;
         m_Label.Show(label, {static_cast<float>(m_Origin.X + cell.Position.X + kCellSize / 2),
                              static_cast<float>(m_Origin.Y + cell.Position.Y)});
     }
@@ -333,6 +328,14 @@ void CInventory::Draw(vx::graphics::CRenderer& renderer)
             window->GetMinigameManager().DrawPanel(renderer);
     }
     renderer.PopState();
+}
+
+void CInventory::HideLabel()
+{
+    // Once: every Hide would start its fade-out again.
+    if (!m_LabelShown) return;
+    m_LabelShown = false;
+    m_Label.Hide();
 }
 
 void CInventory::DrawLabel(vx::graphics::CRenderer& renderer) { m_Label.DrawBubble(renderer); }
@@ -425,6 +428,7 @@ bool CInventory::Load(ka::CSaveReader& reader, ka::CQuestLevel& level)
         cell.Taking = false;
     }
     m_Hovered = -1;
+    HideLabel();
     for (std::int32_t i = 0; i < n; ++i) {
         m_Cells[i].Object = objects[i];
         m_Cells[i].Icon = CHand::FindIcon(*objects[i]);

@@ -107,6 +107,7 @@ public:
 private:
     // The cell under the point (origin-relative test of clicks); -1 when none.
     int HitCell(const vx::misc::IntVector& point) const;
+    void HideLabel();
     Flight& NextFlight();
     void StartParticles(Flight& flight);
     vx::misc::FloatVector ScenePosition(const ka::CSceneObject& object) const;
@@ -116,6 +117,7 @@ private:
     float m_HoverTime = 0.0f;
     vx::misc::IntVector m_LastPointer{-10000, -10000};
     CHintEffect m_Label;
+    bool m_LabelShown = false;
     vx::graphics::CFont* m_Font = nullptr;
     vx::misc::anim::CClip* m_HintMarker = nullptr;
     int m_Hovered = -1;
