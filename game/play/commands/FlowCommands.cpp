@@ -36,7 +36,6 @@ void SetTutorialMode(int mode)
 int TutorialModeNow()
 {
     const CProfileManager* store = CProfileManager::Instance();
-    // Without profiles there is nobody to ask.
     return store ? store->GetTutorialMode() : kTutorialOff;
 }
 
@@ -178,7 +177,8 @@ CTutorCommand::CTutorCommand(const CommandNode& node, ka::CScene* scene, void* o
 CAskTutorCommand::CAskTutorCommand(const CommandNode&, ka::CScene* scene, void* owner) : CCommandBase(scene, owner)
 {
     CGameWindow* window = WindowOf(*this);
-    if (!window) {
+    // Without a profile there is nobody to ask, and no answer to keep.
+    if (!window || !CProfileManager::Instance()) {
         Finish();
         return;
     }

@@ -649,6 +649,11 @@ TEST_F(CommandsTest, AskTutorial)
     };
     WriteQuestionTemplate(env);
     vx::gui::RegisterStandardWidgets();
+    // Without profiles nobody is asked.
+    Start();
+    EXPECT_TRUE(Run("ask_tutorial", {})->IsFinished());
+    EXPECT_FALSE(window->GetModalWindow());
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UseDifficulty(c.difficulty);
