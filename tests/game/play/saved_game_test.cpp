@@ -19,6 +19,7 @@
 #include "platform/FileSystemTesting.h"
 #include "tests/game/play/play_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -284,6 +285,16 @@ TEST_F(SavedGameTest, BlocksThatOutgrowTheirSizesGrowTheMusicSizeAndLoadBack)
     }
 }
 
+// Where the music block starts: its name's record, the first after the level's block.
+std::size_t MusicBlock(const Bytes& b, std::int32_t level)
+{
+    const ka::KeyString name(CMusicPlayer::kDefaultMusic);
+    const auto* record = reinterpret_cast<const std::uint8_t*>(&name);
+    const auto at = std::search(b.begin() + 212 + level, b.end(), record, record + sizeof name);
+    EXPECT_NE(at, b.end());
+    return static_cast<std::size_t>(at - b.begin());
+}
+
 TEST_F(SavedGameTest, EditedFilesAreCheckedAndAnUnusableOneIsKeptAsBad)
 {
     const Bytes good = GoodSave();
@@ -307,6 +318,7 @@ TEST_F(SavedGameTest, EditedFilesAreCheckedAndAnUnusableOneIsKeptAsBad)
         {"a level the quest lacks", [](Bytes& b) { PutName(b, 0, "M"); }, false},
         {"a huge count in the HUD block", [&](Bytes& b) { Put(b, 212 + static_cast<std::size_t>(level), 0x7FFFFFFF); },
          false},
+        {"a list count beyond the music block", [&](Bytes& b) { Put(b, MusicBlock(b, level) + 96, 1000); }, false},
         {"a negative size", [](Bytes& b) { Put(b, 208, -1); }, false},
         {"a header cut short", [](Bytes& b) { b.resize(150); }, false},
         {"an empty file", [](Bytes& b) { b.clear(); }, false},
