@@ -1,0 +1,231 @@
+// The demo's uses of the game's script keywords, played in the real game
+// window with its standard parts on the demo's game.pack: the porch's key,
+// gate, candle, charm and lamps, the hidden-object room's script-handled
+// lantern, the first level's end and the study's end of the game. Objects
+// are clicked through their scene's scripts, with the hand's object as the
+// held item, as the window's routing hands them on.
+#include "game/minigames/MinigameRegistration.h"
+#include "game/play/CutscenePlayer.h"
+#include "game/play/GameCommands.h"
+#include "game/play/GenericDialog.h"
+#include "game/play/Hand.h"
+#include "game/play/Hog.h"
+#include "game/play/HogItemManager.h"
+#include "game/play/Hud.h"
+#include "game/play/Inventory.h"
+#include "game/play/MinigameManager.h"
+#include "game/play/MusicPlayer.h"
+#include "game/play/ProfileManager.h"
+#include "game/play/ViewManager.h"
+#include "game/play/WindowFader.h"
+#include "gui/WidgetFactory.h"
+#include "scene/ClipObject.h"
+#include "scene/Scene.h"
+#include "scene/scripts/LevelScripts.h"
+#include "tests/game/play/demo_fixture.h"
+#include "tests/support/EngineEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using game::CGameWindow;
+
+class DemoCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.StartAudio("");
+        game::demotest::LoadDemoData();
+        // The game's own keywords over the test's "open_scene".
+        game::RegisterGameCommands();
+        game::RegisterGameMinigames();
+        vx::gui::RegisterStandardWidgets();
+        game::CProfileManager::Create(env.Folder().Path().u16string() + u"/saves");
+        game::CProfileManager& store = *game::CProfileManager::Instance();
+        store.SelectProfile(store.CreateProfile(u"tester"));
+        store.SetDifficulty(1);
+        game::SetMainMenuMaker([this](bool, bool showCredits) {
+            ++menus;
+            credits = showCredits;
+            return vx::gui::WindowPtr(new vx::gui::CBaseWindow("menu"));
+        });
+        window = new CGameWindow;
+        ASSERT_TRUE(window->Init(nullptr));
+        window->OnShow();
+        Frames(3);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        game::SetMainMenuMaker({});
+        game::CMusicPlayer::Destroy();
+        game::CProfileManager::Shutdown();
+        // The table is used in place from the pack, which the next case maps anew.
+        vx::misc::anim::CClipTable::Instance().Release();
+    }
+
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            env.Step(16);
+            window->Update();
+        }
+    }
+    // Frames until the level's scripts and the views are idle.
+    void Settle()
+    {
+        const auto busy = [&] {
+            const game::CViewManager& views = window->GetViewManager();
+            return window->GetLevel() &&
+                   (window->IsLevelBusy() || !views.GetEffects().empty() || views.GetPendingScene());
+        };
+        for (int i = 0; i < 1500 && busy(); ++i) Frames(1);
+        ASSERT_FALSE(busy());
+    }
+    ka::CScene& Scene(const char* name) const { return *window->GetLevel()->FindScene(name); }
+    ka::CSceneObject& Object(const char* scene, const char* name) const
+    {
+        ka::CSceneObject* object = Scene(scene).FindObject(name);
+        EXPECT_NE(object, nullptr) << name;
+        return *object;
+    }
+    // A click on the object with the hand's object as the held item.
+    bool Click(const char* scene, const char* name)
+    {
+        game::CHand& hand = window->GetHud().GetHand();
+        const ka::KeyString held = hand.GetHeldObject() ? hand.GetHeldObject()->GetPath() : ka::KeyString();
+        auto* scripts = static_cast<ka::CSceneScripts*>(Scene(scene).GetScripts());
+        return scripts->DispatchClick(Object(scene, name), held);
+    }
+    std::string MainScene() const
+    {
+        const ka::CScene* scene = window->GetViewManager().GetMainView()->GetScene();
+        return scene ? scene->GetName().CStr() : "none";
+    }
+    void GoTo(const char* scene)
+    {
+        ASSERT_TRUE(window->GetViewManager().OpenSceneByName(scene));
+        Settle();
+        ASSERT_EQ(MainScene(), scene);
+    }
+
+    vx::test::EngineEnvironment env;
+    boost::intrusive_ptr<CGameWindow> window;
+    int menus = 0;
+    bool credits = false;
+};
+
+TEST_F(DemoCommands, ThePorchsErrandsRunEveryKeywordOfTheirChains)
+{
+    GoTo("porch");
+    game::CHud& hud = window->GetHud();
+    game::CInventory& inventory = hud.GetInventory();
+    game::CHand& hand = hud.GetHand();
+
+    // The key goes into the inventory and out of the scene.
+    ka::CSceneObject& key = Object("porch", "porch_key");
+    ASSERT_TRUE(Click("porch", "porch_key"));
+    Settle();
+    EXPECT_TRUE(inventory.Contains(&key));
+    EXPECT_TRUE(key.HasFlag(ka::kObjectHidden));
+    EXPECT_TRUE(hud.GetBubble().HasText()) << "the key's remark";
+
+    // Used on the gate: out of the inventory, the badge staged, the lamps out
+    // and lit again, the lantern close-up opened and closed; the porch stays.
+    hand.TakeFromInventory(&key);
+    ASSERT_EQ(hand.GetHeldObject(), &key);
+    ASSERT_TRUE(Click("porch", "porch_gate"));
+    EXPECT_TRUE(window->GetViewManager().IsInputBlocked());
+    Settle();
+    EXPECT_FALSE(inventory.Contains(&key));
+    EXPECT_EQ(hand.GetHeldObject(), nullptr);
+    EXPECT_EQ(Object("porch", "porch_badge").GetFlags(), 768);
+    auto& lamps = static_cast<ka::CClipObject&>(Object("porch", "porch_lamps"));
+    EXPECT_EQ(lamps.GetFlags() & 512, 0) << "the second lamp is lit again";
+    EXPECT_FALSE(lamps.IsPlaying()) << "stopped once its flare had run";
+    EXPECT_FALSE(window->GetViewManager().IsInputBlocked());
+    EXPECT_EQ(window->GetViewManager().GetCloseupCount(), 0);
+    EXPECT_EQ(MainScene(), "porch") << "the back neighbour is left to the player";
+    EXPECT_EQ(env.CountLog("==================================== set flags to porch/porch_badge as 768"), 1);
+
+    // The pebble: caught, then put back by the bench.
+    ka::CSceneObject& pebble = Object("porch", "porch_pebble");
+    ASSERT_TRUE(Click("porch", "porch_pebble"));
+    EXPECT_EQ(hand.GetHeldObject(), &pebble);
+    EXPECT_TRUE(pebble.HasFlag(ka::kObjectHidden));
+    EXPECT_FALSE(inventory.Contains(&pebble));
+    ASSERT_TRUE(Click("porch", "porch_bench"));
+    Settle();
+    EXPECT_EQ(hand.GetHeldObject(), nullptr);
+    EXPECT_FALSE(pebble.HasFlag(ka::kObjectHidden)) << "back in the scene";
+    // The candle: caught and used up at the altar.
+    ka::CSceneObject& candle = Object("porch", "porch_candle");
+    ASSERT_TRUE(Click("porch", "porch_candle"));
+    ASSERT_EQ(hand.GetHeldObject(), &candle);
+    ASSERT_TRUE(Click("porch", "porch_altar"));
+    EXPECT_EQ(hand.GetHeldObject(), nullptr);
+    // The film plays; the chain goes on once it is done.
+    for (int i = 0; i < 1500 && !window->GetCutscenePlayer().IsDone(); ++i) Frames(1);
+    EXPECT_TRUE(window->GetCutscenePlayer().IsDone());
+    Frames(3);
+    EXPECT_EQ(hud.GetDiary().GetAddedPages(), std::vector<std::int32_t>{0});
+    // The tutorial question: answered no.
+    auto* fader = dynamic_cast<game::CWindowFader*>(window->GetModalWindow().get());
+    ASSERT_NE(fader, nullptr) << "ask_tutorial asks";
+    auto* dialog = dynamic_cast<game::CGenericDialog*>(fader->GetDialog().get());
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnEvent("pressed", dialog->GetButton("no_button"));
+    Settle();
+    EXPECT_EQ(game::CProfileManager::Instance()->GetTutorialMode(), 2);
+    EXPECT_EQ(MainScene(), "hall") << "opened at once, back neighbour or not";
+
+    // The charm: speech under its aura, then the hidden-object room, whose
+    // lantern the scripts find.
+    GoTo("porch");
+    ASSERT_TRUE(Click("porch", "porch_charm"));
+    Settle();
+    EXPECT_EQ(hud.GetAura(), 0);
+    EXPECT_TRUE(Object("porch", "porch_charm").HasFlag(ka::kObjectDisabled));
+    ASSERT_EQ(MainScene(), "hog_room");
+    Settle();
+    game::CHog* hog = window->GetMinigameManager().GetActiveHog();
+    ASSERT_NE(hog, nullptr);
+    ka::CSceneObject& lantern = Object("hog_room", "hog1_lantern");
+    ASSERT_TRUE(Click("hog_room", "hog1_lantern"));
+    EXPECT_TRUE(lantern.HasFlag(ka::kObjectDone));
+    Frames(60);
+    EXPECT_EQ(env.CountLog("Command is not registered"), 0);
+}
+
+TEST_F(DemoCommands, TheFirstLevelCompletesAndTheStudyEndsTheGame)
+{
+    // The hall's lantern goes into the inventory and, from the hand, onto the
+    // hook in its close-up, which takes it: complete_level.
+    ka::CSceneObject& lantern = Object("hall", "lantern");
+    game::CInventory& inventory = window->GetHud().GetInventory();
+    ASSERT_TRUE(Click("hall", "lantern"));
+    Settle();
+    ASSERT_TRUE(inventory.Contains(&lantern));
+    game::CHand& hand = window->GetHud().GetHand();
+    hand.TakeFromInventory(&lantern);
+    ASSERT_EQ(hand.GetHeldObject(), &lantern);
+    ASSERT_TRUE(Click("lantern_closeup", "hook"));
+    EXPECT_FALSE(inventory.Contains(&lantern));
+    EXPECT_EQ(hand.GetHeldObject(), nullptr);
+    Frames(60);
+    ASSERT_NE(window->GetLevel(), nullptr);
+    ASSERT_EQ(std::string(window->GetLevel()->GetName().CStr()), "demo_manor");
+
+    GoTo("study");
+    ASSERT_TRUE(Click("study", "study_exit"));
+    Frames(2);
+    EXPECT_TRUE(window->IsGameFinished());
+    EXPECT_EQ(window->GetLevel(), nullptr);
+    EXPECT_EQ(menus, 1);
+    EXPECT_TRUE(credits);
+}
+
+} // namespace
