@@ -213,10 +213,11 @@ TEST_F(ScriptDataTest, DemoPackHoldsTheScriptsOfTheDemoXml)
     EXPECT_EQ(std::memcmp(scripts.GetImage(), built.data(), built.size()), 0);
     const ScriptLevelRecord* level = scripts.FindLevelScripts("demo_level");
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->GetBlockTotal(), 27u);
+    EXPECT_EQ(level->GetBlockTotal(), 28u);
     const auto& action =
         static_cast<const ActionBlockRecord&>(*level->GetFirstScene()->GetFirstBlock(BlockKind::Action));
-    EXPECT_EQ(ka::test::NodeText(*action.GetCorrectTree()), "seq[hide(target=lantern,fade=500),sleep(duration=200)]");
+    EXPECT_EQ(ka::test::NodeText(*action.GetCorrectTree()),
+              "seq[hide(target=lantern,fade=500),take(object=lantern),sleep(duration=200)]");
 }
 
 } // namespace
