@@ -2,6 +2,8 @@
 // real game window: what each one changes, what it refuses, and how long the
 // waiting ones wait.
 #include "game/play/GenericDialog.h"
+#include "game/play/Minigame.h"
+#include "game/play/MinigameManager.h"
 #include "game/play/MinisceneView.h"
 #include "game/play/ProfileManager.h"
 #include "game/play/ScenePreparation.h"
@@ -397,6 +399,43 @@ TEST_F(CommandsTest, BlockRefusesSceneClicksUntilItsTimeHasPassed)
     Command dropped = Run("block", {"100000"});
     dropped.reset();
     EXPECT_FALSE(Views().IsInputBlocked());
+}
+
+// A minigame that only counts its activations.
+class CountingMinigame final : public CMinigame {
+public:
+    void Init() override {}
+    void Solve() override {}
+    void Update() override {}
+    bool OnPointerDown(const vx::misc::IntVector&) override { return false; }
+    bool OnPointerMove(const vx::misc::IntVector&) override { return false; }
+    void OnActivate() override { ++activations; }
+    inline static int activations = 0;
+};
+
+TEST_F(CommandsTest, UpdateMinigameActivatesTheTopScenesMinigamesAfterMoreThan120Ms)
+{
+    struct Case {
+        int frameMs;
+        int frames; // updates until the minigame is active
+    };
+    // 16 ms: 0.128 s at the eighth; 50 ms: 0.15 s at the third; 250 ms counts as 100.
+    const Case cases[] = {{16, 8}, {50, 3}, {250, 2}};
+    ka::CMinigameRegistry::Instance().Register(
+        "counting", [](const vx::misc::CHashedString&) -> ka::CMinigameBase* { return new CountingMinigame; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameMs);
+        Start(CommandsQuest("<minigame_block guid=\"mg\" id=\"mg\" minigame=\"counting\"/>"));
+        CMinigameManager& minigames = window->GetMinigameManager();
+        ASSERT_EQ(minigames.GetCreatedCount(), 1u);
+        ASSERT_EQ(minigames.GetActiveCount(), 0u);
+        CountingMinigame::activations = 0;
+        Command command = Run("update_minigame", {});
+        EXPECT_FALSE(command->IsFinished());
+        EXPECT_EQ(FramesToFinish(*command, c.frameMs), c.frames);
+        EXPECT_EQ(minigames.GetActiveCount(), 1u);
+        EXPECT_EQ(CountingMinigame::activations, 1);
+    }
 }
 
 TEST_F(CommandsTest, UncatchFromHandLastsOneFrame)
