@@ -128,7 +128,7 @@ void CBardachekMinigame::Update()
     m_Solved = false;
     for (CBardachekWheel& wheel : m_Wheels)
         if (ka::CImageObject* nine = wheel.GetImage(9)) nine->SetAlpha(0.0f);
-    OnSolved(false);
+    SolvePuzzle(*this, kTypeName);
 }
 
 void CBardachekMinigame::Draw(vx::graphics::CRenderer& renderer)

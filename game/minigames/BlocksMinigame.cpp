@@ -193,7 +193,7 @@ bool CBlocksMinigame::OnPointerMove(const IntVector& point)
     // Once: later moves must not start the finish effect again.
     if (m_Magic1->IsPlaced() && m_Magic2->IsPlaced() && !m_Solved) {
         m_Solved = true;
-        OnSolved(false);
+        SolvePuzzle(*this, kTypeName);
     }
     return false;
 }

@@ -169,7 +169,7 @@ void CDoskaMinigame::Update()
     const bool allGone = std::all_of(m_Papers.begin(), m_Papers.end(), [](const auto& p) { return p->IsGone(); });
     if (!allGone || m_Solved) return;
     m_Solved = true;
-    OnSolved(false);
+    SolvePuzzle(*this, kTypeName);
 }
 
 void CDoskaMinigame::Draw(vx::graphics::CRenderer& renderer)

@@ -33,4 +33,12 @@ bool CheckParticlesDeclared(const char* puzzle, const char* particles)
     return false;
 }
 
+void SolvePuzzle(CMinigame& minigame, const char* puzzle)
+{
+    vx::core::CLog::Instance().Write("game", vx::core::CLog::Info, "%s: solved", puzzle);
+    // On disk at once: whoever watches a run learns of it when it happens.
+    vx::core::CLog::Instance().Flush();
+    minigame.OnSolved(false);
+}
+
 } // namespace game

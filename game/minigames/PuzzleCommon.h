@@ -17,5 +17,9 @@ float FrameSeconds();
 // False when it is missing.
 bool CheckSoundDeclared(const char* puzzle, const char* sound);
 bool CheckParticlesDeclared(const char* puzzle, const char* particles);
+// "<puzzle>: solved" in the log (written through at once), then
+// CMinigame::OnSolved without leaving the close-up: a run's log tells which
+// puzzles were played to the end.
+void SolvePuzzle(CMinigame& minigame, const char* puzzle);
 
 } // namespace game
