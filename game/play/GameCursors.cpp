@@ -196,6 +196,24 @@ bool IsSystemCursorHidden() { return !g_State.SystemCursorShown; }
 
 // ---- The controller ----
 
+int GameCursorController::GetAura() const
+{
+    CGameWindow* window = CGameWindow::Instance();
+    return window ? window->GetHud().GetAura() : 0;
+}
+
+bool GameCursorController::IsBackUnderPointer() const
+{
+    CGameWindow* window = CGameWindow::Instance();
+    return window && window->GetHud().IsBackUnderPointer();
+}
+
+bool GameCursorController::IsHudHit(const vx::misc::IntVector& point) const
+{
+    CGameWindow* window = CGameWindow::Instance();
+    return window && window->GetHud().IsPanelHit(point);
+}
+
 void GameCursorController::SetBusy()
 {
     if (GetGameCursor() != kCursorBusy) SetGameCursor(kCursorBusy);

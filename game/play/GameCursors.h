@@ -93,12 +93,11 @@ public:
     void SetBusy();
 
 protected:
-    // What the HUD knows of the pointer; the HUD in place does not tell them
-    // yet, so no aura is set, the back strip is never under the pointer and
-    // no HUD control is.
-    virtual int GetAura() const { return 0; }
-    virtual bool IsBackUnderPointer() const { return false; }
-    virtual bool IsHudHit(const vx::misc::IntVector&) const { return false; }
+    // What the game window's HUD knows of the pointer: the aura the scripts
+    // set, the panel's back strip under the pointer, the point on the panel.
+    virtual int GetAura() const;
+    virtual bool IsBackUnderPointer() const;
+    virtual bool IsHudHit(const vx::misc::IntVector& point) const;
 
 private:
     CMinigameManager* m_Minigames = nullptr;
