@@ -117,9 +117,11 @@ public:
         ka::CScriptManager::Instance().Load();
         RegisterGameMinigames();
         window = new CGameWindow();
+        // The block makes its puzzle, and the puzzle's Init runs, in the
+        // level's first script update.
+        vx::core::CRandom::Instance().Seed(seed);
         ASSERT_TRUE(window->StartLevel("L", "hall"));
         Frame();
-        vx::core::CRandom::Instance().Seed(seed);
         window->GetViewManager().OpenScene(&Scene());
         // Until the close-up's fade-in is over: while it runs the scene under
         // it moves and the manager keeps pointer moves from the puzzles.

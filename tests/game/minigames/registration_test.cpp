@@ -1,4 +1,5 @@
 // The game's puzzle names as minigame blocks meet them.
+#include "core/misc/Random.h"
 #include "game/minigames/BardachekMinigame.h"
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
@@ -81,6 +82,30 @@ TEST_F(TwoBlocksTest, TwoBlocksOfOneTypeGetTwoObjectsEachWithItsBlock)
     EXPECT_NE(first->GetBlock(), second->GetBlock());
     EXPECT_TRUE(Is<game::CDoskaMinigame>(first));
     EXPECT_TRUE(Is<game::CDoskaMinigame>(second));
+}
+
+// Notes the generator's next number when its Init runs.
+class SeedProbe final : public game::CMinigame {
+public:
+    void Init() override { drawn = vx::core::CRandom::Instance().Next(); }
+    void Solve() override {}
+    void Update() override {}
+    bool OnPointerDown(const vx::misc::IntVector&) override { return false; }
+    bool OnPointerMove(const vx::misc::IntVector&) override { return false; }
+    static inline std::int32_t drawn = -1;
+};
+
+class HarnessTest : public game::puzzletest::PuzzleTest {};
+
+TEST_F(HarnessTest, TheSeedIsTheGeneratorsStateWhenThePuzzlesInitRuns)
+{
+    // The shuffled puzzles draw from it in Init: a test's layout is the seed's.
+    ka::CMinigameRegistry::Instance().Register(
+        "seed_probe", [](const vx::misc::CHashedString&) -> ka::CMinigameBase* { return new SeedProbe; });
+    Start("", "seed_probe", "1200 900", 4711);
+    ASSERT_NE(Puzzle(), nullptr);
+    vx::core::CRandom expected(4711);
+    EXPECT_EQ(SeedProbe::drawn, expected.Next());
 }
 
 } // namespace
