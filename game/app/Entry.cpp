@@ -5,6 +5,7 @@
 #include "core/misc/Random.h"
 #include "core/text/Utf.h"
 #include "frame/InputReplay.h"
+#include "game/app/DemoStart.h"
 #include "game/app/GameApplication.h"
 #include "game/app/Version.h"
 #include "platform/FileSystem.h"
@@ -111,6 +112,7 @@ int RunGame(int argc, char** argv)
     CGameApplication app;
     // The constructor has opened the log and seeded from the clock.
     ApplyReproducibleRunOptions(app, argc, argv);
+    SetDemoControlsAtStart(HasOption(argc, argv, kDemoControlsOption));
     if (app.Init()) {
         if (!replay.empty() && vx::core::CInputPlayer::Instance().Load(replay.c_str()))
             vx::core::CInputPlayer::Instance().Start(app.GetTimeSystem().GetRootGroupTime());

@@ -9,6 +9,7 @@
 #include "core/resources/Declaration.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/StringTable.h"
+#include "game/app/DemoStart.h"
 #include "game/app/MainMenuWindow.h"
 #include "game/app/Website.h"
 #include "game/minigames/MinigameRegistration.h"
@@ -113,7 +114,7 @@ bool CGameApplication::Init()
     OnInitStep(InitStep::GameCursors);
     // The game window returns to a main menu of this layer.
     SetMainMenuMaker(&CMainMenuWindow::Make);
-    SetMainWindow(vx::gui::WindowPtr(new CMainMenuWindow));
+    SetMainWindow(MakeFirstMainWindow());
     OnInitStep(InitStep::MainMenu);
     // The start-up is on disk before the loop begins.
     vx::core::CLog::Instance().Flush();

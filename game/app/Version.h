@@ -14,5 +14,8 @@ int RunGame(int argc, char** argv);
 inline constexpr const char* kSeedOption = "--seed";
 inline constexpr const char* kFixedStepOption = "--fixed-step";
 inline constexpr int kFixedStepMs = 16;
+// "--demo-controls": the run starts with the engine's controls over the demo
+// scene in place of the main menu (the engine's end-to-end tests).
+inline constexpr const char* kDemoControlsOption = "--demo-controls";
 
 } // namespace game

@@ -1,10 +1,11 @@
-// The real vxgame on the demo: a recording presses "Play" in the stand-in
-// main menu, the game window starts the demo quest's first level at its start
-// scene, F1 and a right click are taken without harm (the right click goes
+// The real vxgame on the demo: a recording presses "Play" in the engine's
+// controls ("--demo-controls"), the game window starts the demo quest's
+// first level at its start scene, F1 and a right click are taken without harm (the right click goes
 // to the hand, not to the scene), and
 // SIGTERM ends the run through the quit steps with the window idle, which
 // try to save the game.
 #include "frame/InputReplay.h"
+#include "game/app/Version.h"
 #include "platform/Process.h"
 #include "tests/e2e/GameRun.h"
 
@@ -54,8 +55,8 @@ TEST(DemoGameWindow, PlayStartsTheFirstLevelAndTheQuitTriesToSaveIt)
     const std::vector<unsigned char> bytes = vx::core::EncodeInputRecords(records);
     home.dir.WriteFile("replay", std::string(bytes.begin(), bytes.end()));
     CChildProcess game;
-    ASSERT_TRUE(
-        game.Start({vx::test::kGame, "--replay", home.dir.Utf8("replay")}, home.Environment(vx::test::Headless())));
+    ASSERT_TRUE(game.Start({vx::test::kGame, game::kDemoControlsOption, "--replay", home.dir.Utf8("replay")},
+                           home.Environment(vx::test::Headless())));
     ASSERT_TRUE(home.WaitForLog("game window: level \"demo_level\" at scene \"hall\"", 60000)) << home.Log();
     // The last records are due 1.2 s after the level started.
     std::this_thread::sleep_for(std::chrono::seconds(3));

@@ -5,6 +5,7 @@
 // music; on an X server the clip and the video frames are on the screen.
 #include "frame/InputReplay.h"
 #include "game/app/DemoDialog.h"
+#include "game/app/Version.h"
 #include "platform/Process.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/sound/SoundTestSupport.h"
@@ -99,7 +100,7 @@ TEST(DemoReplay, ButtonsSliderAndEditReactAndTheBellRingsOverTheMusic)
     env.push_back({"ALSOFT_DRIVERS", std::string("wave")});
 
     CChildProcess game;
-    ASSERT_TRUE(game.Start({vx::test::kGame, "--replay", home.dir.Utf8("replay")}, env));
+    ASSERT_TRUE(game.Start({vx::test::kGame, game::kDemoControlsOption, "--replay", home.dir.Utf8("replay")}, env));
     // The name is typed last; the bell (0.8 s) is over by then.
     ASSERT_TRUE(home.WaitForLog("demo: name \"Ada\"", 60000)) << home.Log();
     ASSERT_TRUE(game.Terminate());
@@ -166,7 +167,7 @@ TEST(DemoReplay, TheClipAndTheVideoFramesAreOnTheScreen)
     recording.Click(kShow);
     home.dir.WriteFile("replay", recording.Bytes());
     CChildProcess game;
-    ASSERT_TRUE(game.Start({vx::test::kGame, "--replay", home.dir.Utf8("replay")},
+    ASSERT_TRUE(game.Start({vx::test::kGame, game::kDemoControlsOption, "--replay", home.dir.Utf8("replay")},
                            home.Environment(vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions))));
     ASSERT_TRUE(home.WaitForLog("demo: video playing", 60000)) << home.Log();
 

@@ -1,12 +1,13 @@
 // The game's start-up on the headless platform: the demo data loads in the
 // order of the start-up (texture table, font declarations, texture
-// information, fonts), the demo window that stands in for the main menu draws
-// its first frame with them and the engine's software cursor, without any data
+// information, fonts), the demo window of the engine's controls
+// ("--demo-controls") draws its first frame with them and the engine's software cursor, without any data
 // the program still starts, says what is missing and draws, and the player's
 // stored screen mode decides between full screen and a window.
 #include "core/pack/PackFileSystem.h"
 #include "core/text/StringTable.h"
 #include "core/text/Utf.h"
+#include "game/app/DemoStart.h"
 #include "game/app/DemoWindow.h"
 #include "game/app/GameApplication.h"
 #include "game/app/MainMenuWindow.h"
@@ -32,13 +33,24 @@ bool SurfaceLoaded(const char* image)
     return texture && texture->GetSurface() && texture->GetSurface()->IsLoaded();
 }
 
-// The demo window the stand-in main menu shows.
+// The demo window the engine's controls are shown over ("--demo-controls").
 boost::intrusive_ptr<game::CDemoWindow> DemoWindowOf(const vx::core::CApplication& app)
 {
-    const vx::gui::WindowPtr menu = app.GetMainWindow();
-    if (!boost::dynamic_pointer_cast<game::CMainMenuWindow>(menu)) return {};
-    return boost::dynamic_pointer_cast<game::CDemoWindow>(menu->GetModalWindow());
+    const vx::gui::WindowPtr start = app.GetMainWindow();
+    if (!boost::dynamic_pointer_cast<game::CDemoStartWindow>(start)) return {};
+    return boost::dynamic_pointer_cast<game::CDemoWindow>(start->GetModalWindow());
 }
+
+// The run starts with the engine's controls, as "--demo-controls" asks; the
+// next test starts with the main menu again.
+struct DemoControlsAtStart {
+    DemoControlsAtStart() { game::SetDemoControlsAtStart(true); }
+    ~DemoControlsAtStart()
+    {
+        game::SetDemoControlsAtStart(false);
+        game::CMainMenuWindow::SetFirstMenu(true);
+    }
+};
 
 bool FontSurfaceLoaded(const vx::graphics::CFont* font)
 {
@@ -51,6 +63,7 @@ TEST(DemoApplicationStartup, LoadsTheDemoDataAndDrawsItsFirstFrame)
     vx::test::FrameEnvironment env;
     vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
     std::string userFolder;
+    const DemoControlsAtStart demoControls;
     {
         game::CGameApplication app;
         userFolder = vx::core::Utf16ToUtf8(app.GetUserFolder());
@@ -101,6 +114,7 @@ TEST(DemoApplicationStartup, WithoutDataStartsSaysWhatIsMissingAndDraws)
     vx::test::FrameEnvironment env;
     env.WriteGameXml("company=\"Acme\" product=\"Garden\"");
     env.UsePack();
+    const DemoControlsAtStart demoControls;
     {
         game::CGameApplication app;
         ASSERT_TRUE(app.Init());

@@ -5,7 +5,8 @@
 // keeps the picture's aspect with black bars while clicks still find the
 // controls.
 #include "core/pack/PackFileSystem.h"
-#include "game/app/MainMenuWindow.h"
+#include "game/app/DemoStart.h"
+#include "game/app/Version.h"
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
@@ -59,7 +60,7 @@ struct CursorPicture {
         if (!table.LoadDefault()) return false;
         vx::graphics::CTextureManager textures;
         textures.BuildTextureInformation(table);
-        const vx::graphics::CTexture* texture = textures.GetTexture(game::CMainMenuWindow::kCursorPicture);
+        const vx::graphics::CTexture* texture = textures.GetTexture(game::CDemoStartWindow::kCursorPicture);
         vx::misc::imagelib::CImageBuffer image;
         if (!texture || !texture->GetSurface() ||
             !vx::misc::imagelib::DecodeImageFile(texture->GetSurface()->GetPath(), image))
@@ -114,7 +115,7 @@ protected:
         if (!x.Start(kScreenWidth, kScreenHeight)) GTEST_SKIP() << "Xvfb is not available";
         // A window, not full screen (the player's choice without settings).
         home.WriteSettings("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GameSettings screen_mode=\"0\"/>\n");
-        ASSERT_TRUE(game.Start({vx::test::kGame},
+        ASSERT_TRUE(game.Start({vx::test::kGame, game::kDemoControlsOption},
                                home.Environment(vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions))));
         ASSERT_TRUE(home.WaitForLog("first frame presented", 60000)) << home.Log();
     }

@@ -8,6 +8,7 @@
 #include "core/resources/Declaration.h"
 #include "core/text/StringTable.h"
 #include "game/app/DemoWindow.h"
+#include "game/app/Version.h"
 #include "graphics/font/FontManager.h"
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/texture/Surface.h"
@@ -241,7 +242,8 @@ TEST(XvfbScreenshot, LineOfTextAndCursorMatchTheComposedReference)
     // Windowed: without settings the game starts full screen.
     home.WriteSettings("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GameSettings screen_mode=\"0\"/>\n");
     CChildProcess game;
-    ASSERT_TRUE(game.Start({kGame}, home.Environment(vx::test::ChildOnDisplay(x.Display(), kSuppressions))));
+    ASSERT_TRUE(game.Start({kGame, game::kDemoControlsOption},
+                           home.Environment(vx::test::ChildOnDisplay(x.Display(), kSuppressions))));
     ASSERT_TRUE(home.WaitForLog("change screen mode complete", 60000)) << home.Log();
     // Frames come slowly under the sanitizers: look until the frame is complete.
     Difference text, cursor;

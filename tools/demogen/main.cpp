@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CloseupPictures.h"
+#include "SplashPictures.h"
 #include "CutscenePictures.h"
 #include "PuzzlePictures.h"
 
@@ -586,6 +587,7 @@ int main(int argc, char** argv)
         {"windows/bubblehelp_arrow.png", PaintBubbleArrow},
         {"windows/window_replica.png", PaintReplicaBanner},
     };
+    if (!demogen::PaintSplashPictures(out)) return 1;
     for (const auto& p : pictures) {
         if (!p.paint().Save(out / p.name)) {
             std::fprintf(stderr, "vx-demogen: cannot write %s\n", (out / p.name).string().c_str());

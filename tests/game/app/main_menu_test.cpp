@@ -1,0 +1,332 @@
+// The main menu: its labels and tilts, the splash of the run's first menu,
+// the hidden sequence of the developer keys, Play with and without a chosen
+// difficulty, a start that fails, credits asked for by the game window, the
+// quit question and a declaration that lacks widgets.
+#include "frame/Application.h"
+#include "frame/WindowManager.h"
+#include "game/play/GenericDialog.h"
+#include "game/play/WindowFader.h"
+#include "gui/ButtonWidget.h"
+#include "gui/LabelWidget.h"
+#include "sound/AudioManager.h"
+#include "sound/Sound.h"
+#include "tests/game/app/menu_fixture.h"
+
+#include <cmath>
+
+namespace game::test {
+namespace {
+
+using Menu = boost::intrusive_ptr<CMainMenuWindow>;
+
+class QuitProbe final : public vx::core::CApplication {
+public:
+    int quits = 0;
+    void OnQuit() override { ++quits; }
+};
+
+class MainMenuTest : public MenuTest {
+public:
+    Menu MakeMenu() { return Menu(new CMainMenuWindow); }
+    vx::gui::CBaseWidget* Widget(const Menu& menu, const char* id) const
+    {
+        return menu->FindChild(vx::misc::CInternedString(id), true).get();
+    }
+    void Press(const Menu& menu, const char* id)
+    {
+        vx::gui::CBaseWidget* button = Widget(menu, id);
+        ASSERT_NE(button, nullptr) << id;
+        menu->OnEvent("pressed", button);
+    }
+    // The dialog shown in a fader over the menu, or null.
+    vx::gui::CBaseWindow* Dialog(const Menu& menu) const
+    {
+        const auto* fader = dynamic_cast<CWindowFader*>(menu->GetModalWindow().get());
+        return fader ? fader->GetDialog().get() : nullptr;
+    }
+    void Type(const Menu& menu, const std::string& keys)
+    {
+        for (char key : keys) menu->OnKeyDown(key, 0, 0, false);
+    }
+};
+
+TEST_F(MainMenuTest, LabelsTakeTheirStringsAndTiltEveryFrame)
+{
+    const Menu menu = MakeMenu();
+    const struct {
+        const char* id;
+        const char16_t* text;
+    } labels[] = {{"play_label", u"Play"},
+                  {"authors_label", u"Authors"},
+                  {"options_label", u"Options"},
+                  {"quit_label", u"Quit"},
+                  {"moregames_label", u"More games"}};
+    for (const auto& l : labels) {
+        SCOPED_TRACE(l.id);
+        auto* label = dynamic_cast<vx::gui::CLabelWidget*>(Widget(menu, l.id));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetText().Expanded(), l.text);
+    }
+    auto* changePlayer = dynamic_cast<vx::gui::CButtonWidget*>(Widget(menu, "change_player_button"));
+    ASSERT_NE(changePlayer, nullptr);
+    EXPECT_EQ(changePlayer->GetText(), u"Change player");
+    menu->OnShow();
+    auto* welcome = dynamic_cast<vx::gui::CLabelWidget*>(Widget(menu, "welcome_label"));
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->GetText().Expanded(), u"Ada") << "the current player";
+
+    const struct {
+        const char* id;
+        float angle;
+    } tilts[] = {{"welcome_label", 0.24f},  {"change_player_button", 0.265f}, {"authors_label", -0.22f},
+                 {"options_label", -0.1f},  {"quit_label", -0.45f},           {"play_label", -0.03f},
+                 {"moregames_label", 0.02f}};
+    for (int frame = 0; frame < 2; ++frame) {
+        // Whatever set them in between, each frame tilts them again.
+        for (const auto& t : tilts) Widget(menu, t.id)->SetTransform(vx::misc::FloatMatrix());
+        Frame(*menu, 16);
+        for (const auto& t : tilts) {
+            SCOPED_TRACE(t.id);
+            const vx::misc::FloatMatrix expected = vx::misc::FloatMatrix::MakeRotation(t.angle);
+            EXPECT_EQ(Widget(menu, t.id)->GetTransform(), expected);
+        }
+    }
+}
+
+TEST_F(MainMenuTest, WithoutMoreGamesItsLabelAndButtonAreHiddenAndDisabled)
+{
+    const Menu menu = MakeMenu();
+    EXPECT_FALSE(menu->HasMoreGames());
+    for (const char* id : {"moregames_label", "more_games_button"}) {
+        SCOPED_TRACE(id);
+        constexpr std::uint32_t kOff = vx::gui::CBaseWidget::kHidden | vx::gui::CBaseWidget::kDisabled;
+        EXPECT_EQ(Widget(menu, id)->GetFlags() & kOff, kOff);
+    }
+}
+
+TEST_F(MainMenuTest, OnlyTheFirstMenuOfARunHasTheSplash)
+{
+    WriteLogos();
+    const Menu first = MakeMenu();
+    ASSERT_NE(first->GetSplash(), nullptr);
+    EXPECT_EQ(first->GetSplash()->GetLayer(), -1);
+    for (const auto& [fadeIn, credits] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+        SCOPED_TRACE(std::to_string(fadeIn) + " " + std::to_string(credits));
+        const vx::gui::WindowPtr made = CMainMenuWindow::Make(fadeIn, credits);
+        auto* later = dynamic_cast<CMainMenuWindow*>(made.get());
+        ASSERT_NE(later, nullptr);
+        EXPECT_EQ(later->GetSplash(), nullptr);
+        EXPECT_EQ(later->GetScreenFade().IsActive(), fadeIn);
+        Frame(*later, 16);
+        EXPECT_EQ(Dialog(Menu(later)) != nullptr, credits) << "the credits open on the next update";
+        if (credits) EXPECT_NE(dynamic_cast<CCreditsWindow*>(Dialog(Menu(later))), nullptr);
+    }
+}
+
+TEST_F(MainMenuTest, AFinishedSplashIsRemovedAndTheMenuFadesInFromBlack)
+{
+    WriteLogos();
+    const Menu menu = MakeMenu();
+    const boost::intrusive_ptr<CBranch> splash(menu->GetSplash());
+    ASSERT_NE(splash, nullptr);
+    // Clicks skip the three logos, and one more ends the splash.
+    for (int click = 0; click < 4; ++click) {
+        menu->OnMouseDown({960, 540}, 0, 0, false);
+        menu->OnMouseUp({960, 540}, 0, 0, false);
+    }
+    EXPECT_TRUE(splash->IsFinished());
+    EXPECT_FALSE(menu->GetScreenFade().IsActive());
+    Frame(*menu, 16);
+    EXPECT_EQ(menu->GetSplash(), nullptr);
+    EXPECT_TRUE(menu->GetScreenFade().IsActive());
+    EXPECT_FLOAT_EQ(menu->GetScreenFade().GetValue(), 1.0f - 3.0f * 0.016f) << "from black";
+    Frames(*menu, 4, 100);
+    EXPECT_FALSE(menu->GetScreenFade().IsActive());
+    Frame(*menu, 16);
+    EXPECT_EQ(splash->GetParent(), nullptr) << "out of the menu's children";
+}
+
+TEST_F(MainMenuTest, TheHiddenSequenceSwitchesTheDeveloperKeysOnOnce)
+{
+    if (!audioReady) GTEST_SKIP() << "no OpenAL";
+    const struct {
+        const char* keys;
+        bool enabled;
+    } cases[] = {
+        {"VXD", true},
+        {"vxd", true},
+        {"VxD", true},
+        {"VX"
+         "Q"
+         "VXD",
+         true},          // the wrong key clears what was typed
+        {"VVXD", false}, // the second V is a mismatch and starts nothing
+        {"VX", false},
+        {"XVD", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        DebugKeysEnabled = false;
+        const Menu menu = MakeMenu();
+        const int sounds = vx::sound::CAudioManager::Instance().GetPlayingSoundCount();
+        Type(menu, c.keys);
+        EXPECT_EQ(DebugKeysEnabled, c.enabled);
+        EXPECT_EQ(vx::sound::CAudioManager::Instance().GetPlayingSoundCount(), sounds + (c.enabled ? 1 : 0))
+            << "\"aura_1\" once";
+        EXPECT_TRUE(menu->GetTypedKeys().empty() || !c.enabled);
+    }
+    // Later menus of the run leave the switch on.
+    DebugKeysEnabled = false;
+    Type(MakeMenu(), "vxd");
+    const Menu later = MakeMenu();
+    Frame(*later, 16);
+    EXPECT_TRUE(DebugKeysEnabled);
+}
+
+TEST_F(MainMenuTest, PlayClearsTheFirstFlagOnlyAndSavesTheProfiles)
+{
+    CProfileManager& store = *CProfileManager::Instance();
+    CProfile* profile = store.GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->SetFlags(0x1 | 0x4 | 0x100);
+    // No difficulty yet: the choice opens, and nothing starts.
+    ASSERT_EQ(store.GetDifficulty(), 0);
+    const Menu menu = MakeMenu();
+    Press(menu, "play_button");
+    EXPECT_FALSE(profile->HasFlag(0x1));
+    EXPECT_TRUE(profile->HasFlag(0x4));
+    EXPECT_TRUE(profile->HasFlag(0x100));
+    EXPECT_NE(dynamic_cast<CChoosemodeWindow*>(Dialog(menu)), nullptr);
+    // The store on disk holds the change.
+    CProfileManager::Shutdown();
+    CProfileManager::Create(env.Folder().Path().u16string() + u"/saves");
+    CProfileManager::Instance()->Load();
+    ASSERT_NE(CProfileManager::Instance()->GetCurrentProfile(), nullptr);
+    EXPECT_FALSE(CProfileManager::Instance()->GetCurrentProfile()->HasFlag(0x1));
+    EXPECT_TRUE(CProfileManager::Instance()->GetCurrentProfile()->HasFlag(0x4));
+}
+
+TEST_F(MainMenuTest, AChosenDifficultyStartsTheGameAndTheMenuLetsGo)
+{
+    LoadQuest();
+    for (int difficulty : {1, 2}) {
+        SCOPED_TRACE(difficulty);
+        QuitProbe app;
+        CProfileManager::Instance()->SetDifficulty(difficulty);
+        const Menu menu = MakeMenu();
+        const std::int32_t music = menu->GetMusic();
+        Press(menu, "play_button");
+        EXPECT_FALSE(menu->IsInputEnabled());
+        EXPECT_NE(dynamic_cast<CGameWindow*>(app.GetWindowManager()->GetPendingMainWindow().get()), nullptr);
+        if (audioReady) {
+            ASSERT_NE(music, 0);
+            EXPECT_TRUE(vx::sound::CAudioManager::Instance().IsSoundAlive(music)) << "fading out";
+            Frames(*menu, 6, 100);
+            EXPECT_FALSE(vx::sound::CAudioManager::Instance().IsSoundAlive(music)) << "over after 500 ms";
+        }
+        // With input off the menu does nothing more.
+        Press(menu, "quit_button");
+        EXPECT_EQ(menu->GetModalWindow(), nullptr);
+        app.GetWindowManager()->SetPendingMainWindow({});
+    }
+}
+
+TEST_F(MainMenuTest, TheNormalChoiceOfTheStandInStartsTheGame)
+{
+    LoadQuest();
+    QuitProbe app;
+    const Menu menu = MakeMenu();
+    Press(menu, "play_button");
+    ASSERT_NE(dynamic_cast<CChoosemodeWindow*>(Dialog(menu)), nullptr);
+    Frames(*menu, 3, 16);
+    EXPECT_EQ(CProfileManager::Instance()->GetDifficulty(), 1);
+    EXPECT_NE(dynamic_cast<CGameWindow*>(app.GetWindowManager()->GetPendingMainWindow().get()), nullptr);
+    EXPECT_FALSE(menu->IsInputEnabled());
+    app.GetWindowManager()->SetPendingMainWindow({});
+}
+
+TEST_F(MainMenuTest, AFailedStartKeepsTheMenuItsMusicAndItsInput)
+{
+    // No quest: the game cannot start.
+    QuitProbe app;
+    CProfileManager::Instance()->SetDifficulty(1);
+    const Menu menu = MakeMenu();
+    const std::int32_t music = menu->GetMusic();
+    Press(menu, "play_button");
+    EXPECT_TRUE(menu->IsInputEnabled());
+    EXPECT_EQ(app.GetWindowManager()->GetPendingMainWindow(), nullptr);
+    if (audioReady) {
+        // Not fading out: a stop would ramp the volume down from the first frame.
+        vx::sound::CAudioManager& audio = vx::sound::CAudioManager::Instance();
+        const float volume = audio.GetSoundVolume(music);
+        Frames(*menu, 2, 100);
+        EXPECT_TRUE(audio.IsSoundAlive(music));
+        EXPECT_EQ(audio.GetSoundVolume(music), volume);
+    }
+}
+
+TEST_F(MainMenuTest, QuitAsksAndOnlyYesQuits)
+{
+    QuitProbe app;
+    const Menu menu = MakeMenu();
+    for (const char* answer : {"no_button", "yes_button"}) {
+        SCOPED_TRACE(answer);
+        Press(menu, "quit_button");
+        auto* dialog = dynamic_cast<CGenericDialog*>(Dialog(menu));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetMode(), CGenericDialog::kYesNo);
+        EXPECT_EQ(dialog->GetMessageId(), 19);
+        EXPECT_EQ(dialog->GetTitleId(), 325);
+        Frames(*menu, 14, 25);
+        ASSERT_TRUE(dialog->IsUsable());
+        dialog->OnEvent("pressed", dialog->GetButton(answer));
+        EXPECT_EQ(app.quits, std::string(answer) == "yes_button" ? 1 : 0);
+        Frames(*menu, 14, 25);
+        EXPECT_EQ(menu->GetModalWindow(), nullptr) << "the question closed";
+    }
+}
+
+TEST_F(MainMenuTest, TheOtherButtonsOpenTheirDialogsInAFader)
+{
+    const Menu menu = MakeMenu();
+    const struct {
+        const char* button;
+        bool (*is)(vx::gui::CBaseWindow*);
+    } cases[] = {
+        {"change_player_button", [](vx::gui::CBaseWindow* w) { return dynamic_cast<CProfilesWindow*>(w) != nullptr; }},
+        {"authors_button", [](vx::gui::CBaseWindow* w) { return dynamic_cast<CCreditsWindow*>(w) != nullptr; }},
+        {"options_button", [](vx::gui::CBaseWindow* w) { return w != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Press(menu, c.button);
+        EXPECT_TRUE(c.is(Dialog(menu)));
+        menu->CloseModal();
+    }
+    // The more-games button opens nothing while there are no games.
+    Press(menu, "more_games_button");
+    EXPECT_EQ(menu->GetModalWindow(), nullptr);
+}
+
+TEST_F(MainMenuTest, WidgetsMissingFromTheDeclarationAreLeftOutWithALineEach)
+{
+    WriteLogos();
+    // Only the play pair and the background are declared.
+    WriteMenu(std::string(kMenuWidgets[0]) + kMenuWidgets[3] + kMenuWidgets[4]);
+    const int before = env.CountLog("main menu: \"main_menu_window\" has no widget");
+    const Menu menu = MakeMenu();
+    EXPECT_EQ(env.CountLog("main menu: \"main_menu_window\" has no widget"), before + 7);
+    EXPECT_EQ(env.CountLog("has no widget \"quit_label\""), 1);
+    Frames(*menu, 3, 16);
+    menu->OnShow();
+    env.BeginFrame();
+    menu->Render(env.Renderer());
+    // With no declaration at all, an empty menu is built.
+    env.WriteFile("properties/gui.xml", "<?xml version=\"1.0\"?>\n<GUI/>\n");
+    const Menu empty = MakeMenu();
+    Frames(*empty, 2, 16);
+    EXPECT_EQ(env.CountLog("main menu: no window \"main_menu_window\""), 1);
+}
+
+} // namespace
+} // namespace game::test
