@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CloseupPictures.h"
+#include "HintPictures.h"
 #include "SplashPictures.h"
 #include "CutscenePictures.h"
 #include "PuzzlePictures.h"
@@ -595,6 +596,7 @@ int main(int argc, char** argv)
         }
     }
     if (!demogen::PaintCloseupPictures<Canvas, Rgba>(out)) return 1;
+    if (!demogen::PaintHintPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintCutscenePictures<Canvas, Rgba>(out)) return 1;
     // The hall's note shows the lock's code, CBardachekMinigame::kTargetCode.
     if (!demogen::PaintPuzzlePictures<Canvas, Rgba>(out, 2614)) return 1;

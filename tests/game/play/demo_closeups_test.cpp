@@ -1,9 +1,13 @@
-// The demo's close-ups of every frame size, from game.pack in the real game
-// window: each listed size is framed by its own picture, the unlisted
-// 640 by 480 one by "screens_closeup" over its grown view, and every one has
-// the three close button pictures.
+// The demo's close-ups of every frame size and its hint button, from
+// game.pack in the real game window: each listed size is framed by its own
+// picture, the unlisted 640 by 480 one by "screens_closeup" over its grown
+// view, and every one has the three close button pictures; the hint button
+// has its pictures and clips, marks a target in the hall and refuses a
+// second press for 2.6 s + 30 s.
 #include "anim/ClipTable.h"
 #include "game/play/GameWindow.h"
+#include "game/play/HintButton.h"
+#include "game/play/Hud.h"
 #include "game/play/MinisceneView.h"
 #include "game/play/MusicPlayer.h"
 #include "game/play/ProfileManager.h"
@@ -91,6 +95,24 @@ TEST_F(DemoCloseups, EverySizeShowsItsFrameAndCloseButton)
         Frames(30);
         EXPECT_EQ(views.GetCloseupCount(), 1);
     }
+}
+
+TEST_F(DemoCloseups, TheHintMarksATargetInTheHallAndRechargesFor32AndAHalfSeconds)
+{
+    game::CHintButton& hint = window->GetHud().GetHintButton();
+    EXPECT_EQ(env.CountLog("Can't load clip"), 0) << "the hint's clips are in the demo";
+    EXPECT_TRUE(hint.Contains({game::CHintButton::kX + 70, game::CHintButton::kY + 50})) << "its pictures";
+    hint.OnPressed();
+    ASSERT_EQ(hint.GetState(), game::CHintButton::kActivating);
+    ASSERT_NE(hint.GetMarkedObject(0), nullptr);
+    int ms = 0;
+    while (ms < 40000) {
+        Frames(1);
+        ms += 16;
+        if (hint.GetState() == game::CHintButton::kReady) break;
+        hint.OnPressed();
+    }
+    EXPECT_EQ(ms, 32608) << "2.6 s and 30 s in frames of 16 ms; every press before is refused";
 }
 
 } // namespace
