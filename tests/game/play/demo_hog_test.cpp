@@ -2,16 +2,19 @@
 // its standard parts, played by a hard player: the hall's door on the left
 // leads into "hog_room"; five quick misclicks start the punishment, during
 // which a listed object cannot be found; then every item is found (the
-// lantern, which the scripts handle, as "hog_complete" will find it), the
-// reward button is pressed, and the hall opens again.
+// lantern, which the scripts handle, by its block's "hog_complete" at the
+// click), the reward button puts both rewards into the inventory in order,
+// and the hall opens again.
 #include "anim/ClipTable.h"
 #include "anim/ParticleTable.h"
 #include "core/pack/PackFileSystem.h"
 #include "core/text/StringTable.h"
 #include "game/minigames/MinigameRegistration.h"
+#include "game/play/GameCommands.h"
 #include "game/play/GameWindow.h"
 #include "game/play/Hog.h"
 #include "game/play/Hud.h"
+#include "game/play/Inventory.h"
 #include "game/play/MinigameManager.h"
 #include "game/play/MusicPlayer.h"
 #include "game/play/ProfileManager.h"
@@ -43,6 +46,8 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         vx::core::CStringTable::Instance().Load();
         game::RegisterGameMinigames();
+        // The game's own keywords: the lantern is found by "hog_complete".
+        game::RegisterGameCommands();
         game::CProfileManager::Create(env.Folder().Path().u16string() + u"/saves");
         game::CProfileManager& store = *game::CProfileManager::Instance();
         store.SelectProfile(store.CreateProfile(u"player"));
@@ -119,10 +124,13 @@ TEST_F(DemoHog, AHardPlayerIsPunishedThenFindsEverythingAndTakesTheReward)
         ClickObject(name);
         Frames(2);
     }
+    // The lantern is the scripts': a click passes the list by, and the
+    // scene's block finds it through "hog_complete" at the click.
     ka::CSceneObject& lantern = Object("hog1_lantern");
-    lantern.ClearFlags(ka::kObjectDisabled);
-    lantern.AddFlags(ka::kObjectDone);
-    EXPECT_TRUE(items.FindByScript(lantern.GetName()));
+    ASSERT_EQ(items.GetEffectCount(), 6u);
+    ClickObject("hog1_lantern");
+    EXPECT_TRUE(lantern.HasFlag(ka::kObjectDone));
+    EXPECT_EQ(items.GetEffectCount(), 7u) << "its found effect runs";
     Frames(100);
     for (std::size_t i = 0; i < items.GetItemCount(); ++i) EXPECT_TRUE(items.GetItem(i).IsFound()) << i;
     ASSERT_TRUE(items.IsRewardPanelShown());
@@ -131,6 +139,10 @@ TEST_F(DemoHog, AHardPlayerIsPunishedThenFindsEverythingAndTakesTheReward)
     window->OnMouseMove({760, 540}, 0, false);
     Click(760, 540);
     EXPECT_FALSE(items.IsRewardPanelShown());
+    game::CInventory& inventory = window->GetHud().GetInventory();
+    ASSERT_EQ(inventory.GetCount(), 2);
+    EXPECT_EQ(inventory.GetCell(0).Object, &Object("hog_key"));
+    EXPECT_EQ(inventory.GetCell(1).Object, &Object("hog_ribbon"));
     ASSERT_TRUE(ReachScene("hall")) << "the previous scene opens";
     EXPECT_EQ(window->GetMinigameManager().GetCreatedCount(), 0u) << "the block completed, the scene went";
     EXPECT_EQ(window->GetHud().GetMode(), game::CHud::kSceneMode);
