@@ -35,7 +35,7 @@ inline std::string CommandsQuest(const std::string& roomScripts = "")
 {
     std::string room = ImageXml("key", 100, 100, 50, 50) + ImageXml("lamp", 200, 100, 50, 50, "lamp_icon") +
                        ImageXml("lamp_icon", 300, 100, 20, 20) + ImageXml("bag", 400, 100, 50, 50, "!") +
-                       ClipXml("layered", "layers", "") + ClipXml("deep", "deep_layers", "") +
+                       ClipXml("layered", "layers", "") + ClipXml("deep", "deep_layers", "") + ClipXml("bare", "", "") +
                        ClipXml("walker", "walk", "", 0, true) + ClipXml("torch_look", "layers", "") +
                        AreaXml("torch", 500, 500, 40, 40) + AreaXml("twin", 10, 10, 5, 5) +
                        AreaXml("twin", 20, 20, 5, 5) + ClipXml("glint", "layers", "hog_effect") +

@@ -147,6 +147,28 @@ TEST_F(CommandsTest, MissingThingsGetTheirMessageWithTheScriptTextAsIs)
     }
 }
 
+TEST_F(CommandsTest, BadScriptTextLetsTheRestOfTheChainRun)
+{
+    // The room's opening chain: every command given something it cannot use.
+    const std::string chain = "<scene_event_block guid=\"e1\" id=\"e1\" event=\"open\"><commands><sequence>"
+                              "<take/><say text=\"x\" more=\"1\"/><remove object=\"ghost\"/>"
+                              "<set_visible clip=\"layered\" layer=\"0\" visible=\"no\"/>"
+                              "<set_visible clip=\"ghost\" layer=\"9\" visible=\"0\"/>"
+                              "<terminate_clip clip=\"ghost\" index=\"-1\"/><set_flags flags=\"abc\" object=\"ghost\"/>"
+                              "<add_flags flags=\"1\"/><catch object=\"ghost\"/><hog_complete object=\"ghost\"/>"
+                              "<open_scene scene=\"nowhere\"/><close_miniscene scene=\"nowhere\"/>"
+                              "<block duration=\"text\"/><say_bubble text=\"1\"/><mark v=\"after\"/>"
+                              "</sequence></commands></scene_event_block>";
+    Start(CommandsQuest(chain));
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(ka::test::JoinedMarks(), "after");
+    EXPECT_FALSE(window->IsLevelBusy());
+    EXPECT_FALSE(Views().IsInputBlocked());
+    // Opening and closing a missing scene: the view manager's message, once each.
+    EXPECT_EQ(Boxes(), std::vector<std::string>(2, "Error / Scene not found: 'nowhere'."));
+    EXPECT_EQ(env.CountLog("Command is not registered"), 0);
+}
+
 // ---- Speech ----
 
 TEST_F(CommandsTest, TheAuraDecidesWhatIsSaid)
@@ -352,7 +374,8 @@ TEST_F(CommandsTest, TerminateClipChoosesItsSubObject)
         EXPECT_EQ(FramesToFinish(*command, 16), 1);
     }
     // A clip object without sub-objects, and a missing one, finish at once.
-    env.WriteFile("x", "");
+    ASSERT_EQ(static_cast<ka::CClipObject&>(Object("bare")).GetClip().GetObjectCount(), 0u);
+    EXPECT_TRUE(Run("terminate_clip", {"bare", "0"})->IsFinished());
     EXPECT_TRUE(Run("terminate_clip", {"ghost", "0"})->IsFinished());
 }
 
