@@ -1,9 +1,11 @@
 // The demo's uses of the game's script keywords, played in the real game
-// window with its standard parts on the demo's game.pack: the porch's key,
-// gate, candle, charm and lamps, the hidden-object room's script-handled
-// lantern, the first level's end and the study's end of the game. Objects
-// are clicked through their scene's scripts, with the hand's object as the
-// held item, as the window's routing hands them on.
+// window with its standard parts on the demo's game.pack: the porch's lamps,
+// key, gate, pebble, candle and charm, the hidden-object room's
+// script-handled lantern, the first level's end and the study's end of the
+// game. The porch is played by presses at the objects' places through the
+// window's routing (the inventory strip is left out: the key is taken from
+// it into the hand directly); the rest through the scenes' scripts, with
+// the hand's object as the held item.
 #include "game/minigames/MinigameRegistration.h"
 #include "game/play/CutscenePlayer.h"
 #include "game/play/GameCommands.h"
@@ -32,6 +34,10 @@
 namespace {
 
 using game::CGameWindow;
+
+// Where the demo's objects are on the screen (main scenes fill the design frame).
+constexpr vx::misc::IntVector kArch{800, 220}, kLamps{800, 250}, kKey{1200, 450}, kGate{1620, 520}, kPebble{800, 780},
+    kBench{600, 725}, kCandle{1000, 600}, kAltar{1350, 725}, kCharm{450, 600}, kHogLantern{1300, 800};
 
 class DemoCommands : public ::testing::Test {
 protected:
@@ -74,13 +80,15 @@ protected:
             window->Update();
         }
     }
-    // Frames until the level's scripts and the views are idle.
+    // Frames until the level's scripts, the views, the cut-scenes and the
+    // dialogs are idle.
     void Settle()
     {
         const auto busy = [&] {
             const game::CViewManager& views = window->GetViewManager();
             return window->GetLevel() &&
-                   (window->IsLevelBusy() || !views.GetEffects().empty() || views.GetPendingScene());
+                   (window->IsLevelBusy() || !views.GetEffects().empty() || views.GetPendingScene() ||
+                    window->GetModalWindow() || window->GetCutscenePlayer().IsBusy());
         };
         for (int i = 0; i < 1500 && busy(); ++i) Frames(1);
         ASSERT_FALSE(busy());
@@ -91,6 +99,14 @@ protected:
         ka::CSceneObject* object = Scene(scene).FindObject(name);
         EXPECT_NE(object, nullptr) << name;
         return *object;
+    }
+    // A press where the player presses, through the window's routing.
+    void Press(const vx::misc::IntVector& at)
+    {
+        window->OnMouseMove(at, 0, false);
+        window->OnMouseDown(at, 0, 0, false);
+        window->OnMouseUp(at, 0, 0, false);
+        Frames(1);
     }
     // A click on the object with the hand's object as the held item.
     bool Click(const char* scene, const char* name)
@@ -120,28 +136,20 @@ protected:
 
 TEST_F(DemoCommands, ThePorchsErrandsRunEveryKeywordOfTheirChains)
 {
-    GoTo("porch");
+    // Through the hall's arch, pressed where a player presses it.
+    Press(kArch);
+    Settle();
+    ASSERT_EQ(MainScene(), "porch");
     game::CHud& hud = window->GetHud();
     game::CInventory& inventory = hud.GetInventory();
     game::CHand& hand = hud.GetHand();
 
-    // The key goes into the inventory and out of the scene.
-    ka::CSceneObject& key = Object("porch", "porch_key");
-    ASSERT_TRUE(Click("porch", "porch_key"));
-    Settle();
-    EXPECT_TRUE(inventory.Contains(&key));
-    EXPECT_TRUE(key.HasFlag(ka::kObjectHidden));
-    EXPECT_TRUE(hud.GetBubble().HasText()) << "the key's remark";
-
-    // Used on the gate: out of the inventory, the badge staged, the lamps out
-    // and lit again, the lantern close-up opened and closed; the porch stays.
-    hand.TakeFromInventory(&key);
-    ASSERT_EQ(hand.GetHeldObject(), &key);
-    ASSERT_TRUE(Click("porch", "porch_gate"));
+    // The lamps: the badge staged, the second lamp out and lit again after
+    // the flare, the back neighbour left to the player, the lantern close-up
+    // opened and closed; clicks wait for the block meanwhile.
+    Press(kLamps);
     EXPECT_TRUE(window->GetViewManager().IsInputBlocked());
     Settle();
-    EXPECT_FALSE(inventory.Contains(&key));
-    EXPECT_EQ(hand.GetHeldObject(), nullptr);
     EXPECT_EQ(Object("porch", "porch_badge").GetFlags(), 768);
     auto& lamps = static_cast<ka::CClipObject&>(Object("porch", "porch_lamps"));
     EXPECT_EQ(lamps.GetFlags() & 512, 0) << "the second lamp is lit again";
@@ -151,21 +159,36 @@ TEST_F(DemoCommands, ThePorchsErrandsRunEveryKeywordOfTheirChains)
     EXPECT_EQ(MainScene(), "porch") << "the back neighbour is left to the player";
     EXPECT_EQ(env.CountLog("==================================== set flags to porch/porch_badge as 768"), 1);
 
+    // The key goes into the inventory and out of the scene; from the hand,
+    // the gate takes it out of the inventory.
+    ka::CSceneObject& key = Object("porch", "porch_key");
+    Press(kKey);
+    Settle();
+    EXPECT_TRUE(inventory.Contains(&key));
+    EXPECT_TRUE(key.HasFlag(ka::kObjectHidden));
+    EXPECT_TRUE(hud.GetBubble().HasText()) << "the key's remark";
+    hand.TakeFromInventory(&key);
+    ASSERT_EQ(hand.GetHeldObject(), &key);
+    Press(kGate);
+    Settle();
+    EXPECT_FALSE(inventory.Contains(&key));
+    EXPECT_EQ(hand.GetHeldObject(), nullptr);
+
     // The pebble: caught, then put back by the bench.
     ka::CSceneObject& pebble = Object("porch", "porch_pebble");
-    ASSERT_TRUE(Click("porch", "porch_pebble"));
+    Press(kPebble);
     EXPECT_EQ(hand.GetHeldObject(), &pebble);
     EXPECT_TRUE(pebble.HasFlag(ka::kObjectHidden));
     EXPECT_FALSE(inventory.Contains(&pebble));
-    ASSERT_TRUE(Click("porch", "porch_bench"));
+    Press(kBench);
     Settle();
     EXPECT_EQ(hand.GetHeldObject(), nullptr);
     EXPECT_FALSE(pebble.HasFlag(ka::kObjectHidden)) << "back in the scene";
     // The candle: caught and used up at the altar.
     ka::CSceneObject& candle = Object("porch", "porch_candle");
-    ASSERT_TRUE(Click("porch", "porch_candle"));
+    Press(kCandle);
     ASSERT_EQ(hand.GetHeldObject(), &candle);
-    ASSERT_TRUE(Click("porch", "porch_altar"));
+    Press(kAltar);
     EXPECT_EQ(hand.GetHeldObject(), nullptr);
     // The film plays; the chain goes on once it is done.
     for (int i = 0; i < 1500 && !window->GetCutscenePlayer().IsDone(); ++i) Frames(1);
@@ -184,17 +207,17 @@ TEST_F(DemoCommands, ThePorchsErrandsRunEveryKeywordOfTheirChains)
 
     // The charm: speech under its aura, then the hidden-object room, whose
     // lantern the scripts find.
-    GoTo("porch");
-    ASSERT_TRUE(Click("porch", "porch_charm"));
+    Press(kArch);
+    Settle();
+    Press(kCharm);
     Settle();
     EXPECT_EQ(hud.GetAura(), 0);
     EXPECT_TRUE(Object("porch", "porch_charm").HasFlag(ka::kObjectDisabled));
     ASSERT_EQ(MainScene(), "hog_room");
     Settle();
-    game::CHog* hog = window->GetMinigameManager().GetActiveHog();
-    ASSERT_NE(hog, nullptr);
+    ASSERT_NE(window->GetMinigameManager().GetActiveHog(), nullptr);
     ka::CSceneObject& lantern = Object("hog_room", "hog1_lantern");
-    ASSERT_TRUE(Click("hog_room", "hog1_lantern"));
+    Press(kHogLantern);
     EXPECT_TRUE(lantern.HasFlag(ka::kObjectDone));
     Frames(60);
     EXPECT_EQ(env.CountLog("Command is not registered"), 0);
