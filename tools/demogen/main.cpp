@@ -13,6 +13,7 @@
 
 #include "CloseupPictures.h"
 #include "HintPictures.h"
+#include "HudPictures.h"
 #include "SplashPictures.h"
 #include "CutscenePictures.h"
 #include "PuzzlePictures.h"
@@ -597,6 +598,7 @@ int main(int argc, char** argv)
     }
     if (!demogen::PaintCloseupPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintHintPictures<Canvas, Rgba>(out)) return 1;
+    if (!demogen::PaintHudPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintCutscenePictures<Canvas, Rgba>(out)) return 1;
     // The hall's note shows the lock's code, CBardachekMinigame::kTargetCode.
     if (!demogen::PaintPuzzlePictures<Canvas, Rgba>(out, 2614)) return 1;

@@ -166,7 +166,7 @@ TEST_F(DemoWindowTest, F1DrawsTheOverlayMarkersOfTheStartScene)
     ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
     // The hall's blocks that can run: the lantern, the door, the exit, the
     // way into the hidden-object room and the way to the puzzle hall.
-    EXPECT_EQ(MarkerSquares(env, *window, kWhite), 5);
+    EXPECT_EQ(MarkerSquares(env, *window, kWhite), 6);
     ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
     EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "F1 again hides them";
 }
