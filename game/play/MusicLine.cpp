@@ -56,7 +56,10 @@ void CMusicLine::ArmBackTimer()
 
 void CMusicLine::Start()
 {
-    if (m_IsPlaying) return;
+    // A line without lists does not run: the lists given to it later would
+    // never start (a new game restarts the music before its first scene
+    // names the background).
+    if (m_IsPlaying || (!m_Back && !m_Music)) return;
     m_IsPlaying = true;
     // A list that is already playing is not started a second time.
     if (m_Back && !FindFade(m_Back)) {

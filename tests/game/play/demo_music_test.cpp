@@ -73,6 +73,10 @@ TEST(DemoMusic, ThePorchTakesOverFromTheHallAndTheSaveNamesTheGamesMusic)
     vx::test::EngineEnvironment env;
     env.StartAudio("");
     vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
+    // The demo's own sounds, so its tracks play.
+    static vx::sound::CSoundDeclarationTable sounds; // the sound types point into it
+    ASSERT_TRUE(sounds.Load());
+    vx::sound::CAudioManager::Instance().LoadSoundTypes(sounds);
     ka::CQuestData::Instance().Load();
     ka::CScriptManager::Instance().Load();
     {
@@ -91,6 +95,11 @@ TEST(DemoMusic, ThePorchTakesOverFromTheHallAndTheSaveNamesTheGamesMusic)
         CMusicPlayer& music = *CMusicPlayer::Instance();
         EXPECT_EQ(music.GetBackName(), "hall");
         EXPECT_EQ(music.GetEventsName(), "hall_events");
+        EXPECT_TRUE(music.GetLine()->IsPlaying()) << "the line runs from the level's start";
+        ASSERT_NE(music.GetLine()->GetBackList(), nullptr);
+        EXPECT_TRUE(music.GetLine()->GetBackList()->IsPlaying());
+        ASSERT_NE(music.GetLine()->GetBackList()->GetCurrentTrack(), nullptr);
+        EXPECT_TRUE(music.GetLine()->GetBackList()->GetCurrentTrack()->IsPlaying()) << "the hall sounds";
         ASSERT_TRUE(window->GetViewManager().OpenSceneByName("porch"));
         frames(90);
         EXPECT_EQ(music.GetBackName(), "porch");

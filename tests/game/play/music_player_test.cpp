@@ -107,6 +107,19 @@ TEST_F(MusicTest, TheBackgroundLoopsAndEveryTwoMinutesAMusicTrackPlaysOverIt)
     EXPECT_EQ(musicPlays(), 2) << "the next two minutes";
 }
 
+TEST_F(MusicTest, ARestartBeforeAnyListIsGivenWaitsForTheLists)
+{
+    // A new game: the restart after the (missing) saved game, then the level's music and first scene.
+    Music().RestartMusic();
+    Run(0.1f);
+    StartGame("porch");
+    Run(0.2f);
+    ASSERT_NE(Track("porch_a"), nullptr);
+    EXPECT_TRUE(Track("porch_a")->sounding) << "the first scene's background plays";
+    EXPECT_TRUE(Music().GetLine()->IsBackTimerOn());
+    EXPECT_EQ(Plays("m_1") + Plays("m_2") + Plays("m_3"), 0);
+}
+
 // ---- Switching lists ----
 
 TEST_F(MusicTest, ASwitchFadesTheOldListOutAndStartsTheLastListGivenWhenItEnds)
