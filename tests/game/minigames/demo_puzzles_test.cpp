@@ -8,7 +8,7 @@
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/MinigameRegistration.h"
-#include "game/play/FrameTime.h"
+#include "game/play/GameCommands.h"
 #include "game/play/GameWindow.h"
 #include "game/play/MinigameManager.h"
 #include "game/play/MinisceneView.h"
@@ -17,8 +17,6 @@
 #include "game/play/ViewManager.h"
 #include "scene/QuestLevel.h"
 #include "scene/Scene.h"
-#include "scene/scripts/Command.h"
-#include "scene/scripts/CommandRegistry.h"
 #include "scene/scripts/blocks/MinigameBlock.h"
 #include "tests/game/play/demo_fixture.h"
 #include "tests/support/EngineEnvironment.h"
@@ -32,23 +30,6 @@ namespace {
 using game::CGameWindow;
 using vx::misc::IntVector;
 
-// "update_minigame" as the close-ups' scene blocks run it after opening: the
-// top scene's puzzle, made as the close-up opened, activates 0.12 s later.
-class UpdateMinigame final : public ka::scripts::CCommandBase {
-public:
-    UpdateMinigame(const ka::scripts::CommandNode&, ka::CScene* scene, void* owner) : CCommandBase(scene, owner) {}
-    void Update() override
-    {
-        m_Waited += game::GetFrameDeltaMs();
-        if (m_Waited < 120) return;
-        if (CGameWindow* window = CGameWindow::Instance()) window->GetMinigameManager().Activate();
-        Finish();
-    }
-
-private:
-    int m_Waited = 0;
-};
-
 class DemoPuzzles : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,11 +39,8 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         vx::core::CStringTable::Instance().Load();
         game::RegisterGameMinigames();
-        ka::CCommandRegistry::Instance().Register("update_minigame",
-                                                  [](const ka::scripts::CommandNode& node, ka::CScene* scene,
-                                                     void* owner) -> std::unique_ptr<ka::scripts::CCommandBase> {
-                                                      return std::make_unique<UpdateMinigame>(node, scene, owner);
-                                                  });
+        // The game's own commands: the close-ups' blocks run "update_minigame".
+        game::RegisterGameCommands();
         game::CProfileManager::Create(env.Folder().Path().u16string() + u"/saves");
         game::CProfileManager& store = *game::CProfileManager::Instance();
         store.SelectProfile(store.CreateProfile(u"player"));
