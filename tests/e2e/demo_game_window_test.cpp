@@ -67,8 +67,8 @@ TEST(DemoGameWindow, PlayStartsTheFirstLevelAndTheQuitTriesToSaveIt)
 
     const std::string log = home.Log();
     EXPECT_NE(log.find("demo: play"), std::string::npos) << log;
-    // The right click reached the hand, never the scene (nothing took it).
-    EXPECT_NE(log.find("CHand: stand-in"), std::string::npos) << log;
+    // The right click reached the real hand, which holds nothing to put back.
+    EXPECT_EQ(log.find("CHand: stand-in"), std::string::npos) << log;
     EXPECT_EQ(log.find("no window \"main_game_window\""), std::string::npos) << "the demo declares the window";
     EXPECT_EQ(log.find("no edge-arrow picture"), std::string::npos) << "the demo has the four arrows";
     EXPECT_EQ(log.find("arrows.xml is missing"), std::string::npos);
