@@ -1,5 +1,7 @@
 // The code wheel lock on the real close-up, registry and minigame manager.
 #include "game/minigames/BardachekMinigame.h"
+#include "game/play/HintButton.h"
+#include "game/play/Hud.h"
 #include "scene/ImageObject.h"
 #include "tests/support/PuzzleFixture.h"
 
@@ -192,6 +194,17 @@ TEST_F(BardachekTest, MalformedDigitNamesAreLeftOutAndAMissingDigitDrawsNothing)
     EXPECT_EQ(DrawPuzzle().size(), 3u + 1u);
     Run(400);
     EXPECT_EQ(DrawPuzzle().size(), 3u);
+}
+
+TEST_F(BardachekTest, TheSkipCountsAsDisabledUnderAnySceneName)
+{
+    // Its Solve does nothing: a skip would spend its recharge for nothing, so
+    // the HUD offers the hint button instead, whatever the close-up is called.
+    StartLock();
+    game::CHintButton& skip = window->GetHud().GetSkipButton();
+    skip.SetEnabledForMinigame(true, Scene().GetName().CStr());
+    EXPECT_FALSE(skip.IsEnabled());
+    EXPECT_TRUE(window->GetHud().GetHintButton().IsEnabled());
 }
 
 } // namespace

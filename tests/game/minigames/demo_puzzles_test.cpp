@@ -10,6 +10,8 @@
 #include "game/minigames/MinigameRegistration.h"
 #include "game/play/GameCommands.h"
 #include "game/play/GameWindow.h"
+#include "game/play/HintButton.h"
+#include "game/play/Hud.h"
 #include "game/play/MinigameManager.h"
 #include "game/play/MinisceneView.h"
 #include "game/play/MusicPlayer.h"
@@ -145,6 +147,8 @@ TEST_F(DemoPuzzles, TheHallsThreeCloseupsAreSolvedInTurn)
     auto* lock = dynamic_cast<game::CBardachekMinigame*>(window->GetMinigameManager().GetActive(0));
     ASSERT_NE(lock, nullptr);
     ka::scripts::CMinigameBlock* lockBlock = Block("23_Bardachek");
+    // The lock cannot be skipped: the HUD offers the hint.
+    EXPECT_FALSE(window->GetHud().GetSkipButton().IsEnabled());
     int code = game::CBardachekMinigame::kTargetCode;
     for (int wheel = 4; wheel >= 1; --wheel, code /= 10)
         for (int i = 0; i < (code % 10 + 1) % 10; ++i) Click(At(100 + 200 * wheel, 330));

@@ -1,6 +1,8 @@
 // The board of numbered papers on the real close-up, registry and manager.
 #include "core/time/TimeSystem.h"
 #include "game/minigames/DoskaMinigame.h"
+#include "game/play/HintButton.h"
+#include "game/play/Hud.h"
 #include "game/play/MiniFinishEffect.h"
 #include "tests/support/PuzzleFixture.h"
 
@@ -233,6 +235,16 @@ TEST_F(DoskaTest, EveryPaperTimerGoesWithThePuzzle)
     EXPECT_EQ(time.GetTimerCount(), before);
     Minigames().DeleteAll();
     EXPECT_EQ(time.GetTimerCount(), before - 4);
+}
+
+TEST_F(DoskaTest, TheSkipSolvesTheBoard)
+{
+    StartBoard();
+    game::CHintButton& skip = window->GetHud().GetSkipButton();
+    skip.SetEnabledForMinigame(true, Scene().GetName().CStr());
+    EXPECT_TRUE(skip.IsEnabled());
+    Minigames().Skip();
+    EXPECT_TRUE(Minigames().IsFinishEffectRunning());
 }
 
 TEST_F(DoskaTest, WithoutTheSoundAndSparkleTheBoardPlaysOn)
