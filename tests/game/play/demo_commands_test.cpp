@@ -18,6 +18,7 @@
 #include "game/play/MinigameManager.h"
 #include "game/play/MusicPlayer.h"
 #include "game/play/ProfileManager.h"
+#include "game/play/SavedGame.h"
 #include "game/play/ViewManager.h"
 #include "game/play/WindowFader.h"
 #include "gui/WidgetFactory.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -243,8 +245,14 @@ TEST_F(DemoCommands, TheFirstLevelCompletesAndTheStudyEndsTheGame)
     ASSERT_EQ(std::string(window->GetLevel()->GetName().CStr()), "demo_manor");
 
     GoTo("study");
+    // A save on disk, which the end of the game deletes.
+    ASSERT_TRUE(window->SaveState());
+    window->WriteSaveFile();
+    const std::filesystem::path save(game::CSavedGame::CurrentSavePath());
+    ASSERT_TRUE(std::filesystem::exists(save));
     ASSERT_TRUE(Click("study", "study_exit"));
     Frames(2);
+    EXPECT_FALSE(std::filesystem::exists(save));
     EXPECT_TRUE(window->IsGameFinished());
     EXPECT_EQ(window->GetLevel(), nullptr);
     EXPECT_EQ(menus, 1);
