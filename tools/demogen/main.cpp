@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CloseupPictures.h"
+#include "MenuButtonPictures.h"
 #include "HintPictures.h"
 #include "HudPictures.h"
 #include "SplashPictures.h"
@@ -597,6 +598,7 @@ int main(int argc, char** argv)
         }
     }
     if (!demogen::PaintCloseupPictures<Canvas, Rgba>(out)) return 1;
+    if (!demogen::PaintMenuButtonPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintHintPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintHudPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintCutscenePictures<Canvas, Rgba>(out)) return 1;
