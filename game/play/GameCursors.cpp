@@ -3,12 +3,12 @@
 #include "core/log/Log.h"
 #include "core/time/TimeSystem.h"
 #include "game/play/GameWindow.h"
-#include "game/play/Geometry.h"
 #include "game/play/Hand.h"
 #include "game/play/Hud.h"
 #include "game/play/MinigameManager.h"
 #include "game/play/MinisceneView.h"
 #include "game/play/ProfileManager.h"
+#include "game/play/ViewManager.h"
 #include "graphics/cursor/CursorManager.h"
 #include "platform/WindowMessages.h"
 #include "scene/Scene.h"
@@ -87,10 +87,10 @@ void ShowKind(int kind)
     p::SetCursor(set[static_cast<std::size_t>(kind)]);
 }
 
-// The view's rectangle in design space.
-vx::misc::IntRect ViewRect(const ka::CSceneView& view)
+// The view's rectangle in design space; a close-up's is its own.
+vx::misc::IntRect ViewRect(const ka::CSceneView& view, const CMinisceneView* closeup)
 {
-    if (const auto* closeup = dynamic_cast<const CMinisceneView*>(&view)) return closeup->GetViewRect();
+    if (closeup) return closeup->GetViewRect();
     const vx::misc::IntVector size = view.GetSize();
     return vx::misc::IntRect(0, 0, size.X, size.Y);
 }
@@ -214,6 +214,19 @@ bool GameCursorController::IsHudHit(const vx::misc::IntVector& point) const
     return window && window->GetHud().IsPanelHit(point);
 }
 
+const GameCursorController::Neighbours& GameCursorController::NeighboursOf(CGameWindow& window)
+{
+    const ka::CScene* main = window.GetViewManager().GetMainView()->GetScene();
+    const std::string_view scene = main ? std::string_view(main->GetName().CStr()) : std::string_view();
+    Neighbours& n = m_Neighbours;
+    if (n.Window != &window || n.Scene != scene) {
+        n.Window = &window;
+        n.Scene = scene;
+        n.Hog = window.GetSceneNeighbours(n.Left, n.Right, n.Top, n.Bottom);
+    }
+    return n;
+}
+
 void GameCursorController::SetBusy()
 {
     if (GetGameCursor() != kCursorBusy) SetGameCursor(kCursorBusy);
@@ -241,10 +254,12 @@ void GameCursorController::ChooseForView(ka::CSceneView* view)
         vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning, "%s", line);
         SetGameCursor(kCursorDefault);
     };
-    if (IsCloseButtonHitIfMiniscene(view, mouse)) return SetGameCursor(kCursorDefault);
+    // One cast per move: the close button and the view's rectangle both ask it.
+    const auto* closeup = dynamic_cast<const CMinisceneView*>(view);
+    if (closeup && closeup->IsCloseButtonHit(mouse.X, mouse.Y)) return SetGameCursor(kCursorDefault);
     const int aura = GetAura();
     if (aura != 0 && under && std::string_view(under->GetHint()) != "aura") return refuse("fail change cursor aura");
-    if (!Contains(ViewRect(*view), mouse)) return refuse("fail change cursor foreground_rect");
+    if (!Contains(ViewRect(*view, closeup), mouse)) return refuse("fail change cursor foreground_rect");
     if (aura == 0 && IsBackUnderPointer()) return SetGameCursor(kCursorExitDown);
     if (target == 0 || (under && std::string_view(under->GetName().CStr()) == "back_area"))
         return SetGameCursor(kCursorDefault);
@@ -254,20 +269,19 @@ void GameCursorController::ChooseForView(ka::CSceneView* view)
     case 2: return SetGameCursor(kCursorItemFits);
     case 3: return SetGameCursor(kCursorAction);
     case 4: {
-        std::string left, right, top, bottom;
-        const std::string hog = window->GetSceneNeighbours(left, right, top, bottom);
+        const Neighbours& n = NeighboursOf(*window);
         const std::string_view name = under ? std::string_view(under->GetName().CStr()) : std::string_view();
         const auto is = [&](const std::string& neighbour) { return !neighbour.empty() && name == neighbour; };
         int kind = kCursorExitUp;
-        if (is(hog))
+        if (is(n.Hog))
             kind = kCursorLook;
-        else if (is(left))
+        else if (is(n.Left))
             kind = kCursorExitLeft;
-        else if (is(right))
+        else if (is(n.Right))
             kind = kCursorExitRight;
-        else if (is(top))
+        else if (is(n.Top))
             kind = kCursorExitUp;
-        else if (is(bottom))
+        else if (is(n.Bottom))
             kind = kCursorExitDown;
         return SetGameCursor(kind);
     }

@@ -19,6 +19,7 @@
 #include "platform/Cursors.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace ka {
@@ -27,6 +28,7 @@ class CSceneView;
 
 namespace game {
 
+class CGameWindow;
 class CMinigameManager;
 
 enum GameCursorKind : int {
@@ -100,7 +102,16 @@ protected:
     virtual bool IsHudHit(const vx::misc::IntVector& point) const;
 
 private:
+    // The main scene's neighbours in arrows.xml, read again only when the
+    // main scene changes (the file does not change while a game runs).
+    struct Neighbours {
+        const void* Window = nullptr;
+        std::string Scene, Left, Right, Top, Bottom, Hog;
+    };
+    const Neighbours& NeighboursOf(CGameWindow& window);
+
     CMinigameManager* m_Minigames = nullptr;
+    Neighbours m_Neighbours;
 };
 
 } // namespace game

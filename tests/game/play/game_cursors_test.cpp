@@ -384,6 +384,38 @@ TEST_F(GameCursorsTest, ChooseForViewTakesItsBranchesInOrder)
     }
 }
 
+// The exit's kind comes from the main scene's neighbours in arrows.xml, read
+// again when the main scene changes.
+TEST_F(GameCursorsTest, TheExitKindFollowsTheMainScenesNeighbours)
+{
+    StartHall();
+    ka::CMySceneView& main = *game->GetViewManager().GetMainView();
+    ka::CScene* room = game->GetLevel()->FindScene("room");
+    ASSERT_NE(room, nullptr);
+    ka::CSceneView top;
+    top.SetSize(1920, 1080);
+    top.SetScenePointer(hall);
+    Target(4, "door_left");
+    const struct {
+        ka::CScene* main;
+        int kind;
+        const char* why;
+    } cases[] = {
+        {hall, kCursorExitLeft, "the hall's left neighbour"},
+        {room, kCursorExitUp, "the room names none"},
+        {hall, kCursorExitLeft, "back in the hall"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        main.SetScenePointer(c.main);
+        Reset();
+        controller->ChooseForView(&top);
+        EXPECT_EQ(GetGameCursor(), c.kind);
+    }
+    main.SetScenePointer(hall);
+    top.SetScenePointer(nullptr);
+}
+
 TEST_F(GameCursorsTest, ADamagedOrMissingFileIsLoggedAndItsKindChangesNothing)
 {
     env.WriteFile("blocked.ani", "RIFF\x10\x00\x00\x00"
