@@ -86,9 +86,9 @@ std::uint32_t U32(const std::string& bytes, std::size_t at)
     return v;
 }
 
-class DemoMenuReplay : public ::testing::Test {
-protected:
-    void SetUp() override
+// A user folder with the normal-difficulty player, and runs of vxgame in it.
+struct PlayerHome {
+    PlayerHome()
     {
         home.WriteSettings(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GameSettings screen_mode=\"1\" "
                                        "current_profile_uid=\"") +
@@ -117,6 +117,15 @@ protected:
     }
 
     GameHome home;
+};
+
+class DemoMenuReplay : public ::testing::Test {
+protected:
+    std::string SavePath() const { return player.SavePath(); }
+    std::string Run(const Recording& recording) { return player.Run(recording); }
+
+    PlayerHome player;
+    GameHome& home = player.home;
 };
 
 TEST_F(DemoMenuReplay, PlaySaveBackToTheMenuQuitResumeAndAnUnusableSave)
@@ -177,6 +186,51 @@ TEST_F(DemoMenuReplay, PlaySaveBackToTheMenuQuitResumeAndAnUnusableSave)
     EXPECT_EQ(log.find(porch), std::string::npos) << log;
     EXPECT_EQ(log.find(hall), log.rfind(hall)) << "one game started";
     EXPECT_EQ(vx::test::ReadFileBytes(SavePath() + ".bad"), kept.substr(0, kept.size() - 1));
+}
+
+// The log without the wall-clock time at the start of each line, and with
+// the run's own folder named "HOME".
+std::vector<std::string> Untimed(std::string log, const std::string& folder)
+{
+    for (std::size_t at = log.find(folder); at != std::string::npos; at = log.find(folder, at))
+        log.replace(at, folder.size(), "HOME");
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        std::size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(at, end - at);
+        const std::size_t time = line.find("]["); // "[00:00:01:234][channel]..."
+        lines.push_back(time == std::string::npos ? line : line.substr(time + 1));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// "--seed" and "--fixed-step": the same recording in two fresh user folders
+// gives the same log, line for line, and the same save, byte for byte.
+TEST(DemoMenuReplayTwice, TheSameRecordingGivesTheSameLogAndTheSameSave)
+{
+    Recording recording;
+    recording.SkipSplash()
+        .Click(1500, kPlay)
+        .Click(4000, kArch)
+        .Click(7000, kHudMenu)
+        .Click(8000, kToMainMenu)
+        .Click(10000, kQuit)
+        .Click(11000, kYes);
+    std::vector<std::string> logs[2];
+    std::string saves[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        PlayerHome folder;
+        logs[run] = Untimed(folder.Run(recording), folder.home.dir.Utf8());
+        saves[run] = vx::test::ReadFileBytes(folder.SavePath());
+    }
+    ASSERT_FALSE(saves[0].empty());
+    EXPECT_TRUE(saves[0] == saves[1]) << "the saves differ";
+    ASSERT_EQ(logs[0].size(), logs[1].size());
+    for (std::size_t i = 0; i < logs[0].size(); ++i) EXPECT_EQ(logs[0][i], logs[1][i]) << "line " << i;
 }
 
 } // namespace
