@@ -31,7 +31,7 @@ namespace game::test {
 // "room" (the start scene) holds the named objects; "nook" is a close-up of
 // 800 by 600; "yard" and "porch" are main scenes, "porch" the back neighbour
 // of "room" in arrows.xml.
-inline std::string CommandsQuest(const std::string& roomScripts = "")
+inline std::string CommandsQuest(const std::string& roomScripts = "", const std::string& nookScripts = "")
 {
     std::string room = ImageXml("key", 100, 100, 50, 50) + ImageXml("lamp", 200, 100, 50, 50, "lamp_icon") +
                        ImageXml("lamp_icon", 300, 100, 20, 20) + ImageXml("bag", 400, 100, 50, 50, "!") +
@@ -46,7 +46,7 @@ inline std::string CommandsQuest(const std::string& roomScripts = "")
     const std::string torchHint = "hint=\"torch_look\" ";
     room.insert(room.find("<area id=\"torch\"") + 6, torchHint);
     return PlayLevelXml({{"room", "R", room, roomScripts, 1},
-                         {"nook", "N", ImageXml("shelf", 400, 300, 50, 50), "", 2, "800 600"},
+                         {"nook", "N", ImageXml("shelf", 400, 300, 50, 50), nookScripts, 2, "800 600"},
                          {"yard", "Y", ClipXml("yard_glint", "layers", "hog_effect"), ""},
                          {"porch", "P", ImageXml("step", 100, 100, 10, 10), ""}});
 }

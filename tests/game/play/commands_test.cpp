@@ -2,6 +2,7 @@
 // real game window: what each one changes, what it refuses, and how long the
 // waiting ones wait.
 #include "game/play/GenericDialog.h"
+#include "game/play/HintButton.h"
 #include "game/play/Minigame.h"
 #include "game/play/MinigameManager.h"
 #include "game/play/MinisceneView.h"
@@ -458,6 +459,28 @@ TEST_F(CommandsTest, UpdateMinigameActivatesTheTopScenesMinigamesAfterMoreThan12
         EXPECT_EQ(FramesToFinish(*command, c.frameMs), c.frames);
         EXPECT_EQ(minigames.GetActiveCount(), 1u);
         EXPECT_EQ(CountingMinigame::activations, 1);
+    }
+}
+
+TEST_F(CommandsTest, OpenSceneLetsTheSkipButtonSkipUnlessThePointedObjectWasUsedUp)
+{
+    struct Case {
+        std::uint16_t flags; // of the exit under the pointer
+        bool enabled;
+    };
+    ka::CMinigameRegistry::Instance().Register(
+        "counting", [](const vx::misc::CHashedString&) -> ka::CMinigameBase* { return new CountingMinigame; });
+    for (const Case c : {Case{0, true}, Case{64, false}}) {
+        SCOPED_TRACE(c.flags);
+        Start(CommandsQuest(ExitXml("sx", "nook_spot", "nook"),
+                            "<minigame_block guid=\"mg\" id=\"mg\" minigame=\"counting\"/>"));
+        ASSERT_TRUE(window->GetMinigameManager().HasMinigameInScene("nook"));
+        CHintButton& skip = hud->GetSkipButton();
+        skip.SetEnabledForMinigame(!c.enabled, "nook");
+        Object("nook_spot").SetFlags(c.flags);
+        Views().OnHover({925, 925}, ka::KeyString(""));
+        Make("open_scene", {{"scene", "nook"}});
+        EXPECT_EQ(skip.IsEnabled(), c.enabled);
     }
 }
 
