@@ -11,12 +11,14 @@
 #include "core/text/StringTable.h"
 #include "game/app/DemoStart.h"
 #include "game/app/MainMenuWindow.h"
+#include "game/app/OptionsWindow.h"
 #include "game/app/Website.h"
 #include "game/minigames/MinigameRegistration.h"
 #include "game/play/FrameTime.h"
 #include "game/play/GameCommands.h"
 #include "game/play/GameCursors.h"
 #include "game/play/GameWindow.h"
+#include "game/play/MenuWindow.h"
 #include "game/play/MinigameManager.h"
 #include "game/play/MusicPlayer.h"
 #include "game/play/ProfileManager.h"
@@ -114,6 +116,8 @@ bool CGameApplication::Init()
     OnInitStep(InitStep::GameCursors);
     // The game window returns to a main menu of this layer.
     SetMainMenuMaker(&CMainMenuWindow::Make);
+    // The in-game menu's options are this layer's dialog.
+    SetOptionsDialogMaker([] { return vx::gui::WindowPtr(new COptionsWindow); });
     SetMainWindow(MakeFirstMainWindow());
     OnInitStep(InitStep::MainMenu);
     // The start-up is on disk before the loop begins.
@@ -162,6 +166,7 @@ void CGameApplication::PrepareProfiles()
 void CGameApplication::Shutdown()
 {
     SetMainMenuMaker({});
+    SetOptionsDialogMaker({});
     // The cursors go before the windowing they were made for.
     ShutdownGameCursors();
     CApplication::Shutdown();

@@ -5,6 +5,10 @@
 #include "core/text/StringTable.h"
 #include "frame/Application.h"
 #include "game/app/Branch.h"
+#include "game/app/ChoosemodeWindow.h"
+#include "game/app/CreditsWindow.h"
+#include "game/app/OptionsWindow.h"
+#include "game/app/ProfilesWindow.h"
 #include "game/play/DebugKeys.h"
 #include "game/play/FrameTime.h"
 #include "game/play/GameCursors.h"
@@ -145,9 +149,9 @@ void CMainMenuWindow::OnEvent(const char* name, vx::gui::CBaseWidget* sender)
             if (!profiles || profiles->GetDifficulty() != 0)
                 StartGame();
             else
-                ShowInFader(vx::gui::WindowPtr(new CChoosemodeWindow(*this)));
+                ShowInFader(vx::gui::WindowPtr(new CChoosemodeWindow));
         } else if (from("options_button")) {
-            ShowInFader(MakeOptionsWindow(m_Music));
+            ShowInFader(vx::gui::WindowPtr(new COptionsWindow));
         } else if (from("more_games_button")) {
             m_MoreGames.ShowDialog();
         } else if (from("quit_button")) {

@@ -9,7 +9,7 @@
 // A declaration that lacks some of the named widgets still makes a menu: the
 // missing ones are left out (one log line each).
 #include "core/misc/ICallBack.h"
-#include "game/app/FrontEndStandIns.h"
+#include "game/app/MoreGames.h"
 #include "game/play/ScreenFade.h"
 #include "gui/Window.h"
 

@@ -9,5 +9,7 @@ namespace game {
 // Loads the widget from the window declaration of that id; false (and the
 // widget stays as it is) when there is none.
 bool LoadWindowDeclaration(vx::gui::CBaseWidget& widget, const char* id);
+// The same for a top-level declaration of another tag ("button_widget").
+bool LoadWidgetDeclaration(vx::gui::CBaseWidget& widget, const char* tag, const char* id);
 
 } // namespace game

@@ -4,6 +4,10 @@
 // quit question and a declaration that lacks widgets.
 #include "frame/Application.h"
 #include "frame/WindowManager.h"
+#include "game/app/ChoosemodeWindow.h"
+#include "game/app/CreditsWindow.h"
+#include "game/app/OptionsWindow.h"
+#include "game/app/ProfilesWindow.h"
 #include "game/play/GenericDialog.h"
 #include "game/play/WindowFader.h"
 #include "gui/ButtonWidget.h"
@@ -119,7 +123,9 @@ TEST_F(MainMenuTest, OnlyTheFirstMenuOfARunHasTheSplash)
         EXPECT_EQ(later->GetScreenFade().IsActive(), fadeIn);
         Frame(*later, 16);
         EXPECT_EQ(Dialog(Menu(later)) != nullptr, credits) << "the credits open on the next update";
-        if (credits) EXPECT_NE(dynamic_cast<CCreditsWindow*>(Dialog(Menu(later))), nullptr);
+        if (credits) {
+            EXPECT_NE(dynamic_cast<CCreditsWindow*>(Dialog(Menu(later))), nullptr);
+        }
     }
 }
 
@@ -231,20 +237,6 @@ TEST_F(MainMenuTest, AChosenDifficultyStartsTheGameAndTheMenuLetsGo)
     }
 }
 
-TEST_F(MainMenuTest, TheNormalChoiceOfTheStandInStartsTheGame)
-{
-    LoadQuest();
-    QuitProbe app;
-    const Menu menu = MakeMenu();
-    Press(menu, "play_button");
-    ASSERT_NE(dynamic_cast<CChoosemodeWindow*>(Dialog(menu)), nullptr);
-    Frames(*menu, 3, 16);
-    EXPECT_EQ(CProfileManager::Instance()->GetDifficulty(), 1);
-    EXPECT_NE(dynamic_cast<CGameWindow*>(app.GetWindowManager()->GetPendingMainWindow().get()), nullptr);
-    EXPECT_FALSE(menu->IsInputEnabled());
-    app.GetWindowManager()->SetPendingMainWindow({});
-}
-
 TEST_F(MainMenuTest, AFailedStartKeepsTheMenuItsMusicAndItsInput)
 {
     // No quest: the game cannot start.
@@ -295,7 +287,7 @@ TEST_F(MainMenuTest, TheOtherButtonsOpenTheirDialogsInAFader)
     } cases[] = {
         {"change_player_button", [](vx::gui::CBaseWindow* w) { return dynamic_cast<CProfilesWindow*>(w) != nullptr; }},
         {"authors_button", [](vx::gui::CBaseWindow* w) { return dynamic_cast<CCreditsWindow*>(w) != nullptr; }},
-        {"options_button", [](vx::gui::CBaseWindow* w) { return w != nullptr; }},
+        {"options_button", [](vx::gui::CBaseWindow* w) { return dynamic_cast<COptionsWindow*>(w) != nullptr; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);

@@ -63,6 +63,17 @@ inline std::string JpegBytes(std::uint32_t width, std::uint32_t height)
     return std::string(jpeg.begin(), jpeg.end());
 }
 
+// A quest of one level in the program folder, loaded with its scripts.
+inline void LoadOneLevelQuest(const vx::test::EngineEnvironment& env)
+{
+    env.WriteFile("properties/quest.xml",
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<quest><Structure><level id=\"one\"><scene id=\"a\" "
+                  "guid=\"1\" flags=\"1\" size=\"1920 1080\" work_area=\"0 0 1920 1080\"/></level></Structure>"
+                  "<scene_content guid=\"1\"><objects/></scene_content></quest>\n");
+    ka::CQuestData::Instance().Load();
+    ka::CScriptManager::Instance().Load();
+}
+
 class MenuTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -126,15 +137,7 @@ public:
         env.WriteFile("branch/logo4.jpg", JpegBytes(32, 16));
     }
     // A quest of one level, so that a game can start.
-    void LoadQuest() const
-    {
-        env.WriteFile("properties/quest.xml",
-                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<quest><Structure><level id=\"one\"><scene id=\"a\" "
-                      "guid=\"1\" flags=\"1\" size=\"1920 1080\" work_area=\"0 0 1920 1080\"/></level></Structure>"
-                      "<scene_content guid=\"1\"><objects/></scene_content></quest>\n");
-        ka::CQuestData::Instance().Load();
-        ka::CScriptManager::Instance().Load();
-    }
+    void LoadQuest() const { LoadOneLevelQuest(env); }
     // One frame of `ms` for the widget tree.
     void Frame(vx::gui::CBaseWidget& root, int ms)
     {
