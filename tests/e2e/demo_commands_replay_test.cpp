@@ -5,6 +5,8 @@
 // its block's "hog_complete") and left through the reward. The quit's save
 // names the hall, holds both rewards in order and no hidden-object entry, and
 // the log holds the badge's "set_flags" line and no unregistered command.
+// Another run hangs the hall's lantern on its hook ("complete_level") and
+// leaves the second level by the study's corner ("end_game").
 #include "frame/InputReplay.h"
 #include "game/app/Version.h"
 #include "platform/Process.h"
@@ -31,7 +33,12 @@ struct Point {
 // demo objects' places (main scenes fill the design frame).
 constexpr Point kPlay{260 + 752 + 150, 190 + 680 + 28};
 constexpr Point kArch{800, 220}, kHogDoor{140, 650}, kLamps{800, 250}, kPebble{800, 780}, kBench{600, 725},
-    kCandle{1000, 600}, kAltar{1350, 725}, kCharm{450, 600}, kBackground{960, 200}, kReward{760, 540};
+    kCandle{1000, 600}, kAltar{1350, 725}, kCharm{450, 600}, kBackground{960, 200}, kReward{760, 540}, kDoor{1600, 600};
+// The inventory strip's first cell (its origin is (510, 980)), the lantern close-up's
+// hook (the 800 by 600 close-up's view stands at (560, 205)), the gallery's
+// lantern and doors, and the study's corner.
+constexpr Point kHallLantern{700, 640}, kCell0{555, 1030}, kHook{560 + 400, 205 + 200}, kGalleryLantern{400, 500},
+    kStudyDoor{1700, 600}, kStudyExit{1750, 190};
 constexpr Point kFinds[] = {{420, 520}, {760, 480}, {1040, 360}, {1160, 720}, {1400, 520}, {600, 800}, {1300, 800}};
 
 class Recording {
@@ -145,6 +152,42 @@ TEST(DemoCommandsReplay, AHardPlayerRunsThePorchsErrandsAndTheHiddenObjectRoom)
     EXPECT_EQ(save.find("hog_hog_room"), std::string::npos) << "no hidden-object entry is left";
     const std::string profile = vx::test::ReadFileBytes(home.UserFolder() + "/saves/hard0001.prf");
     EXPECT_NE(profile.find("tutorial=\"2\""), std::string::npos) << "a hard player is asked nothing: no tutorials";
+}
+
+TEST(DemoCommandsReplay, TheHookEndsTheFirstLevelAndTheStudysCornerTheGame)
+{
+    Recording r;
+    r.Click(1500, kPlay);
+    // The lantern into the inventory, from the strip into the hand, onto the hook.
+    r.Click(3500, kHallLantern);
+    r.Click(5000, kCell0);
+    r.Click(5500, kDoor);
+    r.Click(7500, kHook);
+    // The second level: the gallery's lantern unblocks the study, whose corner ends the game.
+    r.Click(11000, kGalleryLantern);
+    r.Click(15000, kStudyDoor);
+    r.Click(18000, kStudyExit);
+
+    vx::test::GameHome home;
+    WriteHardProfile(home);
+    home.dir.WriteFile("replay", r.Bytes());
+    CChildProcess game;
+    ASSERT_TRUE(game.Start({vx::test::kGame, game::kSeedOption, "7", game::kFixedStepOption, game::kDemoControlsOption,
+                            "--replay", home.dir.Utf8("replay")},
+                           home.Environment(vx::test::Headless())));
+    ASSERT_TRUE(home.WaitForLog("game window: level \"demo_manor\" at scene \"gallery\"", 90000)) << home.Log();
+    // The fixed step runs ahead of the clock: the presses of the second level
+    // and several autosave periods have passed within a few seconds.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const std::string savePath = home.UserFolder() + "/saves/hard0001.save";
+    EXPECT_FALSE(std::filesystem::exists(savePath)) << "end_game deleted the saved game\n" << home.Log();
+    ASSERT_TRUE(game.Terminate());
+    int code = -1;
+    ASSERT_TRUE(game.Wait(30000, &code));
+    EXPECT_EQ(code, 0) << home.Log();
+    const std::string log = home.Log();
+    EXPECT_EQ(log.find("Command is not registered"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(savePath)) << "the quit after the end saves no game";
 }
 
 } // namespace
