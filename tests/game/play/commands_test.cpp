@@ -683,6 +683,9 @@ TEST_F(CommandsTest, HardModeHidesTheMarkedClips)
 
 TEST_F(CommandsTest, AddPageAndShowTutorialReachTheirParts)
 {
+    // A player who wants tutorials, so the tutorial starts.
+    UseDifficulty(kDifficultyNormal);
+    CProfileManager::Instance()->SetTutorialMode(1);
     Start();
     // Pages count from 1; the diary keeps their indices.
     Run("add_page", {"3", "0"});
