@@ -1,7 +1,8 @@
 // What vxgame shows on a real X server: the demo window's line of text in the
-// generated DejaVu font over the demo scene, and the engine's software cursor,
-// compared pixel by pixel with a picture this test composes itself from the
-// same font texture, font description, scene picture and cursor picture; and
+// generated DejaVu font over the demo scene, and no engine software cursor over
+// it (the game's own cursors switch the engine's off), compared pixel by pixel
+// with a picture this test composes itself from the same font texture, font
+// description, scene picture and cursor picture; and
 // black letter-box bars when the player's settings ask for full screen on a
 // screen of another aspect.
 #include "core/pack/PackFileSystem.h"
@@ -82,6 +83,8 @@ void Blend(RgbImage& target, const vx::misc::imagelib::CImageBuffer& source, int
 struct Reference {
     RgbImage scene;
     RgbImage expected;
+    // The same without the software cursor.
+    RgbImage withoutCursor;
     RgbImage textShifted; // the text two pixels to the right: a misplaced line
     IntRect textBox;      // every glyph's quad
     IntRect cursorBox;
@@ -167,6 +170,7 @@ struct Reference {
                 Blend(expected, frame, fx, fy, 1, 1, x, y, 0xFFFFFFFFu);
                 Blend(textShifted, frame, fx, fy, 1, 1, x, y, 0xFFFFFFFFu);
             }
+        withoutCursor = expected;
         Blend(expected, cursor, 0, 0, cw, ch, cursorBox.X, cursorBox.Y, 0xFFFFFFFFu);
         Blend(textShifted, cursor, 0, 0, cw, ch, cursorBox.X, cursorBox.Y, 0xFFFFFFFFu);
         return true;
@@ -255,7 +259,9 @@ TEST(XvfbScreenshot, LineOfTextAndCursorMatchTheComposedReference)
         if (vx::test::CaptureScreen(x.Display(), shot, error)) {
             captured = true;
             text = Compare(shot, ox, oy, reference.expected, textRegion);
-            cursor = Compare(shot, ox, oy, reference.expected, cursorRegion);
+            // The game's own cursors are in charge: the engine's cursor manager
+            // is switched off every frame, so its software cursor is not drawn.
+            cursor = Compare(shot, ox, oy, reference.withoutCursor, cursorRegion);
             if (text.Matches() && cursor.Matches()) break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
