@@ -103,6 +103,9 @@ public:
     void AddSound(const std::string& id) { m_Sounds.push_back(id); }
     // A burst of a few particles of the picture "spark".
     void AddParticles(const std::string& id) { m_Particles.push_back(id); }
+    // Another close-up of the level "L" with these objects, for a puzzle
+    // that looks at a scene besides its own.
+    void AddScene(const std::string& id, const std::string& objects) { m_OtherScenes.push_back({id, objects}); }
 
     // The content, the level at "hall", then the close-up with the objects
     // and a block of that type opened in its view; Init runs right after
@@ -112,7 +115,7 @@ public:
                std::uint32_t seed = 1, int blocks = 1)
     {
         WriteContent();
-        env.WriteFile("properties/quest.xml", Quest(objects, type, size, blocks, blockArguments));
+        env.WriteFile("properties/quest.xml", Quest(objects, type, size, blocks, blockArguments, m_OtherScenes));
         ka::CQuestData::Instance().Load();
         ka::CScriptManager::Instance().Load();
         RegisterGameMinigames();
@@ -282,9 +285,21 @@ private:
         return result;
     }
 
+    struct OtherScene {
+        std::string id, objects;
+    };
+
     static std::string Quest(const std::string& objects, const std::string& type, const char* size, int blocks,
-                             const std::string& arguments)
+                             const std::string& arguments, const std::vector<OtherScene>& others)
     {
+        std::string otherStructure, otherContent;
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            const std::string guid = "S" + std::to_string(i + 1);
+            otherStructure += "<scene id=\"" + others[i].id + "\" guid=\"" + guid +
+                              "\" flags=\"2\" size=\"1200 900\" work_area=\"0 0 1200 900\"/>";
+            otherContent += "<scene_content guid=\"" + guid + "\"><objects>" + others[i].objects +
+                            "</objects><scripts></scripts></scene_content>";
+        }
         std::string scripts;
         for (int i = 1; i <= blocks; ++i)
             scripts += "<minigame_block guid=\"m" + std::to_string(i) + "\" id=\"m" + std::to_string(i) +
@@ -292,7 +307,7 @@ private:
         return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<quest><Structure><level id=\"L\">") +
                "<scene id=\"hall\" guid=\"H\" flags=\"1\" size=\"1920 1080\" work_area=\"0 0 1920 1080\"/>" +
                "<scene id=\"" + kCloseup + "\" guid=\"P\" flags=\"2\" size=\"" + size + "\" work_area=\"0 0 " + size +
-               "\"/></level></Structure>" +
+               "\"/>" + otherStructure + "</level></Structure>" + otherContent +
                "<scene_content guid=\"H\"><objects></objects><scripts></scripts></scene_content>" +
                "<scene_content guid=\"P\"><objects>" + objects + "</objects><scripts>" + scripts +
                "</scripts></scene_content></quest>\n";
@@ -393,6 +408,7 @@ private:
     std::vector<Picture> m_Pictures;
     std::vector<std::string> m_Sounds;
     std::vector<std::string> m_Particles;
+    std::vector<OtherScene> m_OtherScenes;
     std::map<int, std::string> m_SoundByVolume;
     std::vector<std::string> m_SoundsStarted;
     std::int32_t m_NextHandle = 1;
