@@ -3,6 +3,7 @@
 #include "game/minigames/BardachekMinigame.h"
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
+#include "game/minigames/SafeCodeMinigame.h"
 #include "game/play/Hog.h"
 #include "scene/scripts/CommandRegistry.h"
 
@@ -29,6 +30,7 @@ void RegisterGameMinigames()
     static constexpr Row kRows[] = {
         {CHog::kTypeName, &Make<CHog>},
         {CDoskaMinigame::kTypeName, &Make<CDoskaMinigame>},
+        {CSafeCodeMinigame::kTypeName, &Make<CSafeCodeMinigame>},
         {CBardachekMinigame::kTypeName, &Make<CBardachekMinigame>},
         {CBlocksMinigame::kTypeName, &Make<CBlocksMinigame>},
     };
