@@ -176,7 +176,7 @@ void CInputPlayer::Deliver(CWindowManager& wm, const InputRecord& r)
     case InputRecordType::MouseDown: wm.SendMouseDown(pt, r.value, mods, 0); break;
     case InputRecordType::MouseUp: wm.SendMouseUp(pt, r.value, mods, 0); break;
     case InputRecordType::MouseMove: {
-        wm.SendMouseMove(pt, mods, 0);
+        wm.SendPointerMove(pt, mods);
         // The system pointer follows the recorded one.
         const misc::FloatVector k = wm.GetScale();
         const misc::FloatRect& v = wm.GetViewport();

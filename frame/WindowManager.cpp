@@ -272,6 +272,13 @@ void CWindowManager::HandleMouseMove(misc::IntVector pt, int modifiers, std::uin
     if (m_Services.cursors) m_Services.cursors->Update();
 }
 
+void CWindowManager::SendPointerMove(const misc::IntVector& point, int modifiers)
+{
+    if (m_Services.cursors) m_Services.cursors->OnMouseMove(point);
+    SendMouseMove(point, modifiers, 0);
+    if (m_Services.cursors) m_Services.cursors->Update();
+}
+
 void CWindowManager::SendMouseMove(const misc::IntVector& point, int modifiers, std::uint32_t time)
 {
     if (!AcceptingWindow()) return;

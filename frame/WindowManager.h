@@ -87,6 +87,9 @@ public:
 
     // Senders: points are in the main window's coordinates.
     void SendMouseMove(const misc::IntVector& point, int modifiers, std::uint32_t time);
+    // A move that stands for the pointer's own (a replay): the cursor manager
+    // follows it as it follows a window message.
+    void SendPointerMove(const misc::IntVector& point, int modifiers);
     void SendMouseDown(const misc::IntVector& point, int button, int modifiers, std::uint32_t time);
     void SendMouseUp(const misc::IntVector& point, int button, int modifiers, std::uint32_t time);
     void SendMouseDoubleClick(const misc::IntVector& point, int modifiers);

@@ -5,6 +5,7 @@
 #include "core/files/Path.h"
 #include "frame/InputReplay.h"
 #include "graphics/RenderVertex.h"
+#include "graphics/cursor/CursorManager.h"
 #include "platform/Platform.h"
 #include "platform/WindowTesting.h"
 #include "platform/d3d/NullDevice.h"
@@ -195,6 +196,17 @@ TEST_F(ReplayFrames, RecordedMovesTakeTheSystemPointerAlong)
     p::Point expected{200, 100};
     p::ClientToScreen(app->Platform().GetWindowHandle(), expected);
     EXPECT_EQ(cursor, expected);
+}
+
+TEST_F(ReplayFrames, RecordedMovesReachTheCursorManagerAsLiveOnesDo)
+{
+    // A widget's hand stays only until the pointer moves on, as in live play.
+    graphics::CCursorManager& cursors = graphics::CCursorManager::Instance();
+    cursors.SetCursor(graphics::kCursorHand);
+    Play({Rec(0, 2, 0, 200, 100)}, 0);
+    EXPECT_EQ(FrameAt(1), Strings{"move 200,100 0"});
+    EXPECT_EQ(cursors.GetCursor(), graphics::kCursorPointer);
+    EXPECT_EQ(cursors.GetMousePosition(), misc::IntVector(200, 100));
 }
 
 TEST_F(ReplayFrames, GreenMarkerShowsOnlyWhilePlaying)
