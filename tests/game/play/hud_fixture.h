@@ -302,4 +302,13 @@ inline MiniScenes ItemScenes()
     return s;
 }
 
+// ItemScenes, and image objects "o0" to "o<count - 1>" in the hall.
+inline MiniScenes ManyItemScenes(int count)
+{
+    MiniScenes s = ItemScenes();
+    for (int i = 0; i < count; ++i)
+        s.hallObjects += minitest::Image("o" + std::to_string(i), "red", 50.0f + i, 600, 10, 10);
+    return s;
+}
+
 } // namespace game::hudtest

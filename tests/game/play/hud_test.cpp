@@ -335,13 +335,7 @@ protected:
         HudTest::SetUp();
         Start(Many());
     }
-    static MiniScenes Many()
-    {
-        MiniScenes s = ItemScenes();
-        for (int i = 0; i < 20; ++i)
-            s.hallObjects += minitest::Image("o" + std::to_string(i), "red", 50.0f + i, 600, 10, 10);
-        return s;
-    }
+    static MiniScenes Many() { return ManyItemScenes(20); }
     std::vector<std::uint8_t> Save()
     {
         ka::CSaveWriter writer;

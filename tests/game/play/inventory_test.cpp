@@ -9,13 +9,7 @@ namespace {
 using vx::misc::IntVector;
 
 // The hall with "o0" to "o20" besides the items.
-MiniScenes ManyScenes()
-{
-    MiniScenes s = ItemScenes();
-    for (int i = 0; i <= 20; ++i)
-        s.hallObjects += minitest::Image("o" + std::to_string(i), "red", 50.0f + i, 600, 10, 10);
-    return s;
-}
+MiniScenes ManyScenes() { return ManyItemScenes(21); }
 
 class InventoryTest : public HudTest {
 protected:
