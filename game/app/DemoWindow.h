@@ -21,7 +21,7 @@ public:
     static constexpr const char* kBackground = "scene_hall";
     static constexpr const char* kTitleFont = "title";
     static constexpr const char* kTextFont = "text";
-    static constexpr std::int32_t kTitleString = 1;
+    static constexpr std::int32_t kTitleString = 6;
     static constexpr std::int32_t kTextString = 10;
     // Design units. The title sits in the sky, the line on the grass below
     // the lanterns, both centred across the frame; the middle stays free for

@@ -76,6 +76,8 @@ bool ReadAttribute(std::u16string_view attributes, std::u16string_view name, int
 
 } // namespace
 
+CMoreGamesLink::CMoreGamesLink() = default;
+
 CMoreGamesLink::~CMoreGamesLink() { ReleaseImage(); }
 
 void CMoreGamesLink::ReleaseImage()

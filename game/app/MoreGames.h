@@ -43,7 +43,7 @@ public:
     // A picture this small in either direction is no picture.
     static constexpr std::uint32_t kMinImageSide = 2;
 
-    CMoreGamesLink() = default;
+    CMoreGamesLink();
     ~CMoreGamesLink();
     CMoreGamesLink(const CMoreGamesLink&) = delete;
     CMoreGamesLink& operator=(const CMoreGamesLink&) = delete;

@@ -13,6 +13,7 @@
 
 #include "CloseupPictures.h"
 #include "MenuButtonPictures.h"
+#include "MoreGamesPicture.h"
 #include "HintPictures.h"
 #include "HudPictures.h"
 #include "SplashPictures.h"
@@ -600,6 +601,7 @@ int main(int argc, char** argv)
     if (!demogen::PaintCloseupPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintMenuButtonPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintHintPictures<Canvas, Rgba>(out)) return 1;
+    if (!demogen::PaintMoreGamesPicture<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintHudPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintCutscenePictures<Canvas, Rgba>(out)) return 1;
     // The hall's note shows the lock's code, CBardachekMinigame::kTargetCode.

@@ -1,0 +1,124 @@
+// The demo's front-end dialogs from game.pack: every declaration has the
+// widgets its dialog looks for, the credits have 10 titles and 40 lines in
+// their font, and "pmg.xml" beside the program offers three web pages and one
+// "file:" address on its picture.
+#include "core/pack/PackFileSystem.h"
+#include "core/resources/Declaration.h"
+#include "core/text/StringTable.h"
+#include "game/app/ChoosemodeWindow.h"
+#include "game/app/CreditsWindow.h"
+#include "game/app/MoreGames.h"
+#include "game/app/OptionsWindow.h"
+#include "game/app/ProfilesWindow.h"
+#include "game/play/ProfileManager.h"
+#include "graphics/font/FontManager.h"
+#include "graphics/texture/TextureManager.h"
+#include "graphics/texture/TextureTable.h"
+#include "gui/LabelWidget.h"
+#include "gui/ListWidget.h"
+#include "gui/WidgetFactory.h"
+#include "tests/support/EngineEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace game::test {
+namespace {
+
+class DemoFrontEndTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        vx::core::CPackFileSystem::Init(VX_DEMO_DIR, "");
+        vx::graphics::CTextureDeclarationTable& textures = vx::graphics::CTextureDeclarationTable::Instance();
+        ASSERT_TRUE(textures.LoadDefault());
+        vx::graphics::CTextureManager::Instance().BuildTextureInformation(textures);
+        declarations.LoadFile("properties/fonts.xml");
+        fontTextures =
+            std::make_unique<vx::graphics::CTextureManagerFontSource>(vx::graphics::CTextureManager::Instance());
+        vx::core::CFontManager::Instance().SetTextureSource(fontTextures.get());
+        vx::core::CFontManager::Instance().LoadDeclarations(declarations);
+        vx::gui::RegisterStandardWidgets();
+        vx::core::CStringTable::Instance().Load();
+        CProfileManager::Create(env.Folder().Path().u16string() + u"/saves");
+        CProfileManager& store = *CProfileManager::Instance();
+        store.SelectProfile(store.CreateProfile(u"Ada"));
+    }
+    void TearDown() override
+    {
+        CProfileManager::Shutdown();
+        vx::core::CFontManager::Instance().SetTextureSource(nullptr);
+    }
+
+    vx::test::EngineEnvironment env;
+    vx::core::CDeclarationGroup declarations;
+    std::unique_ptr<vx::graphics::CTextureManagerFontSource> fontTextures;
+};
+
+TEST_F(DemoFrontEndTest, EveryDialogFindsAllItsWidgets)
+{
+    const vx::gui::WindowPtr dialogs[] = {
+        vx::gui::WindowPtr(new CProfilesWindow),
+        CEditProfileWindow::CreateRename(*CProfileManager::Instance()->GetCurrentProfile()),
+        vx::gui::WindowPtr(new COptionsWindow),
+        vx::gui::WindowPtr(new CChoosemodeWindow),
+        vx::gui::WindowPtr(new CCreditsWindow),
+    };
+    EXPECT_EQ(env.CountLog("left out"), 0);
+    EXPECT_EQ(env.CountLog("in the GUI declarations"), 0);
+    auto* profiles = dynamic_cast<CProfilesWindow*>(dialogs[0].get());
+    ASSERT_NE(profiles->GetList(), nullptr);
+    EXPECT_EQ(profiles->GetList()->GetLineCount(), 1) << "the list has a font";
+    EXPECT_EQ(vx::core::CStringTable::Instance().GetString(11), std::u16string(u"Player"));
+}
+
+TEST_F(DemoFrontEndTest, TheCreditsHaveTenTitlesAndFortyLinesInTheirFont)
+{
+    const boost::intrusive_ptr<CCreditsWindow> credits(new CCreditsWindow);
+    ASSERT_EQ(credits->GetSections().size(), 10u);
+    EXPECT_EQ(credits->GetLineCount(), 50);
+    EXPECT_FLOAT_EQ(credits->GetWrapY(), -1755.0f);
+    ASSERT_NE(credits->GetFont(), nullptr);
+    for (const CCreditsWindow::Section& section : credits->GetSections()) {
+        EXPECT_EQ(section.lines.size(), 4u);
+        EXPECT_FALSE(section.title.empty());
+        EXPECT_EQ(section.title.find(u"string"), std::u16string::npos) << "a string the table has";
+    }
+    auto* hat = dynamic_cast<vx::gui::CLabelWidget*>(credits->FindChild(vx::misc::CInternedString("hat"), true).get());
+    ASSERT_NE(hat, nullptr);
+    EXPECT_EQ(hat->GetText().Expanded(), u"Credits");
+}
+
+TEST_F(DemoFrontEndTest, PmgXmlOffersThreeWebPagesAndOneFileAddressOnItsPicture)
+{
+    vx::gui::WindowPtr owner(new vx::gui::CBaseWindow("owner"));
+    CMoreGamesLink link;
+    ASSERT_TRUE(link.Load(*owner, VX_DEMO_DIR "/pmg.xml"));
+    ASSERT_EQ(link.GetLinkCount(), 4);
+    int web = 0, file = 0;
+    for (int i = 0; i < link.GetLinkCount(); ++i) {
+        const std::u16string& address = link.GetLink(i).address;
+        web += address.rfind(u"https://", 0) == 0;
+        file += address.rfind(u"file:", 0) == 0;
+        // Every link lies on the picture, drawn at (40, 38).
+        const vx::misc::FloatRect& r = link.GetLink(i).rect;
+        EXPECT_GE(r.X, CMoreGamesDialog::kImageX);
+        EXPECT_GE(r.Y, CMoreGamesDialog::kImageY);
+        EXPECT_LE(r.X + r.Width, CMoreGamesDialog::kImageX + static_cast<float>(link.GetImage().GetWidth()));
+        EXPECT_LE(r.Y + r.Height, CMoreGamesDialog::kImageY + static_cast<float>(link.GetImage().GetHeight()));
+    }
+    EXPECT_EQ(web, 3);
+    EXPECT_EQ(file, 1);
+    ASSERT_NE(link.GetButton(), nullptr);
+    link.ShowDialog();
+    auto* dialog = dynamic_cast<CMoreGamesDialog*>(owner->GetModalWindow().get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dialog->GetCloseButton(), nullptr);
+    EXPECT_EQ(dialog->GetAbsolutePosition(true),
+              vx::misc::FloatVector((1920.0f - 800.0f) / 2.0f, (1080.0f - 560.0f) / 2.0f));
+}
+
+} // namespace
+} // namespace game::test
