@@ -19,6 +19,7 @@
 #include "SplashPictures.h"
 #include "CutscenePictures.h"
 #include "PuzzlePictures.h"
+#include "SafePictures.h"
 
 namespace {
 
@@ -606,5 +607,7 @@ int main(int argc, char** argv)
     if (!demogen::PaintCutscenePictures<Canvas, Rgba>(out)) return 1;
     // The hall's note shows the lock's code, CBardachekMinigame::kTargetCode.
     if (!demogen::PaintPuzzlePictures<Canvas, Rgba>(out, 2614)) return 1;
+    // The chemist's prescription shows the safe's code, CSafeCodeMinigame::kCode.
+    if (!demogen::PaintSafePictures<Canvas, Rgba>(out, 718)) return 1;
     return 0;
 }

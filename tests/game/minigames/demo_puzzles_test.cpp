@@ -8,6 +8,7 @@
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/MinigameRegistration.h"
+#include "game/minigames/SafeCodeMinigame.h"
 #include "game/play/GameCommands.h"
 #include "game/play/GameWindow.h"
 #include "game/play/HintButton.h"
@@ -172,6 +173,52 @@ TEST_F(DemoPuzzles, TheHallsThreeCloseupsAreSolvedInTurn)
     for (IntVector p : {At(250, 250), At(600, 650), At(600, 250), At(950, 650), At(950, 250), At(250, 650)}) Click(p);
     Frames(30);
     Finish(papersBlock);
+    EXPECT_TRUE(env.MessageBoxes().empty());
+}
+
+TEST_F(DemoPuzzles, TheSafeWakesOnceThePrescriptionIsReadAndOpensToItsCode)
+{
+    using game::CSafeCodeMinigame;
+    Click({1830, 575});
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    const IntVector apteka{1300, 160}, safeDoor{1560, 160};
+    // Digit d's key in the keypad's close-up: 1 to 5 above, 6 to 9 and 0 below.
+    const auto key = [&](int d) { return At(200 + 200 * ((d + 9) % 10 % 5), (d + 9) % 10 < 5 ? 300 : 480); };
+
+    // Still asleep: a key does not light.
+    ASSERT_TRUE(OpenCloseup(safeDoor, "17_Apteka_Code"));
+    auto* safe = dynamic_cast<CSafeCodeMinigame*>(window->GetMinigameManager().GetActive(0));
+    ASSERT_NE(safe, nullptr);
+    ka::scripts::CMinigameBlock* safeBlock = Block("17_Apteka_Code");
+    // Only play opens it: the HUD offers the hint.
+    EXPECT_FALSE(window->GetHud().GetSkipButton().IsEnabled());
+    EXPECT_TRUE(window->GetHud().GetHintButton().IsEnabled());
+    Click(key(7));
+    EXPECT_EQ(safe->GetDigitCount(), 0);
+    EXPECT_TRUE(window->GetLevel()->FindScene("17_Apteka_Code")->FindObject("7light")->HasFlag(2));
+    Click({100, 500});
+    Frames(60);
+
+    // The prescription in the shop wakes it.
+    Click(apteka);
+    for (int i = 0; i < 200 && !Closeup(); ++i) Frames(1);
+    Frames(40);
+    ASSERT_NE(Closeup(), nullptr);
+    ka::CSceneObject* gate = window->GetLevel()->FindScene("17_Apteka")->FindObject("code_area");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(gate->HasFlag(64));
+    Click(At(600, 450));
+    Frames(5);
+    EXPECT_FALSE(gate->HasFlag(64));
+    Click({100, 500});
+    Frames(60);
+
+    // The prescription's code, 0 7 1 8.
+    ASSERT_TRUE(OpenCloseup(safeDoor, "17_Apteka_Code"));
+    for (int d : {0, 7, 1, 8}) Click(key(d));
+    EXPECT_EQ(safe->GetEnteredValue(), CSafeCodeMinigame::kCode);
+    Frames(40);
+    Finish(safeBlock);
     EXPECT_TRUE(env.MessageBoxes().empty());
 }
 
