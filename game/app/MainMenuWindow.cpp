@@ -178,12 +178,13 @@ void CMainMenuWindow::OnEvent(const char* name, vx::gui::CBaseWidget* sender)
 bool CMainMenuWindow::OnKeyDown(int key, int modifiers, std::uint32_t keyData, bool phase)
 {
     if (m_InputEnabled) {
-        // Letter keys arrive as their upper-case virtual-key codes.
+        // Letter keys arrive as their upper-case virtual-key codes whatever
+        // the shift state; the lower-case range holds the function and keypad
+        // keys, which must not count as letters.
         m_TypedKeys.push_back(static_cast<char16_t>(key));
         for (std::size_t i = 0; i < m_TypedKeys.size(); ++i) {
             const char16_t c = m_TypedKeys[i];
-            const char16_t upper = c < 128 ? static_cast<char16_t>(std::toupper(c)) : c;
-            if (i >= sizeof kDebugSequence - 1 || upper != static_cast<char16_t>(kDebugSequence[i])) {
+            if (i >= sizeof kDebugSequence - 1 || c != static_cast<char16_t>(kDebugSequence[i])) {
                 m_TypedKeys.clear();
                 break;
             }

@@ -48,9 +48,16 @@ public:
         const auto* fader = dynamic_cast<CWindowFader*>(menu->GetModalWindow().get());
         return fader ? fader->GetDialog().get() : nullptr;
     }
+    // Letters as the platform sends them: the upper-case key code, with
+    // shift for an upper-case letter; other characters as raw key codes.
     void Type(const Menu& menu, const std::string& keys)
     {
-        for (char key : keys) menu->OnKeyDown(key, 0, 0, false);
+        for (char key : keys) {
+            const bool lower = key >= 'a' && key <= 'z';
+            const bool upper = key >= 'A' && key <= 'Z';
+            menu->OnKeyDown(lower ? key - 'a' + 'A' : key, upper ? static_cast<int>(vx::platform::MK_SHIFT) : 0, 0,
+                            false);
+        }
     }
 };
 
@@ -180,6 +187,13 @@ TEST_F(MainMenuTest, TheHiddenSequenceSwitchesTheDeveloperKeysOnOnce)
         EXPECT_EQ(vx::sound::CAudioManager::Instance().GetPlayingSoundCount(), sounds + (c.enabled ? 1 : 0))
             << "\"aura_1\" once";
         EXPECT_TRUE(menu->GetTypedKeys().empty() || !c.enabled);
+    }
+    // F7 and F9 have the key codes of lower-case 'v' and 'x': no letters.
+    DebugKeysEnabled = false;
+    {
+        const Menu menu = MakeMenu();
+        for (int key : {0x76, 0x78, static_cast<int>('D')}) menu->OnKeyDown(key, 0, 0, false);
+        EXPECT_FALSE(DebugKeysEnabled);
     }
     // Later menus of the run leave the switch on.
     DebugKeysEnabled = false;
