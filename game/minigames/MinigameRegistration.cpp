@@ -3,6 +3,7 @@
 #include "game/minigames/BardachekMinigame.h"
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
+#include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/SafeCodeMinigame.h"
 #include "game/play/Hog.h"
 #include "scene/scripts/CommandRegistry.h"
@@ -28,6 +29,7 @@ struct Row {
 void RegisterGameMinigames()
 {
     static constexpr Row kRows[] = {
+        {CLock2Minigame::kTypeName, &Make<CLock2Minigame>},
         {CHog::kTypeName, &Make<CHog>},
         {CDoskaMinigame::kTypeName, &Make<CDoskaMinigame>},
         {CSafeCodeMinigame::kTypeName, &Make<CSafeCodeMinigame>},
