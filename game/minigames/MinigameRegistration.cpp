@@ -5,6 +5,7 @@
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/SafeCodeMinigame.h"
+#include "game/minigames/SecurityMinigame.h"
 #include "game/play/Hog.h"
 #include "scene/scripts/CommandRegistry.h"
 
@@ -34,6 +35,7 @@ void RegisterGameMinigames()
         {CDoskaMinigame::kTypeName, &Make<CDoskaMinigame>},
         {CSafeCodeMinigame::kTypeName, &Make<CSafeCodeMinigame>},
         {CBardachekMinigame::kTypeName, &Make<CBardachekMinigame>},
+        {CSecurityMinigame::kTypeName, &Make<CSecurityMinigame>},
         {CBlocksMinigame::kTypeName, &Make<CBlocksMinigame>},
     };
     for (const Row& row : kRows)
