@@ -6,6 +6,7 @@
 #include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/SafeCodeMinigame.h"
 #include "game/minigames/SecurityMinigame.h"
+#include "game/minigames/SixMinigame.h"
 #include "game/play/Hog.h"
 #include "scene/scripts/CommandRegistry.h"
 
@@ -36,6 +37,7 @@ void RegisterGameMinigames()
         {CSafeCodeMinigame::kTypeName, &Make<CSafeCodeMinigame>},
         {CBardachekMinigame::kTypeName, &Make<CBardachekMinigame>},
         {CSecurityMinigame::kTypeName, &Make<CSecurityMinigame>},
+        {CSixMinigame::kTypeName, &Make<CSixMinigame>},
         {CBlocksMinigame::kTypeName, &Make<CBlocksMinigame>},
     };
     for (const Row& row : kRows)
