@@ -219,6 +219,8 @@ void CGameWindow::DeleteLevel()
     // scenes' puzzles, the views show its scenes.
     m_Minigames->DeleteAll();
     m_Views->SetLevel(nullptr, this);
+    // The hand and the inventory carry the level's objects.
+    m_Hud->ForgetLevelObjects();
     m_Level.reset();
 }
 

@@ -105,6 +105,12 @@ void CHand::Release()
     UnlockGameCursor();
 }
 
+void CHand::Forget()
+{
+    m_Returning = nullptr;
+    Release();
+}
+
 void CHand::DiscardHeld()
 {
     if (!m_Held) return;

@@ -52,6 +52,8 @@ public:
     // there (the game window passes whether no single minigame is active).
     virtual void PutBack(bool animate);
     virtual void Carry();
+    // The level goes: the hand lets go of its objects without touching them.
+    virtual void Forget();
     // After a load: the object the hand hands back at the next idle frame.
     virtual void SetReturningObject(ka::CSceneObject* object) { m_Returning = object; }
 

@@ -298,6 +298,12 @@ void CHud::Save(ka::CSaveWriter& writer) const
     m_BookButton.Save(writer);
 }
 
+void CHud::ForgetLevelObjects()
+{
+    GetHand().Forget();
+    GetInventory().Clear();
+}
+
 bool CHud::Load(ka::CSaveReader& reader, ka::CQuestLevel& level)
 {
     const std::int32_t aura = reader.ReadInt32();

@@ -119,6 +119,8 @@ public:
     virtual void Save(ka::CSaveWriter& writer) const;
     // False refuses the saved game: the block is damaged.
     virtual bool Load(ka::CSaveReader& reader, ka::CQuestLevel& level);
+    // Before the level goes: nothing of the HUD may point at its objects.
+    virtual void ForgetLevelObjects();
 
     // The menu button's callback: the in-game menu in a fader over the game
     // window, or centred on another dialog that is open.

@@ -402,6 +402,22 @@ void CInventory::Save(ka::CSaveWriter& writer) const
         if (i != heldCell) writer.WriteName(m_Cells[i].Object->GetPath());
 }
 
+void CInventory::Clear()
+{
+    for (Cell& cell : m_Cells) {
+        cell.Object = nullptr;
+        cell.Icon = nullptr;
+        cell.Taking = false;
+    }
+    m_Count = 0;
+    for (Flight& flight : m_Flights) {
+        flight.Object = nullptr;
+        flight.Icon = nullptr;
+    }
+    m_Hovered = -1;
+    HideLabel();
+}
+
 bool CInventory::Load(ka::CSaveReader& reader, ka::CQuestLevel& level)
 {
     const bool heldInInventory = reader.ReadBool();

@@ -93,6 +93,8 @@ public:
 
     virtual void Save(ka::CSaveWriter& writer) const;
     virtual bool Load(ka::CSaveReader& reader, ka::CQuestLevel& level);
+    // The level goes: every cell and flight lets go of its object.
+    virtual void Clear();
 
     // ---- State, as the HUD, the hint button, the tutorial and tests read it ----
     std::int32_t GetCount() const { return m_Count; }

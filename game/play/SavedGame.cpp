@@ -225,6 +225,8 @@ CSavedGame::LoadResult CSavedGame::LoadFile(CGameWindow& window, const std::u16s
     // Everything the level made (its minigames) goes before it.
     const auto drop = [&](const char* why) {
         window.GetMinigameManager().DeleteAll();
+        // The HUD's block may have been read: its objects are the level's.
+        window.GetHud().ForgetLevelObjects();
         level.reset();
         return unusable(why);
     };

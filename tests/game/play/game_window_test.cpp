@@ -6,6 +6,8 @@
 #include "core/log/Log.h"
 #include "core/text/Utf.h"
 #include "game/play/GenericDialog.h"
+#include "game/play/Hand.h"
+#include "game/play/Inventory.h"
 #include "game/play/ProfileManager.h"
 #include "game/play/WindowFader.h"
 #include "platform/Platform.h"
@@ -786,6 +788,30 @@ TEST_F(GameWindowTest, ALevelChangeLetsTheViewsGoBeforeTheOldLevelIsDeleted)
     const auto deleted = std::find(trace.calls.begin(), trace.calls.end(), "minigames.delete_all");
     EXPECT_LT(deleted, release) << "the minigames go first";
     EXPECT_TRUE(views->closeups.empty());
+}
+
+TEST_F(GameWindowTest, ALevelChangeEmptiesTheInventoryAndTheHandOfTheOldLevelsObjects)
+{
+    StartGame();
+    ka::CSceneObject* spot = window->GetLevel()->FindScene("a")->FindObject("spot");
+    ASSERT_NE(spot, nullptr);
+    CInventory& inventory = window->GetHud().GetInventory();
+    inventory.AddItem(spot, false);
+    window->GetHud().GetHand().TakeFromInventory(spot);
+    window->GetHud().GetHand().SetReturningObject(spot);
+    ASSERT_EQ(inventory.GetCount(), 1);
+    window->RequestLevelComplete();
+    Frame();
+    ASSERT_EQ(LevelName(), "two");
+    EXPECT_EQ(inventory.GetCount(), 0);
+    EXPECT_EQ(inventory.GetCell(0).Object, nullptr);
+    EXPECT_EQ(window->GetHud().GetHand().GetHeldObject(), nullptr);
+    EXPECT_EQ(window->GetHud().GetHand().GetReturningObject(), nullptr);
+    // The HUD's block names nothing of the deleted level.
+    ka::CSaveWriter writer;
+    writer.Allocate(CHud::kSaveSize + 16);
+    window->GetHud().Save(writer);
+    EXPECT_FALSE(writer.Failed());
 }
 
 TEST_F(GameWindowTest, EveryWayBackToTheMenuDeletesTheLevelOnceAndDrawsBlackAfter)
