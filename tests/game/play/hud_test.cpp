@@ -211,7 +211,9 @@ TEST_F(HudModesTest, PointerEventsAreRoutedByMode)
         trace.calls.clear();
         EXPECT_TRUE(Hud().OnPointerUp(off));
         EXPECT_EQ(Seen(), c.up);
-        if (c.mode != CHud::kDiaryMode) EXPECT_TRUE(Hud().OnPointerDown(onPanel)) << "the panel's answer";
+        if (c.mode != CHud::kDiaryMode) {
+            EXPECT_TRUE(Hud().OnPointerDown(onPanel)) << "the panel's answer";
+        }
         window.reset();
     }
 }
