@@ -18,6 +18,7 @@
 #include "HudPictures.h"
 #include "SplashPictures.h"
 #include "CutscenePictures.h"
+#include "PadlockPictures.h"
 #include "PuzzlePictures.h"
 #include "SafePictures.h"
 
@@ -609,5 +610,7 @@ int main(int argc, char** argv)
     if (!demogen::PaintPuzzlePictures<Canvas, Rgba>(out, 2614)) return 1;
     // The chemist's prescription shows the safe's code, CSafeCodeMinigame::kCode.
     if (!demogen::PaintSafePictures<Canvas, Rgba>(out, 718)) return 1;
+    // The padlock's note shows CLock2Minigame::kFlipOrder.
+    if (!demogen::PaintPadlockPictures<Canvas, Rgba>(out, "RLLRLR")) return 1;
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "game/minigames/BardachekMinigame.h"
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
+#include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/MinigameRegistration.h"
 #include "game/minigames/SafeCodeMinigame.h"
 #include "game/play/GameCommands.h"
@@ -219,6 +220,24 @@ TEST_F(DemoPuzzles, TheSafeWakesOnceThePrescriptionIsReadAndOpensToItsCode)
     EXPECT_EQ(safe->GetEnteredValue(), CSafeCodeMinigame::kCode);
     Frames(40);
     Finish(safeBlock);
+    EXPECT_TRUE(env.MessageBoxes().empty());
+}
+
+TEST_F(DemoPuzzles, ThePadlockOpensToTheFlipOrderOfItsNote)
+{
+    Click({1830, 575});
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    ASSERT_TRUE(OpenCloseup({660, 160}, "padlock"));
+    auto* padlock = dynamic_cast<game::CLock2Minigame*>(window->GetMinigameManager().GetActive(0));
+    ASSERT_NE(padlock, nullptr);
+    ka::scripts::CMinigameBlock* padlockBlock = Block("padlock");
+    for (game::CLock2Minigame::Lever lever : game::CLock2Minigame::kFlipOrder) {
+        Click(lever == game::CLock2Minigame::Left ? At(250, 650) : At(950, 650));
+        Frames(20);
+    }
+    EXPECT_TRUE(padlock->IsOpening());
+    Frames(140);
+    Finish(padlockBlock);
     EXPECT_TRUE(env.MessageBoxes().empty());
 }
 
