@@ -255,7 +255,9 @@ TEST_F(CloseupViewTest, ClicksOutsideTheFrameOrOnTheCloseButtonClose)
         EXPECT_EQ(view.IsCloseClick(c.x, c.y), c.closes);
         EXPECT_EQ(Click(c.x, c.y), c.closes);
         EXPECT_EQ(Views().HasViewFader(Find("small"), true), c.closes) << "a closing fader";
-        if (c.closes) EXPECT_EQ(view.GetCloseState(), CMinisceneView::kClosePressed);
+        if (c.closes) {
+            EXPECT_EQ(view.GetCloseState(), CMinisceneView::kClosePressed);
+        }
         Settle();
     }
 }

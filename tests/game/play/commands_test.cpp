@@ -653,7 +653,9 @@ TEST_F(CommandsTest, FlagCommands)
     // Every object of the name.
     Run("set_disable", {"twin", "1"});
     for (const auto& o : Scene("room").GetObjects())
-        if (std::string(o->GetName().CStr()) == "twin") EXPECT_TRUE(o->HasFlag(ka::kObjectDisabled));
+        if (std::string(o->GetName().CStr()) == "twin") {
+            EXPECT_TRUE(o->HasFlag(ka::kObjectDisabled));
+        }
 }
 
 TEST_F(CommandsTest, HardModeHidesTheMarkedClips)

@@ -503,7 +503,9 @@ TEST_F(CutsceneTest, ACutsceneThatCannotPlayEndsAfterItsMessage)
         SetGameCursor(kCursorExitUp);
         player->Play(c.name);
         EXPECT_EQ(Boxes(), c.boxes);
-        if (c.fadeMs >= 0) EXPECT_TRUE(player->IsDone()) << "\"show_film\" goes on";
+        if (c.fadeMs >= 0) {
+            EXPECT_TRUE(player->IsDone()) << "\"show_film\" goes on";
+        }
         if (c.fadeMs > 0) {
             EXPECT_EQ(player->GetState(), State::kVideoOut) << "it counts as ended at once";
             EXPECT_NEAR(RunUntilChange() + RunUntilChange(), c.fadeMs, 60);
