@@ -4,6 +4,7 @@
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/Lock2Minigame.h"
+#include "game/minigames/LockMinigame.h"
 #include "game/minigames/SafeCodeMinigame.h"
 #include "game/minigames/SecurityMinigame.h"
 #include "game/minigames/SixMinigame.h"
@@ -31,6 +32,7 @@ struct Row {
 void RegisterGameMinigames()
 {
     static constexpr Row kRows[] = {
+        {CLockMinigame::kTypeName, &Make<CLockMinigame>},
         {CLock2Minigame::kTypeName, &Make<CLock2Minigame>},
         {CHog::kTypeName, &Make<CHog>},
         {CDoskaMinigame::kTypeName, &Make<CDoskaMinigame>},

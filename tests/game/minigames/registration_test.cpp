@@ -68,7 +68,7 @@ TEST_P(UnregisteredTest, TheNameGetsTheRegistrysMessageAndNoPuzzle)
     EXPECT_NE(window->GetLevel(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, UnregisteredTest, ::testing::Values("Bardachek", "nosuch", "lock", "dragon"));
+INSTANTIATE_TEST_SUITE_P(Names, UnregisteredTest, ::testing::Values("Bardachek", "nosuch", "Lock", "dragon"));
 
 class TwoBlocksTest : public game::puzzletest::PuzzleTest {};
 
