@@ -1,17 +1,508 @@
 #include "game/play/TutorManager.h"
 
-#include "game/play/StandIn.h"
+#include "core/log/Log.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/StringTable.h"
+#include "game/play/BubbleHelp.h"
+#include "game/play/Diary.h"
+#include "game/play/FrameTime.h"
+#include "game/play/GameWindow.h"
+#include "game/play/Hand.h"
+#include "game/play/Hud.h"
+#include "game/play/Inventory.h"
+#include "game/play/ProfileManager.h"
+#include "game/play/ViewManager.h"
+#include "graphics/Renderer.h"
+#include "graphics/font/FontManager.h"
+#include "graphics/texture/TextureManager.h"
+#include "scene/QuestLevel.h"
+#include "scene/Scene.h"
+#include "scene/SceneObject.h"
+
+#include <cstring>
+#include <string_view>
 
 namespace game {
 
-void CTutorManager::Update()
+namespace {
+constexpr const char* kChannel = "game";
+constexpr float kDegreesToRadians = 3.14159f / 180.0f;
+constexpr std::uint16_t kHiddenFlag = 2;
+
+void Log(vx::core::CLog::Level level, const char* format, const char* text)
 {
-    static bool said = false;
-    SayOnce(said, "CTutorManager: stand-in, no tutorial runs");
+    vx::core::CLog::Instance().Write(kChannel, level, format, text);
 }
 
-void CTutorManager::Draw(vx::graphics::CRenderer&) {}
+// A name attribute, cut to the names' capacity.
+std::string NameValue(const vx::core::CSettingsGroup& element, const char* key)
+{
+    std::string value = element.GetValue(vx::core::SettingsKey(key));
+    if (value.size() > kTutorNameSize) value.resize(kTutorNameSize);
+    return value;
+}
 
-bool CTutorManager::CheckStep(const char*, const char*) { return true; }
+int IntValue(const vx::core::CSettingsGroup& element, const char* key)
+{
+    return element.GetValueAs<int>(vx::core::SettingsKey(key));
+}
+
+bool Is(const vx::core::CSettingsGroup& element, const char* tag)
+{
+    return std::string_view(element.GetName().CStr()) == tag;
+}
+
+std::int32_t StringBytes(std::size_t length) { return 4 + static_cast<std::int32_t>(length); }
+
+void WriteString(ka::CSaveWriter& writer, const std::string& text)
+{
+    writer.WriteBytes(text.data(), static_cast<std::int32_t>(text.size()));
+}
+
+// A length and its characters; false (and nothing read past it) for a length
+// above the names' capacity or beyond the block.
+bool ReadString(ka::CSaveReader& reader, std::string& text)
+{
+    const std::int32_t length = reader.ReadInt32();
+    if (reader.Failed() || length < 0 || length > static_cast<std::int32_t>(kTutorNameSize) ||
+        length > reader.GetRemaining())
+        return false;
+    text.clear();
+    for (std::int32_t i = 0; i < length; ++i) text.push_back(static_cast<char>(reader.ReadByte()));
+    return !reader.Failed();
+}
+
+std::u16string StringOf(std::int32_t id)
+{
+    if (id == 0) return {};
+    const char16_t* text = vx::core::CStringTable::Instance().GetString(id);
+    return text ? std::u16string(text) : std::u16string();
+}
+
+CHud* Hud()
+{
+    CGameWindow* window = CGameWindow::Instance();
+    return window ? &window->GetHud() : nullptr;
+}
+} // namespace
+
+// ---- Steps ----
+
+bool CTutorAction::Match(const char* object, const char* hand, std::string& id)
+{
+    if (Object != (object ? object : "") || Hand != (hand ? hand : "")) return false;
+    Done = true;
+    id = Id;
+    return true;
+}
+
+bool CTutorAction::Load(ka::CSaveReader& reader)
+{
+    Done = reader.ReadBool();
+    Diary = reader.ReadBool();
+    return !reader.Failed();
+}
+
+void CTutorAction::Save(ka::CSaveWriter& writer) const
+{
+    writer.WriteBool(Done);
+    writer.WriteBool(Diary);
+}
+
+bool CParallelTutorAction::Match(const char* object, const char* hand, std::string& id)
+{
+    const std::string_view o = object ? object : "", h = hand ? hand : "";
+    bool matched = false;
+    for (Click& click : Clicks) {
+        if (click.Done || click.Object != o || click.Hand != h) continue;
+        click.Done = true;
+        id = click.Id;
+        matched = true;
+    }
+    Done = true;
+    for (const Click& click : Clicks) Done = Done && click.Done;
+    return matched;
+}
+
+bool CParallelTutorAction::Load(ka::CSaveReader& reader)
+{
+    Done = reader.ReadBool();
+    for (Click& click : Clicks) {
+        click.Done = reader.ReadBool();
+        if (!click.Done) continue;
+        // A click already made does not show its arrow again.
+        std::erase_if(Arrows, [&](const TutorArrowRecord& arrow) { return arrow.Id == click.Id; });
+    }
+    return !reader.Failed();
+}
+
+void CParallelTutorAction::Save(ka::CSaveWriter& writer) const
+{
+    writer.WriteBool(Done);
+    for (const Click& click : Clicks) writer.WriteBool(click.Done);
+}
+
+// ---- Effects ----
+
+CArrow::CArrow(const TutorArrowRecord& record, float x)
+{
+    m_Clip.Load("arrow", true);
+    m_Clip.Play();
+    m_Clip.Pause();
+    m_Clip.SetSize({kSize, kSize});
+    m_Clip.SetPosition({x, static_cast<float>(record.Y)});
+    m_Clip.SetRotation(record.Angle);
+    m_Clip.SetColor(vx::misc::Color(0, 255, 255, 255));
+}
+
+void CArrow::Update(float seconds)
+{
+    m_Time += seconds;
+    m_Clip.Update();
+    if (m_FadingOut) {
+        if (m_Time > kFadeTime) {
+            SetFinished(true);
+            return;
+        }
+        m_Alpha = static_cast<int>((1.0f - 3.0f * m_Time) * 255.0f);
+    } else if (m_Time < kFadeTime) {
+        m_Alpha = static_cast<int>(3.0f * m_Time * 255.0f);
+    } else {
+        return;
+    }
+    m_Clip.SetColor(vx::misc::Color(m_Alpha, 255, 255, 255));
+}
+
+void CArrow::Draw(vx::graphics::CRenderer& renderer) { m_Clip.Render(renderer); }
+
+CTutorMessage::CTutorMessage(const TutorMessageRecord& record)
+    : m_Record(record),
+      m_Text(StringOf(record.Text)),
+      m_Label(StringOf(record.Label)),
+      m_Window(vx::graphics::CTextureManager::Instance().GetTexture("windows_tutor_message")),
+      m_Font(vx::core::CFontManager::Instance().FindFont("font_24"))
+{}
+
+void CTutorMessage::Update(float seconds)
+{
+    m_Time += seconds;
+    if (m_FadingOut && m_Time > kFadeTime) SetFinished(true);
+}
+
+int CTutorMessage::GetAlpha() const
+{
+    if (m_FadingOut && m_Time <= kFadeTime) return static_cast<int>((1.0f - 3.0f * m_Time) * 255.0f);
+    if (!m_FadingOut && m_Time < kFadeTime) return static_cast<int>(3.0f * m_Time * 255.0f);
+    return -1;
+}
+
+void CTutorMessage::Draw(vx::graphics::CRenderer& renderer)
+{
+    using vx::misc::Color;
+    const Color white(255, 255, 255, 255), none(0, 0, 0, 0);
+    renderer.PushColor();
+    if (const int alpha = GetAlpha(); alpha >= 0) renderer.SetColor(Color(alpha, 255, 255, 255));
+    const float x = static_cast<float>(m_Record.X), y = static_cast<float>(m_Record.Y);
+    if (m_Window) renderer.DrawFrameAt(m_Window, x, y, 0, white);
+    renderer.DrawText(m_Font, m_Text, {m_Record.X + 80, m_Record.Y + 80, 360, 240}, kTextFlags, 0, white, none, none,
+                      none, -1, -1);
+    renderer.DrawText(m_Font, m_Label, {m_Record.X + 200, m_Record.Y + 25, 100, 50}, kLabelFlags, 0, white, none, none,
+                      none, -1, -1);
+    renderer.PopColor();
+}
+
+// ---- The manager ----
+
+std::vector<std::unique_ptr<CTutorAction>> CTutorManager::ParseSteps(const vx::core::CSettingsGroup& document,
+                                                                     const std::string& name)
+{
+    using vx::core::SettingsKey;
+    std::vector<std::unique_ptr<CTutorAction>> steps;
+    const vx::core::CSettingsGroupPtr root = document.FindFirstChild();
+    const vx::core::CSettingsGroupPtr tutor =
+        root ? root->FindChildWithValue(SettingsKey("tutor"), SettingsKey("id"), name) : nullptr;
+    if (!tutor) return steps;
+    for (const vx::core::CSettingsGroupPtr& element : tutor->GetChildren()) {
+        const bool parallel = element->GetValue(SettingsKey("parallel")) == "true";
+        std::unique_ptr<CTutorAction> step;
+        CParallelTutorAction* clicks = nullptr;
+        if (parallel) {
+            auto made = std::make_unique<CParallelTutorAction>();
+            clicks = made.get();
+            step = std::move(made);
+        } else {
+            step = std::make_unique<CTutorAction>();
+            step->Id = NameValue(*element, "id");
+            step->Object = NameValue(*element, "object");
+            step->Hand = NameValue(*element, "hand");
+        }
+        step->Closeup = element->GetValue(SettingsKey("closeup"));
+        step->Diary = element->GetValue(SettingsKey("diary")) == "true";
+        for (const vx::core::CSettingsGroupPtr& child : element->GetChildren()) {
+            if (Is(*child, "click")) {
+                if (clicks)
+                    clicks->Clicks.push_back(
+                        {NameValue(*child, "id"), NameValue(*child, "object"), NameValue(*child, "hand"), false});
+            } else if (Is(*child, "arrow")) {
+                step->Arrows.push_back({IntValue(*child, "x"), IntValue(*child, "y"),
+                                        static_cast<float>(IntValue(*child, "angle")) * kDegreesToRadians,
+                                        NameValue(*child, "id")});
+            } else if (Is(*child, "message")) {
+                step->Message = {IntValue(*child, "id"), IntValue(*child, "label"), IntValue(*child, "x"),
+                                 IntValue(*child, "y")};
+            }
+        }
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+void CTutorManager::StartTutor(const char* name)
+{
+    const std::string wanted = name ? name : "";
+    m_Asked = wanted;
+    if (GetTutorialMode() != 1 || m_Current) return;
+    if (!wanted.empty()) {
+        m_Steps.clear();
+        m_Effects.clear();
+    }
+    m_Idle = false;
+    m_Name = wanted.substr(0, kTutorNameSize);
+    vx::core::CSettingsGroup document;
+    if (!document.LoadXml(kFile)) {
+        Log(vx::core::CLog::Error, "tutorial: %s cannot be read, the tutorial has no steps", kFile);
+        return;
+    }
+    m_Steps = ParseSteps(document, m_Name);
+}
+
+void CTutorManager::Stop()
+{
+    m_Steps.clear();
+    m_Current = nullptr;
+    for (auto& [key, effect] : m_Effects) effect->Finish();
+    // The last step's arrows and message go at once.
+    m_Effects.clear();
+    m_Idle = true;
+    HideSpeech();
+}
+
+void CTutorManager::BeginStep(CTutorAction& step)
+{
+    for (auto& [key, effect] : m_Effects) effect->Finish();
+    if (step.Message.Text != 0) {
+        std::unique_ptr<CBaseEffect>& message = m_Effects[{kMessageEffect, std::to_string(step.Message.Text)}];
+        if (message)
+            static_cast<CTutorMessage&>(*message).Keep();
+        else
+            message = std::make_unique<CTutorMessage>(step.Message);
+    }
+    m_Current = &step;
+    vx::misc::IntVector panel;
+    const bool panelStep = step.Object.find("panel") != std::string::npos;
+    if (panelStep) panel = PreparePanel(step.Object.size() > 6 ? step.Object.c_str() + 6 : "");
+    for (const TutorArrowRecord& record : step.Arrows) {
+        std::unique_ptr<CBaseEffect>& arrow = m_Effects[{kArrowEffect, record.Id}];
+        if (arrow) {
+            static_cast<CArrow&>(*arrow).Keep();
+            continue;
+        }
+        const float x = static_cast<float>(panelStep ? panel.X + 45 : record.X);
+        arrow = std::make_unique<CArrow>(record, x);
+    }
+}
+
+void CTutorManager::UpdateEffects()
+{
+    const float dt = static_cast<float>(GetFrameDeltaMs()) / 1000.0f;
+    for (auto it = m_Effects.begin(); it != m_Effects.end(); ++it) {
+        it->second->Update(dt);
+        if (it->second->IsFinished()) {
+            m_Effects.erase(it);
+            return;
+        }
+    }
+}
+
+void CTutorManager::Update()
+{
+    if (m_Idle) return;
+    if (m_Current) {
+        if (m_Current->Done) m_Current = nullptr;
+    } else {
+        CTutorAction* next = nullptr;
+        for (const std::unique_ptr<CTutorAction>& step : m_Steps)
+            if (!step->Done) {
+                next = step.get();
+                break;
+            }
+        if (!next) {
+            Stop();
+            return;
+        }
+        BeginStep(*next);
+    }
+    UpdateEffects();
+}
+
+void CTutorManager::Draw(vx::graphics::CRenderer& renderer)
+{
+    if (m_Idle) return;
+    for (auto& [key, effect] : m_Effects) effect->Draw(renderer);
+}
+
+bool CTutorManager::CheckStep(const char* object, const char* hand)
+{
+    if (m_Idle || !m_Current) return true;
+    std::string id;
+    if (!m_Current->Match(object, hand, id)) return false;
+    if (m_Current->IsParallel())
+        if (CBaseEffect* arrow = FindEffect(kArrowEffect, id)) arrow->Finish();
+    return true;
+}
+
+bool CTutorManager::IsPanelStep() const { return m_Current && m_Current->Object.find("panel") != std::string::npos; }
+
+ka::KeyString CTutorManager::GetCurrentObject() const
+{
+    return m_Current ? ka::KeyString(m_Current->Object.c_str()) : ka::KeyString();
+}
+
+CBaseEffect* CTutorManager::FindEffect(EffectKind kind, const std::string& id) const
+{
+    const auto it = m_Effects.find({kind, id});
+    return it == m_Effects.end() ? nullptr : it->second.get();
+}
+
+std::int32_t CTutorManager::StateBytes(const ka::KeyString& held) const
+{
+    std::int32_t bytes = 4 + StringBytes(m_Name.size()) + 4;
+    if (!held.IsEmpty()) bytes += StringBytes(std::strlen(held.CStr()));
+    for (const std::unique_ptr<CTutorAction>& step : m_Steps) bytes += step->GetSaveSize();
+    return bytes;
+}
+
+void CTutorManager::Save(ka::CSaveWriter& writer) const
+{
+    if (m_Idle) {
+        writer.WriteBool(false);
+        return;
+    }
+    const ka::KeyString held = GetHeldPath();
+    const std::int32_t bytes = StateBytes(held);
+    if (bytes > kStateSize) {
+        vx::core::CLog::Instance().Write(kChannel, vx::core::CLog::Error,
+                                         "tutorial: the state of '%s' needs %d bytes of %d, it is saved as not running",
+                                         m_Name.c_str(), bytes, kStateSize);
+        writer.WriteBool(false);
+        return;
+    }
+    writer.WriteBool(true);
+    WriteString(writer, m_Name);
+    writer.WriteBool(!held.IsEmpty());
+    if (!held.IsEmpty()) WriteString(writer, held.CStr());
+    for (const std::unique_ptr<CTutorAction>& step : m_Steps) step->Save(writer);
+}
+
+bool CTutorManager::Load(ka::CSaveReader& reader)
+{
+    const auto refuse = [&](const char* why) {
+        Log(vx::core::CLog::Error, "tutorial: the saved block is damaged (%s), no tutorial runs", why);
+        m_Steps.clear();
+        m_Effects.clear();
+        m_Current = nullptr;
+        m_Idle = true;
+        return true;
+    };
+    const bool running = reader.ReadBool();
+    if (reader.Failed()) return refuse("cut short");
+    if (!running) return true;
+    std::string name, path;
+    if (!ReadString(reader, name)) return refuse("its name");
+    const bool holds = reader.ReadBool();
+    if (reader.Failed()) return refuse("cut short");
+    if (holds && !ReadString(reader, path)) return refuse("its held object's path");
+    // The steps' flags are read whole before any of them is used.
+    std::int32_t need = 0;
+    StartTutor(name.c_str());
+    for (const std::unique_ptr<CTutorAction>& step : m_Steps) need += step->GetSaveSize();
+    if (need > reader.GetRemaining()) return refuse("cut short");
+    if (holds) TakeIntoHand(path);
+    for (const std::unique_ptr<CTutorAction>& step : m_Steps)
+        if (!step->Load(reader)) return refuse("cut short");
+    // Only the current step, the first not done, had its close-up or diary open.
+    for (const std::unique_ptr<CTutorAction>& step : m_Steps) {
+        if (step->Done) continue;
+        if (!step->IsParallel()) {
+            if (!step->Closeup.empty()) OpenCloseup(step->Closeup.c_str());
+            if (step->Diary) OpenDiary();
+        }
+        break;
+    }
+    return true;
+}
+
+// ---- The game around it ----
+
+int CTutorManager::GetTutorialMode() const
+{
+    const CProfileManager* store = CProfileManager::Instance();
+    return store ? store->GetTutorialMode() : 0;
+}
+
+ka::KeyString CTutorManager::GetHeldPath() const
+{
+    CHud* hud = Hud();
+    return hud ? hud->GetHand().GetHeldObjectPath() : ka::KeyString();
+}
+
+void CTutorManager::TakeIntoHand(const std::string& path)
+{
+    CGameWindow* window = CGameWindow::Instance();
+    ka::CQuestLevel* level = window ? window->GetLevel() : nullptr;
+    ka::CSceneObject* object = level ? level->FindObjectByPath(path) : nullptr;
+    if (!object) {
+        Log(vx::core::CLog::Warning, "tutorial: the held object '%s' is not in the level, the hand stays",
+            path.c_str());
+        return;
+    }
+    vx::graphics::CTextureManager& textures = vx::graphics::CTextureManager::Instance();
+    vx::graphics::CTexture* icon = textures.GetTexture((std::string("icons_") + object->GetName().CStr()).c_str());
+    const char* hint = object->GetHint();
+    if (!icon && hint && *hint && object->GetScene())
+        icon = textures.GetTexture((std::string(object->GetScene()->GetName().CStr()) + "_" + hint).c_str());
+    if (!icon) return;
+    window->GetHud().GetHand().TakeWithIcon(object, icon);
+    object->AddFlags(kHiddenFlag);
+}
+
+void CTutorManager::OpenCloseup(const char* scene)
+{
+    if (CGameWindow* window = CGameWindow::Instance()) window->GetViewManager().OpenSceneByName(scene);
+}
+
+void CTutorManager::OpenDiary()
+{
+    if (CHud* hud = Hud()) hud->GetDiary().Open();
+}
+
+void CTutorManager::HideSpeech()
+{
+    if (CHud* hud = Hud()) hud->GetBubble().Hide();
+}
+
+vx::misc::IntVector CTutorManager::PreparePanel(const char* item)
+{
+    CHud* hud = Hud();
+    if (!hud) return {};
+    hud->KeepPanelLightOff();
+    const CInventory& inventory = hud->GetInventory();
+    for (int i = 0; i < inventory.GetCount() && i < CInventory::kCellCount; ++i) {
+        const ka::CSceneObject* object = inventory.GetCell(i).Object;
+        if (object && std::string_view(object->GetName().CStr()) == item)
+            return {inventory.GetOrigin().X + CInventory::kCellStep * i, inventory.GetOrigin().Y};
+    }
+    return {};
+}
 
 } // namespace game

@@ -696,7 +696,7 @@ TEST_F(CommandsTest, AddPageAndShowTutorialReachTheirParts)
     EXPECT_NE(hud->GetDiary().GetState(), CDiary::kOpen);
     Run("add_page", {"4", "1"});
     EXPECT_EQ(hud->GetDiary().GetAddedPages(), (std::vector<std::int32_t>{2, 3}));
-    EXPECT_EQ(hud->GetDiary().GetState(), CDiary::kOpen);
+    EXPECT_EQ(hud->GetDiary().GetState(), CDiary::kOpening) << "opened at once";
 
     const int builds = saveBuilds;
     Run("show_tutorial", {"first_steps"});
