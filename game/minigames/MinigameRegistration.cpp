@@ -5,6 +5,7 @@
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/LockMinigame.h"
+#include "game/minigames/RosaryMinigame.h"
 #include "game/minigames/SafeCodeMinigame.h"
 #include "game/minigames/SecurityMinigame.h"
 #include "game/minigames/SixMinigame.h"
@@ -40,6 +41,7 @@ void RegisterGameMinigames()
         {CBardachekMinigame::kTypeName, &Make<CBardachekMinigame>},
         {CSecurityMinigame::kTypeName, &Make<CSecurityMinigame>},
         {CSixMinigame::kTypeName, &Make<CSixMinigame>},
+        {CRosaryMinigame::kTypeName, &Make<CRosaryMinigame>},
         {CBlocksMinigame::kTypeName, &Make<CBlocksMinigame>},
     };
     for (const Row& row : kRows)
