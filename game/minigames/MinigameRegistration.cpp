@@ -9,6 +9,7 @@
 #include "game/minigames/SafeCodeMinigame.h"
 #include "game/minigames/SecurityMinigame.h"
 #include "game/minigames/SixMinigame.h"
+#include "game/minigames/TruckMinigame.h"
 #include "game/play/Hog.h"
 #include "scene/scripts/CommandRegistry.h"
 
@@ -37,6 +38,7 @@ void RegisterGameMinigames()
         {CLock2Minigame::kTypeName, &Make<CLock2Minigame>},
         {CHog::kTypeName, &Make<CHog>},
         {CDoskaMinigame::kTypeName, &Make<CDoskaMinigame>},
+        {CTruckMinigame::kTypeName, &Make<CTruckMinigame>},
         {CSafeCodeMinigame::kTypeName, &Make<CSafeCodeMinigame>},
         {CBardachekMinigame::kTypeName, &Make<CBardachekMinigame>},
         {CSecurityMinigame::kTypeName, &Make<CSecurityMinigame>},
