@@ -3,6 +3,8 @@
 // block; and the book button.
 #include "game/play/Diary.h"
 
+#include "game/play/Hud.h"
+
 #include "tests/game/play/play_fixture.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +215,43 @@ TEST_F(DiaryTest, OpensAndClosesOverAThirdOfASecond)
     EXPECT_EQ(Diary().GetState(), CDiary::kClosed);
     EXPECT_NEAR(Diary().GetZoom(), 0.7f, 1e-4f);
     EXPECT_FLOAT_EQ(Diary().GetAlpha(), 0.0f);
+}
+
+// The HUD's own diary: mode 4 while open, and closing pops only that mode.
+TEST_F(DiaryTest, OpeningPushesTheDiaryModeAndClosingPopsOnlyIt)
+{
+    CHud hud;
+    CDiary& diary = hud.GetDiary();
+    diary.SetScene(&Scene("Diary"));
+    hud.AddDiaryPage(1, false);
+    EXPECT_EQ(hud.GetBookButton().GetMode(), CBookButton::kNewPage) << "a page added without opening glows";
+    hud.AddDiaryPage(2, true);
+    EXPECT_EQ(hud.GetMode(), CHud::kDiaryMode);
+    EXPECT_EQ(hud.GetBookButton().GetMode(), CBookButton::kNormal) << "opening clears the glow";
+    const int depth = hud.GetModeDepth();
+    diary.Open();
+    EXPECT_EQ(hud.GetModeDepth(), depth) << "opened twice, pushed once";
+
+    const struct {
+        const char* what;
+        int pushedOver; // 0: none
+        int modeAfter;
+        int depthAfter;
+    } cases[] = {{"diary mode on top", 0, CHud::kSceneMode, depth - 1},
+                 {"another mode pushed over it", CHud::kHogMode, CHud::kHogMode, depth + 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (hud.GetMode() != CHud::kDiaryMode) diary.Open();
+        env.Step(100);
+        for (int i = 0; i < 4; ++i) diary.Update();
+        ASSERT_EQ(diary.GetState(), CDiary::kOpen);
+        if (c.pushedOver) hud.PushMode(c.pushedOver);
+        diary.Close();
+        for (int i = 0; i < 4; ++i) diary.Update();
+        EXPECT_EQ(diary.GetState(), CDiary::kClosed);
+        EXPECT_EQ(hud.GetMode(), c.modeAfter);
+        EXPECT_EQ(hud.GetModeDepth(), c.depthAfter);
+    }
 }
 
 std::vector<std::uint8_t> Block(std::initializer_list<std::int32_t> ints)
