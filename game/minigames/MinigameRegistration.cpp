@@ -5,6 +5,8 @@
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/LockMinigame.h"
+#include "game/minigames/LotteryMinigame.h"
+#include "game/minigames/Panel.h"
 #include "game/minigames/RosaryMinigame.h"
 #include "game/minigames/SafeCodeMinigame.h"
 #include "game/minigames/SecurityMinigame.h"
@@ -36,6 +38,7 @@ void RegisterGameMinigames()
     static constexpr Row kRows[] = {
         {CLockMinigame::kTypeName, &Make<CLockMinigame>},
         {CLock2Minigame::kTypeName, &Make<CLock2Minigame>},
+        {CLotteryMinigame::kTypeName, &Make<CLotteryMinigame>},
         {CHog::kTypeName, &Make<CHog>},
         {CDoskaMinigame::kTypeName, &Make<CDoskaMinigame>},
         {CTruckMinigame::kTypeName, &Make<CTruckMinigame>},
@@ -43,6 +46,7 @@ void RegisterGameMinigames()
         {CBardachekMinigame::kTypeName, &Make<CBardachekMinigame>},
         {CSecurityMinigame::kTypeName, &Make<CSecurityMinigame>},
         {CSixMinigame::kTypeName, &Make<CSixMinigame>},
+        {CPanel::kTypeName, &Make<CPanel>},
         {CRosaryMinigame::kTypeName, &Make<CRosaryMinigame>},
         {CBlocksMinigame::kTypeName, &Make<CBlocksMinigame>},
     };
