@@ -21,6 +21,7 @@
 #include "PadlockPictures.h"
 #include "PuzzlePictures.h"
 #include "SafePictures.h"
+#include "RosaryPictures.h"
 
 namespace {
 
@@ -610,6 +611,7 @@ int main(int argc, char** argv)
     if (!demogen::PaintPuzzlePictures<Canvas, Rgba>(out, 2614)) return 1;
     // The chemist's prescription shows the safe's code, CSafeCodeMinigame::kCode.
     if (!demogen::PaintSafePictures<Canvas, Rgba>(out, 718)) return 1;
+    if (!demogen::PaintRosaryPictures<Canvas, Rgba>(out)) return 1;
     // The padlock's note shows CLock2Minigame::kFlipOrder.
     if (!demogen::PaintPadlockPictures<Canvas, Rgba>(out, "RLLRLR")) return 1;
     return 0;

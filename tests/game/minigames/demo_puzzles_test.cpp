@@ -9,6 +9,7 @@
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/MinigameRegistration.h"
+#include "game/minigames/RosaryMinigame.h"
 #include "game/minigames/SafeCodeMinigame.h"
 #include "game/play/GameCommands.h"
 #include "game/play/GameWindow.h"
@@ -19,6 +20,7 @@
 #include "game/play/MusicPlayer.h"
 #include "game/play/ProfileManager.h"
 #include "game/play/ViewManager.h"
+#include "scene/ImageObject.h"
 #include "scene/QuestLevel.h"
 #include "scene/Scene.h"
 #include "scene/scripts/blocks/MinigameBlock.h"
@@ -238,6 +240,44 @@ TEST_F(DemoPuzzles, ThePadlockOpensToTheFlipOrderOfItsNote)
     EXPECT_TRUE(padlock->IsOpening());
     Frames(140);
     Finish(padlockBlock);
+    EXPECT_TRUE(env.MessageBoxes().empty());
+}
+
+TEST_F(DemoPuzzles, TheRosaryOpensWithItsCaseAndItsSkipSolvesIt)
+{
+    Click({1830, 575});
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    const IntVector police{520, 160}, rosaryDoor{780, 160};
+
+    // The frame is locked: a bead does not follow the pointer.
+    ASSERT_TRUE(OpenCloseup(rosaryDoor, "rosary"));
+    auto* rosary = dynamic_cast<game::CRosaryMinigame*>(window->GetMinigameManager().GetActive(0));
+    ASSERT_NE(rosary, nullptr);
+    ASSERT_EQ(rosary->GetBeadCount(), 16u);
+    ka::scripts::CMinigameBlock* rosaryBlock = Block("rosary");
+    const vx::misc::FloatVector bead = rosary->GetBead(0).Image->GetPosition();
+    Drag(At(static_cast<int>(bead.X), static_cast<int>(bead.Y)), At(static_cast<int>(bead.X) + 40, 100));
+    EXPECT_EQ(rosary->GetBead(0).Image->GetPosition().X, bead.X);
+    Click({100, 500});
+    Frames(60);
+
+    // The case in the police station opens it.
+    Click(police);
+    for (int i = 0; i < 200 && !Closeup(); ++i) Frames(1);
+    Frames(40);
+    ASSERT_NE(Closeup(), nullptr);
+    Click(At(600, 450));
+    Frames(5);
+    EXPECT_FALSE(window->GetLevel()->FindObjectByPath(game::CRosaryMinigame::kGatePath)->HasFlag(64));
+    Click({100, 500});
+    Frames(60);
+
+    // Back at the frame the HUD offers the skip, which solves it.
+    ASSERT_TRUE(OpenCloseup(rosaryDoor, "rosary"));
+    EXPECT_TRUE(window->GetHud().GetSkipButton().IsEnabled());
+    window->GetMinigameManager().Skip();
+    Frames(2);
+    Finish(rosaryBlock);
     EXPECT_TRUE(env.MessageBoxes().empty());
 }
 
