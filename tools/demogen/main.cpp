@@ -22,6 +22,7 @@
 #include "PuzzlePictures.h"
 #include "SafePictures.h"
 #include "RosaryPictures.h"
+#include "SuitcasePictures.h"
 
 namespace {
 
@@ -614,5 +615,7 @@ int main(int argc, char** argv)
     if (!demogen::PaintRosaryPictures<Canvas, Rgba>(out)) return 1;
     // The padlock's note shows CLock2Minigame::kFlipOrder.
     if (!demogen::PaintPadlockPictures<Canvas, Rgba>(out, "RLLRLR")) return 1;
+    // The suitcase's tag shows CLockMinigame::kCombination.
+    if (!demogen::PaintSuitcasePictures<Canvas, Rgba>(out, 3805)) return 1;
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/Lock2Minigame.h"
+#include "game/minigames/LockMinigame.h"
 #include "game/minigames/MinigameRegistration.h"
 #include "game/minigames/RosaryMinigame.h"
 #include "game/minigames/SafeCodeMinigame.h"
@@ -229,7 +230,7 @@ TEST_F(DemoPuzzles, ThePadlockOpensToTheFlipOrderOfItsNote)
 {
     Click({1830, 575});
     ASSERT_TRUE(ReachScene("puzzle_hall"));
-    ASSERT_TRUE(OpenCloseup({660, 160}, "padlock"));
+    ASSERT_TRUE(OpenCloseup({1800, 160}, "padlock"));
     auto* padlock = dynamic_cast<game::CLock2Minigame*>(window->GetMinigameManager().GetActive(0));
     ASSERT_NE(padlock, nullptr);
     ka::scripts::CMinigameBlock* padlockBlock = Block("padlock");
@@ -240,6 +241,52 @@ TEST_F(DemoPuzzles, ThePadlockOpensToTheFlipOrderOfItsNote)
     EXPECT_TRUE(padlock->IsOpening());
     Frames(140);
     Finish(padlockBlock);
+    EXPECT_TRUE(env.MessageBoxes().empty());
+}
+
+TEST_F(DemoPuzzles, TheSuitcaseLockOpensOnceItsTagIsReadAndClosesAfterItsFinish)
+{
+    Click({1830, 575});
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    const IntVector suitcase{1040, 160}, lockDoor{200, 160};
+    ASSERT_TRUE(OpenCloseup(lockDoor, "06_Lock"));
+    auto* lock = dynamic_cast<game::CLockMinigame*>(window->GetMinigameManager().GetActive(0));
+    ASSERT_NE(lock, nullptr);
+    ka::scripts::CMinigameBlock* lockBlock = Block("06_Lock");
+    // Each wheel forward from 0 to its digit, pressed below its middle.
+    const auto enter = [&] {
+        for (int w = 1; w <= 4; ++w)
+            for (int i = lock->GetWheel(w).GetDigit(); i != game::CLockMinigame::kCombination[w - 1];
+                 i = (i + 1) % 10) {
+                Click(At(200 * w + 100, 480));
+                Frames(25);
+            }
+    };
+    enter();
+    Frames(30);
+    EXPECT_FALSE(lock->IsSolved()) << "the tag is not read yet";
+    Click({100, 500});
+    Frames(60);
+    ASSERT_EQ(window->GetViewManager().GetCloseupCount(), 0);
+
+    // The tag read, the lock opens to the same digits.
+    ASSERT_TRUE(OpenCloseup(suitcase, "06_Chemodan"));
+    Click(At(600, 450));
+    Frames(10);
+    EXPECT_FALSE(window->GetLevel()->FindObjectByPath("06_Chemodan/lock_area")->HasFlag(64));
+    Click({100, 500});
+    Frames(60);
+    ASSERT_TRUE(OpenCloseup(lockDoor, "06_Lock"));
+    lock = dynamic_cast<game::CLockMinigame*>(window->GetMinigameManager().GetActive(0));
+    ASSERT_NE(lock, nullptr);
+    enter();
+    Frames(2);
+    EXPECT_TRUE(lock->IsSolved());
+    ASSERT_TRUE(window->GetMinigameManager().IsFinishEffectRunning());
+    Frames(50, 100);
+    EXPECT_TRUE(lockBlock->IsCompleted());
+    Frames(60);
+    EXPECT_EQ(window->GetViewManager().GetCloseupCount(), 0);
     EXPECT_TRUE(env.MessageBoxes().empty());
 }
 
