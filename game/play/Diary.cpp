@@ -62,6 +62,8 @@ std::optional<std::int32_t> CDiary::PageIndexOf(std::string_view name)
 
 void CDiary::SetScene(ka::CScene* scene)
 {
+    // The old scene is not closed: its level may be gone already.
+    SetScenePointer(nullptr);
     ka::CSceneView::SetScene(scene);
     m_LaidOut = false;
     m_LeftArea = m_RightArea = m_GoLeft = m_GoRight = nullptr;

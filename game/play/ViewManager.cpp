@@ -88,9 +88,11 @@ void CViewManager::SetLevel(ka::CQuestLevel* level, CGameWindow* window)
     m_Sparkles.Stop();
     m_Sparkles.SetScene(nullptr);
     m_RefusedComment = false;
+    // The diary lets go of the old level's "Diary" with the other views.
+    CGameWindow* owner = window ? window : m_Window;
     m_Level = level;
     m_Window = window;
-    if (m_Level && m_Window) m_Window->GetHud().GetDiary().SetScene(m_Level->FindScene("Diary"));
+    if (owner) owner->GetHud().GetDiary().SetScene(m_Level ? m_Level->FindScene("Diary") : nullptr);
 }
 
 ka::CScene* CViewManager::FindScene(const char* name) const

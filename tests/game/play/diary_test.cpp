@@ -309,6 +309,17 @@ TEST_F(DiaryTest, LevelWithoutADiarySceneShowsNothing)
     EXPECT_EQ(none.GetAddedPages(), std::vector<std::int32_t>{1});
 }
 
+// The view manager hands the diary the next level's scene after the old level is gone.
+TEST_F(DiaryTest, LetsGoOfTheSceneOfALevelThatIsGone)
+{
+    Add({1});
+    level.reset();
+    owned->SetScene(nullptr);
+    owned->Update();
+    EXPECT_EQ(owned->GetScene(), nullptr);
+    EXPECT_TRUE(owned->GetPage(0).Objects.empty());
+}
+
 TEST(BookButton, RectangleHasInclusiveLeftAndTopEdges)
 {
     CBookButton book;
