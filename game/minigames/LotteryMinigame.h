@@ -49,8 +49,7 @@ public:
     static constexpr const char* kButtonGroups[kRows] = {"ButtonGreen", "ButtonBlue", "ButtonRed", "ButtonYellow"};
     static constexpr const char* kLampGroups[kRows] = {"buttonLightGreen", "buttonLightBlue", "buttonLightRed",
                                                        "buttonLightYellow"};
-    // The lamps to light, green to yellow; the timetable in the demo's puzzle
-    // hall gives them.
+    // The lamp each row must show, green to yellow.
     static constexpr const char* kWantedLamps[kRows] = {"lightGreen3", "lightBlue1", "lightRed5", "lightYellow2"};
 
     void Init() override;

@@ -23,8 +23,7 @@ public:
     static constexpr const char* kButtonGroup = "area_colors";
     static constexpr std::size_t kChoice = 4;
     static constexpr float kJudgeDelaySeconds = 0.5f;
-    // The figures that open the lift; the liftman's note in the demo's puzzle
-    // hall names them.
+    // The four figures that open the lift, in no order.
     static constexpr const char* kWantedFigures[kChoice] = {"figure_moon", "figure_fish", "figure_key", "figure_bird"};
 
     CPanel();
