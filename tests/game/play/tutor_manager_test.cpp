@@ -5,6 +5,9 @@
 
 #include "core/log/Log.h"
 #include "core/settings/SettingsGroup.h"
+#include "core/text/StringTable.h"
+#include "graphics/Renderer.h"
+#include "tests/game/play/minigame_fixture.h"
 #include "tests/support/EngineEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +311,30 @@ TEST_F(TutorTest, PanelStepPlacesItsArrowOverTheItemsCell)
     EXPECT_FALSE(tutor.IsRunning());
     EXPECT_EQ(tutor.GetEffectCount(), 0u);
     EXPECT_EQ(tutor.calls.back(), "hide speech");
+}
+
+TEST_F(TutorTest, MessageDrawsItsWindowTextAndLabel)
+{
+    env.WriteFile("properties/strings.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings>"
+                                            "<string id=\"5\">Open the notes</string><string id=\"6\">Notes</string>"
+                                            "</strings>\n");
+    vx::core::CStringTable::Instance().Load();
+    CTutorMessage message({5, 6, 30, 40});
+    EXPECT_EQ(message.GetText(), u"Open the notes");
+    EXPECT_EQ(message.GetLabel(), u"Notes");
+    minitest::TextRecorder texts;
+    env.Renderer().SetTextRender(&texts);
+    env.BeginFrame();
+    message.Draw(env.Renderer());
+    env.Renderer().SetTextRender(nullptr);
+    ASSERT_EQ(texts.texts.size(), 2u);
+    EXPECT_EQ(texts.texts[0].text, u"Open the notes");
+    EXPECT_EQ(texts.texts[0].rect, vx::misc::IntRect(110, 120, 360, 240));
+    EXPECT_EQ(texts.texts[0].flags, 8u);
+    EXPECT_EQ(texts.texts[1].text, u"Notes");
+    EXPECT_EQ(texts.texts[1].rect, vx::misc::IntRect(230, 65, 100, 50));
+    EXPECT_EQ(texts.texts[1].flags, 72u);
+    vx::core::CStringTable::Shutdown();
 }
 
 std::int32_t At(const std::vector<std::uint8_t>& b, std::size_t offset)
