@@ -354,8 +354,9 @@ TEST_P(SecurityUnbuiltTest, WithoutItsGeometryTheLockIsNotBuiltAndOnlyTheSkipSol
 INSTANTIATE_TEST_SUITE_P(
     Cases, SecurityUnbuiltTest,
     ::testing::Values(Unbuilt{"NoFile", "", kRing + 8, "security_minigame.xml is missing or malformed"},
-                      Unbuilt{"Malformed", "<minigame id=\"security\"><track", kRing + 8, "is missing or malformed"},
-                      Unbuilt{"AnotherPuzzlesFile", "<minigame id=\"six\"/>", kRing + 8,
+                      Unbuilt{"Malformed", "<?xml version=\"1.0\"?>\n<minigame id=\"security\"><track", kRing + 8,
+                              "security_minigame.xml is missing or malformed"},
+                      Unbuilt{"AnotherPuzzlesFile", "<?xml version=\"1.0\"?>\n<minigame id=\"six\"/>", kRing + 8,
                               "has no element minigame of id security"},
                       Unbuilt{"ElevenRingPoints", File(11), kRing + 8, "'round' has 11 points"},
                       Unbuilt{"FourSlotArms", File(kRing, 4), kRing + 8, "'left' has 4 points"},
