@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -329,3 +330,40 @@ TEST_F(DemoPuzzles, TheRosaryOpensWithItsCaseAndItsSkipSolvesIt)
 }
 
 } // namespace
+
+// The button rows and the lift panel: their doors below the hall's middle
+// row, each solved by the presses its clue in the hall shows.
+struct PressedCloseup {
+    const char* scene;
+    IntVector door;
+    std::vector<IntVector> presses; // scene points of the close-up
+};
+
+class DemoPressedPuzzles : public DemoPuzzles, public ::testing::WithParamInterface<PressedCloseup> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Closeups, DemoPressedPuzzles,
+    ::testing::Values(
+        // Row r's button i at (200 + 180 (i - 1), 180 + 180 r): lamps 3, 1, 5, 2.
+        PressedCloseup{"09_Train_Buttons", {400, 760}, {{560, 180}, {200, 360}, {920, 540}, {380, 720}}},
+        // Figure i's button at (150 + 180 i, 650): moon, fish, key, bird.
+        PressedCloseup{"28_Lift_Panel", {640, 760}, {{150, 650}, {510, 650}, {690, 650}, {1050, 650}}}),
+    [](const ::testing::TestParamInfo<PressedCloseup>& info) { return std::string(info.param.scene); });
+
+TEST_P(DemoPressedPuzzles, TheCluesPressesSolveIt)
+{
+    const PressedCloseup& closeup = GetParam();
+    Click({1830, 575});
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    ASSERT_TRUE(OpenCloseup(closeup.door, closeup.scene));
+    ka::scripts::CMinigameBlock* block = Block(closeup.scene);
+    for (IntVector p : closeup.presses) {
+        Click(At(p.X, p.Y));
+        Frames(5);
+    }
+    // The panel judges half a second after the fourth figure.
+    Frames(40);
+    Finish(block);
+    EXPECT_TRUE(env.MessageBoxes().empty());
+    EXPECT_EQ(env.CountLog(": solved"), 1) << "solved by the presses, not skipped";
+}
