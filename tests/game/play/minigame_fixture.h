@@ -210,10 +210,11 @@ public:
 // Scenes of level "L": "hall" (the start scene, 1920 by 1080), "box" (a
 // close-up scene of 1200 by 900) and "room" (1920 by 1080), with these
 // objects and scripts.
+// Default initialisers: cases may name only the first scenes.
 struct MiniScenes {
-    std::string hallObjects, hallScripts;
-    std::string boxObjects, boxScripts;
-    std::string roomObjects, roomScripts;
+    std::string hallObjects{}, hallScripts{};
+    std::string boxObjects{}, boxScripts{};
+    std::string roomObjects{}, roomScripts{};
 };
 
 inline std::string MinigameQuest(const MiniScenes& s)
