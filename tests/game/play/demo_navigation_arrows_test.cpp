@@ -31,6 +31,8 @@ TEST(DemoNavigationArrows, EveryLevelAndSceneIsKnown)
             for (const CNavigationArrows::Arrow& arrow : set.arrows) EXPECT_NE(arrow.target, nullptr);
         }
     }
+    // The clips point into the pack, which goes with the environment.
+    vx::misc::anim::CClipTable::Instance().Release();
 }
 
 } // namespace
