@@ -604,8 +604,8 @@ int main(int argc, char** argv)
     }
     if (!demogen::PaintCloseupPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintMenuButtonPictures<Canvas, Rgba>(out)) return 1;
-    if (!demogen::PaintHintPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintMoreGamesPicture<Canvas, Rgba>(out)) return 1;
+    if (!demogen::PaintHintPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintHudPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintCutscenePictures<Canvas, Rgba>(out)) return 1;
     // The hall's note shows the lock's code, CBardachekMinigame::kTargetCode.
