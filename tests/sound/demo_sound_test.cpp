@@ -26,7 +26,8 @@ TEST(DemoSound, TheWelcomeChimeIsInTheWaveOutput)
     };
     const std::string logPath = home.Utf8("data/Vellmora Demo/Lanterns of Vellmora/log.vxlog");
     CChildProcess game;
-    ASSERT_TRUE(game.Start({std::string(VX_DEMO_DIR) + "/vxgame"}, env, false, home.Utf8()));
+    // The engine's controls ring the chime as they open; the main menu does not.
+    ASSERT_TRUE(game.Start({std::string(VX_DEMO_DIR) + "/vxgame", "--demo-controls"}, env, false, home.Utf8()));
     ASSERT_TRUE(vx::test::WaitFor(
         [&] {
             return vx::test::ReadFileBytes(logPath).find("app init complete...") != std::string::npos ||
