@@ -43,68 +43,6 @@ struct ScreenPoint {
     int x = 0, y = 0;
 };
 
-// The opaque pixels of the demo's cursor picture, which the renderer draws
-// unblended at a scale of one.
-struct CursorPicture {
-    struct Pixel {
-        int x, y;
-        std::uint32_t rgb;
-    };
-    std::vector<Pixel> opaque;
-    int width = 0, height = 0;
-
-    bool Load()
-    {
-        vx::core::CPackFileSystem::Init(VX_DEMO_DATA_DIR, "");
-        vx::graphics::CTextureDeclarationTable table;
-        if (!table.LoadDefault()) return false;
-        vx::graphics::CTextureManager textures;
-        textures.BuildTextureInformation(table);
-        const vx::graphics::CTexture* texture = textures.GetTexture(game::CDemoStartWindow::kCursorPicture);
-        vx::misc::imagelib::CImageBuffer image;
-        if (!texture || !texture->GetSurface() ||
-            !vx::misc::imagelib::DecodeImageFile(texture->GetSurface()->GetPath(), image))
-            return false;
-        width = static_cast<int>(image.GetWidth());
-        height = static_cast<int>(image.GetHeight());
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t p = image.GetPixels()[std::size_t(y) * width + x];
-                if ((p >> 24) == 0xFF) opaque.push_back({x, y, p & 0xFFFFFF});
-            }
-        return !opaque.empty();
-    }
-
-    // Where the picture's centre (its point) is drawn within reach of a
-    // screen point, or nothing when the picture is not there.
-    std::optional<ScreenPoint> FindNear(const RgbImage& shot, ScreenPoint near, int reach) const
-    {
-        std::optional<ScreenPoint> best;
-        std::size_t bestHits = 0;
-        for (int dy = -reach; dy <= reach; ++dy)
-            for (int dx = -reach; dx <= reach; ++dx) {
-                const int left = near.x + dx - width / 2, top = near.y + dy - height / 2;
-                std::size_t hits = 0;
-                for (const Pixel& p : opaque) {
-                    const int x = left + p.x, y = top + p.y;
-                    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) continue;
-                    const std::uint32_t s = shot.At(x, y);
-                    bool same = true;
-                    for (int shift : {0, 8, 16})
-                        same = same && std::abs(int((s >> shift) & 0xFF) - int((p.rgb >> shift) & 0xFF)) <= 24;
-                    hits += same;
-                }
-                if (hits > bestHits) {
-                    bestHits = hits;
-                    best = ScreenPoint{near.x + dx, near.y + dy};
-                }
-            }
-        // Nearly every opaque pixel in place: the picture, not a look-alike.
-        if (bestHits * 100 < opaque.size() * 95) return std::nullopt;
-        return best;
-    }
-};
-
 // vxgame on its own display, in a home of its own.
 class GameOnDisplay : public ::testing::Test {
 protected:
@@ -146,12 +84,13 @@ protected:
     CChildProcess game;
 };
 
-TEST_F(GameOnDisplay, TheDrawnCursorFollowsInjectedMotionAndAClickLandsOnItsPoint)
+TEST_F(GameOnDisplay, InjectedMotionIsFollowedAndAClickLandsOnItsPoint)
 {
-    CursorPicture cursor;
-    ASSERT_TRUE(cursor.Load());
-    // Motion alone, no button in between: over the window's background, the
-    // scene below it, the video box, and last the bell button.
+    // The game's cursors are the system's, which the X server draws over the
+    // frame and a screenshot leaves out: the click's landing shows where the
+    // game took the pointer to be. Motion alone, no button in between: over
+    // the window's background, the scene below it, the video box, and last
+    // the bell button.
     const ScreenPoint points[] = {{kLeft + 700, kTop + 350},
                                   {kLeft + 1500, kTop + 1000},
                                   {kLeft + 1300, kTop + 400},
@@ -159,14 +98,9 @@ TEST_F(GameOnDisplay, TheDrawnCursorFollowsInjectedMotionAndAClickLandsOnItsPoin
     for (const ScreenPoint& p : points) {
         SCOPED_TRACE(testing::Message() << "pointer at " << p.x << "," << p.y);
         ASSERT_TRUE(vx::test::MovePointer(x.Display(), p.x, p.y));
-        std::optional<ScreenPoint> drawn;
-        EXPECT_TRUE(Look([&](const RgbImage& shot) {
-            drawn = cursor.FindNear(shot, p, 40);
-            return drawn && drawn->x == p.x && drawn->y == p.y;
-        })) << (drawn ? "the cursor's point is drawn at " + std::to_string(drawn->x) + "," + std::to_string(drawn->y)
-                      : std::string("no cursor drawn near the pointer"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    // The drawn point stands on the bell button: a click there rings it.
+    // The last point stands on the bell button: a click there rings it.
     ASSERT_TRUE(vx::test::ClickPointer(x.Display()));
     EXPECT_TRUE(home.WaitForLog("demo: bell", 30000)) << home.Log();
 }
