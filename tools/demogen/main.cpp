@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "CloseupPictures.h"
-#include "MenuButtonPictures.h"
-#include "MoreGamesPicture.h"
+#include "CutscenePictures.h"
 #include "HintPictures.h"
 #include "HudPictures.h"
-#include "SplashPictures.h"
-#include "CutscenePictures.h"
+#include "MenuButtonPictures.h"
+#include "MoreGamesPicture.h"
 #include "PadlockPictures.h"
 #include "PuzzlePictures.h"
-#include "SafePictures.h"
 #include "RosaryPictures.h"
+#include "SafePictures.h"
+#include "SplashPictures.h"
 #include "SuitcasePictures.h"
 
 namespace {
