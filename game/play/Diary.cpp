@@ -26,8 +26,10 @@ namespace {
 constexpr const char* kChannel = "game";
 constexpr std::uint16_t kHiddenFlag = 2;
 constexpr int kCentreLift = 20;
-constexpr int kFrameLeft = 57, kFrameTop = 18, kFrameGrowX = 110, kFrameGrowY = 51;
-constexpr int kCloseRight = 8, kCloseTop = 17;
+// The book's own frame and close button; the close-up view's constants of
+// the same role are other numbers, so these have names of their own.
+constexpr int kBookFrameLeft = 57, kBookFrameTop = 18, kFrameGrowX = 110, kFrameGrowY = 51;
+constexpr int kCloseRight = 8, kBookCloseTop = 17;
 
 void Log(int level, const char* format, long value)
 {
@@ -81,11 +83,11 @@ void CDiary::SetScene(ka::CScene* scene)
     const vx::misc::IntVector c{(kDesignWidth - w) / 2, (kDesignHeight - h) / 2 - kCentreLift};
     // Clicks are converted where Draw puts the pages.
     m_ViewRect = {c.X, (kDesignHeight - h) / 2 - kDrawLift, w, h};
-    m_FrameRect = {c.X - kFrameLeft, c.Y - kFrameTop, w + kFrameGrowX, h + kFrameGrowY};
+    m_FrameRect = {c.X - kBookFrameLeft, c.Y - kBookFrameTop, w + kFrameGrowX, h + kFrameGrowY};
     const vx::graphics::CTexture* close = m_CloseTextures[0];
     const int closeWidth = close ? close->GetWidth() : 0, closeHeight = close ? close->GetHeight() : 0;
-    m_CloseRect = {m_FrameRect.X + m_FrameRect.Width - closeWidth - kCloseRight, m_FrameRect.Y + kCloseTop, closeWidth,
-                   closeHeight};
+    m_CloseRect = {m_FrameRect.X + m_FrameRect.Width - closeWidth - kCloseRight, m_FrameRect.Y + kBookCloseTop,
+                   closeWidth, closeHeight};
     m_CloseState = kCloseNormal;
     BuildPages();
 }

@@ -92,6 +92,15 @@ TEST_F(DiaryTest, BuildsPagesFromTheScene)
     EXPECT_EQ(Diary().GetPage(0).Texts[0].Rect, vx::misc::IntRect(120, 130, 200, 100));
 }
 
+TEST_F(DiaryTest, TheFrameAndCloseButtonAreTheBooksOwn)
+{
+    // A 1400 by 900 book centred 20 px high: its frame reaches 57 left and
+    // 18 up of it and is 110 and 51 larger (not the close-up view's 48 and 40).
+    const int left = (1920 - 1400) / 2, top = (1080 - 900) / 2 - 20;
+    EXPECT_EQ(Diary().GetFrameRect(), vx::misc::IntRect(left - 57, top - 18, 1400 + 110, 900 + 51));
+    EXPECT_EQ(Diary().GetCloseRect().Y, top - 18 + 17);
+}
+
 TEST_F(DiaryTest, AddedPagesShowOnTheirSides)
 {
     const struct {
