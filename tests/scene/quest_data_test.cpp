@@ -220,8 +220,8 @@ TEST_F(QuestDataTest, DemoPackHoldsTheImageOfTheDemoXml)
     EXPECT_EQ(std::memcmp(quest.GetImage(), built.data(), built.size()), 0);
     const LevelRecord* level = quest.FindLevelRecord("demo_level");
     ASSERT_NE(level, nullptr);
-    // hall, close-up, porch, hog_room, five framed close-ups, the puzzle hall and its close-ups
-    EXPECT_EQ(level->GetSceneCount(), 22u);
+    // hall, close-up, porch, hog_room, five framed close-ups, the puzzle hall and its close-ups, the diary
+    EXPECT_EQ(level->GetSceneCount(), 23u);
     EXPECT_EQ(level->GetFirstScene()->GetFlags(), kSceneStart);
     EXPECT_EQ(level->GetFirstScene()->GetNext()->GetFlags(), kSceneCloseup);
 }

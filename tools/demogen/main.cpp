@@ -13,6 +13,7 @@
 
 #include "CloseupPictures.h"
 #include "CutscenePictures.h"
+#include "DiaryPictures.h"
 #include "HintPictures.h"
 #include "HudPictures.h"
 #include "MenuButtonPictures.h"
@@ -617,5 +618,6 @@ int main(int argc, char** argv)
     if (!demogen::PaintPadlockPictures<Canvas, Rgba>(out, "RLLRLR")) return 1;
     // The suitcase's tag shows CLockMinigame::kCombination.
     if (!demogen::PaintSuitcasePictures<Canvas, Rgba>(out, 3805)) return 1;
+    if (!demogen::PaintDiaryPictures<Canvas, Rgba>(out)) return 1;
     return 0;
 }

@@ -165,8 +165,9 @@ TEST_F(DemoWindowTest, F1DrawsTheOverlayMarkersOfTheStartScene)
     EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "no markers before F1";
     ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
     // The hall's blocks that can run: the lantern, the door, the exit, the
-    // way into the hidden-object room and the way to the puzzle hall.
-    EXPECT_EQ(MarkerSquares(env, *window, kWhite), 6);
+    // way into the hidden-object room, the way to the puzzle hall, the
+    // notice board and the diary's shelf.
+    EXPECT_EQ(MarkerSquares(env, *window, kWhite), 8);
     ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
     EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "F1 again hides them";
 }
