@@ -3,6 +3,7 @@
 #include "game/minigames/BardachekMinigame.h"
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
+#include "game/minigames/GlassMinigame.h"
 #include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/LockMinigame.h"
 #include "game/minigames/LotteryMinigame.h"
@@ -49,6 +50,7 @@ void RegisterGameMinigames()
         {CPanel::kTypeName, &Make<CPanel>},
         {CRosaryMinigame::kTypeName, &Make<CRosaryMinigame>},
         {CBlocksMinigame::kTypeName, &Make<CBlocksMinigame>},
+        {CGlassMinigame::kTypeName, &Make<CGlassMinigame>},
     };
     for (const Row& row : kRows)
         ka::CMinigameRegistry::Instance().Register(ka::KeyString(row.name).ToView(), row.factory);

@@ -3,6 +3,7 @@
 #include "game/minigames/BardachekMinigame.h"
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
+#include "game/minigames/GlassMinigame.h"
 #include "game/play/Hog.h"
 #include "tests/support/PuzzleFixture.h"
 
@@ -20,6 +21,19 @@ struct Row {
     const char* objects = "";
     const char* arguments = "";
 };
+
+// The stained glass's 28 pieces in their four colours and its "front".
+const char* GlassWindow()
+{
+    static const std::string objects = [] {
+        std::string out = game::puzzletest::Image("front", "p", 5, 5, 10, 10);
+        for (int n = 1; n <= game::CGlassMinigame::kPieceCount; ++n)
+            for (const char* key : game::CGlassPiece::kColorKeys)
+                out += game::puzzletest::Image(std::string(key) + "_" + std::to_string(n), "p", 50, 50, 10, 10);
+        return out;
+    }();
+    return objects.c_str();
+}
 
 template <class T>
 bool Is(game::CMinigame* m)
@@ -47,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Names, RegistrationTest,
                                            Row{"hog", &Is<game::CHog>,
                                                R"(<image id="hog1_coin" guid="c" hint="Coin" image_id="p" )"
                                                R"(color="#255 255 255 255" offset="100 100" size="10 10"/>)",
-                                               R"(<arguments><a key="index" value="1"/></arguments>)"}),
+                                               R"(<arguments><a key="index" value="1"/></arguments>)"},
+                                           Row{"glass", &Is<game::CGlassMinigame>, GlassWindow()}),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 class UnregisteredTest : public game::puzzletest::PuzzleTest, public ::testing::WithParamInterface<const char*> {};
