@@ -223,6 +223,9 @@ public:
             clips += screen(id, Object("bit", "red", 5, 5, 2, 2, 100, 5, 5));
         clips += "<Clip id=\"clip_hint_bum\" w=\"10\" h=\"10\">" + Object("mark", "red", 5, 5, 10, 10, 100, 5, 5) +
                  "</Clip>";
+        // A hidden-object scene's punishment, in a picture of its own.
+        clips += "<Clip id=\"clip_punishment\" w=\"30\" h=\"30\">" +
+                 Object("no", "icons_coin", 15, 15, 30, 30, 100, 15, 15) + "</Clip>";
         env.WriteFile("properties/clips.xml", clips + "</Clips>");
         ASSERT_TRUE(vx::misc::anim::CClipTable::Instance().Load());
     }

@@ -1,6 +1,7 @@
 // The HUD: its mode stack, how a press, a move and a release are routed in
 // each mode, the labels of "properties/quest_item.xml", the order of its
 // update and draw, the menu button, and its block of the saved game.
+#include "game/play/Hog.h"
 #include "game/play/MenuWindow.h"
 #include "game/play/WindowFader.h"
 #include "tests/game/play/hud_fixture.h"
@@ -251,6 +252,39 @@ TEST_F(HudModesTest, UpdateAndDrawKeepTheirOrder)
     views->switching = true;
     Hud().Draw(env.Renderer());
     EXPECT_EQ(Seen({"bubble."}), Names{}) << "no speech line during a view switch";
+}
+
+// A punished hidden-object scene: its clip lies under every part of the HUD.
+TEST_F(HudTest, WhileAHiddenObjectSceneIsActiveItsPunishmentClipIsDrawnFirst)
+{
+    ka::CMinigameRegistry::Instance().Register(
+        CHog::kTypeName, [](const vx::misc::CHashedString&) -> ka::CMinigameBase* { return new CHog; });
+    MiniScenes s = ItemScenes();
+    s.roomObjects = minitest::Image("hog1_key", "red", 300, 300, 40, 40, "104");
+    s.roomScripts = minitest::MinigameBlock("h", "hog", {{"index", "1"}, {"prev_scene", "hall"}});
+    Start(s);
+    Run(1100, 50); // the rock's first run ends, so the panel draws
+    views->OpenCloseup(&Scene("room"));
+    window->GetMinigameManager().OnViewChanged();
+    CHog* hog = window->GetMinigameManager().GetActiveHog();
+    ASSERT_NE(hog, nullptr);
+    CClickPunishment& punishment = hog->GetItemManager().GetClickPunishment();
+    for (int i = 0; i < CClickPunishment::kMisses; ++i) {
+        env.Step(100);
+        punishment.OnMissClick({10, 10});
+    }
+    ASSERT_TRUE(punishment.IsShown());
+    punishment.Update();
+
+    env.BeginFrame();
+    Hud().Draw(env.Renderer());
+    const auto& draws = env.Draws();
+    ASSERT_GT(draws.size(), 1u) << "the panel and the menu button draw after it";
+    const vx::graphics::CTexture* clip = vx::graphics::CTextureManager::Instance().GetTexture("icons_coin");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(static_cast<const void*>(draws[0].textures[0]), clip->GetSurface()->GetD3DTexture());
+    for (std::size_t i = 1; i < draws.size(); ++i)
+        EXPECT_NE(static_cast<const void*>(draws[i].textures[0]), clip->GetSurface()->GetD3DTexture()) << i;
 }
 
 TEST_F(HudModesTest, QuestItemLabelsKeepTheFirstIdAndReadLeadingDigits)
