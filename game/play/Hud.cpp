@@ -302,6 +302,7 @@ void CHud::ForgetLevelObjects()
 {
     GetHand().Forget();
     GetInventory().Clear();
+    m_Panel.ForgetBackScene();
 }
 
 bool CHud::Load(ka::CSaveReader& reader, ka::CQuestLevel& level)

@@ -10,7 +10,9 @@
 #include "game/play/ViewManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/Texture.h"
+#include "scene/Scene.h"
 #include "scene/SceneObject.h"
+#include "scene/SceneView.h"
 
 namespace game {
 
@@ -215,10 +217,26 @@ bool InRect(const vx::misc::IntRect& r, const IntVector& p)
 }
 } // namespace
 
+const std::string& CHudPanel::GetBackScene() const
+{
+    static const std::string none;
+    CGameWindow* window = CGameWindow::Instance();
+    if (!window) return none;
+    const ka::CSceneView* main = window->GetViewManager().GetMainView();
+    const ka::CScene* scene = main ? main->GetScene() : nullptr;
+    const char* name = scene ? scene->GetName().CStr() : "";
+    if (!m_BackKnown || m_BackOf != name) {
+        m_BackOf = name;
+        m_BackScene = window->GetBackScene();
+        m_BackKnown = true;
+    }
+    return m_BackScene;
+}
+
 bool CHudPanel::IsBackUnderPointer() const
 {
     CGameWindow* window = CGameWindow::Instance();
-    if (!window || window->GetBackScene().empty() || !InRect(GetBackStrip(), m_LastPointer)) return false;
+    if (!window || !InRect(GetBackStrip(), m_LastPointer) || GetBackScene().empty()) return false;
     CViewManager& views = window->GetViewManager();
     return !views.HasViewSwitcher() && views.GetTopView() == views.GetMainView();
 }
@@ -226,7 +244,7 @@ bool CHudPanel::IsBackUnderPointer() const
 bool CHudPanel::OnPointerDown(const IntVector& point)
 {
     CGameWindow* window = CGameWindow::Instance();
-    const std::string back = window ? window->GetBackScene() : std::string();
+    const std::string back = GetBackScene();
     if (!back.empty() && InRect(GetBackStrip(), point) && !window->GetViewManager().HasViewSwitcher()) {
         if (!window->IsLevelBusy() && (!m_Hud || m_Hud->GetAura() == 0)) {
             CViewManager& views = window->GetViewManager();

@@ -17,6 +17,7 @@
 #include "core/math/Vector.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vx::misc::anim {
 class CClipObject;
@@ -48,6 +49,10 @@ public:
     // On the base clip or the sides clip.
     bool IsHit(const vx::misc::IntVector& point) const;
     bool IsBackUnderPointer() const;
+    // The main scene's "back" neighbour in arrows.xml; empty without one.
+    const std::string& GetBackScene() const;
+    // A level change: the next query reads arrows.xml again.
+    void ForgetBackScene() { m_BackKnown = false; }
     // The stone where the rock has moved it.
     vx::misc::FloatVector GetStonePosition() const;
     vx::misc::IntRect GetBackStrip() const;
@@ -86,6 +91,11 @@ private:
     vx::misc::anim::CClip m_Sides;
     vx::misc::anim::CClip m_HintMarker;
     bool m_LightOffPending = false;
+    // GetBackScene's answer for the main scene named m_BackOf: the cursor
+    // asks on every pointer move, and arrows.xml does not change in a game.
+    mutable std::string m_BackOf;
+    mutable std::string m_BackScene;
+    mutable bool m_BackKnown = false;
 };
 
 } // namespace game

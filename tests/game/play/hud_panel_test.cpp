@@ -216,5 +216,38 @@ TEST_F(HudPanelTest, TheBackStripInAHiddenObjectSceneDropsTheHeldObjectAndLeaves
     EXPECT_TRUE(minitest::Called("views.open room"));
 }
 
+// The back scene is kept between queries (the cursor asks on every pointer
+// move): a switch of the main scene and a new level read it again.
+TEST_F(HudPanelTest, TheBackSceneFollowsTheMainSceneAndTheLevel)
+{
+    Start();
+    const IntVector strip{1800, 1000};
+    const auto openMain = [&](const char* name) {
+        views->OpenScene(&Scene(name));
+        Run(3000, 50);
+        ASSERT_STREQ(views->GetMainView()->GetScene()->GetName().CStr(), name);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* back;
+    };
+    const Step steps[] = {
+        {"the hall", [] {}, "room"},
+        {"switched to the room", [&] { openMain("room"); }, ""},
+        {"back to the hall", [&] { openMain("hall"); }, "room"},
+        {"a new level at the room", [&] { ASSERT_TRUE(window->StartLevel("L", "room")); }, ""},
+        {"a new level at the hall", [&] { ASSERT_TRUE(window->StartLevel("L", "hall")); }, "room"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        Panel().OnPointerMove(strip);
+        EXPECT_EQ(Panel().GetBackScene(), step.back);
+        EXPECT_EQ(Panel().GetBackScene(), window->GetBackScene()) << "the file's answer";
+        EXPECT_EQ(Panel().IsBackUnderPointer(), *step.back != '\0');
+    }
+}
+
 } // namespace
 } // namespace game::hudtest
