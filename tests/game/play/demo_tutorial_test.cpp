@@ -1,0 +1,248 @@
+// The demo's tutorial and diary in the real game window on the demo's
+// game.pack, played by presses where a player presses: the hall's notice
+// board adds two pages, asks about tutorials and, answered yes, starts
+// "demo_intro", whose steps swallow every other click (the book, the diary's
+// close, the door and its close-up's button, the hint, the lantern, the
+// window, clock and chair in any order, the lantern's cell); the shelf adds
+// the last two pages and opens the diary, which turns and closes.
+#include "core/text/StringTable.h"
+#include "game/minigames/MinigameRegistration.h"
+#include "game/play/Diary.h"
+#include "game/play/GameCommands.h"
+#include "game/play/GenericDialog.h"
+#include "game/play/Hand.h"
+#include "game/play/Hud.h"
+#include "game/play/Inventory.h"
+#include "game/play/MinisceneView.h"
+#include "game/play/MusicPlayer.h"
+#include "game/play/ProfileManager.h"
+#include "game/play/TutorManager.h"
+#include "game/play/ViewManager.h"
+#include "game/play/WindowFader.h"
+#include "gui/WidgetFactory.h"
+#include "scene/Scene.h"
+#include "tests/game/play/demo_fixture.h"
+#include "tests/support/EngineEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::CGameWindow;
+using vx::misc::IntVector;
+
+// Screen places: main scenes fill the design frame; the diary's 1400 by 860
+// scene stands at (260, 35).
+constexpr IntVector kNoticeBoard{960, 820}, kShelf{325, 680}, kLantern{700, 640}, kDoor{1600, 600}, kBook{173, 1021},
+    kHint{1835, 1025}, kWindow{425, 340}, kClock{1040, 450}, kChair{1390, 800}, kCell0{555, 1030},
+    kDiaryClose{1620, 75}, kDiaryLeft{360, 830}, kDiaryRight{1560, 830}, kBookmark{1510, 125}, kOutside{100, 500};
+
+class DemoTutorial : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.StartAudio("");
+        game::demotest::LoadDemoData();
+        // The pages' texts are string ids.
+        vx::core::CStringTable::Instance().Load();
+        game::RegisterGameCommands();
+        game::RegisterGameMinigames();
+        vx::gui::RegisterStandardWidgets();
+        game::CProfileManager::Create(env.Folder().Path().u16string() + u"/saves");
+        game::CProfileManager& store = *game::CProfileManager::Instance();
+        store.SelectProfile(store.CreateProfile(u"tester"));
+    }
+    void Start(int difficulty)
+    {
+        game::CProfileManager::Instance()->SetDifficulty(difficulty);
+        window = new CGameWindow;
+        ASSERT_TRUE(window->Init(nullptr));
+        window->OnShow();
+        Frames(3);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        game::CMusicPlayer::Destroy();
+        game::CProfileManager::Shutdown();
+        vx::misc::anim::CClipTable::Instance().Release();
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            env.Step(16);
+            window->Update();
+        }
+    }
+    void Settle()
+    {
+        const auto busy = [&] {
+            const game::CViewManager& views = window->GetViewManager();
+            return window->IsLevelBusy() || !views.GetEffects().empty() || views.GetPendingScene() ||
+                   window->GetModalWindow();
+        };
+        for (int i = 0; i < 600 && busy(); ++i) Frames(1);
+        ASSERT_FALSE(busy());
+        Frames(2);
+    }
+    void Press(const IntVector& at)
+    {
+        window->OnMouseMove(at, 0, false);
+        window->OnMouseDown(at, 0, 0, false);
+        window->OnMouseUp(at, 0, 0, false);
+        Frames(1);
+    }
+    game::CHud& Hud() { return window->GetHud(); }
+    game::CDiary& Diary() { return Hud().GetDiary(); }
+    game::CTutorManager& Tutor() { return window->GetTutorManager(); }
+    ka::CSceneObject& HallObject(const char* name) { return *window->GetLevel()->FindScene("hall")->FindObject(name); }
+    std::string CurrentStep()
+    {
+        const game::CTutorAction* step = Tutor().GetCurrentStep();
+        return !step ? "none" : step->IsParallel() ? "parallel" : step->Object;
+    }
+    void AnswerTutorialQuestion(const char* button)
+    {
+        auto* fader = dynamic_cast<game::CWindowFader*>(window->GetModalWindow().get());
+        ASSERT_NE(fader, nullptr) << "ask_tutorial asks";
+        auto* dialog = dynamic_cast<game::CGenericDialog*>(fader->GetDialog().get());
+        ASSERT_NE(dialog, nullptr);
+        dialog->OnEvent("pressed", dialog->GetButton(button));
+    }
+    // Presses until the diary is closed again (it closes over a third of a second).
+    void WaitForDiaryClosed()
+    {
+        for (int i = 0; i < 60 && Diary().GetState() != game::CDiary::kClosed; ++i) Frames(1);
+        ASSERT_EQ(Diary().GetState(), game::CDiary::kClosed);
+        EXPECT_EQ(Hud().GetMode(), game::CHud::kSceneMode);
+    }
+
+    vx::test::EngineEnvironment env;
+    boost::intrusive_ptr<CGameWindow> window;
+};
+
+TEST_F(DemoTutorial, TheNoticeBoardStartsTheHallsTutorialWhoseStepsSwallowOtherClicks)
+{
+    Start(1);
+    ka::CSceneObject& lantern = HallObject("lantern");
+    game::CInventory& inventory = Hud().GetInventory();
+    Press(kNoticeBoard);
+    Frames(3);
+    EXPECT_EQ(Diary().GetAddedPages(), (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(Hud().GetBookButton().GetMode(), game::CBookButton::kNewPage) << "the book glows";
+    AnswerTutorialQuestion("yes_button");
+    Settle();
+    EXPECT_EQ(game::CProfileManager::Instance()->GetTutorialMode(), 1);
+    ASSERT_TRUE(Tutor().IsRunning());
+    EXPECT_EQ(Tutor().GetName(), "demo_intro");
+    EXPECT_EQ(CurrentStep(), "open_notes");
+    EXPECT_NE(Tutor().FindEffect(game::CTutorManager::kArrowEffect, "book"), nullptr);
+    EXPECT_NE(Tutor().FindEffect(game::CTutorManager::kMessageEffect, "1150"), nullptr);
+
+    // Off the step: the lantern stays where it is.
+    Press(kLantern);
+    Settle();
+    EXPECT_FALSE(inventory.Contains(&lantern));
+    EXPECT_FALSE(lantern.HasFlag(ka::kObjectHidden));
+
+    // The book opens the diary, whose close is the next step; the message stays.
+    Press(kBook);
+    EXPECT_EQ(Hud().GetMode(), game::CHud::kDiaryMode);
+    EXPECT_EQ(Hud().GetBookButton().GetMode(), game::CBookButton::kNormal);
+    Frames(30);
+    EXPECT_EQ(CurrentStep(), "close_notes");
+    auto* message = dynamic_cast<game::CTutorMessage*>(Tutor().FindEffect(game::CTutorManager::kMessageEffect, "1150"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->IsFadingOut());
+    Press(kDiaryRight);
+    Frames(30);
+    EXPECT_EQ(Diary().GetState(), game::CDiary::kOpen) << "swallowed";
+    Press(kDiaryClose);
+    WaitForDiaryClosed();
+
+    // The door opens its close-up, whose button ends the next step.
+    Press(kDoor);
+    Settle();
+    ASSERT_EQ(window->GetViewManager().GetCloseupCount(), 1);
+    EXPECT_EQ(CurrentStep(), "close_view");
+    const auto* closeup = dynamic_cast<const game::CMinisceneView*>(window->GetViewManager().GetTopView());
+    ASSERT_NE(closeup, nullptr);
+    const vx::misc::IntRect close = closeup->GetCloseRect();
+    Press({close.X + close.Width / 2, close.Y + close.Height / 2});
+    Settle();
+    EXPECT_EQ(window->GetViewManager().GetCloseupCount(), 0);
+    EXPECT_EQ(CurrentStep(), "hint");
+
+    Press(kHint);
+    Settle();
+    EXPECT_EQ(CurrentStep(), "lantern");
+    Press(kLantern);
+    Settle();
+    EXPECT_TRUE(inventory.Contains(&lantern));
+    ASSERT_EQ(CurrentStep(), "parallel");
+
+    // Three clicks in any order, each fading its own arrow.
+    const struct {
+        IntVector at;
+        const char* arrow;
+    } clicks[] = {{kChair, "chair"}, {kWindow, "window"}, {kClock, "clock"}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.arrow);
+        auto* arrow = dynamic_cast<game::CArrow*>(Tutor().FindEffect(game::CTutorManager::kArrowEffect, click.arrow));
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_FALSE(arrow->IsFadingOut());
+        window->OnMouseMove(click.at, 0, false);
+        window->OnMouseDown(click.at, 0, 0, false);
+        window->OnMouseUp(click.at, 0, 0, false);
+        EXPECT_TRUE(arrow->IsFadingOut());
+        Settle();
+    }
+    EXPECT_EQ(CurrentStep(), "panel_lantern");
+    EXPECT_TRUE(Tutor().IsPanelStep());
+
+    // The lantern's cell takes it into the hand and ends the tutorial.
+    Press(kCell0);
+    Frames(3);
+    EXPECT_EQ(Hud().GetHand().GetHeldObject(), &lantern);
+    EXPECT_FALSE(Tutor().IsRunning());
+    EXPECT_EQ(Tutor().GetEffectCount(), 0u) << "arrows and message vanish at once";
+    EXPECT_EQ(env.CountLog("Can't load clip"), 0);
+}
+
+TEST_F(DemoTutorial, TheShelfsPagesOpenTheDiaryWhichTurnsAndCloses)
+{
+    // A hard player is asked nothing: the notice board only adds its pages.
+    Start(2);
+    Press(kNoticeBoard);
+    Settle();
+    EXPECT_EQ(game::CProfileManager::Instance()->GetTutorialMode(), 2);
+    EXPECT_FALSE(Tutor().IsRunning());
+    Press(kShelf);
+    Frames(30);
+    ASSERT_EQ(Diary().GetAddedPages(), (std::vector<std::int32_t>{0, 1, 2, 3}));
+    ASSERT_EQ(Hud().GetMode(), game::CHud::kDiaryMode) << "the last page opens the diary";
+    EXPECT_EQ(Hud().GetBookButton().GetMode(), game::CBookButton::kNormal);
+    EXPECT_EQ(Diary().GetFirstShown(), 2);
+    EXPECT_TRUE(Diary().GetPage(2).Visible);
+    EXPECT_TRUE(Diary().GetPage(3).Visible);
+    EXPECT_FALSE(Diary().GetPage(0).Visible);
+    ASSERT_EQ(Diary().GetPage(2).Texts.size(), 1u);
+    EXPECT_EQ(Diary().GetPage(2).Texts[0].Value, u"Lanterns burn longer in the cold.") << "a hint that is no string id";
+    ASSERT_EQ(Diary().GetPage(0).Texts.size(), 1u);
+    EXPECT_EQ(Diary().GetPage(0).Texts[0].Value, u"The lamplighter left the hall in a hurry.");
+
+    Press(kDiaryLeft);
+    EXPECT_EQ(Diary().GetFirstShown(), 0);
+    EXPECT_TRUE(Diary().GetPage(0).Visible);
+    EXPECT_FALSE(Diary().GetPage(2).Visible);
+    Press(kBookmark);
+    EXPECT_EQ(Diary().GetFirstShown(), 2) << "the bookmark turns to the newest pages";
+    EXPECT_EQ(Diary().GetState(), game::CDiary::kOpen) << "and never closes";
+    Press(kOutside);
+    WaitForDiaryClosed();
+}
+
+} // namespace
