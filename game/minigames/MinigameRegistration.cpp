@@ -7,6 +7,7 @@
 #include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/LockMinigame.h"
 #include "game/minigames/LotteryMinigame.h"
+#include "game/minigames/LukMinigame.h"
 #include "game/minigames/Panel.h"
 #include "game/minigames/RosaryMinigame.h"
 #include "game/minigames/SafeCodeMinigame.h"
@@ -37,6 +38,7 @@ struct Row {
 void RegisterGameMinigames()
 {
     static constexpr Row kRows[] = {
+        {CLukMinigame::kTypeName, &Make<CLukMinigame>},
         {CLockMinigame::kTypeName, &Make<CLockMinigame>},
         {CLock2Minigame::kTypeName, &Make<CLock2Minigame>},
         {CLotteryMinigame::kTypeName, &Make<CLotteryMinigame>},
