@@ -103,6 +103,8 @@ public:
     void AddSound(const std::string& id) { m_Sounds.push_back(id); }
     // A burst of a few particles of the picture "spark".
     void AddParticles(const std::string& id) { m_Particles.push_back(id); }
+    // A clip of one 10 by 10 "spark" image, 100 ms long.
+    void AddClip(const std::string& id) { m_Clips.push_back(id); }
     // Another close-up of the level "L" with these objects, for a puzzle
     // that looks at a scene besides its own.
     void AddScene(const std::string& id, const std::string& objects) { m_OtherScenes.push_back({id, objects}); }
@@ -327,11 +329,15 @@ private:
         ASSERT_TRUE(env.LoadTextures("<surfaces>" + surfaces + "</surfaces><group id=\"g\">" + images + "</group>"));
 
         // The finish effect's clip and sound come with every puzzle.
-        env.WriteFile("properties/clips.xml",
-                      "<?xml version=\"1.0\"?>\n<Clips><Clip id=\"clip_minigame_ok\" w=\"10\" h=\"10\"><image "
-                      "id=\"ok\" vis=\"true\" i_id=\"spark\"><kp t=\"0\" p=\"5 5\" py=\"-5 -5 5 -5 5 5 -5 5\" "
-                      "c=\"-1\"/><kp t=\"100\" p=\"5 5\" py=\"-5 -5 5 -5 5 5 -5 5\" c=\"-1\"/></image></Clip>"
-                      "</Clips>");
+        std::string clips;
+        std::vector<std::string> clipIds = m_Clips;
+        clipIds.push_back("clip_minigame_ok");
+        for (const std::string& id : clipIds)
+            clips += "<Clip id=\"" + id +
+                     "\" w=\"10\" h=\"10\"><image id=\"ok\" vis=\"true\" i_id=\"spark\"><kp t=\"0\" p=\"5 5\" "
+                     "py=\"-5 -5 5 -5 5 5 -5 5\" c=\"-1\"/><kp t=\"100\" p=\"5 5\" py=\"-5 -5 5 -5 5 5 -5 5\" "
+                     "c=\"-1\"/></image></Clip>";
+        env.WriteFile("properties/clips.xml", "<?xml version=\"1.0\"?>\n<Clips>" + clips + "</Clips>");
         ASSERT_TRUE(vx::misc::anim::CClipTable::Instance().Load());
         std::string particles = "<?xml version=\"1.0\"?><particles>";
         for (const std::string& id : m_Particles)
@@ -408,6 +414,7 @@ private:
     std::vector<Picture> m_Pictures;
     std::vector<std::string> m_Sounds;
     std::vector<std::string> m_Particles;
+    std::vector<std::string> m_Clips;
     std::vector<OtherScene> m_OtherScenes;
     std::map<int, std::string> m_SoundByVolume;
     std::vector<std::string> m_SoundsStarted;
