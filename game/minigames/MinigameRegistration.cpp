@@ -4,6 +4,7 @@
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/GlassMinigame.h"
+#include "game/minigames/HogMinigame.h"
 #include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/LockMinigame.h"
 #include "game/minigames/LotteryMinigame.h"
@@ -42,6 +43,7 @@ void RegisterGameMinigames()
         {CLockMinigame::kTypeName, &Make<CLockMinigame>},
         {CLock2Minigame::kTypeName, &Make<CLock2Minigame>},
         {CLotteryMinigame::kTypeName, &Make<CLotteryMinigame>},
+        {CHogMinigame::kTypeName, &Make<CHogMinigame>},
         {CHog::kTypeName, &Make<CHog>},
         {CDoskaMinigame::kTypeName, &Make<CDoskaMinigame>},
         {CTruckMinigame::kTypeName, &Make<CTruckMinigame>},

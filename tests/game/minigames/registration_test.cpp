@@ -4,6 +4,7 @@
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/GlassMinigame.h"
+#include "game/minigames/HogMinigame.h"
 #include "game/minigames/LukMinigame.h"
 #include "game/play/Hog.h"
 #include "tests/game/minigames/luk_ring.h"
@@ -61,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RegistrationTest,
                                            Row{"blocks", &Is<game::CBlocksMinigame>},
                                            Row{"doska", &Is<game::CDoskaMinigame>},
                                            Row{"luk", &Is<game::CLukMinigame>, game::luktest::RingObjects()},
+                                           Row{"hog_me", &Is<game::CHogMinigame>},
                                            Row{"hog", &Is<game::CHog>,
                                                R"(<image id="hog1_coin" guid="c" hint="Coin" image_id="p" )"
                                                R"(color="#255 255 255 255" offset="100 100" size="10 10"/>)",
