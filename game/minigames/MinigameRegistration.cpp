@@ -5,6 +5,7 @@
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/GlassMinigame.h"
 #include "game/minigames/HogMinigame.h"
+#include "game/minigames/LiansMinigame.h"
 #include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/LockMinigame.h"
 #include "game/minigames/LotteryMinigame.h"
@@ -40,6 +41,7 @@ void RegisterGameMinigames()
 {
     static constexpr Row kRows[] = {
         {CLukMinigame::kTypeName, &Make<CLukMinigame>},
+        {CLiansMinigame::kTypeName, &Make<CLiansMinigame>},
         {CLockMinigame::kTypeName, &Make<CLockMinigame>},
         {CLock2Minigame::kTypeName, &Make<CLock2Minigame>},
         {CLotteryMinigame::kTypeName, &Make<CLotteryMinigame>},

@@ -5,6 +5,7 @@
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/GlassMinigame.h"
 #include "game/minigames/HogMinigame.h"
+#include "game/minigames/LiansMinigame.h"
 #include "game/minigames/LukMinigame.h"
 #include "game/play/Hog.h"
 #include "tests/game/minigames/luk_ring.h"
@@ -38,6 +39,22 @@ const char* GlassWindow()
     return objects.c_str();
 }
 
+// The seven vines, each with one flower.
+const char* Vines()
+{
+    static const std::string objects = [] {
+        std::string out;
+        for (const char* letter : game::CLiansMinigame::kLetters) {
+            const std::string l = letter;
+            out += game::puzzletest::Image(l + "_lian", "p", 5, 5, 10, 10) + "<group id=\"" + l + "_1\" guid=\"" + l +
+                   "_1\" offset=\"0 0\" size=\"0 0\">" + game::puzzletest::Image(l + "_01_1", "p", 5, 5, 10, 10) +
+                   game::puzzletest::Image(l + "_01_2", "p", 5, 5, 10, 10) + "</group>";
+        }
+        return out;
+    }();
+    return objects.c_str();
+}
+
 template <class T>
 bool Is(game::CMinigame* m)
 {
@@ -58,7 +75,8 @@ TEST_P(RegistrationTest, TheNameCreatesItsClass)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RegistrationTest,
-                         ::testing::Values(Row{"bardachek", &Is<game::CBardachekMinigame>},
+                         ::testing::Values(Row{"lians", &Is<game::CLiansMinigame>, Vines()},
+                                           Row{"bardachek", &Is<game::CBardachekMinigame>},
                                            Row{"blocks", &Is<game::CBlocksMinigame>},
                                            Row{"doska", &Is<game::CDoskaMinigame>},
                                            Row{"luk", &Is<game::CLukMinigame>, game::luktest::RingObjects()},
