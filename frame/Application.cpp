@@ -5,6 +5,7 @@
 #include "core/diag/CrashHandler.h"
 #include "core/files/Path.h"
 #include "core/files/UserFolder.h"
+#include "core/files/WholeFile.h"
 #include "core/log/Log.h"
 #include "core/misc/Random.h"
 #include "core/mt/ThreadPool.h"
@@ -31,6 +32,7 @@
 #include "sound/AudioManager.h"
 #include "video/Flash.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -266,6 +268,7 @@ void CApplication::FrameUpdate()
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (m_State != Loading && m_State != LoadingDeactivated) return;
     }
+    ++m_FrameNumber;
     if (m_FixedStepMs > 0)
         m_FixedClockMs += m_FixedStepMs;
     else
@@ -300,7 +303,46 @@ void CApplication::FrameRender()
     CInputRecorder::Instance().Draw(r);
     if (IsActive()) m_Services.cursors->Draw(r);
     DrawLetterbox();
+    WriteDueSnapshot();
     r.EndFrame();
+}
+
+void CApplication::SetSnapshotFrames(std::vector<std::uint32_t> frames, std::u16string folder)
+{
+    std::sort(frames.begin(), frames.end(), std::greater<>());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    m_SnapshotFrames = std::move(frames);
+    m_SnapshotFolder = std::move(folder);
+}
+
+void CApplication::WriteDueSnapshot()
+{
+    while (!m_SnapshotFrames.empty() && m_SnapshotFrames.back() < m_FrameNumber) m_SnapshotFrames.pop_back();
+    if (m_SnapshotFrames.empty() || m_SnapshotFrames.back() != m_FrameNumber) return;
+    m_SnapshotFrames.pop_back();
+    CLog& log = CLog::Instance();
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!m_Renderer->CaptureRegion(pixels, width, height, {})) {
+        log.Write(kChannel, CLog::Warning, "snapshot of frame %u: the back buffer cannot be read", m_FrameNumber);
+        return;
+    }
+    const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    std::vector<unsigned char> bytes(header.begin(), header.end());
+    bytes.reserve(header.size() + pixels.size() * 3);
+    for (const std::uint32_t argb : pixels) {
+        bytes.push_back(static_cast<unsigned char>(argb >> 16));
+        bytes.push_back(static_cast<unsigned char>(argb >> 8));
+        bytes.push_back(static_cast<unsigned char>(argb));
+    }
+    const std::u16string path = m_SnapshotFolder + u"/frame_" + Utf8ToUtf16(std::to_string(m_FrameNumber)) + u".ppm";
+    if (!CreateFolderPath(m_SnapshotFolder.c_str()) || !WriteFileAtomically(path.c_str(), bytes.data(), bytes.size()))
+        log.Write(kChannel, CLog::Warning, "snapshot of frame %u: cannot write '%s'", m_FrameNumber,
+                  Utf16ToUtf8(path).c_str());
+    else
+        log.Write(kChannel, CLog::Info, "snapshot of frame %u: '%s'", m_FrameNumber, Utf16ToUtf8(path).c_str());
+    // Whoever waits for the picture reads the log.
+    log.Flush();
 }
 
 void CApplication::Draw(graphics::CRenderer& renderer) { m_WindowManager->Draw(renderer); }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vx::graphics {
 class CCursorManager;
@@ -97,6 +98,12 @@ public:
     // wall clock. The clock given back at Shutdown is the platform's.
     void SetFixedFrameStep(std::int32_t ms);
     std::int32_t GetFixedFrameStep() const { return m_FixedStepMs; }
+    // Screenshots for replays: the whole back buffer of each listed frame
+    // (frame 1 is the first FrameUpdate that runs) is written, as it is about
+    // to be shown, to "<folder>/frame_<N>.ppm" (binary PPM). A frame that is
+    // never drawn is skipped.
+    void SetSnapshotFrames(std::vector<std::uint32_t> frames, std::u16string folder);
+    std::uint32_t GetFrameNumber() const { return m_FrameNumber; }
     // Design units.
     void SetCursorClip(bool enable, int x, int y, int width, int height);
     void UpdateCursorClip();
@@ -138,6 +145,7 @@ protected:
     bool ChangeScreenMode(bool fullscreen, bool is32Bit, int width, int height);
     void UpdateActivation();
     void DrawLetterbox();
+    void WriteDueSnapshot();
     void PauseMedia(bool pause);
 
     std::int32_t m_State = Running;
@@ -167,6 +175,9 @@ protected:
     CFrameStatistics* m_FrameStatistics = nullptr;
     std::int32_t m_FixedStepMs = 0;
     double m_FixedClockMs = 0.0;
+    std::uint32_t m_FrameNumber = 0;
+    std::vector<std::uint32_t> m_SnapshotFrames; // sorted, the due one last
+    std::u16string m_SnapshotFolder;
     std::int32_t m_RequestedWidth = 1024;
     std::int32_t m_RequestedHeight = 768;
     FrameServices m_Services;

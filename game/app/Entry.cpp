@@ -1,6 +1,7 @@
 #include "core/Version.h"
 #include "core/diag/CrashHandler.h"
 #include "core/diag/MessageBox.h"
+#include "core/files/Path.h"
 #include "core/log/Log.h"
 #include "core/misc/Random.h"
 #include "core/text/Utf.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -84,15 +86,40 @@ void ApplyReproducibleRunOptions(vx::core::CApplication& app, int argc, char** a
         }
     }
     if (HasOption(argc, argv, kFixedStepOption)) {
-        if (vx::platform::ActiveBackend() == vx::platform::Backend::Headless) {
-            app.SetFixedFrameStep(kFixedStepMs);
-            log.Write(kChannel, vx::core::CLog::Info, "fixed frame step %d ms (%s)", kFixedStepMs, kFixedStepOption);
-        } else {
-            log.Write(kChannel, vx::core::CLog::Warning, "%s is for headless runs: the clock paces the frames",
-                      kFixedStepOption);
-        }
+        app.SetFixedFrameStep(kFixedStepMs);
+        log.Write(kChannel, vx::core::CLog::Info, "fixed frame step %d ms (%s)", kFixedStepMs, kFixedStepOption);
     }
     log.Flush();
+}
+
+// "--snapshot-frames N,M,...": those frames' pictures go to the user folder's
+// "snapshots" (the screenshots of the replays). A list that is not all
+// numbers takes none.
+void ApplySnapshotOption(vx::core::CApplication& app, int argc, char** argv)
+{
+    if (!HasOption(argc, argv, kSnapshotFramesOption)) return;
+    vx::core::CLog& log = vx::core::CLog::Instance();
+    const char* text = OptionValue(argc, argv, kSnapshotFramesOption);
+    std::vector<std::uint32_t> frames;
+    bool valid = text && *text;
+    for (const char* at = text; valid && *at;) {
+        const char* end = std::strchr(at, ',');
+        if (!end) end = at + std::strlen(at);
+        std::uint32_t frame = 0;
+        const auto parsed = std::from_chars(at, end, frame);
+        valid = parsed.ec == std::errc() && parsed.ptr == end && frame > 0;
+        frames.push_back(frame);
+        at = *end ? end + 1 : end;
+    }
+    if (!valid) {
+        log.Write(kChannel, vx::core::CLog::Warning, "%s wants frame numbers from 1 on, like 60,120: no snapshots",
+                  kSnapshotFramesOption);
+        return;
+    }
+    const std::u16string folder = vx::core::JoinPath(app.GetUserFolder(), u"snapshots");
+    log.Write(kChannel, vx::core::CLog::Info, "snapshots of %zu frames into '%s' (%s)", frames.size(),
+              vx::core::Utf16ToUtf8(folder).c_str(), kSnapshotFramesOption);
+    app.SetSnapshotFrames(std::move(frames), folder);
 }
 } // namespace
 
@@ -114,6 +141,7 @@ int RunGame(int argc, char** argv)
     ApplyReproducibleRunOptions(app, argc, argv);
     SetDemoControlsAtStart(HasOption(argc, argv, kDemoControlsOption));
     if (app.Init()) {
+        ApplySnapshotOption(app, argc, argv);
         if (!replay.empty() && vx::core::CInputPlayer::Instance().Load(replay.c_str()))
             vx::core::CInputPlayer::Instance().Start(app.GetTimeSystem().GetRootGroupTime());
         app.Run();

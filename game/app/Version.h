@@ -9,11 +9,15 @@ int RunGame(int argc, char** argv);
 
 // Options of reproducible runs, both written to the log at start:
 // "--seed N" seeds the engine's random numbers with N in place of the clock;
-// "--fixed-step" (headless runs only) makes every frame last kFixedStepMs of
-// game time and starts the next frame at once.
+// "--fixed-step" makes every frame last kFixedStepMs of game time and starts
+// the next frame at once.
 inline constexpr const char* kSeedOption = "--seed";
 inline constexpr const char* kFixedStepOption = "--fixed-step";
 inline constexpr int kFixedStepMs = 16;
+// "--snapshot-frames N,M,...": the pictures of those frames (the first frame
+// is 1) as "snapshots/frame_<N>.ppm" in the user folder; under the fixed step
+// frame N shows the game at N * kFixedStepMs.
+inline constexpr const char* kSnapshotFramesOption = "--snapshot-frames";
 // "--demo-controls": the run starts with the engine's controls over the demo
 // scene in place of the main menu (the engine's end-to-end tests).
 inline constexpr const char* kDemoControlsOption = "--demo-controls";

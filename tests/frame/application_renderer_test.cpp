@@ -3,6 +3,7 @@
 // OpenGL backend read back from the back buffer.
 #include "tests/frame/FrameTestSupport.h"
 
+#include "core/text/Utf.h"
 #include "graphics/D3DDevice.h"
 #include "graphics/RenderVertex.h"
 #include "platform/Platform.h"
@@ -147,6 +148,32 @@ TEST(RendererGlApplication, TheApplicationDrawsRealFramesWithBlackBars)
             const std::uint32_t want = y >= 80 && y < 400 ? 0xFF2080C0u : 0xFF000000u;
             ASSERT_EQ(back[static_cast<std::size_t>(y * w + x)] | 0xFF000000u, want) << "at " << x << ", " << y;
         }
+
+    // Snapshots of listed frames: frame 1 has gone by, 2 and 3 are written
+    // as they are shown, the bars and the picture in them.
+    const std::string shots = env.dir.Utf8("shots");
+    app.SetSnapshotFrames({3, 1, 2, 3}, vx::core::Utf8ToUtf16(shots));
+    for (int i = 0; i < 3; ++i) {
+        app.FrameUpdate();
+        app.FrameRender();
+    }
+    EXPECT_EQ(app.GetFrameNumber(), 4u);
+    EXPECT_TRUE(vx::test::ReadFileBytes(shots + "/frame_1.ppm").empty());
+    EXPECT_TRUE(vx::test::ReadFileBytes(shots + "/frame_4.ppm").empty());
+    for (const char* name : {"/frame_2.ppm", "/frame_3.ppm"}) {
+        SCOPED_TRACE(name);
+        const std::string ppm = vx::test::ReadFileBytes(shots + name);
+        const std::string header = "P6\n640 480\n255\n";
+        ASSERT_EQ(ppm.size(), header.size() + 640u * 480u * 3u);
+        EXPECT_EQ(ppm.substr(0, header.size()), header);
+        auto rgb = [&](int x, int y) {
+            const std::size_t at = header.size() + (static_cast<std::size_t>(y) * 640 + x) * 3;
+            return (std::uint32_t(std::uint8_t(ppm[at])) << 16) | (std::uint32_t(std::uint8_t(ppm[at + 1])) << 8) |
+                   std::uint8_t(ppm[at + 2]);
+        };
+        EXPECT_EQ(rgb(10, 10), 0x000000u) << "a bar";
+        EXPECT_EQ(rgb(320, 240), 0x2080C0u) << "the picture";
+    }
     app.Shutdown();
 }
 

@@ -3,7 +3,10 @@
 #include "platform/Process.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 
 namespace vx::test {
 
@@ -29,6 +32,57 @@ std::uint32_t Channel(std::uint32_t pixel, std::uint32_t mask)
 }
 
 } // namespace
+
+bool ParsePpm(const std::string& b, RgbImage& image, std::string& error)
+{
+    int width = 0, height = 0, max = 0, used = 0;
+    if (std::sscanf(b.c_str(), "P6 %d %d %d%n", &width, &height, &max, &used) != 3 || max != 255) {
+        error = "not a binary PPM of 8-bit channels";
+        return false;
+    }
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
+        b.size() != std::size_t(used) + 1 + std::size_t(width) * height * 3) {
+        error = "bad size or cut short";
+        return false;
+    }
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(std::size_t(width) * height);
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + used + 1;
+    for (std::uint32_t& pixel : image.pixels) {
+        pixel = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+        p += 3;
+    }
+    return true;
+}
+
+double MeanBrightness(const RgbImage& image, int x0, int y0, int width, int height)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = std::max(y0, 0); y < y0 + height && y < image.height; y += 2)
+        for (int x = std::max(x0, 0); x < x0 + width && x < image.width; x += 2, ++n) {
+            const std::uint32_t c = image.At(x, y);
+            sum += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+        }
+    return n ? sum / (3.0 * n) : 0.0;
+}
+
+int DifferingPixels(const RgbImage& a, const RgbImage& b, int x0, int y0, int width, int height, int tolerance)
+{
+    const int right = std::min({x0 + width, a.width, b.width}), bottom = std::min({y0 + height, a.height, b.height});
+    int n = 0;
+    for (int y = std::max(y0, 0); y < bottom; ++y)
+        for (int x = std::max(x0, 0); x < right; ++x) {
+            const std::uint32_t p = a.At(x, y), q = b.At(x, y);
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > tolerance) {
+                    ++n;
+                    break;
+                }
+        }
+    return n;
+}
 
 bool ParseXwd(const std::string& b, RgbImage& image, std::string& error)
 {

@@ -16,6 +16,16 @@ struct RgbImage {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// A binary PPM ("P6", maxval 255), as vxgame's "--snapshot-frames" writes
+// them; false with the reason when it is anything else or cut short.
+bool ParsePpm(const std::string& bytes, RgbImage& image, std::string& error);
+
+// The mean of the three channels over a rectangle (every second pixel), 0 to 255.
+double MeanBrightness(const RgbImage& image, int x, int y, int width, int height);
+// The pixels of the rectangle at which the images differ by more than
+// tolerance in a channel.
+int DifferingPixels(const RgbImage& a, const RgbImage& b, int x, int y, int width, int height, int tolerance = 8);
+
 // An X window dump (the format xwd writes) of a true-colour visual with 24 or
 // 32 bits per pixel; false with the reason when it is anything else or cut short.
 bool ParseXwd(const std::string& bytes, RgbImage& image, std::string& error);
