@@ -1,12 +1,17 @@
 #pragma once
 // What the tests of the real executable share: where vxgame is, a home of its
 // own for each run, and the environments of a headless run.
+#include "frame/InputReplay.h"
+#include "game/app/Version.h"
 #include "platform/Process.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vx::test {
 
@@ -33,6 +38,20 @@ struct GameHome {
         env.push_back({"XDG_RUNTIME_DIR", dir.Utf8()});
         return env;
     }
+    // A player in the saves folder, made current by settings.xml; the
+    // attributes after the name and uid as the profile file writes them.
+    void WriteProfile(const std::string& uid, const std::string& name, int difficulty, int tutorial) const
+    {
+        WriteSettings("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GameSettings screen_mode=\"1\" "
+                      "current_profile_uid=\"" +
+                      uid + "\" />\n");
+        dir.WriteFile("data/Vellmora Demo/Lanterns of Vellmora/saves/" + uid + ".prf",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Profile name=\"" + name + "\" uid=\"" + uid +
+                          "\" sound_vol=\"70\" music_vol=\"70\" custom_cursors=\"true\" difficulty=\"" +
+                          std::to_string(difficulty) + "\" flags=\"0\" tutorial=\"" + std::to_string(tutorial) +
+                          "\" />\n");
+    }
+    std::string SavesFolder() const { return UserFolder() + "/saves/"; }
     // Waits until the log holds the text.
     bool WaitForLog(const std::string& text, int timeoutMs) const
     {
@@ -45,10 +64,79 @@ struct GameHome {
     }
 };
 
+// Input for "vxgame --replay", in root-group milliseconds (16 per frame on
+// the fixed step) and design units.
+class Recording {
+public:
+    Recording& Move(std::int32_t at, int x, int y) { return Add(at, core::InputRecordType::MouseMove, 0, x, y); }
+    // A move, the press 20 ms later and the release 20 ms after it; button 0
+    // is the left one, 1 the right one.
+    Recording& Click(std::int32_t at, int x, int y, int button = 0)
+    {
+        Move(at, x, y);
+        Add(at + 20, core::InputRecordType::MouseDown, button, x, y);
+        return Add(at + 40, core::InputRecordType::MouseUp, button, x, y);
+    }
+    // A virtual key down, and up 10 ms later.
+    Recording& Key(std::int32_t at, std::uint16_t key)
+    {
+        Add(at, core::InputRecordType::KeyDown, key, 0, 0);
+        return Add(at + 10, core::InputRecordType::KeyUp, key, 0, 0);
+    }
+    // Typed text, one character every 50 ms.
+    Recording& Type(std::int32_t at, std::u16string_view text)
+    {
+        for (char16_t c : text) Add(at += 50, core::InputRecordType::Char, c, 0, 0);
+        return *this;
+    }
+    std::string Bytes() const
+    {
+        const std::vector<unsigned char> bytes = core::EncodeInputRecords(m_Records);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+private:
+    Recording& Add(std::int32_t at, core::InputRecordType type, int value, int x, int y)
+    {
+        core::InputRecord r;
+        r.time = at;
+        r.typeAndModifiers = static_cast<std::uint8_t>(type);
+        r.value = static_cast<std::uint16_t>(value);
+        r.data = static_cast<std::uint16_t>(x) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16);
+        m_Records.push_back(r);
+        return *this;
+    }
+    std::vector<core::InputRecord> m_Records;
+};
+
 inline platform::CChildProcess::Environment Headless()
 {
     std::string lsan = "suppressions=" + std::string(kSuppressions);
     return {{"VX_PLATFORM", std::string("headless")}, {"LSAN_OPTIONS", lsan}};
+}
+
+// Runs vxgame headless in the home, seeded and on the fixed step, on the
+// recording, with the extra arguments first; the recording must end the run
+// (a quit answered yes). Each run writes a log of its own. True when it ended
+// by itself with code 0.
+inline bool RunRecording(const GameHome& home, const Recording& recording, std::vector<std::string> arguments = {},
+                         int timeoutMs = 60000)
+{
+    home.dir.WriteFile("replay", recording.Bytes());
+    std::error_code ignored;
+    std::filesystem::remove(home.LogPath(), ignored);
+    std::vector<std::string> argv = {kGame, ::game::kSeedOption, "1", ::game::kFixedStepOption};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    argv.insert(argv.end(), {"--replay", home.dir.Utf8("replay")});
+    platform::CChildProcess game;
+    if (!game.Start(argv, home.Environment(Headless()))) return false;
+    int code = -1;
+    if (!game.Wait(timeoutMs, &code)) {
+        game.Terminate();
+        game.Wait(30000);
+        return false;
+    }
+    return code == 0;
 }
 
 } // namespace vx::test
