@@ -1,0 +1,210 @@
+// The HUD on the real vxgame, headless, seeded and on the fixed step, after
+// the demo's hidden-object room. A normal player (tutorials off) first runs
+// through the room, so the user folder holds a save with its two rewards in
+// cells 0 and 1; each run after it resumes the save the one before wrote:
+//  1. the pointer rests on the first reward's icon, a click takes it into the
+//     hand and a right click flies it back to its cell; the ribbon goes onto
+//     the hall's stand, whose block runs, and a right click puts it back; the
+//     arch leads to the porch (its left exit's cursor shows) and the back
+//     strip, not that exit, back to the hall; the quit's save has both
+//     rewards in cells 0 and 1, an empty hand, the stand's block done and the
+//     hall, the porch's back neighbour, in its header;
+//  2. the first reward is taken into the hand, then quit: the save keeps it
+//     as the hand's;
+//  3. quit at once: the first reward is back last in the strip, the hand empty.
+// Every run ends through the HUD's menu button: the in-game menu's exit,
+// answered yes.
+#include "game/app/Version.h"
+#include "game/minigames/MinigameRegistration.h"
+#include "game/play/GameWindow.h"
+#include "game/play/MusicPlayer.h"
+#include "game/play/ProfileManager.h"
+#include "scene/QuestLevel.h"
+#include "scene/Scene.h"
+#include "scene/scripts/LevelScripts.h"
+#include "scene/scripts/blocks/ActionBlock.h"
+#include "tests/e2e/GameRun.h"
+#include "tests/game/play/demo_fixture.h"
+#include "tests/support/EngineEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vx::test::GameHome;
+using vx::test::Recording;
+
+constexpr const char* kUid = "hud00001";
+
+struct Point {
+    int x, y;
+};
+// The controls window's "Play", the hall's door to the hidden-object room,
+// the room's finds and its reward panel's button.
+constexpr Point kPlay{260 + 752 + 150, 190 + 680 + 28}, kHogDoor{140, 650}, kReward{760, 540};
+constexpr Point kFinds[] = {{420, 520}, {760, 480}, {1040, 360}, {1160, 720}, {1400, 520}, {600, 800}, {1300, 800}};
+// The strip's cells: origin (510, 980), 115 px apart, 90 by 90.
+constexpr Point kCell0{510 + 45, 980 + 45}, kCell1{510 + 115 + 45, 980 + 45};
+// The hall's ribbon stand and arch, a bare spot of the scene, and the back
+// strip right of the stone at (1750, 1030), clear of the strip's cells.
+constexpr Point kStand{1200, 600}, kArch{800, 220}, kScene{960, 600}, kBackStrip{1880, 1040};
+// The porch's way back, its left exit (not taken: the back strip leads home).
+constexpr Point kPorchWayBack{200, 500};
+// The HUD's menu button, the centred in-game menu's exit and the question's yes.
+constexpr Point kHudMenu{65, 1020}, kExit{960, 678}, kYes{800, 668};
+
+Recording& Click(Recording& r, std::int32_t at, Point p, int button = 0) { return r.Click(at, p.x, p.y, button); }
+
+// Play from the engine's controls, then, from `at` on, the game's own quit.
+Recording Play(std::int32_t quitAt, const std::function<void(Recording&)>& between)
+{
+    Recording r;
+    Click(r, 1500, kPlay);
+    between(r);
+    Click(r, quitAt, kHudMenu);
+    Click(r, quitAt + 1000, kExit);
+    Click(r, quitAt + 2000, kYes);
+    return r;
+}
+
+// The HUD block of a saved game: the inventory as it writes it.
+struct SavedInventory {
+    std::string heldInInventory, held, returning;
+    std::vector<std::string> cells;
+    bool read = false;
+};
+
+std::uint32_t U32(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// A 96-byte name record: an 8-byte header, then the text on zeros.
+std::string Name(const std::string& bytes, std::size_t at) { return std::string(bytes.c_str() + at + 8); }
+
+SavedInventory ReadInventory(const std::string& save)
+{
+    SavedInventory inv;
+    if (save.size() < 212) return inv;
+    std::size_t at = 212 + U32(save, 192) + 4; // the level's block, then the aura
+    if (save.size() < at + 4 + 96 + 96 + 4) return inv;
+    inv.heldInInventory = U32(save, at) ? "yes" : "no";
+    inv.held = Name(save, at + 4);
+    inv.returning = Name(save, at + 4 + 96);
+    const std::uint32_t n = U32(save, at + 4 + 192);
+    at += 4 + 192 + 4;
+    for (std::uint32_t i = 0; i < n && i < 20 && at + 96 <= save.size(); ++i, at += 96)
+        inv.cells.push_back(Name(save, at));
+    inv.read = true;
+    return inv;
+}
+
+using Cells = std::vector<std::string>;
+const std::string kKey = "hog_room/hog_key", kRibbon = "hog_room/hog_ribbon";
+
+class DemoHudReplay : public ::testing::Test {
+protected:
+    void SetUp() override { home.WriteProfile(kUid, "Ada", 1, 2); }
+    std::string Save() const { return vx::test::ReadFileBytes(home.SavesFolder() + kUid + ".save"); }
+    // Whether the hall's block of that id is done in the saved game, resumed
+    // in a game window of this process on the same data.
+    bool HallBlockDone(const char* id)
+    {
+        vx::test::EngineEnvironment env;
+        env.StartAudio("");
+        game::demotest::LoadDemoData();
+        game::RegisterGameMinigames();
+        std::u16string saves = std::filesystem::path(home.SavesFolder()).u16string();
+        saves.pop_back();
+        game::CProfileManager::Create(saves);
+        game::CProfileManager::Instance()->Load();
+        bool done = false;
+        {
+            boost::intrusive_ptr<game::CGameWindow> window(new game::CGameWindow);
+            ka::CQuestLevel* level = window->Init(nullptr) ? window->GetLevel() : nullptr;
+            const ka::CScene* hall = level ? level->FindScene("hall") : nullptr;
+            const auto* scripts = hall ? dynamic_cast<const ka::CSceneScripts*>(hall->GetScripts()) : nullptr;
+            for (std::size_t i = 0; scripts && i < scripts->GetBlockCount(ka::BlockKind::Action); ++i) {
+                const auto& block =
+                    static_cast<const ka::scripts::CActionBlock&>(scripts->GetBlock(ka::BlockKind::Action, i));
+                if (std::string_view(block.GetId().CStr()) == id) done = block.IsDone();
+            }
+        }
+        game::CMusicPlayer::Destroy();
+        game::CProfileManager::Shutdown();
+        vx::misc::anim::CClipTable::Instance().Release();
+        vx::misc::anim::CParticleTable::Instance().Release();
+        return done;
+    }
+
+    GameHome home;
+};
+
+TEST_F(DemoHudReplay, TheRewardsGoBetweenStripHandAndHallAndAHeldOneComesBackLastInTheStrip)
+{
+    // The hidden-object room, searched to the end and left through the reward.
+    const Recording room = Play(16000, [](Recording& r) {
+        Click(r, 3500, kHogDoor);
+        std::int32_t at = 6000;
+        for (const Point& find : kFinds) Click(r, at += 300, find);
+        Click(r, 11000, kReward);
+    });
+    ASSERT_TRUE(vx::test::RunRecording(home, room, {game::kDemoControlsOption})) << home.Log();
+    SavedInventory inv = ReadInventory(Save());
+    ASSERT_TRUE(inv.read) << home.Log();
+    ASSERT_EQ(inv.cells, (Cells{kKey, kRibbon})) << "the prepared save: both rewards in the strip";
+
+    // 1. The strip, the hand, the stand, the porch and back.
+    const Recording first = Play(21000, [](Recording& r) {
+        r.Move(4000, 500, 900).Move(4100, kCell0.x, kCell0.y); // rests on the key's icon: its label
+        Click(r, 5500, kCell0);                                // into the hand
+        Click(r, 6500, kScene, 1);                             // flies back to its cell
+        Click(r, 8500, kCell1);                                // the ribbon
+        Click(r, 9500, kStand);                                // the stand's block takes it
+        Click(r, 11000, kScene, 1);                            // and back to the strip
+        Click(r, 13000, kArch);
+        r.Move(15500, kPorchWayBack.x, kPorchWayBack.y); // the porch's left exit: its cursor
+        Click(r, 17000, kBackStrip);
+    });
+    ASSERT_TRUE(vx::test::RunRecording(home, first, {game::kDemoControlsOption})) << home.Log();
+    std::string log = home.Log();
+    EXPECT_NE(log.find("saved game: level \"demo_level\" at scene \"hall\""), std::string::npos) << log;
+    EXPECT_NE(log.find("try to change windows cursor to 9"), std::string::npos) << "the porch was entered";
+    std::string save = Save();
+    inv = ReadInventory(save);
+    ASSERT_TRUE(inv.read) << log;
+    EXPECT_EQ(inv.cells, (Cells{kKey, kRibbon}));
+    EXPECT_EQ(inv.held, "") << "an empty hand";
+    EXPECT_EQ(inv.returning, "");
+    EXPECT_EQ(Name(save, 96), "hall") << "the porch's back neighbour";
+    EXPECT_TRUE(HallBlockDone("show_ribbon"));
+    EXPECT_FALSE(HasFailure()) << log;
+
+    // 2. The key into the hand, then quit.
+    const Recording second = Play(6000, [](Recording& r) { Click(r, 4000, kCell0); });
+    ASSERT_TRUE(vx::test::RunRecording(home, second, {game::kDemoControlsOption})) << home.Log();
+    inv = ReadInventory(Save());
+    ASSERT_TRUE(inv.read) << home.Log();
+    EXPECT_EQ(inv.held, kKey);
+    EXPECT_EQ(inv.heldInInventory, "yes");
+    EXPECT_EQ(inv.cells, Cells{kRibbon});
+
+    // 3. Resumed and quit at once: the key is last in the strip.
+    const Recording third = Play(4000, [](Recording&) {});
+    ASSERT_TRUE(vx::test::RunRecording(home, third, {game::kDemoControlsOption})) << home.Log();
+    inv = ReadInventory(Save());
+    ASSERT_TRUE(inv.read) << home.Log();
+    EXPECT_EQ(inv.cells, (Cells{kRibbon, kKey}));
+    EXPECT_EQ(inv.held, "");
+    EXPECT_EQ(inv.heldInInventory, "no");
+}
+
+} // namespace
