@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BallGearPictures.h"
 #include "CloseupPictures.h"
 #include "CutscenePictures.h"
 #include "DiaryPictures.h"
@@ -618,6 +619,8 @@ int main(int argc, char** argv)
     if (!demogen::PaintPadlockPictures<Canvas, Rgba>(out, "RLLRLR")) return 1;
     // The suitcase's tag shows CLockMinigame::kCombination.
     if (!demogen::PaintSuitcasePictures<Canvas, Rgba>(out, 3805)) return 1;
+    // The ball ring's plaque shows ballring::kSolution.
+    if (!demogen::PaintBallGearPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintDiaryPictures<Canvas, Rgba>(out)) return 1;
     return 0;
 }

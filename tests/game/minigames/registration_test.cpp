@@ -7,6 +7,9 @@
 #include "game/minigames/HogMinigame.h"
 #include "game/minigames/LiansMinigame.h"
 #include "game/minigames/LukMinigame.h"
+#include "game/minigames/SecurityMinigame.h"
+#include "game/minigames/SixMinigame.h"
+#include "game/minigames/TruckMinigame.h"
 #include "game/play/Hog.h"
 #include "tests/game/minigames/luk_ring.h"
 #include "tests/support/PuzzleFixture.h"
@@ -55,6 +58,34 @@ const char* Vines()
     return objects.c_str();
 }
 
+// The ball ring lock's buttons, which it looks up before it reads its tracks.
+const char* BallRingButtons()
+{
+    static const std::string objects = [] {
+        std::string out;
+        for (int b = 0; b < game::CSecurityMinigame::ButtonCount; ++b) {
+            const std::string name = game::CSecurityMinigame::ButtonName(b);
+            for (const char* part : {"_arrow", "_light", "_panel"})
+                out += game::puzzletest::Image(name + part, "p", 5, 5, 10, 10);
+            out += game::puzzletest::Area(name + "_area", 0, 0, 10, 10);
+        }
+        return out;
+    }();
+    return objects.c_str();
+}
+
+// The ball routing board's reset button, its light and its three textures.
+const char* RoutingBoardParts()
+{
+    static const std::string objects = [] {
+        std::string out;
+        for (const char* id : {"button_reset", "light_reset", "shadow", "white_light", "red_light"})
+            out += game::puzzletest::Image(id, "p", 5, 5, 10, 10);
+        return out;
+    }();
+    return objects.c_str();
+}
+
 template <class T>
 bool Is(game::CMinigame* m)
 {
@@ -79,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(Names, RegistrationTest,
                                            Row{"bardachek", &Is<game::CBardachekMinigame>},
                                            Row{"blocks", &Is<game::CBlocksMinigame>},
                                            Row{"doska", &Is<game::CDoskaMinigame>},
+                                           Row{"truck", &Is<game::CTruckMinigame>, RoutingBoardParts()},
+                                           Row{"security", &Is<game::CSecurityMinigame>, BallRingButtons()},
+                                           Row{"six", &Is<game::CSixMinigame>},
                                            Row{"luk", &Is<game::CLukMinigame>, game::luktest::RingObjects()},
                                            Row{"hog_me", &Is<game::CHogMinigame>},
                                            Row{"hog", &Is<game::CHog>,

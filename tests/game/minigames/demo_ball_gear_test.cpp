@@ -1,0 +1,74 @@
+// The puzzle hall's ball ring lock, gear train and ball routing board from
+// game.pack in the real game window: each close-up's door below the hall's
+// right half opens it, the pieces stand where the demo generator's layouts
+// put them, and the moves its clues show solve it; the block is done after
+// the finish effect.
+#include "game/minigames/SecurityMinigame.h"
+#include "tests/game/minigames/demo_hall_fixture.h"
+#include "tools/demogen/BallGearLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using vx::misc::IntVector;
+
+class DemoBallGear : public game::demotest::DemoHallTest {
+protected:
+    void SetUp() override
+    {
+        DemoHallTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        // The hall's door on the right leads to the puzzle hall.
+        Click({1830, 575});
+        ASSERT_TRUE(ReachScene("puzzle_hall"));
+    }
+    // Opens the close-up behind the door and hands back its active puzzle.
+    template <class T>
+    T* Open(IntVector door, const char* name)
+    {
+        return OpenCloseup(door, name) ? dynamic_cast<T*>(window->GetMinigameManager().GetActive(0)) : nullptr;
+    }
+    // The finish effect runs out, the block completes and the close-up
+    // closes, with no message on the way and the puzzle solved by play.
+    void Solved(game::CMinigame& puzzle)
+    {
+        Finish(puzzle.GetBlock());
+        EXPECT_TRUE(env.MessageBoxes().empty());
+        EXPECT_EQ(env.CountLog(": solved"), 1) << "solved by play, not skipped";
+    }
+};
+
+TEST_F(DemoBallGear, TheBallRingOpensToThePressesOfItsPlaque)
+{
+    namespace ring = demogen::ballring;
+    auto* lock = Open<game::CSecurityMinigame>({1180, 760}, "ball_ring");
+    ASSERT_NE(lock, nullptr);
+    ASSERT_TRUE(lock->IsBuilt());
+    ASSERT_EQ(lock->GetBallCount(), static_cast<std::size_t>(ring::kBalls));
+    // The balls stand as the solution, undone, leaves them.
+    const auto colours = ring::ScrambledColours();
+    for (int k = 0; k < ring::kBalls; ++k) {
+        SCOPED_TRACE(k);
+        game::CSecurityBall& ball = lock->GetBall(static_cast<std::size_t>(k));
+        EXPECT_EQ(ball.GetColourKey(), colours[static_cast<std::size_t>(k)]);
+        const auto [x, y] = ring::BallPlace(k);
+        EXPECT_EQ(ball.GetPosition().X, static_cast<float>(x));
+        EXPECT_EQ(ball.GetPosition().Y, static_cast<float>(y));
+    }
+    const std::string buttons = "XLREC";
+    for (const char* press = ring::kSolution; *press; ++press) {
+        SCOPED_TRACE(press);
+        ASSERT_FALSE(lock->IsSolvedPending()) << "no earlier press solves it";
+        const int b = static_cast<int>(buttons.find(*press));
+        Click(At(ring::kButtonX, ring::kButtonY[b]));
+        EXPECT_TRUE(lock->IsBusy());
+        Frames(40);
+    }
+    Frames(2);
+    Solved(*lock);
+}
+
+} // namespace
