@@ -10,6 +10,7 @@
 #include "game/minigames/LockMinigame.h"
 #include "game/minigames/LotteryMinigame.h"
 #include "game/minigames/LukMinigame.h"
+#include "game/minigames/Nochniki.h"
 #include "game/minigames/Panel.h"
 #include "game/minigames/RosaryMinigame.h"
 #include "game/minigames/SafeCodeMinigame.h"
@@ -53,6 +54,7 @@ void RegisterGameMinigames()
         {CBardachekMinigame::kTypeName, &Make<CBardachekMinigame>},
         {CSecurityMinigame::kTypeName, &Make<CSecurityMinigame>},
         {CSixMinigame::kTypeName, &Make<CSixMinigame>},
+        {CNochniki::kTypeName, &Make<CNochniki>},
         {CPanel::kTypeName, &Make<CPanel>},
         {CRosaryMinigame::kTypeName, &Make<CRosaryMinigame>},
         {CBlocksMinigame::kTypeName, &Make<CBlocksMinigame>},

@@ -19,6 +19,7 @@
 #include "HudPictures.h"
 #include "MenuButtonPictures.h"
 #include "MoreGamesPicture.h"
+#include "NightLightsPictures.h"
 #include "PadlockPictures.h"
 #include "PuzzlePictures.h"
 #include "RosaryPictures.h"
@@ -615,6 +616,7 @@ int main(int argc, char** argv)
     // The chemist's prescription shows the safe's code, CSafeCodeMinigame::kCode.
     if (!demogen::PaintSafePictures<Canvas, Rgba>(out, 718)) return 1;
     if (!demogen::PaintRosaryPictures<Canvas, Rgba>(out)) return 1;
+    if (!demogen::PaintNightLightsPictures<Canvas, Rgba>(out)) return 1;
     // The padlock's note shows CLock2Minigame::kFlipOrder.
     if (!demogen::PaintPadlockPictures<Canvas, Rgba>(out, "RLLRLR")) return 1;
     // The suitcase's tag shows CLockMinigame::kCombination.

@@ -7,11 +7,13 @@
 #include "game/minigames/HogMinigame.h"
 #include "game/minigames/LiansMinigame.h"
 #include "game/minigames/LukMinigame.h"
+#include "game/minigames/Nochniki.h"
 #include "game/minigames/SecurityMinigame.h"
 #include "game/minigames/SixMinigame.h"
 #include "game/minigames/TruckMinigame.h"
 #include "game/play/Hog.h"
 #include "tests/game/minigames/luk_ring.h"
+#include "tests/game/minigames/nochniki_scene.h"
 #include "tests/support/PuzzleFixture.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,13 @@ const char* GlassWindow()
                 out += game::puzzletest::Image(std::string(key) + "_" + std::to_string(n), "p", 50, 50, 10, 10);
         return out;
     }();
+    return objects.c_str();
+}
+
+// The night-lights' sixteen tiles and lamps.
+const char* NochnikiBoard()
+{
+    static const std::string objects = game::puzzletest::NochnikiBoard();
     return objects.c_str();
 }
 
@@ -115,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RegistrationTest,
                                            Row{"six", &Is<game::CSixMinigame>},
                                            Row{"luk", &Is<game::CLukMinigame>, game::luktest::RingObjects()},
                                            Row{"hog_me", &Is<game::CHogMinigame>},
+                                           Row{"nochniki", &Is<game::CNochniki>, NochnikiBoard()},
                                            Row{"hog", &Is<game::CHog>,
                                                R"(<image id="hog1_coin" guid="c" hint="Coin" image_id="p" )"
                                                R"(color="#255 255 255 255" offset="100 100" size="10 10"/>)",
