@@ -2,6 +2,7 @@
 
 #include "game/minigames/BardachekMinigame.h"
 #include "game/minigames/BlocksMinigame.h"
+#include "game/minigames/CrossMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/GlassMinigame.h"
 #include "game/minigames/HogMinigame.h"
@@ -46,6 +47,7 @@ void RegisterGameMinigames()
         {CLockMinigame::kTypeName, &Make<CLockMinigame>},
         {CLock2Minigame::kTypeName, &Make<CLock2Minigame>},
         {CLotteryMinigame::kTypeName, &Make<CLotteryMinigame>},
+        {CCrossMinigame::kTypeName, &Make<CCrossMinigame>},
         {CHogMinigame::kTypeName, &Make<CHogMinigame>},
         {CHog::kTypeName, &Make<CHog>},
         {CDoskaMinigame::kTypeName, &Make<CDoskaMinigame>},

@@ -13,6 +13,7 @@
 
 #include "BallGearPictures.h"
 #include "CloseupPictures.h"
+#include "CrosswordPictures.h"
 #include "CutscenePictures.h"
 #include "DiaryPictures.h"
 #include "HintPictures.h"
@@ -621,6 +622,7 @@ int main(int argc, char** argv)
     if (!demogen::PaintPadlockPictures<Canvas, Rgba>(out, "RLLRLR")) return 1;
     // The suitcase's tag shows CLockMinigame::kCombination.
     if (!demogen::PaintSuitcasePictures<Canvas, Rgba>(out, 3805)) return 1;
+    if (!demogen::PaintCrosswordPictures<Canvas, Rgba>(out)) return 1;
     // The ball ring's plaque shows ballring::kSolution.
     if (!demogen::PaintBallGearPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintDiaryPictures<Canvas, Rgba>(out)) return 1;

@@ -2,6 +2,7 @@
 #include "core/misc/Random.h"
 #include "game/minigames/BardachekMinigame.h"
 #include "game/minigames/BlocksMinigame.h"
+#include "game/minigames/CrossMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/GlassMinigame.h"
 #include "game/minigames/HogMinigame.h"
@@ -95,6 +96,13 @@ const char* RoutingBoardParts()
     return objects.c_str();
 }
 
+// The crossword's spare areas and finished picture.
+constexpr const char* kCrosswordParts =
+    R"(<area id="left" guid="left" offset="0 0" size="0 0"><point offset="0 0"/><point offset="9 0"/>)"
+    R"(<point offset="9 9"/></area><area id="right" guid="right" offset="0 0" size="0 0"><point offset="0 0"/>)"
+    R"(<point offset="9 0"/><point offset="9 9"/></area><image id="puzzle" guid="pz" image_id="p" )"
+    R"(color="#255 255 255 255" offset="5 5" size="10 10"/>)";
+
 template <class T>
 bool Is(game::CMinigame* m)
 {
@@ -119,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RegistrationTest,
                                            Row{"bardachek", &Is<game::CBardachekMinigame>},
                                            Row{"blocks", &Is<game::CBlocksMinigame>},
                                            Row{"doska", &Is<game::CDoskaMinigame>},
+                                           Row{"crossword", &Is<game::CCrossMinigame>, kCrosswordParts},
                                            Row{"truck", &Is<game::CTruckMinigame>, RoutingBoardParts()},
                                            Row{"security", &Is<game::CSecurityMinigame>, BallRingButtons()},
                                            Row{"six", &Is<game::CSixMinigame>},
