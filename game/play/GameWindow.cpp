@@ -611,7 +611,8 @@ bool CGameWindow::RouteClick(const vx::misc::IntVector& point)
     if (gate == Gate::Swallow) return true;
     if (!m_Hud->OnPointerDown(point) && !IsLevelBusy() && !m_Minigames->OnPointerDown(point)) {
         const bool taken = m_Views->OnClick(point, HeldPath());
-        m_Hud->GetBubble().Hide();
+        // Not Hide: a refusal comment this very click showed stays up.
+        m_Hud->GetBubble().OnSceneClick();
         if (taken) {
             m_Minigames->OnClickHit();
             if (!IsLevelBusy()) RefreshHoverCursor();

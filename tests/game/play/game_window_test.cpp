@@ -350,7 +350,7 @@ public:
 };
 
 // What a click that reaches the scene and misses records.
-const std::vector<std::string> kMissed = {"hud.down", "minigames.down", "views.click ", "bubble.hide",
+const std::vector<std::string> kMissed = {"hud.down", "minigames.down", "views.click ", "bubble.click",
                                           "minigames.missed"};
 
 std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& rest)
@@ -368,7 +368,7 @@ TEST_F(RouteClickTest, RefusesSwallowsOrRoutesAsTheTutorialGateSays)
         {"taken by the scene: the hover cursor again",
          [](GameWindowTest& t) { t.views->clickTaken = true; },
          false,
-         {"cutscenes.click", "hud.down", "minigames.down", "views.click ", "bubble.hide", "minigames.hit",
+         {"cutscenes.click", "hud.down", "minigames.down", "views.click ", "bubble.click", "minigames.hit",
           "views.hover", "cursors.choose"}},
         {"refused while the screen fade runs", [](GameWindowTest& t) { t.window->BeginReturnToMainMenu(); }, false, {}},
         {"refused while a completion is pending",

@@ -185,7 +185,9 @@ public:
         vx::misc::anim::CParticleTable::Instance().Load();
         env.WriteFile("properties/strings.xml",
                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings><string id=\"11\">Thing</string>"
-                      "<string id=\"104\">Key</string><string id=\"105\">Coin</string></strings>\n");
+                      "<string id=\"104\">Key</string><string id=\"105\">Coin</string>"
+                      "<string id=\"396\">Not here.</string><string id=\"397\">No use.</string>"
+                      "<string id=\"398\">Nothing happens.</string></strings>\n");
         vx::core::CStringTable::Instance().Load();
         env.WriteFile(CHud::kLabelsFile, labels);
         env.WriteFile(CGameWindow::kArrowsFile,
