@@ -1,5 +1,6 @@
 #include "game/play/HintButton.h"
 
+#include "core/diag/MessageBox.h"
 #include "core/log/Log.h"
 #include "core/math/Quad.h"
 #include "game/play/FrameTime.h"
@@ -44,14 +45,11 @@ bool Listed(const char* const (&names)[N], const char* name)
                                [name](const char* listed) { return std::strcmp(listed, name) == 0; });
 }
 
-// A missing marker clip leaves the marker empty and the button working. The
-// text is the system's; it goes to the log, as every test level without the
-// clip would otherwise stop on a message box.
+// A missing marker clip leaves the marker empty and the button working.
 void LoadMarker(vx::misc::anim::CClip& clip)
 {
     if (!clip.Load(CHintButton::kMarkerClip, true))
-        vx::core::CLog::Instance().Write("game", vx::core::CLog::Error, "Can't load clip '%s'.",
-                                         CHintButton::kMarkerClip);
+        vx::diag::ShowFormattedMessage("Error", "Can't load clip '%s'.", CHintButton::kMarkerClip);
     clip.SetPosition(kOffScreen);
 }
 

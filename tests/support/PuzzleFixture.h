@@ -332,6 +332,7 @@ private:
         std::string clips;
         std::vector<std::string> clipIds = m_Clips;
         clipIds.push_back("clip_minigame_ok");
+        clipIds.push_back("clip_hint_bum"); // the hint button's marker, or the HUD shows a box
         for (const std::string& id : clipIds)
             clips += "<Clip id=\"" + id +
                      "\" w=\"10\" h=\"10\"><image id=\"ok\" vis=\"true\" i_id=\"spark\"><kp t=\"0\" p=\"5 5\" "

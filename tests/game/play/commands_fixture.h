@@ -212,7 +212,9 @@ public:
     std::vector<std::string> Boxes() const
     {
         std::vector<std::string> out;
-        for (const auto& box : env.MessageBoxes()) out.push_back(box.caption + " / " + box.text);
+        // The test levels carry no hint marker clip, whose box the HUD shows.
+        for (const auto& box : env.MessageBoxes())
+            if (box.text != "Can't load clip 'clip_hint_bum'.") out.push_back(box.caption + " / " + box.text);
         return out;
     }
 

@@ -504,10 +504,16 @@ TEST_F(HintDrawTest, TheSkipLampIsTintedAndTheHintLampIsNot)
     }
 }
 
-TEST_F(HintDrawTest, MissingMarkerClipsAreLoggedAndTheButtonStillWorks)
+TEST_F(HintDrawTest, MissingMarkerClipsAreReportedAndTheButtonStillWorks)
 {
+    env.ClearMessageBoxes();
     CHintButton button(CHintButton::kHint);
-    EXPECT_EQ(env.CountLog("Can't load clip 'clip_hint_bum'."), 2) << "once for each marker";
+    const auto boxes = env.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u) << "once for each marker";
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.text, "Can't load clip 'clip_hint_bum'.");
+    }
     Load(button, CHintButton::kRecharging, 0);
     button.FinishRecharge();
     button.Update();
