@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +114,19 @@ inline platform::CChildProcess::Environment Headless()
 {
     std::string lsan = "suppressions=" + std::string(kSuppressions);
     return {{"VX_PLATFORM", std::string("headless")}, {"LSAN_OPTIONS", lsan}};
+}
+
+// A play from the engine's controls (its "Play" as "properties/gui.xml"
+// places it), then, from quitAt on, the game's own quit: the HUD's menu
+// button, the in-game menu's exit and its question's yes.
+inline Recording PlayThenQuit(std::int32_t quitAt, const std::function<void(Recording&)>& between)
+{
+    Recording r;
+    r.Click(1500, 260 + 752 + 150, 190 + 680 + 28);
+    between(r);
+    r.Click(quitAt, 65, 1020);
+    r.Click(quitAt + 1000, 960, 678);
+    return r.Click(quitAt + 2000, 800, 668);
 }
 
 // Runs vxgame headless in the home, seeded and on the fixed step, on the

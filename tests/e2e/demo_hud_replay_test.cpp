@@ -45,9 +45,9 @@ constexpr const char* kUid = "hud00001";
 struct Point {
     int x, y;
 };
-// The controls window's "Play", the hall's door to the hidden-object room,
-// the room's finds and its reward panel's button.
-constexpr Point kPlay{260 + 752 + 150, 190 + 680 + 28}, kHogDoor{140, 650}, kReward{760, 540};
+// The hall's door to the hidden-object room, the room's finds and its reward
+// panel's button.
+constexpr Point kHogDoor{140, 650}, kReward{760, 540};
 constexpr Point kFinds[] = {{420, 520}, {760, 480}, {1040, 360}, {1160, 720}, {1400, 520}, {600, 800}, {1300, 800}};
 // The strip's cells: origin (510, 980), 115 px apart, 90 by 90.
 constexpr Point kCell0{510 + 45, 980 + 45}, kCell1{510 + 115 + 45, 980 + 45};
@@ -56,22 +56,10 @@ constexpr Point kCell0{510 + 45, 980 + 45}, kCell1{510 + 115 + 45, 980 + 45};
 constexpr Point kStand{1200, 600}, kArch{800, 220}, kScene{960, 600}, kBackStrip{1880, 1040};
 // The porch's way back, its left exit (not taken: the back strip leads home).
 constexpr Point kPorchWayBack{200, 500};
-// The HUD's menu button, the centred in-game menu's exit and the question's yes.
-constexpr Point kHudMenu{65, 1020}, kExit{960, 678}, kYes{800, 668};
 
 Recording& Click(Recording& r, std::int32_t at, Point p, int button = 0) { return r.Click(at, p.x, p.y, button); }
 
-// Play from the engine's controls, then, from `at` on, the game's own quit.
-Recording Play(std::int32_t quitAt, const std::function<void(Recording&)>& between)
-{
-    Recording r;
-    Click(r, 1500, kPlay);
-    between(r);
-    Click(r, quitAt, kHudMenu);
-    Click(r, quitAt + 1000, kExit);
-    Click(r, quitAt + 2000, kYes);
-    return r;
-}
+using vx::test::PlayThenQuit;
 
 // The HUD block of a saved game: the inventory as it writes it.
 struct SavedInventory {
@@ -151,7 +139,7 @@ protected:
 TEST_F(DemoHudReplay, TheRewardsGoBetweenStripHandAndHallAndAHeldOneComesBackLastInTheStrip)
 {
     // The hidden-object room, searched to the end and left through the reward.
-    const Recording room = Play(16000, [](Recording& r) {
+    const Recording room = PlayThenQuit(16000, [](Recording& r) {
         Click(r, 3500, kHogDoor);
         std::int32_t at = 6000;
         for (const Point& find : kFinds) Click(r, at += 300, find);
@@ -163,7 +151,7 @@ TEST_F(DemoHudReplay, TheRewardsGoBetweenStripHandAndHallAndAHeldOneComesBackLas
     ASSERT_EQ(inv.cells, (Cells{kKey, kRibbon})) << "the prepared save: both rewards in the strip";
 
     // 1. The strip, the hand, the stand, the porch and back.
-    const Recording first = Play(21000, [](Recording& r) {
+    const Recording first = PlayThenQuit(21000, [](Recording& r) {
         r.Move(4000, 500, 900).Move(4100, kCell0.x, kCell0.y); // rests on the key's icon: its label
         Click(r, 5500, kCell0);                                // into the hand
         Click(r, 6500, kScene, 1);                             // flies back to its cell
@@ -189,7 +177,7 @@ TEST_F(DemoHudReplay, TheRewardsGoBetweenStripHandAndHallAndAHeldOneComesBackLas
     EXPECT_FALSE(HasFailure()) << log;
 
     // 2. The key into the hand, then quit.
-    const Recording second = Play(6000, [](Recording& r) { Click(r, 4000, kCell0); });
+    const Recording second = PlayThenQuit(6000, [](Recording& r) { Click(r, 4000, kCell0); });
     ASSERT_TRUE(vx::test::RunRecording(home, second, {game::kDemoControlsOption})) << home.Log();
     inv = ReadInventory(Save());
     ASSERT_TRUE(inv.read) << home.Log();
@@ -198,7 +186,7 @@ TEST_F(DemoHudReplay, TheRewardsGoBetweenStripHandAndHallAndAHeldOneComesBackLas
     EXPECT_EQ(inv.cells, Cells{kRibbon});
 
     // 3. Resumed and quit at once: the key is last in the strip.
-    const Recording third = Play(4000, [](Recording&) {});
+    const Recording third = PlayThenQuit(4000, [](Recording&) {});
     ASSERT_TRUE(vx::test::RunRecording(home, third, {game::kDemoControlsOption})) << home.Log();
     inv = ReadInventory(Save());
     ASSERT_TRUE(inv.read) << home.Log();
