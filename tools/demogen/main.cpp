@@ -27,6 +27,7 @@
 #include "SafePictures.h"
 #include "SplashPictures.h"
 #include "SuitcasePictures.h"
+#include "WindowSearchVinesPictures.h"
 
 namespace {
 
@@ -622,6 +623,7 @@ int main(int argc, char** argv)
     if (!demogen::PaintPadlockPictures<Canvas, Rgba>(out, "RLLRLR")) return 1;
     // The suitcase's tag shows CLockMinigame::kCombination.
     if (!demogen::PaintSuitcasePictures<Canvas, Rgba>(out, 3805)) return 1;
+    if (!demogen::PaintWindowSearchVinesPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintCrosswordPictures<Canvas, Rgba>(out)) return 1;
     // The ball ring's plaque shows ballring::kSolution.
     if (!demogen::PaintBallGearPictures<Canvas, Rgba>(out)) return 1;
