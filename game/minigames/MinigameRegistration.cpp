@@ -4,6 +4,7 @@
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/CrossMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
+#include "game/minigames/DragonMinigame.h"
 #include "game/minigames/GlassMinigame.h"
 #include "game/minigames/HogMinigame.h"
 #include "game/minigames/LiansMinigame.h"
@@ -52,6 +53,7 @@ void RegisterGameMinigames()
         {CHog::kTypeName, &Make<CHog>},
         {CDoskaMinigame::kTypeName, &Make<CDoskaMinigame>},
         {CTruckMinigame::kTypeName, &Make<CTruckMinigame>},
+        {CDragonMinigame::kTypeName, &Make<CDragonMinigame>},
         {CSafeCodeMinigame::kTypeName, &Make<CSafeCodeMinigame>},
         {CBardachekMinigame::kTypeName, &Make<CBardachekMinigame>},
         {CSecurityMinigame::kTypeName, &Make<CSecurityMinigame>},

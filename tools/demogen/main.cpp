@@ -15,6 +15,7 @@
 #include "CloseupPictures.h"
 #include "CrosswordPictures.h"
 #include "CutscenePictures.h"
+#include "DragonPictures.h"
 #include "DiaryPictures.h"
 #include "HintPictures.h"
 #include "HudPictures.h"
@@ -625,6 +626,7 @@ int main(int argc, char** argv)
     if (!demogen::PaintSuitcasePictures<Canvas, Rgba>(out, 3805)) return 1;
     if (!demogen::PaintWindowSearchVinesPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintCrosswordPictures<Canvas, Rgba>(out)) return 1;
+    if (!demogen::PaintDragonPictures<Canvas, Rgba>(out)) return 1;
     // The ball ring's plaque shows ballring::kSolution.
     if (!demogen::PaintBallGearPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintDiaryPictures<Canvas, Rgba>(out)) return 1;

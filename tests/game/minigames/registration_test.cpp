@@ -4,6 +4,7 @@
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/CrossMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
+#include "game/minigames/DragonMinigame.h"
 #include "game/minigames/GlassMinigame.h"
 #include "game/minigames/HogMinigame.h"
 #include "game/minigames/LiansMinigame.h"
@@ -103,6 +104,18 @@ constexpr const char* kCrosswordParts =
     R"(<point offset="9 0"/><point offset="9 9"/></area><image id="puzzle" guid="pz" image_id="p" )"
     R"(color="#255 255 255 255" offset="5 5" size="10 10"/>)";
 
+// The suns' reset button, both suns and their final places.
+const char* SunsParts()
+{
+    static const std::string objects = [] {
+        std::string out;
+        for (const char* id : {"reset", "left_sun1", "right_sun1", "left_sun2", "right_sun2"})
+            out += game::puzzletest::Image(id, "p", 5, 5, 10, 10);
+        return out;
+    }();
+    return objects.c_str();
+}
+
 template <class T>
 bool Is(game::CMinigame* m)
 {
@@ -128,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RegistrationTest,
                                            Row{"blocks", &Is<game::CBlocksMinigame>},
                                            Row{"doska", &Is<game::CDoskaMinigame>},
                                            Row{"crossword", &Is<game::CCrossMinigame>, kCrosswordParts},
+                                           Row{"dragon", &Is<game::CDragonMinigame>, SunsParts()},
                                            Row{"truck", &Is<game::CTruckMinigame>, RoutingBoardParts()},
                                            Row{"security", &Is<game::CSecurityMinigame>, BallRingButtons()},
                                            Row{"six", &Is<game::CSixMinigame>},
@@ -159,7 +173,7 @@ TEST_P(UnregisteredTest, TheNameGetsTheRegistrysMessageAndNoPuzzle)
     EXPECT_NE(window->GetLevel(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, UnregisteredTest, ::testing::Values("Bardachek", "nosuch", "Lock", "dragon"));
+INSTANTIATE_TEST_SUITE_P(Names, UnregisteredTest, ::testing::Values("Bardachek", "nosuch", "Lock", "Dragon"));
 
 class TwoBlocksTest : public game::puzzletest::PuzzleTest {};
 
