@@ -129,12 +129,12 @@ inline Recording PlayThenQuit(std::int32_t quitAt, const std::function<void(Reco
     return r.Click(quitAt + 2000, 800, 668);
 }
 
-// Runs vxgame headless in the home, seeded and on the fixed step, on the
-// recording, with the extra arguments first; the recording must end the run
-// (a quit answered yes). Each run writes a log of its own. True when it ended
-// by itself with code 0.
+// Runs vxgame in the home (headless unless another environment is given),
+// seeded and on the fixed step, on the recording, with the extra arguments
+// first; the recording must end the run (a quit answered yes). Each run
+// writes a log of its own. True when it ended by itself with code 0.
 inline bool RunRecording(const GameHome& home, const Recording& recording, std::vector<std::string> arguments = {},
-                         int timeoutMs = 60000)
+                         int timeoutMs = 60000, const platform::CChildProcess::Environment& environment = Headless())
 {
     home.dir.WriteFile("replay", recording.Bytes());
     std::error_code ignored;
@@ -143,7 +143,7 @@ inline bool RunRecording(const GameHome& home, const Recording& recording, std::
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     argv.insert(argv.end(), {"--replay", home.dir.Utf8("replay")});
     platform::CChildProcess game;
-    if (!game.Start(argv, home.Environment(Headless()))) return false;
+    if (!game.Start(argv, home.Environment(environment))) return false;
     int code = -1;
     if (!game.Wait(timeoutMs, &code)) {
         game.Terminate();
