@@ -13,7 +13,8 @@
 //     as the hand's;
 //  3. quit at once: the first reward is back last in the strip, the hand empty.
 // Every run ends through the HUD's menu button: the in-game menu's exit,
-// answered yes.
+// answered yes. Under Xvfb, pictures of chosen frames show the label of the
+// reward under the resting pointer and the refusal comment of a wrong item.
 #include "game/app/Version.h"
 #include "game/minigames/MinigameRegistration.h"
 #include "game/play/GameWindow.h"
@@ -26,6 +27,8 @@
 #include "tests/e2e/GameRun.h"
 #include "tests/game/play/demo_fixture.h"
 #include "tests/support/EngineEnvironment.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,6 +106,21 @@ class DemoHudReplay : public ::testing::Test {
 protected:
     void SetUp() override { home.WriteProfile(kUid, "Ada", 1, 2); }
     std::string Save() const { return vx::test::ReadFileBytes(home.SavesFolder() + kUid + ".save"); }
+    // The hidden-object room, searched to the end and left through the
+    // reward: the save every test starts from.
+    void ThroughTheHiddenObjectRoom()
+    {
+        const Recording room = PlayThenQuit(16000, [](Recording& r) {
+            Click(r, 3500, kHogDoor);
+            std::int32_t at = 6000;
+            for (const Point& find : kFinds) Click(r, at += 300, find);
+            Click(r, 11000, kReward);
+        });
+        ASSERT_TRUE(vx::test::RunRecording(home, room, {game::kDemoControlsOption})) << home.Log();
+        const SavedInventory inv = ReadInventory(Save());
+        ASSERT_TRUE(inv.read) << home.Log();
+        ASSERT_EQ(inv.cells, (Cells{kKey, kRibbon})) << "the prepared save: both rewards in the strip";
+    }
     // Whether the hall's block of that id is done in the saved game, resumed
     // in a game window of this process on the same data.
     bool HallBlockDone(const char* id)
@@ -138,17 +157,9 @@ protected:
 
 TEST_F(DemoHudReplay, TheRewardsGoBetweenStripHandAndHallAndAHeldOneComesBackLastInTheStrip)
 {
-    // The hidden-object room, searched to the end and left through the reward.
-    const Recording room = PlayThenQuit(16000, [](Recording& r) {
-        Click(r, 3500, kHogDoor);
-        std::int32_t at = 6000;
-        for (const Point& find : kFinds) Click(r, at += 300, find);
-        Click(r, 11000, kReward);
-    });
-    ASSERT_TRUE(vx::test::RunRecording(home, room, {game::kDemoControlsOption})) << home.Log();
-    SavedInventory inv = ReadInventory(Save());
-    ASSERT_TRUE(inv.read) << home.Log();
-    ASSERT_EQ(inv.cells, (Cells{kKey, kRibbon})) << "the prepared save: both rewards in the strip";
+    ThroughTheHiddenObjectRoom();
+    ASSERT_FALSE(HasFatalFailure());
+    SavedInventory inv;
 
     // 1. The strip, the hand, the stand, the porch and back.
     const Recording first = PlayThenQuit(21000, [](Recording& r) {
@@ -193,6 +204,48 @@ TEST_F(DemoHudReplay, TheRewardsGoBetweenStripHandAndHallAndAHeldOneComesBackLas
     EXPECT_EQ(inv.cells, (Cells{kRibbon, kKey}));
     EXPECT_EQ(inv.held, "");
     EXPECT_EQ(inv.heldInInventory, "no");
+}
+
+// Under Xvfb, on the fixed step, with the pictures of chosen frames (frame N
+// shows the game at N * 16 ms): the key's label above its cell after the
+// pointer rests on it, and the refusal comment at the top once the key is
+// offered to the ribbon's stand, each against a frame before either.
+TEST_F(DemoHudReplay, UnderXvfbTheLabelShowsOverTheRestingPointerAndTheRefusalAtTheTop)
+{
+    if (!vx::test::CanCaptureScreen()) GTEST_SKIP() << "xwd is not available";
+    vx::test::XvfbServer x;
+    if (!x.Start(1920, 1080)) GTEST_SKIP() << "Xvfb is not available";
+    ThroughTheHiddenObjectRoom();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // 240: the hall resumed (3840 ms); 330: resting on the key since 4100 ms;
+    // 440: the key offered to the stand at 6500 ms.
+    const Recording shots = PlayThenQuit(10000, [](Recording& r) {
+        r.Move(4100, kCell0.x, kCell0.y);
+        Click(r, 5500, kCell0);
+        Click(r, 6500, kStand);
+    });
+    ASSERT_TRUE(vx::test::RunRecording(home, shots,
+                                       {game::kDemoControlsOption, game::kSnapshotFramesOption, "240,330,440"}, 120000,
+                                       vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions)))
+        << home.Log();
+    vx::test::RgbImage before, label, refusal;
+    for (auto [frame, image] : {std::pair{240, &before}, {330, &label}, {440, &refusal}}) {
+        SCOPED_TRACE(frame);
+        std::string error;
+        const std::string file = home.UserFolder() + "/snapshots/frame_" + std::to_string(frame) + ".ppm";
+        ASSERT_TRUE(vx::test::ParsePpm(vx::test::ReadFileBytes(file), *image, error)) << error << "\n" << home.Log();
+        ASSERT_EQ(image->width, 1920);
+        ASSERT_EQ(image->height, 1080);
+    }
+    // Above the key's cell, where the label's box stands (centred on the cell).
+    constexpr int kLabelX = kCell0.x - 50, kLabelY = 945, kLabelW = 100, kLabelH = 30;
+    EXPECT_GT(vx::test::DifferingPixels(before, label, kLabelX, kLabelY, kLabelW, kLabelH), 1000);
+    EXPECT_EQ(vx::test::DifferingPixels(before, refusal, kLabelX, kLabelY, kLabelW, kLabelH), 0)
+        << "the label is gone with the key in the hand";
+    // The speech line's banner and text across the top.
+    EXPECT_EQ(vx::test::DifferingPixels(before, label, 0, 0, 1920, 100), 0);
+    EXPECT_GT(vx::test::DifferingPixels(before, refusal, 0, 0, 1920, 100), 20000);
 }
 
 } // namespace
