@@ -2,7 +2,9 @@
 // The pictures of the puzzle hall's ball ring lock: its plate with the four
 // coloured quarters, the ring's groove and the arms' slots, the plaque of
 // the presses that open it, a ball (tinted by its object), the buttons with
-// their symbols and light, and an arm's rail.
+// their symbols and light, and an arm's rail; and of the gear train: a gear
+// of each size (tinted by its object, and black for its shadow), an axle,
+// and the board with its tray and the sketch of the gears it wants.
 #include "BallGearLayouts.h"
 #include "PuzzlePictures.h"
 
@@ -100,10 +102,74 @@ bool PaintBallRingPictures(const std::filesystem::path& out)
     return true;
 }
 
+// A gear of n teeth filling a square picture, light grey so that its object
+// tints it.
+template <class Canvas, class Rgba>
+void PaintGear(Canvas& c, int teeth, Rgba face, Rgba hub)
+{
+    const float r = c.Width() / 2.0f, depth = r * 0.14f, body = r - depth;
+    c.Disc(r, r, body, face);
+    for (int t = 0; t < teeth; ++t) {
+        const float a = 6.2831853f * static_cast<float>(t) / static_cast<float>(teeth);
+        const float w = 3.14159265f / static_cast<float>(teeth) * 0.55f;
+        const auto at = [&](float radius, float angle) {
+            return std::pair<float, float>{r + radius * std::cos(angle), r + radius * std::sin(angle)};
+        };
+        c.Polygon({at(body - 2, a - w), at(r - 1, a - w * 0.7f), at(r - 1, a + w * 0.7f), at(body - 2, a + w)}, face);
+    }
+    c.Disc(r, r, body * 0.3f, hub);
+    // A spoke mark, so the turning shows.
+    c.FillRect(static_cast<int>(r - body * 0.08f), static_cast<int>(r - body * 0.85f),
+               static_cast<int>(body * 0.16f) + 1, static_cast<int>(body * 0.55f), hub);
+}
+
+template <class Canvas, class Rgba>
+bool PaintGearTrainPictures(const std::filesystem::path& out)
+{
+    using namespace geartrain;
+    const Rgba face{0.85f, 0.85f, 0.85f, 1}, hub{0.35f, 0.35f, 0.35f, 1};
+    for (int size : {80, 100, 120, 140, 180}) {
+        Canvas gear(size, size);
+        PaintGear(gear, size / 8, face, hub);
+        if (!gear.Save(out / ("puzzles/gear_" + std::to_string(size) + ".png"))) return false;
+    }
+    {
+        Canvas axle(32, 32);
+        axle.Disc(16, 16, 14, Rgba{0.15f, 0.13f, 0.12f, 1});
+        axle.Disc(13, 13, 5, Rgba{0.6f, 0.58f, 0.55f, 1});
+        if (!axle.Save(out / "puzzles/gear_axle.png")) return false;
+    }
+    // The board with the tray, and the chalk sketch of the loose gears the
+    // train wants on its free axles: a ring of dots of each gear's size and
+    // colour round its axle.
+    {
+        Canvas c(1200, 900);
+        PaintPanel(c, Rgba{0.2f, 0.24f, 0.22f, 1}, Rgba{0.45f, 0.35f, 0.22f, 1}, 12);
+        c.FillRect(kTrayX, kTrayY, kTrayW, kTrayH, Rgba{0.42f, 0.3f, 0.18f, 1});
+        c.FillRect(kTrayX + 10, kTrayY + 10, kTrayW - 20, kTrayH - 20, Rgba{0.3f, 0.2f, 0.12f, 1});
+        for (const Placement& p : kPlan) {
+            const Gear& g = FindGear(p.gear);
+            const std::string name = g.name;
+            const char colour = name[name.size() - 2];
+            const Rgba chalk = colour == 'g'   ? Rgba{0.6f, 0.95f, 0.6f, 0.8f}
+                               : colour == 'r' ? Rgba{1.0f, 0.6f, 0.55f, 0.8f}
+                                               : Rgba{1.0f, 0.95f, 0.6f, 0.8f};
+            const float x = static_cast<float>(kAxles[p.axle - 1][0]), y = static_cast<float>(kAxles[p.axle - 1][1]);
+            const float radius = g.size / 2.0f;
+            for (int i = 0; i < 48; ++i) {
+                const float a = 6.2831853f * static_cast<float>(i) / 48.0f;
+                c.Disc(x + radius * std::cos(a), y + radius * std::sin(a), 3, chalk);
+            }
+        }
+        if (!c.Save(out / "puzzles/geartrain_back.png")) return false;
+    }
+    return true;
+}
+
 template <class Canvas, class Rgba>
 bool PaintBallGearPictures(const std::filesystem::path& out)
 {
-    return PaintBallRingPictures<Canvas, Rgba>(out);
+    return PaintBallRingPictures<Canvas, Rgba>(out) && PaintGearTrainPictures<Canvas, Rgba>(out);
 }
 
 } // namespace demogen

@@ -4,6 +4,10 @@
 // put them, and the moves its clues show solve it; the block is done after
 // the finish effect.
 #include "game/minigames/SecurityMinigame.h"
+#include "game/minigames/SixMinigame.h"
+#include "game/play/Hand.h"
+#include "game/play/Hud.h"
+#include "scene/ImageObject.h"
 #include "tests/game/minigames/demo_hall_fixture.h"
 #include "tools/demogen/BallGearLayouts.h"
 
@@ -44,7 +48,7 @@ protected:
 TEST_F(DemoBallGear, TheBallRingOpensToThePressesOfItsPlaque)
 {
     namespace ring = demogen::ballring;
-    auto* lock = Open<game::CSecurityMinigame>({1180, 760}, "ball_ring");
+    auto* lock = Open<game::CSecurityMinigame>({900, 760}, "ball_ring");
     ASSERT_NE(lock, nullptr);
     ASSERT_TRUE(lock->IsBuilt());
     ASSERT_EQ(lock->GetBallCount(), static_cast<std::size_t>(ring::kBalls));
@@ -69,6 +73,29 @@ TEST_F(DemoBallGear, TheBallRingOpensToThePressesOfItsPlaque)
     }
     Frames(2);
     Solved(*lock);
+}
+
+TEST_F(DemoBallGear, TheGearTrainTurnsWithTheGearsOfItsSketch)
+{
+    namespace train = demogen::geartrain;
+    auto* six = Open<game::CSixMinigame>({1720, 760}, "gear_train");
+    ASSERT_NE(six, nullptr);
+    ASSERT_EQ(six->GetGearCount(), std::size(train::kGears));
+    ASSERT_EQ(six->GetAxleCount(), std::size(train::kAxles));
+    ASSERT_EQ(six->GetTargetCount(), 4u);
+    for (const train::Placement& p : train::kPlan) {
+        SCOPED_TRACE(p.gear);
+        ASSERT_FALSE(window->GetMinigameManager().IsFinishEffectRunning()) << "no earlier gear solves it";
+        const train::Gear& g = train::FindGear(p.gear);
+        Click(At(g.x, g.y));
+        const ka::CSceneObject* gear = six->FindGear(p.gear)->m_Object;
+        EXPECT_EQ(window->GetHud().GetHand().GetHeldObject(), gear);
+        Click(At(train::kAxles[p.axle - 1][0], train::kAxles[p.axle - 1][1]));
+        EXPECT_EQ(six->GetAxle(p.axle).m_Gear, six->FindGear(p.gear));
+        EXPECT_EQ(window->GetHud().GetHand().GetHeldObject(), nullptr);
+    }
+    Frames(2);
+    Solved(*six);
 }
 
 } // namespace
