@@ -2,6 +2,7 @@
 
 #include "game/minigames/BardachekMinigame.h"
 #include "game/minigames/BlocksMinigame.h"
+#include "game/minigames/CakeMinigame.h"
 #include "game/minigames/CrossMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/DragonMinigame.h"
@@ -45,6 +46,7 @@ void RegisterGameMinigames()
     static constexpr Row kRows[] = {
         {CLukMinigame::kTypeName, &Make<CLukMinigame>},
         {CLiansMinigame::kTypeName, &Make<CLiansMinigame>},
+        {CCakeMinigame::kTypeName, &Make<CCakeMinigame>},
         {CLockMinigame::kTypeName, &Make<CLockMinigame>},
         {CLock2Minigame::kTypeName, &Make<CLock2Minigame>},
         {CLotteryMinigame::kTypeName, &Make<CLotteryMinigame>},

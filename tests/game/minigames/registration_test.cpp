@@ -2,6 +2,7 @@
 #include "core/misc/Random.h"
 #include "game/minigames/BardachekMinigame.h"
 #include "game/minigames/BlocksMinigame.h"
+#include "game/minigames/CakeMinigame.h"
 #include "game/minigames/CrossMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/DragonMinigame.h"
@@ -137,6 +138,7 @@ TEST_P(RegistrationTest, TheNameCreatesItsClass)
 
 INSTANTIATE_TEST_SUITE_P(Names, RegistrationTest,
                          ::testing::Values(Row{"lians", &Is<game::CLiansMinigame>, Vines()},
+                                           Row{"cake", &Is<game::CCakeMinigame>},
                                            Row{"bardachek", &Is<game::CBardachekMinigame>},
                                            Row{"blocks", &Is<game::CBlocksMinigame>},
                                            Row{"doska", &Is<game::CDoskaMinigame>},
