@@ -24,6 +24,7 @@
 #include "NightLightsPictures.h"
 #include "PadlockPictures.h"
 #include "PuzzlePictures.h"
+#include "RingPuzzlePictures.h"
 #include "RosaryPictures.h"
 #include "SafePictures.h"
 #include "SplashPictures.h"
@@ -620,6 +621,7 @@ int main(int argc, char** argv)
     if (!demogen::PaintSafePictures<Canvas, Rgba>(out, 718)) return 1;
     if (!demogen::PaintRosaryPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintNightLightsPictures<Canvas, Rgba>(out)) return 1;
+    if (!demogen::PaintRingPuzzlePictures<Canvas, Rgba>(out)) return 1;
     // The padlock's note shows CLock2Minigame::kFlipOrder.
     if (!demogen::PaintPadlockPictures<Canvas, Rgba>(out, "RLLRLR")) return 1;
     // The suitcase's tag shows CLockMinigame::kCombination.

@@ -9,6 +9,7 @@
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/LockMinigame.h"
+#include "game/minigames/LukMinigame.h"
 #include "game/minigames/MinigameRegistration.h"
 #include "game/minigames/RosaryMinigame.h"
 #include "game/minigames/SafeCodeMinigame.h"
@@ -26,6 +27,7 @@
 #include "scene/Scene.h"
 #include "scene/scripts/blocks/MinigameBlock.h"
 #include "tests/game/minigames/demo_hall_fixture.h"
+#include "tests/game/minigames/luk_ring.h"
 #include "tests/support/EngineEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -266,4 +268,28 @@ TEST_P(DemoPressedPuzzles, TheCluesPressesSolveIt)
     Finish(block);
     EXPECT_TRUE(env.MessageBoxes().empty());
     EXPECT_EQ(env.CountLog(": solved"), 1) << "solved by the presses, not skipped";
+}
+
+// The ring of tokens between the hall's middle doors on the right: solved by
+// the swaps its shuffle asks for, each slot clicked where its number stands.
+TEST_F(DemoPuzzles, TheTokensGoHomeSwapBySwap)
+{
+    Click({1830, 575});
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    ASSERT_TRUE(OpenCloseup({1240, 330}, "luk_ring"));
+    ka::scripts::CMinigameBlock* block = Block("luk_ring");
+    auto* luk = dynamic_cast<game::CLukMinigame*>(window->GetMinigameManager().GetActive(0));
+    ASSERT_NE(luk, nullptr);
+    std::array<int, 7> tokens{};
+    for (int n = 1; n <= 7; ++n) tokens[static_cast<std::size_t>(n - 1)] = std::stoi(luk->TokenOnSlot(n)->GetName());
+    for (const auto& [a, b] : game::luktest::PlanLukSwaps(tokens)) {
+        for (int slot : {a, b}) {
+            const IntVector p = game::luktest::SlotPoint(slot);
+            Click(At(p.X, p.Y));
+        }
+        for (int i = 0; i < 200 && luk->GetSwap(); ++i) Frames(1);
+    }
+    Finish(block);
+    EXPECT_TRUE(env.MessageBoxes().empty());
+    EXPECT_EQ(env.CountLog("luk: solved"), 1);
 }

@@ -7,9 +7,11 @@
 #include "core/math/Vector.h"
 #include "tests/support/PuzzleFixture.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace game::luktest {
 
@@ -60,6 +62,32 @@ inline const char* RingObjects()
 {
     static const std::string objects = Ring("p");
     return objects.c_str();
+}
+
+// The solver of the tests and the replays: given the token on each slot (1 to
+// 7, index 0 for slot 1), the pairs of slots to swap, in order, by a bubble
+// sort along the chain 1 3 5 7 2 4 6 of slots two apart.
+inline std::vector<std::pair<int, int>> PlanLukSwaps(std::array<int, 7> tokens)
+{
+    static constexpr int kChain[] = {1, 3, 5, 7, 2, 4, 6};
+    const auto rank = [](int token) {
+        for (int i = 0; i < 7; ++i)
+            if (kChain[i] == token) return i;
+        return 7;
+    };
+    std::vector<std::pair<int, int>> swaps;
+    for (bool sorted = false; !sorted;) {
+        sorted = true;
+        for (int i = 0; i + 1 < 7; ++i) {
+            int& a = tokens[static_cast<std::size_t>(kChain[i] - 1)];
+            int& b = tokens[static_cast<std::size_t>(kChain[i + 1] - 1)];
+            if (rank(a) <= rank(b)) continue;
+            std::swap(a, b);
+            swaps.emplace_back(kChain[i], kChain[i + 1]);
+            sorted = false;
+        }
+    }
+    return swaps;
 }
 
 } // namespace game::luktest

@@ -255,31 +255,20 @@ TEST_F(LukTest, TheFirstFrameDrawsNothingAndTheHoveredTokenGlows)
     EXPECT_EQ(selected[1].Alpha(), static_cast<std::uint32_t>(luk->GetPulse()));
 }
 
-// The solver of the tests and the replay: a bubble sort along the chain of
-// slots two apart, 1 3 5 7 2 4 6, whose neighbours may trade.
 TEST_F(LukTest, AScriptedSolveBringsEveryTokenHomeAndCompletesTheBlock)
 {
     StartRing(5);
-    constexpr int kChain[] = {1, 3, 5, 7, 2, 4, 6};
-    const auto rank = [&](int slot) {
-        const int name = std::stoi(On(slot).GetName());
-        for (int i = 0; i < 7; ++i)
-            if (kChain[i] == name) return i;
-        return -1;
-    };
-    int swaps = 0;
-    for (bool sorted = false; !sorted;) {
-        sorted = true;
-        for (int i = 0; i + 1 < 7; ++i) {
-            if (rank(kChain[i]) < rank(kChain[i + 1])) continue;
-            sorted = false;
-            ASSERT_FALSE(luk->AreAllHome());
-            ASSERT_TRUE(ClickSlot(kChain[i]));
-            ASSERT_TRUE(ClickSlot(kChain[i + 1]));
-            RunSwap();
-            ++swaps;
-            ASSERT_LT(swaps, 30);
-        }
+    std::array<int, 7> tokens{};
+    for (int n = 1; n <= 7; ++n) tokens[static_cast<std::size_t>(n - 1)] = std::stoi(On(n).GetName());
+    const auto swaps = game::luktest::PlanLukSwaps(tokens);
+    ASSERT_FALSE(swaps.empty());
+    for (const auto& [a, b] : swaps) {
+        SCOPED_TRACE(std::to_string(a) + " with " + std::to_string(b));
+        ASSERT_FALSE(luk->AreAllHome());
+        ASSERT_TRUE(ClickSlot(a));
+        ASSERT_TRUE(ClickSlot(b));
+        ASSERT_NE(luk->GetSwap(), nullptr);
+        RunSwap();
     }
     EXPECT_TRUE(luk->AreAllHome());
     EXPECT_TRUE(Minigames().IsFinishEffectRunning());
