@@ -4,7 +4,9 @@
 // the presses that open it, a ball (tinted by its object), the buttons with
 // their symbols and light, and an arm's rail; and of the gear train: a gear
 // of each size (tinted by its object, and black for its shadow), an axle,
-// and the board with its tray and the sketch of the gears it wants.
+// and the board with its tray and the sketch of the gears it wants; and of
+// the ball routing board: its tracks, the balls, their selected look, dots
+// in the colours they want, start spots, the lights and the reset button.
 #include "BallGearLayouts.h"
 #include "PuzzlePictures.h"
 
@@ -166,10 +168,92 @@ bool PaintGearTrainPictures(const std::filesystem::path& out)
     return true;
 }
 
+// A thick straight stroke from (x0, y0) to (x1, y1).
+template <class Canvas, class Rgba>
+void PaintStroke(Canvas& c, float x0, float y0, float x1, float y1, float width, Rgba ink)
+{
+    const float dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
+    if (length <= 0) return;
+    const float nx = -dy / length * width / 2, ny = dx / length * width / 2;
+    c.Polygon({{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}}, ink);
+}
+
+template <class Canvas, class Rgba>
+bool PaintBallRoutingPictures(const std::filesystem::path& out)
+{
+    using namespace ballrouting;
+    const Rgba red{0.85f, 0.2f, 0.15f, 1}, yellow{0.95f, 0.8f, 0.2f, 1};
+    // The board: the tracks of every path, a socket at each point.
+    {
+        Canvas c(1200, 900);
+        PaintPanel(c, Rgba{0.18f, 0.2f, 0.26f, 1}, Rgba{0.4f, 0.35f, 0.3f, 1}, 12);
+        const Rgba track{0.55f, 0.52f, 0.48f, 1};
+        for (const auto& path : kPaths)
+            for (int i = 0; i + 1 < 3 && path[i + 1]; ++i) {
+                const Point &a = FindPoint(path[i]), &b = FindPoint(path[i + 1]);
+                PaintStroke(c, static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
+                            static_cast<float>(b.y), 14, track);
+            }
+        for (const Point& p : kPoints)
+            c.Disc(static_cast<float>(p.x), static_cast<float>(p.y), 20, Rgba{0.3f, 0.28f, 0.26f, 1});
+        if (!c.Save(out / "puzzles/truck_back.png")) return false;
+    }
+    const struct {
+        const char* name;
+        int size;
+        Rgba colour;
+        float radius, hole;
+    } discs[] = {
+        {"truck_ball_red", kBallSize, red, kBallSize / 2.0f - 2, 0},
+        {"truck_ball_yellow", kBallSize, yellow, kBallSize / 2.0f - 2, 0},
+        {"truck_dot_red", kDotSize, red, kDotSize / 2.0f - 2, 0.7f},
+        {"truck_dot_yellow", kDotSize, yellow, kDotSize / 2.0f - 2, 0.7f},
+        {"truck_start", kDotSize, Rgba{0.6f, 0.6f, 0.65f, 1}, kDotSize / 2.0f - 2, 0.7f},
+        {"truck_shadow", kBallSize + 8, Rgba{0, 0, 0, 0.4f}, kBallSize / 2.0f + 2, 0},
+        {"truck_white_light", kDotSize + 16, Rgba{1, 1, 0.9f, 0.35f}, kDotSize / 2.0f, 0},
+        {"truck_red_light", kDotSize + 16, Rgba{1, 0.2f, 0.15f, 0.35f}, kDotSize / 2.0f, 0},
+    };
+    for (const auto& d : discs) {
+        Canvas c(d.size, d.size);
+        const float r = d.size / 2.0f;
+        if (d.hole > 0) {
+            // A spot: a rim of its colour round a dimmer face, opaque all
+            // over, since the puzzle tests balls and presses on its pixels.
+            c.Disc(r, r, d.radius, d.colour);
+            c.Disc(r, r, d.radius * d.hole, Rgba{d.colour.r * 0.5f, d.colour.g * 0.5f, d.colour.b * 0.5f, 1});
+        } else {
+            const bool light = std::string(d.name).find("light") != std::string::npos;
+            c.Disc(r, r, d.radius, d.colour, light ? 8.0f : 0.0f);
+            if (std::string(d.name).find("ball") != std::string::npos)
+                c.Disc(r - d.radius * 0.3f, r - d.radius * 0.3f, d.radius * 0.35f, Rgba{1, 1, 1, 0.6f});
+        }
+        if (!c.Save(out / ("puzzles/" + std::string(d.name) + ".png"))) return false;
+    }
+    {
+        Canvas look(kBallSize + 12, kBallSize + 12);
+        const float r = look.Width() / 2.0f;
+        for (int i = 0; i < 64; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / 64.0f;
+            look.Disc(r + (r - 4) * std::cos(a), r + (r - 4) * std::sin(a), 3, Rgba{1, 1, 1, 0.9f});
+        }
+        if (!look.Save(out / "puzzles/truck_ball_look.png")) return false;
+    }
+    {
+        Canvas button(kResetW, kResetH), lit(kResetW, kResetH);
+        PaintPanel(button, Rgba{0.3f, 0.27f, 0.24f, 1}, Rgba{0.5f, 0.42f, 0.3f, 1}, 6);
+        PaintBallRingSymbol(button, 'X', kResetW / 2.0f, kResetH / 2.0f, 60, Rgba{0.95f, 0.9f, 0.75f, 1});
+        PaintPanel(lit, Rgba{1.0f, 0.9f, 0.5f, 0.25f}, Rgba{1.0f, 0.85f, 0.35f, 1}, 8);
+        if (!button.Save(out / "puzzles/truck_reset.png") || !lit.Save(out / "puzzles/truck_reset_lit.png"))
+            return false;
+    }
+    return true;
+}
+
 template <class Canvas, class Rgba>
 bool PaintBallGearPictures(const std::filesystem::path& out)
 {
-    return PaintBallRingPictures<Canvas, Rgba>(out) && PaintGearTrainPictures<Canvas, Rgba>(out);
+    return PaintBallRingPictures<Canvas, Rgba>(out) && PaintGearTrainPictures<Canvas, Rgba>(out) &&
+           PaintBallRoutingPictures<Canvas, Rgba>(out);
 }
 
 } // namespace demogen

@@ -5,6 +5,7 @@
 // the finish effect.
 #include "game/minigames/SecurityMinigame.h"
 #include "game/minigames/SixMinigame.h"
+#include "game/minigames/TruckMinigame.h"
 #include "game/play/Hand.h"
 #include "game/play/Hud.h"
 #include "scene/ImageObject.h"
@@ -96,6 +97,32 @@ TEST_F(DemoBallGear, TheGearTrainTurnsWithTheGearsOfItsSketch)
     }
     Frames(2);
     Solved(*six);
+}
+
+TEST_F(DemoBallGear, TheRoutingBoardIsSolvedByItsPressesOnceYellowClearsRedsWay)
+{
+    namespace board = demogen::ballrouting;
+    auto* truck = Open<game::CTruckMinigame>({1240, 380}, "ball_routing");
+    ASSERT_NE(truck, nullptr);
+    ASSERT_EQ(truck->GetPathCount(), std::size(board::kPaths));
+    const auto press = [&](const char* point) {
+        const board::Point& p = board::FindPoint(point);
+        Click(At(p.x, p.y));
+    };
+    // Red is blocked at first.
+    press(board::kBalls[0].point);
+    EXPECT_EQ(truck->GetSelected(), truck->FindBall(board::kBalls[0].name));
+    EXPECT_TRUE(truck->GetTargets().empty());
+    press(board::kBalls[0].point);
+    ASSERT_EQ(truck->GetSelected(), nullptr);
+    for (const char* point : board::kPresses) {
+        SCOPED_TRACE(point);
+        ASSERT_FALSE(window->GetMinigameManager().IsFinishEffectRunning()) << "no earlier press solves it";
+        press(point);
+        for (int i = 0; i < 100 && truck->IsMoving(); ++i) Frames(1);
+    }
+    Frames(2);
+    Solved(*truck);
 }
 
 } // namespace
