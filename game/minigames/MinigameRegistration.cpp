@@ -3,6 +3,7 @@
 #include "game/minigames/BardachekMinigame.h"
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/CakeMinigame.h"
+#include "game/minigames/CameraProvodaMinigame.h"
 #include "game/minigames/CrossMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/DragonMinigame.h"
@@ -58,6 +59,7 @@ void RegisterGameMinigames()
         {CDragonMinigame::kTypeName, &Make<CDragonMinigame>},
         {CSafeCodeMinigame::kTypeName, &Make<CSafeCodeMinigame>},
         {CBardachekMinigame::kTypeName, &Make<CBardachekMinigame>},
+        {CCameraProvodaMinigame::kTypeName, &Make<CCameraProvodaMinigame>},
         {CSecurityMinigame::kTypeName, &Make<CSecurityMinigame>},
         {CSixMinigame::kTypeName, &Make<CSixMinigame>},
         {CNochniki::kTypeName, &Make<CNochniki>},

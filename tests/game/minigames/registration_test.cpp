@@ -3,6 +3,7 @@
 #include "game/minigames/BardachekMinigame.h"
 #include "game/minigames/BlocksMinigame.h"
 #include "game/minigames/CakeMinigame.h"
+#include "game/minigames/CameraProvodaMinigame.h"
 #include "game/minigames/CrossMinigame.h"
 #include "game/minigames/DoskaMinigame.h"
 #include "game/minigames/DragonMinigame.h"
@@ -139,6 +140,7 @@ TEST_P(RegistrationTest, TheNameCreatesItsClass)
 INSTANTIATE_TEST_SUITE_P(Names, RegistrationTest,
                          ::testing::Values(Row{"lians", &Is<game::CLiansMinigame>, Vines()},
                                            Row{"cake", &Is<game::CCakeMinigame>},
+                                           Row{"camera_provoda", &Is<game::CCameraProvodaMinigame>},
                                            Row{"bardachek", &Is<game::CBardachekMinigame>},
                                            Row{"blocks", &Is<game::CBlocksMinigame>},
                                            Row{"doska", &Is<game::CDoskaMinigame>},
