@@ -3,12 +3,16 @@
 // block; and the book button.
 #include "game/play/Diary.h"
 
+#include "game/play/Geometry.h"
 #include "game/play/Hud.h"
 
+#include "platform/d3d/NullDevice.h"
+#include "tests/game/play/minigame_fixture.h"
 #include "tests/game/play/play_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -261,6 +265,113 @@ TEST_F(DiaryTest, OpeningPushesTheDiaryModeAndClosingPopsOnlyIt)
         EXPECT_EQ(hud.GetMode(), c.modeAfter);
         EXPECT_EQ(hud.GetModeDepth(), c.depthAfter);
     }
+}
+
+// The diary is updated twice per frame in diary mode: it opens and closes in
+// about 0.175 s of real time.
+TEST_F(DiaryTest, InDiaryModeItOpensAndClosesInHalfItsTime)
+{
+    CHud hud;
+    hud.GetDiary().SetScene(&Scene("Diary"));
+    hud.AddDiaryPage(1, true);
+    const auto framesUntil = [&](CDiary::State state) {
+        int frames = 0;
+        for (; frames < 100 && hud.GetDiary().GetState() != state; ++frames) {
+            env.Step(16);
+            hud.Update();
+        }
+        return frames;
+    };
+    // 11 frames of 16 ms: 22 updates, 0.352 s of diary time.
+    EXPECT_EQ(framesUntil(CDiary::kOpen), 11);
+    hud.GetDiary().Close();
+    EXPECT_EQ(framesUntil(CDiary::kClosed), 11);
+    EXPECT_EQ(hud.GetMode(), CHud::kSceneMode);
+}
+
+// The book button is updated twice per frame but in the hidden-object and
+// diary modes: its 500 ms glow takes half the real time in the scene mode.
+TEST_F(DiaryTest, BookGlowTakesHalfItsRealTimeOutsideTheHiddenObjectAndDiaryModes)
+{
+    const struct {
+        const char* what;
+        int mode;
+        int frames;
+    } cases[] = {{"scene mode", CHud::kSceneMode, 16}, {"hidden-object mode", CHud::kHogMode, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHud hud;
+        if (c.mode != CHud::kSceneMode) hud.PushMode(c.mode);
+        hud.GetBookButton().SetNewPage(true);
+        int frames = 0;
+        for (; frames < 100 && hud.GetBookButton().IsAnimating(); ++frames) {
+            env.Step(16);
+            hud.Update();
+        }
+        // 16 frames of 16 ms: 32 updates, 512 ms of the button's time.
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
+TEST_F(DiaryTest, DrawsTheDarkenedBookItsTextsAndTheHoveredPartsAdded)
+{
+    Add({1});
+    Diary().Open();
+    env.Step(100);
+    Diary().Update();
+    ASSERT_NEAR(Diary().GetAlpha(), 0.3f, 1e-4f);
+    ASSERT_NEAR(Diary().GetZoom(), 0.79f, 1e-4f);
+    minitest::TextRecorder texts;
+    env.Renderer().SetTextRender(&texts);
+    const auto additiveDraws = [&] {
+        int count = 0;
+        for (const vx::platform::d3d::DrawRecord& draw : env.Draws())
+            count += draw.destBlend == vx::platform::d3d::D3DBLEND_ONE;
+        return count;
+    };
+    env.BeginFrame();
+    Diary().Draw(env.Renderer());
+    EXPECT_EQ(additiveDraws(), 0) << "nothing hovered";
+
+    // Black at alpha x 200 over far more than the screen: the whole back buffer.
+    const std::vector<vx::graphics::RenderVertex> vertices = env.Vertices();
+    ASSERT_GE(vertices.size(), 6u);
+    float minX = vertices[0].X, maxX = minX, minY = vertices[0].Y, maxY = minY;
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(vertices[i].Diffuse, 60u << 24) << i;
+        minX = std::min(minX, vertices[i].X), maxX = std::max(maxX, vertices[i].X);
+        minY = std::min(minY, vertices[i].Y), maxY = std::max(maxY, vertices[i].Y);
+    }
+    EXPECT_NEAR(minX, 0.0f, 1.0f);
+    EXPECT_NEAR(maxX, 1920.0f, 1.0f);
+    EXPECT_NEAR(minY, 0.0f, 1.0f);
+    EXPECT_NEAR(maxY, 1080.0f, 1.0f);
+
+    // Page 1's text, in black with flags 296, scaled about the book's centre.
+    ASSERT_EQ(texts.texts.size(), 1u);
+    EXPECT_EQ(texts.texts[0].text, u"Caf\u00e9");
+    EXPECT_EQ(texts.texts[0].flags, 296u);
+    EXPECT_EQ(texts.texts[0].color, vx::misc::Color(255, 0, 0, 0));
+    const vx::misc::FloatVector origin = TransformPoint({0.0f, 0.0f}, texts.texts[0].transform);
+    EXPECT_NEAR(origin.X, -700.0f * 0.79f + 700.0f + 260.0f, 0.01f);
+    EXPECT_NEAR(origin.Y, -450.0f * 0.79f + 450.0f + 15.0f, 0.01f);
+    const vx::misc::FloatVector corner = TransformPoint({1400.0f, 900.0f}, texts.texts[0].transform);
+    EXPECT_NEAR(corner.X - origin.X, 1400.0f * 0.79f, 0.01f);
+
+    // The hovered button drawn again, added at alpha 150.
+    Diary().OnPointerMove(Screen(1340, 60));
+    env.BeginFrame();
+    Diary().Draw(env.Renderer());
+    ASSERT_EQ(additiveDraws(), 1);
+    const std::vector<vx::graphics::RenderVertex> hovered = env.Vertices();
+    std::size_t first = 0;
+    for (const vx::platform::d3d::DrawRecord& draw : env.Draws()) {
+        if (draw.destBlend == vx::platform::d3d::D3DBLEND_ONE) break;
+        first += draw.vertexCount;
+    }
+    ASSERT_LT(first, hovered.size());
+    EXPECT_EQ(hovered[first].Diffuse >> 24, 150u);
+    env.Renderer().SetTextRender(nullptr);
 }
 
 std::vector<std::uint8_t> Block(std::initializer_list<std::int32_t> ints)

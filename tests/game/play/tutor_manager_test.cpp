@@ -6,7 +6,10 @@
 #include "core/log/Log.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/StringTable.h"
+#include "game/play/Hand.h"
 #include "graphics/Renderer.h"
+#include "graphics/texture/TextureManager.h"
+#include "tests/game/play/commands_fixture.h"
 #include "tests/game/play/minigame_fixture.h"
 #include "tests/support/EngineEnvironment.h"
 
@@ -456,6 +459,78 @@ TEST_F(TutorTest, DamagedBlockLoadsNoTutorialWithOneLogLine)
         EXPECT_FALSE(loaded.IsRunning());
         EXPECT_TRUE(loaded.GetSteps().empty());
         EXPECT_EQ(env.CountLog("no tutorial runs"), before + 1);
+    }
+}
+
+// A load with a held object puts it back into the real hand of a game window:
+// its icon is "icons_" and its name, else its scene's name, "_" and its hint.
+class TutorHandTest : public PlayTest {
+protected:
+    void SetUp() override
+    {
+        extraPictures = {"icons_key", "room_lamp_icon"};
+        PlayTest::SetUp();
+        UseDifficulty(1);
+        CProfileManager::Instance()->SetTutorialMode(1);
+        LoadQuest(PlayLevelXml({{"room", "R",
+                                 ImageXml("key", 100, 100, 50, 50) + ImageXml("lamp", 200, 100, 50, 50, "lamp_icon") +
+                                     ImageXml("bag", 300, 100, 50, 50, "!"),
+                                 "", 1}}));
+        CGameWindow::Parts parts;
+        parts.Cutscenes = std::make_unique<NotingCutscenes>(cutscenes);
+        parts.SavedGame = std::make_unique<NotingSaves>(saveBuilds);
+        window = new CGameWindow(std::move(parts));
+        ASSERT_TRUE(window->StartLevel("L"));
+        env.Step(16);
+        window->Update();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        CMusicPlayer::Destroy();
+        CProfileManager::Shutdown();
+        PlayTest::TearDown();
+    }
+    // A running tutorial's block holding the path.
+    static std::vector<std::uint8_t> HeldBlock(const std::string& path)
+    {
+        std::vector<std::uint8_t> b = Block({1, 1});
+        b.push_back('t');
+        const std::vector<std::uint8_t> held = Block({1, static_cast<std::int32_t>(path.size())});
+        b.insert(b.end(), held.begin(), held.end());
+        b.insert(b.end(), path.begin(), path.end());
+        return b;
+    }
+
+    CutsceneState cutscenes;
+    int saveBuilds = 0;
+    boost::intrusive_ptr<CGameWindow> window;
+};
+
+TEST_F(TutorHandTest, LoadTakesTheHeldObjectBackWithItsIcon)
+{
+    const struct {
+        const char* path;
+        const char* icon; // null: the hand stays empty
+    } cases[] = {
+        {"room/key", "icons_key"}, {"room/lamp", "room_lamp_icon"}, {"room/bag", nullptr}, {"room/nothing", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CHand& hand = window->GetHud().GetHand();
+        hand.Release();
+        const std::vector<std::uint8_t> block = HeldBlock(c.path);
+        ka::CSaveReader reader(block.data(), static_cast<std::int32_t>(block.size()));
+        ASSERT_TRUE(window->GetTutorManager().Load(reader));
+        if (!c.icon) {
+            EXPECT_EQ(hand.GetHeldObject(), nullptr);
+            continue;
+        }
+        ka::CSceneObject* object = window->GetLevel()->FindObjectByPath(c.path);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(hand.GetHeldObject(), object);
+        ASSERT_NE(hand.GetIcon(), nullptr);
+        EXPECT_STREQ(vx::graphics::CTextureManager::GetTextureName(hand.GetIcon()), c.icon);
+        EXPECT_TRUE(object->HasFlag(ka::kObjectHidden)) << "held, so hidden in its scene";
     }
 }
 
