@@ -19,6 +19,7 @@
 #include "anim/ClipTable.h"
 #include "anim/ParticleTable.h"
 #include "core/misc/Random.h"
+#include "core/resources/Declaration.h"
 #include "game/minigames/MinigameRegistration.h"
 #include "game/play/GameWindow.h"
 #include "game/play/Geometry.h"
@@ -30,6 +31,8 @@
 #include "game/play/ViewFader.h"
 #include "game/play/ViewManager.h"
 #include "graphics/RenderVertex.h"
+#include "graphics/font/FontManager.h"
+#include "graphics/texture/TextureManager.h"
 #include "scene/QuestLevel.h"
 #include "scene/Scene.h"
 #include "scene/quest/QuestData.h"
@@ -44,7 +47,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +94,10 @@ public:
     void TearDown() override
     {
         window.reset();
+        if (m_FontTextures) {
+            vx::core::CFontManager::Instance().SetTextureSource(nullptr);
+            vx::core::CFontManager::Shutdown();
+        }
         CMusicPlayer::Destroy();
         CProfileManager::Shutdown();
         vx::misc::anim::CClipTable::Instance().Release();
@@ -101,6 +110,9 @@ public:
         m_Pictures.push_back({id, w, h, argb});
     }
     void AddSound(const std::string& id) { m_Sounds.push_back(id); }
+    // A font of that id on the demo's DejaVu Sans glyphs, for a puzzle that
+    // writes text.
+    void AddFont(const std::string& id) { m_Fonts.push_back(id); }
     // A burst of a few particles of the picture "spark".
     void AddParticles(const std::string& id) { m_Particles.push_back(id); }
     // A clip of one 10 by 10 "spark" image, 100 ms long.
@@ -318,6 +330,15 @@ private:
     void WriteContent()
     {
         std::string surfaces, images;
+        if (!m_Fonts.empty()) {
+            namespace fs = std::filesystem;
+            fs::create_directories(env.Folder().Path() / "fonts");
+            for (const char* file : {"dejavu_sans_32.png", "dejavu_sans_32.xml"})
+                fs::copy_file(fs::path(VX_DEMO_DATA_DIR) / "fonts" / file, env.Folder().Path() / "fonts" / file,
+                              fs::copy_options::overwrite_existing);
+            surfaces += "<surface path=\"fonts/dejavu_sans_32.png\"/>";
+            images += "<image id=\"puzzle_glyphs\" path=\"fonts/dejavu_sans_32.png\"/>";
+        }
         std::vector<Picture> pictures = m_Pictures;
         pictures.push_back({"spark", 4, 4, 0xFFFFFFFFu});
         for (const Picture& p : pictures) {
@@ -327,6 +348,18 @@ private:
             images += "<image id=\"" + p.id + "\" path=\"" + path + "\"/>";
         }
         ASSERT_TRUE(env.LoadTextures("<surfaces>" + surfaces + "</surfaces><group id=\"g\">" + images + "</group>"));
+        if (!m_Fonts.empty()) {
+            std::string fonts = "<?xml version=\"1.0\"?><fonts><group id=\"ui\">";
+            for (const std::string& id : m_Fonts)
+                fonts +=
+                    "<font id=\"" + id + "\" image=\"puzzle_glyphs\" file=\"fonts/dejavu_sans_32.xml\" color=\"-1\"/>";
+            fonts += "</group></fonts>";
+            ASSERT_TRUE(m_FontDeclarations.ParseXmlText(fonts.data(), fonts.size()));
+            m_FontTextures =
+                std::make_unique<vx::graphics::CTextureManagerFontSource>(vx::graphics::CTextureManager::Instance());
+            vx::core::CFontManager::Instance().SetTextureSource(m_FontTextures.get());
+            vx::core::CFontManager::Instance().LoadDeclarations(m_FontDeclarations);
+        }
 
         // The finish effect's clip and sound come with every puzzle.
         std::string clips;
@@ -414,6 +447,9 @@ private:
 
     std::vector<Picture> m_Pictures;
     std::vector<std::string> m_Sounds;
+    std::vector<std::string> m_Fonts;
+    vx::core::CDeclarationGroup m_FontDeclarations;
+    std::unique_ptr<vx::graphics::CTextureManagerFontSource> m_FontTextures;
     std::vector<std::string> m_Particles;
     std::vector<std::string> m_Clips;
     std::vector<OtherScene> m_OtherScenes;
