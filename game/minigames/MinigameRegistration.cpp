@@ -15,6 +15,7 @@
 #include "game/minigames/LotteryMinigame.h"
 #include "game/minigames/LukMinigame.h"
 #include "game/minigames/Nochniki.h"
+#include "game/minigames/OpenKolbi.h"
 #include "game/minigames/Panel.h"
 #include "game/minigames/RosaryMinigame.h"
 #include "game/minigames/SafeCodeMinigame.h"
@@ -59,6 +60,7 @@ void RegisterGameMinigames()
         {CDragonMinigame::kTypeName, &Make<CDragonMinigame>},
         {CSafeCodeMinigame::kTypeName, &Make<CSafeCodeMinigame>},
         {CBardachekMinigame::kTypeName, &Make<CBardachekMinigame>},
+        {COpenKolbi::kTypeName, &Make<COpenKolbi>},
         {CCameraProvodaMinigame::kTypeName, &Make<CCameraProvodaMinigame>},
         {CSecurityMinigame::kTypeName, &Make<CSecurityMinigame>},
         {CSixMinigame::kTypeName, &Make<CSixMinigame>},

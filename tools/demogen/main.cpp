@@ -17,6 +17,7 @@
 #include "CutscenePictures.h"
 #include "DragonPictures.h"
 #include "DiaryPictures.h"
+#include "FlaskPictures.h"
 #include "HintPictures.h"
 #include "HudPictures.h"
 #include "MenuButtonPictures.h"
@@ -621,6 +622,8 @@ int main(int argc, char** argv)
     if (!demogen::PaintSafePictures<Canvas, Rgba>(out, 718)) return 1;
     if (!demogen::PaintRosaryPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintNightLightsPictures<Canvas, Rgba>(out)) return 1;
+    // The flasks' note shows COpenKolbi::kTargetAmount.
+    if (!demogen::PaintFlaskPictures<Canvas, Rgba>(out, 5)) return 1;
     if (!demogen::PaintRingPuzzlePictures<Canvas, Rgba>(out)) return 1;
     // The padlock's note shows CLock2Minigame::kFlipOrder.
     if (!demogen::PaintPadlockPictures<Canvas, Rgba>(out, "RLLRLR")) return 1;

@@ -12,6 +12,7 @@
 #include "game/minigames/LiansMinigame.h"
 #include "game/minigames/LukMinigame.h"
 #include "game/minigames/Nochniki.h"
+#include "game/minigames/OpenKolbi.h"
 #include "game/minigames/SecurityMinigame.h"
 #include "game/minigames/SixMinigame.h"
 #include "game/minigames/TruckMinigame.h"
@@ -43,6 +44,18 @@ const char* GlassWindow()
         for (int n = 1; n <= game::CGlassMinigame::kPieceCount; ++n)
             for (const char* key : game::CGlassPiece::kColorKeys)
                 out += game::puzzletest::Image(std::string(key) + "_" + std::to_string(n), "p", 50, 50, 10, 10);
+        return out;
+    }();
+    return objects.c_str();
+}
+
+// The flasks' lamps, screens, background and front, which it looks up.
+constexpr const char* kFlaskParts[] = {"yes", "no", "screens", "background2", "front2"};
+const char* FlaskParts()
+{
+    static const std::string objects = [] {
+        std::string out;
+        for (const char* id : kFlaskParts) out += game::puzzletest::Image(id, "p", 5, 5, 10, 10);
         return out;
     }();
     return objects.c_str();
@@ -152,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RegistrationTest,
                                            Row{"luk", &Is<game::CLukMinigame>, game::luktest::RingObjects()},
                                            Row{"hog_me", &Is<game::CHogMinigame>},
                                            Row{"nochniki", &Is<game::CNochniki>, NochnikiBoard()},
+                                           Row{"kolbi", &Is<game::COpenKolbi>, FlaskParts()},
                                            Row{"hog", &Is<game::CHog>,
                                                R"(<image id="hog1_coin" guid="c" hint="Coin" image_id="p" )"
                                                R"(color="#255 255 255 255" offset="100 100" size="10 10"/>)",
