@@ -14,6 +14,7 @@
 #include "game/minigames/LockMinigame.h"
 #include "game/minigames/LotteryMinigame.h"
 #include "game/minigames/LukMinigame.h"
+#include "game/minigames/MermaidMinigame.h"
 #include "game/minigames/Nochniki.h"
 #include "game/minigames/OpenKolbi.h"
 #include "game/minigames/Panel.h"
@@ -56,6 +57,7 @@ void RegisterGameMinigames()
         {CHogMinigame::kTypeName, &Make<CHogMinigame>},
         {CHog::kTypeName, &Make<CHog>},
         {CDoskaMinigame::kTypeName, &Make<CDoskaMinigame>},
+        {CMermaidMinigame::kTypeName, &Make<CMermaidMinigame>},
         {CTruckMinigame::kTypeName, &Make<CTruckMinigame>},
         {CDragonMinigame::kTypeName, &Make<CDragonMinigame>},
         {CSafeCodeMinigame::kTypeName, &Make<CSafeCodeMinigame>},

@@ -11,6 +11,7 @@
 #include "game/minigames/HogMinigame.h"
 #include "game/minigames/LiansMinigame.h"
 #include "game/minigames/LukMinigame.h"
+#include "game/minigames/MermaidMinigame.h"
 #include "game/minigames/Nochniki.h"
 #include "game/minigames/OpenKolbi.h"
 #include "game/minigames/SecurityMinigame.h"
@@ -163,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RegistrationTest,
                                            Row{"security", &Is<game::CSecurityMinigame>, BallRingButtons()},
                                            Row{"six", &Is<game::CSixMinigame>},
                                            Row{"luk", &Is<game::CLukMinigame>, game::luktest::RingObjects()},
+                                           Row{"rusalki", &Is<game::CMermaidMinigame>},
                                            Row{"hog_me", &Is<game::CHogMinigame>},
                                            Row{"nochniki", &Is<game::CNochniki>, NochnikiBoard()},
                                            Row{"kolbi", &Is<game::COpenKolbi>, FlaskParts()},
