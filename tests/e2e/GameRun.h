@@ -70,6 +70,10 @@ struct GameHome {
 class Recording {
 public:
     Recording& Move(std::int32_t at, int x, int y) { return Add(at, core::InputRecordType::MouseMove, 0, x, y); }
+    // The left button alone, pressed or released: a drag of any shape is a
+    // press, moves and a release.
+    Recording& Press(std::int32_t at, int x, int y) { return Add(at, core::InputRecordType::MouseDown, 0, x, y); }
+    Recording& Release(std::int32_t at, int x, int y) { return Add(at, core::InputRecordType::MouseUp, 0, x, y); }
     // A move, the press 20 ms later and the release 20 ms after it; button 0
     // is the left one, 1 the right one.
     Recording& Click(std::int32_t at, int x, int y, int button = 0)
