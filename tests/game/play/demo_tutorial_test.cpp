@@ -6,6 +6,7 @@
 // window, clock and chair in any order, the lantern's cell); the shelf adds
 // the last two pages and opens the diary, which turns and closes.
 #include "core/text/StringTable.h"
+#include "core/text/Utf.h"
 #include "game/minigames/MinigameRegistration.h"
 #include "game/play/Diary.h"
 #include "game/play/GameCommands.h"
@@ -16,6 +17,7 @@
 #include "game/play/MinisceneView.h"
 #include "game/play/MusicPlayer.h"
 #include "game/play/ProfileManager.h"
+#include "game/play/SavedGame.h"
 #include "game/play/TutorManager.h"
 #include "game/play/ViewManager.h"
 #include "game/play/WindowFader.h"
@@ -26,6 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,14 +64,25 @@ protected:
     void Start(int difficulty)
     {
         game::CProfileManager::Instance()->SetDifficulty(difficulty);
+        ASSERT_TRUE(Play());
+    }
+    // A new window over the menu's, which resumes the saved game when there is one.
+    bool Play()
+    {
+        window.reset();
+        game::CMusicPlayer::Destroy();
         window = new CGameWindow;
-        ASSERT_TRUE(window->Init(nullptr));
+        owner = new vx::gui::CBaseWindow("menu");
+        if (!window->Init(owner.get())) return false;
         window->OnShow();
         Frames(3);
+        return true;
     }
+    std::filesystem::path SavePath() const { return vx::core::Utf16ToUtf8(game::CSavedGame::CurrentSavePath()); }
     void TearDown() override
     {
         window.reset();
+        owner.reset();
         game::CMusicPlayer::Destroy();
         game::CProfileManager::Shutdown();
         vx::misc::anim::CClipTable::Instance().Release();
@@ -122,6 +139,7 @@ protected:
 
     vx::test::EngineEnvironment env;
     boost::intrusive_ptr<CGameWindow> window;
+    boost::intrusive_ptr<vx::gui::CBaseWindow> owner;
 };
 
 TEST_F(DemoTutorial, TheNoticeBoardStartsTheHallsTutorialWhoseStepsSwallowOtherClicks)
@@ -243,6 +261,70 @@ TEST_F(DemoTutorial, TheShelfsPagesOpenTheDiaryWhichTurnsAndCloses)
     EXPECT_EQ(Diary().GetState(), game::CDiary::kOpen) << "and never closes";
     Press(kOutside);
     WaitForDiaryClosed();
+}
+
+std::string Int32s(std::initializer_list<std::int32_t> values)
+{
+    std::string bytes;
+    for (std::int32_t v : values)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+// A saved game during the tutorial: a damaged tutorial block loads the game
+// without a tutorial; a diary count above 50 refuses it, kept as ".bad".
+TEST_F(DemoTutorial, ADamagedTutorialBlockLoadsNoTutorialAndTooManyPagesRefuseTheGame)
+{
+    Start(1);
+    game::CProfileManager::Instance()->SetTutorialMode(1);
+    Hud().AddDiaryPage(1, false);
+    Hud().AddDiaryPage(2, false);
+    Tutor().StartTutor("demo_intro");
+    Frames(2);
+    Press(kBook);
+    Frames(30);
+    ASSERT_EQ(CurrentStep(), "close_notes");
+    ASSERT_TRUE(window->SaveState());
+    window->WriteSaveFile();
+    std::ifstream in(SavePath(), std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const auto write = [&](const std::string& bytes) {
+        std::ofstream(SavePath(), std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+
+    // As saved: the diary step opens the diary again.
+    ASSERT_TRUE(Play());
+    EXPECT_EQ(CurrentStep(), "close_notes");
+    EXPECT_EQ(Hud().GetMode(), game::CHud::kDiaryMode);
+
+    // The name's length beyond the block.
+    const std::size_t name = saved.find(Int32s({1, 10}) + "demo_intro");
+    ASSERT_NE(name, std::string::npos);
+    std::string damaged = saved;
+    damaged.replace(name + 4, 4, Int32s({1000}));
+    write(damaged);
+    const int before = env.CountLog("no tutorial runs");
+    ASSERT_TRUE(Play()) << "the rest of the game loads";
+    EXPECT_EQ(env.CountLog("no tutorial runs"), before + 1);
+    EXPECT_FALSE(Tutor().IsRunning());
+    EXPECT_EQ(Diary().GetAddedPages(), (std::vector<std::int32_t>{0, 1}));
+
+    // The diary's count: two pages and the book's glow off, made 51.
+    // The HUD's block follows the 212-byte header and the level's block.
+    std::int32_t levelSize = 0;
+    std::memcpy(&levelSize, saved.data() + 192, 4);
+    const std::size_t diary = saved.find(Int32s({2, 0, 1, 0}), 212 + static_cast<std::size_t>(levelSize));
+    ASSERT_NE(diary, std::string::npos);
+    damaged = saved;
+    damaged.replace(diary, 4, Int32s({51}));
+    write(damaged);
+    EXPECT_FALSE(Play());
+    EXPECT_EQ(env.CountLog("the HUD refuses its block"), 1);
+    EXPECT_FALSE(std::filesystem::exists(SavePath()));
+    EXPECT_EQ(std::filesystem::file_size(SavePath().string() + ".bad"), damaged.size()) << "kept aside";
 }
 
 } // namespace
