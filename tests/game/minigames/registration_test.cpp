@@ -151,29 +151,25 @@ TEST_P(RegistrationTest, TheNameCreatesItsClass)
     EXPECT_TRUE(MessageBoxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RegistrationTest,
-                         ::testing::Values(Row{"lians", &Is<game::CLiansMinigame>, Vines()},
-                                           Row{"cake", &Is<game::CCakeMinigame>},
-                                           Row{"camera_provoda", &Is<game::CCameraProvodaMinigame>},
-                                           Row{"bardachek", &Is<game::CBardachekMinigame>},
-                                           Row{"blocks", &Is<game::CBlocksMinigame>},
-                                           Row{"doska", &Is<game::CDoskaMinigame>},
-                                           Row{"crossword", &Is<game::CCrossMinigame>, kCrosswordParts},
-                                           Row{"dragon", &Is<game::CDragonMinigame>, SunsParts()},
-                                           Row{"truck", &Is<game::CTruckMinigame>, RoutingBoardParts()},
-                                           Row{"security", &Is<game::CSecurityMinigame>, BallRingButtons()},
-                                           Row{"six", &Is<game::CSixMinigame>},
-                                           Row{"luk", &Is<game::CLukMinigame>, game::luktest::RingObjects()},
-                                           Row{"rusalki", &Is<game::CMermaidMinigame>},
-                                           Row{"hog_me", &Is<game::CHogMinigame>},
-                                           Row{"nochniki", &Is<game::CNochniki>, NochnikiBoard()},
-                                           Row{"kolbi", &Is<game::COpenKolbi>, FlaskParts()},
-                                           Row{"hog", &Is<game::CHog>,
-                                               R"(<image id="hog1_coin" guid="c" hint="Coin" image_id="p" )"
-                                               R"(color="#255 255 255 255" offset="100 100" size="10 10"/>)",
-                                               R"(<arguments><a key="index" value="1"/></arguments>)"},
-                                           Row{"glass", &Is<game::CGlassMinigame>, GlassWindow()}),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, RegistrationTest,
+    ::testing::Values(
+        Row{"lians", &Is<game::CLiansMinigame>, Vines()}, Row{"cake", &Is<game::CCakeMinigame>},
+        Row{"camera_provoda", &Is<game::CCameraProvodaMinigame>}, Row{"bardachek", &Is<game::CBardachekMinigame>},
+        Row{"blocks", &Is<game::CBlocksMinigame>}, Row{"doska", &Is<game::CDoskaMinigame>},
+        Row{"crossword", &Is<game::CCrossMinigame>, kCrosswordParts},
+        Row{"dragon", &Is<game::CDragonMinigame>, SunsParts()},
+        Row{"truck", &Is<game::CTruckMinigame>, RoutingBoardParts()},
+        Row{"security", &Is<game::CSecurityMinigame>, BallRingButtons()}, Row{"six", &Is<game::CSixMinigame>},
+        Row{"luk", &Is<game::CLukMinigame>, game::luktest::RingObjects()}, Row{"rusalki", &Is<game::CMermaidMinigame>},
+        Row{"hog_me", &Is<game::CHogMinigame>}, Row{"nochniki", &Is<game::CNochniki>, NochnikiBoard()},
+        Row{"kolbi", &Is<game::COpenKolbi>, FlaskParts()},
+        Row{"hog", &Is<game::CHog>,
+            R"(<image id="hog1_coin" guid="c" hint="Coin" image_id="p" )"
+            R"(color="#255 255 255 255" offset="100 100" size="10 10"/>)",
+            R"(<arguments><a key="index" value="1"/></arguments>)"},
+        Row{"glass", &Is<game::CGlassMinigame>, GlassWindow()}),
+    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 class UnregisteredTest : public game::puzzletest::PuzzleTest, public ::testing::WithParamInterface<const char*> {};
 
