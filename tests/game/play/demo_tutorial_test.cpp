@@ -5,6 +5,7 @@
 // close, the door and its close-up's button, the hint, the lantern, the
 // window, clock and chair in any order, the lantern's cell); the shelf adds
 // the last two pages and opens the diary, which turns and closes.
+#include "core/resources/Declaration.h"
 #include "core/text/StringTable.h"
 #include "core/text/Utf.h"
 #include "game/minigames/MinigameRegistration.h"
@@ -21,6 +22,8 @@
 #include "game/play/TutorManager.h"
 #include "game/play/ViewManager.h"
 #include "game/play/WindowFader.h"
+#include "graphics/font/FontManager.h"
+#include "graphics/texture/TextureManager.h"
 #include "gui/WidgetFactory.h"
 #include "scene/Scene.h"
 #include "tests/game/play/demo_fixture.h"
@@ -32,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,8 +56,13 @@ protected:
     {
         env.StartAudio("");
         game::demotest::LoadDemoData();
-        // The pages' texts are string ids.
+        // The pages' texts are string ids, drawn in the diary's font.
         vx::core::CStringTable::Instance().Load();
+        fontDeclarations.LoadFile("properties/fonts.xml");
+        fontTextures =
+            std::make_unique<vx::graphics::CTextureManagerFontSource>(vx::graphics::CTextureManager::Instance());
+        vx::core::CFontManager::Instance().SetTextureSource(fontTextures.get());
+        vx::core::CFontManager::Instance().LoadDeclarations(fontDeclarations);
         game::RegisterGameCommands();
         game::RegisterGameMinigames();
         vx::gui::RegisterStandardWidgets();
@@ -86,6 +95,7 @@ protected:
         game::CMusicPlayer::Destroy();
         game::CProfileManager::Shutdown();
         vx::misc::anim::CClipTable::Instance().Release();
+        vx::core::CFontManager::Instance().SetTextureSource(nullptr);
     }
     void Frames(int n)
     {
@@ -140,6 +150,8 @@ protected:
     vx::test::EngineEnvironment env;
     boost::intrusive_ptr<CGameWindow> window;
     boost::intrusive_ptr<vx::gui::CBaseWindow> owner;
+    vx::core::CDeclarationGroup fontDeclarations;
+    std::unique_ptr<vx::graphics::CTextureManagerFontSource> fontTextures;
 };
 
 TEST_F(DemoTutorial, TheNoticeBoardStartsTheHallsTutorialWhoseStepsSwallowOtherClicks)
@@ -251,6 +263,9 @@ TEST_F(DemoTutorial, TheShelfsPagesOpenTheDiaryWhichTurnsAndCloses)
     EXPECT_EQ(Diary().GetPage(2).Texts[0].Value, u"Lanterns burn longer in the cold.") << "a hint that is no string id";
     ASSERT_EQ(Diary().GetPage(0).Texts.size(), 1u);
     EXPECT_EQ(Diary().GetPage(0).Texts[0].Value, u"The lamplighter left the hall in a hurry.");
+    const vx::graphics::CFont* font = vx::core::CFontManager::Instance().FindFont("segoe_scriptbold_25");
+    ASSERT_NE(font, nullptr) << "the demo declares the diary's font";
+    EXPECT_EQ(font->GetLineGap(), -8) << "set by building the pages";
 
     Press(kDiaryLeft);
     EXPECT_EQ(Diary().GetFirstShown(), 0);
