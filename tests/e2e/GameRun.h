@@ -82,6 +82,16 @@ public:
         Add(at + 20, core::InputRecordType::MouseDown, button, x, y);
         return Add(at + 40, core::InputRecordType::MouseUp, button, x, y);
     }
+    // A press at the first point, moves halfway and to the second point
+    // 100 ms apart, and the release there 100 ms later.
+    Recording& Drag(std::int32_t at, int x0, int y0, int x1, int y1)
+    {
+        Move(at, x0, y0);
+        Add(at + 20, core::InputRecordType::MouseDown, 0, x0, y0);
+        Move(at + 120, (x0 + x1) / 2, (y0 + y1) / 2);
+        Move(at + 220, x1, y1);
+        return Add(at + 320, core::InputRecordType::MouseUp, 0, x1, y1);
+    }
     // A virtual key down, and up 10 ms later.
     Recording& Key(std::int32_t at, std::uint16_t key)
     {
