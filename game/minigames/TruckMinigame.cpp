@@ -208,18 +208,30 @@ bool CTruckMinigame::IsPointFree(const std::string& point) const
     return true;
 }
 
-void CTruckMinigame::Explore(TruckPath& route)
+void TruckRouteSearch::Run(const std::string& from, const std::vector<std::string>& ends,
+                           std::vector<std::unique_ptr<TruckPath>>& routes)
 {
-    if (m_SearchStopped) return;
-    if (++m_Explored > kMaxExploredChains) {
-        m_SearchStopped = true;
+    m_Ends = &ends;
+    m_Routes = &routes;
+    m_Explored = 0;
+    m_Stopped = false;
+    TruckPath seed;
+    seed.m_Points.push_back(from);
+    Explore(seed);
+}
+
+void TruckRouteSearch::Explore(TruckPath& route)
+{
+    if (m_Stopped) return;
+    if (++m_Explored > kMaxChains) {
+        m_Stopped = true;
         vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning,
-                                         "truck: the route search stopped after %d chains", kMaxExploredChains);
+                                         "truck: the route search stopped after %d chains", kMaxChains);
         return;
     }
     const std::string last = route.m_Points.back();
-    for (const TruckItem* target : m_Targets)
-        if (target->m_PointId == last) m_Routes.push_back(std::make_unique<TruckPath>(route));
+    for (const std::string& end : *m_Ends)
+        if (end == last) m_Routes->push_back(std::make_unique<TruckPath>(route));
     if (std::find(route.m_Points.begin(), route.m_Points.end() - 1, last) != route.m_Points.end() - 1) return;
     for (const auto& path : m_Paths) {
         const std::vector<std::string>& points = path->m_Points;
@@ -249,11 +261,11 @@ void CTruckMinigame::ComputeTargets()
     m_ChosenRoute = nullptr;
     m_BlockedDots.clear();
     m_BlockedPoints.clear();
-    TruckPath seed;
-    seed.m_Points.push_back(m_Selected->m_PointId);
-    m_Explored = 0;
-    m_SearchStopped = false;
-    Explore(seed);
+    std::vector<std::string> ends;
+    for (const TruckItem* target : m_Targets) ends.push_back(target->m_PointId);
+    TruckRouteSearch search(m_Paths);
+    search.Run(m_Selected->m_PointId, ends, m_Routes);
+    m_Explored = search.GetExploredChains();
     for (auto route = m_Routes.begin(); route != m_Routes.end();) {
         const auto& points = (*route)->m_Points;
         const auto blocked =

@@ -59,6 +59,33 @@ struct TruckPath {
     std::vector<std::string> m_Points;
 };
 
+// Every simple chain of paths from a point, depth first, both ways along
+// each path in file order; a chain that ends on a wanted point is a route,
+// once for each time the point is wanted. A chain ends where it comes back
+// to a point it passed. As a safety limit the search stops, with a log line,
+// after kMaxChains chains: it runs inside a press, and the number of chains
+// grows exponentially with the network's cycles.
+class TruckRouteSearch {
+public:
+    static constexpr int kMaxChains = 100000;
+
+    explicit TruckRouteSearch(const std::vector<std::unique_ptr<TruckPath>>& paths) : m_Paths(paths) {}
+
+    void Run(const std::string& from, const std::vector<std::string>& ends,
+             std::vector<std::unique_ptr<TruckPath>>& routes);
+    int GetExploredChains() const { return m_Explored; }
+    bool Stopped() const { return m_Stopped; }
+
+private:
+    void Explore(TruckPath& route);
+
+    const std::vector<std::unique_ptr<TruckPath>>& m_Paths;
+    const std::vector<std::string>* m_Ends = nullptr;
+    std::vector<std::unique_ptr<TruckPath>>* m_Routes = nullptr;
+    int m_Explored = 0;
+    bool m_Stopped = false;
+};
+
 class CTruckMinigame : public CMinigame {
 public:
     static constexpr const char* kTypeName = "truck";
@@ -69,8 +96,7 @@ public:
     static constexpr const char* kFinishSound = "33_33_m_i_sariki_ball_finish";
     static constexpr float kLegSeconds = 0.15f;
     static constexpr float kResetFadeSeconds = 0.3f;
-    // A safety limit on the route search, which runs inside the press.
-    static constexpr int kMaxExploredChains = 100000;
+    static constexpr int kMaxExploredChains = TruckRouteSearch::kMaxChains;
     // How far a ball must stand from its start before its shadow shows.
     static constexpr float kShadowDistance = 7.0f;
 
@@ -112,7 +138,6 @@ public:
 private:
     bool ReadPaths();
     ka::CAreaObject* FindPoint(const std::string& name) const;
-    void Explore(TruckPath& route);
     void StartBallMove();
     void ClearSelection();
     void DrawCentred(vx::graphics::CRenderer& renderer, vx::graphics::CTexture* texture,
@@ -132,7 +157,6 @@ private:
     float m_PulseTime = 0.0f;
     int m_Pulse = 0;
     int m_Explored = 0;
-    bool m_SearchStopped = false;
     ka::CImageObject* m_ResetButton = nullptr;
     ka::CImageObject* m_ResetLight = nullptr;
     vx::graphics::CTexture *m_ShadowTexture = nullptr, *m_WhiteLightTexture = nullptr, *m_RedLightTexture = nullptr;

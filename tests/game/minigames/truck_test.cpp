@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -284,6 +286,50 @@ TEST_F(TruckTest, ResetFadesOutJumpsHomeAndFadesInIgnoringPresses)
     Frame(100);
     EXPECT_FALSE(board->IsResetting());
     EXPECT_TRUE(PressPoint("point1"));
+}
+
+// A grid of w by h points "x.y", joined to their right and lower neighbours,
+// each join a path of its own.
+std::vector<std::unique_ptr<game::TruckPath>> Grid(int w, int h)
+{
+    std::vector<std::unique_ptr<game::TruckPath>> paths;
+    const auto name = [](int x, int y) { return std::to_string(x) + "." + std::to_string(y); };
+    const auto join = [&](const std::string& a, const std::string& b) {
+        auto path = std::make_unique<game::TruckPath>();
+        path->m_Id = static_cast<int>(paths.size());
+        path->m_Points = {a, b};
+        paths.push_back(std::move(path));
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (x + 1 < w) join(name(x, y), name(x + 1, y));
+            if (y + 1 < h) join(name(x, y), name(x, y + 1));
+        }
+    return paths;
+}
+
+TEST_F(TruckTest, TheRouteSearchStopsAtItsLimitWithOneLogLine)
+{
+    // A 5 by 4 grid has 41943 chains from a corner; a fifth row takes it
+    // past the limit.
+    struct Case {
+        int w, h;
+        int explored;
+        bool stopped;
+    };
+    const Case cases[] = {{5, 4, 41943, false}, {5, 5, CTruckMinigame::kMaxExploredChains + 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " by " << c.h);
+        const auto paths = Grid(c.w, c.h);
+        game::TruckRouteSearch search(paths);
+        std::vector<std::unique_ptr<game::TruckPath>> routes;
+        const int logged = env.CountLog("truck: the route search stopped after 100000 chains");
+        search.Run("0.0", {"1.1"}, routes);
+        EXPECT_EQ(search.GetExploredChains(), c.explored);
+        EXPECT_EQ(search.Stopped(), c.stopped);
+        EXPECT_EQ(env.CountLog("truck: the route search stopped after 100000 chains") - logged, c.stopped ? 1 : 0);
+        EXPECT_FALSE(routes.empty());
+    }
 }
 
 struct BadFile {
