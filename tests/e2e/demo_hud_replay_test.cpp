@@ -220,7 +220,7 @@ TEST_F(DemoHudReplay, UnderXvfbTheLabelShowsOverTheRestingPointerAndTheRefusalAt
 
     // 240: the hall resumed (3840 ms); 330: resting on the key since 4100 ms;
     // 440: the key offered to the stand at 6500 ms.
-    const Recording shots = PlayThenQuit(10000, [](Recording& r) {
+    const Recording shots = PlayThenQuit(7500, [](Recording& r) {
         r.Move(4100, kCell0.x, kCell0.y);
         Click(r, 5500, kCell0);
         Click(r, 6500, kStand);
