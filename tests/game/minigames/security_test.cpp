@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -57,6 +58,8 @@ struct Layout {
     // ball takes the colour of the next point forward, so one "right" solves.
     std::vector<char> colours;
     int balls = kRing + 8;
+    // Buttons' parts, bars or areas the scene lacks.
+    std::vector<std::string> leaveOut;
     // One ball of a colour whose area no ball reaches: never solved.
     static Layout Unsolvable()
     {
@@ -74,6 +77,9 @@ struct Layout {
 
 std::string Objects(const Layout& layout)
 {
+    const auto kept = [&](const std::string& id) {
+        return std::find(layout.leaveOut.begin(), layout.leaveOut.end(), id) == layout.leaveOut.end();
+    };
     std::string out;
     for (int k = 0; k < layout.balls; ++k) {
         const FloatVector p = k < kRing ? RingPoint(k) : kInner[(k - kRing) / 2][(k - kRing) % 2];
@@ -83,14 +89,20 @@ std::string Objects(const Layout& layout)
     for (int b = 0; b < CSecurityMinigame::ButtonCount; ++b) {
         const std::string name = CSecurityMinigame::ButtonName(b);
         for (const char* part : {"_arrow", "_light", "_panel"})
-            out += Image(name + part, "button", kButtonX, ButtonY(b), 100, 100, 2);
-        out += Area(name + "_area", kButtonX - 50, ButtonY(b) - 50, 100, 100);
+            if (kept(name + part)) out += Image(name + part, "button", kButtonX, ButtonY(b), 100, 100, 2);
+        if (kept(name + "_area")) out += Area(name + "_area", kButtonX - 50, ButtonY(b) - 50, 100, 100);
     }
     const int bars[4][2] = {{400, 450}, {800, 450}, {600, 650}, {600, 250}};
     const char* barNames[4] = {"line_left", "line_right", "line_down", "line_up"};
-    for (int i = 0; i < 4; ++i) out += Image(barNames[i], "bar", bars[i][0], bars[i][1], 120, 10);
-    out += Area("red_area", 0, 0, kRedRight, 900) + Area("green_area", kRedRight, 0, 1200 - kRedRight, 900) +
-           Area("blue_area", 1150, 0, 10, 10) + Area("yellow_area", 1170, 0, 10, 10);
+    for (int i = 0; i < 4; ++i)
+        if (kept(barNames[i])) out += Image(barNames[i], "bar", bars[i][0], bars[i][1], 120, 10);
+    const std::pair<std::string, std::string> areas[] = {
+        {"red_area", Area("red_area", 0, 0, kRedRight, 900)},
+        {"green_area", Area("green_area", kRedRight, 0, 1200 - kRedRight, 900)},
+        {"blue_area", Area("blue_area", 1150, 0, 10, 10)},
+        {"yellow_area", Area("yellow_area", 1170, 0, 10, 10)}};
+    for (const auto& [id, area] : areas)
+        if (kept(id)) out += area;
     return out;
 }
 
@@ -323,6 +335,28 @@ TEST_F(SecurityTest, ABallOfNoKnownColourIsLeftOutOfTheCheck)
     EXPECT_EQ(env.CountLog("security: ball '19ball_q' has no colour"), 1);
     ASSERT_TRUE(Press(CSecurityMinigame::Right));
     EXPECT_TRUE(lock->IsSolvedPending());
+}
+
+TEST_F(SecurityTest, MissingPiecesGetTheLookupsMessagesAndTheLockPlaysOn)
+{
+    Layout layout = Layout::Unsolvable();
+    layout.leaveOut = {"edge_arrow", "edge_light", "edge_panel", "edge_area", "line_up", "yellow_area"};
+    StartLock(layout);
+    ASSERT_TRUE(lock->IsBuilt());
+    // Each lookup that finds nothing says so ("line_up" is looked up with
+    // the tracks and again for its bar) and hands back the placeholder.
+    const auto boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), 7u);
+    for (const auto& box : boxes) EXPECT_EQ(box.caption, "Error");
+    for (const char* id : {"edge_arrow", "edge_light", "edge_panel", "edge_area", "line_up", "yellow_area"}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                                [&](const auto& box) { return box.text.find(id) != std::string::npos; }));
+    }
+    // The placeholder area takes no press; the other buttons work.
+    EXPECT_FALSE(Press(CSecurityMinigame::Edge));
+    PressAndWait(CSecurityMinigame::Right);
+    ExpectAt(At(11), RingPoint(0));
 }
 
 struct Unbuilt {
