@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -188,6 +189,31 @@ TEST(DemoCommandsReplay, TheHookEndsTheFirstLevelAndTheStudysCornerTheGame)
     const std::string log = home.Log();
     EXPECT_EQ(log.find("Command is not registered"), std::string::npos) << log;
     EXPECT_FALSE(std::filesystem::exists(savePath)) << "the quit after the end saves no game";
+}
+
+// The porch's altar plays the memory film from its "show_film": the chain
+// waits until the skip label ends the film, then goes on (the diary's page,
+// the tutorial's steps, which are off, and the hall). The film plays from
+// 2 s after the altar; left alone its 5 s and the 2 s of its fade out would
+// keep the game until 9.5 s after it, yet the quit from 6 s after the altar
+// saves in the hall.
+TEST(DemoCommandsReplay, TheFilmWaitsForItsSkipAndThenTheChainGoesOn)
+{
+    // The skip label stands at the top right, 170 from the right edge.
+    static constexpr Point kSkip{1920 - 170 + 40, 50 + 15};
+    const vx::test::Recording r = vx::test::PlayThenQuit(16500, [](vx::test::Recording& r) {
+        for (const auto& [at, p] :
+             {std::pair{3500, kArch}, std::pair{5000, kLamps}, std::pair{9000, kPebble}, std::pair{9500, kBench},
+              std::pair{10000, kCandle}, std::pair{10500, kAltar}, std::pair{12800, kSkip}})
+            r.Click(at, p.x, p.y);
+    });
+    vx::test::GameHome home;
+    WriteHardProfile(home); // asked no tutorial question
+    ASSERT_TRUE(vx::test::RunRecording(home, r, {game::kDemoControlsOption})) << home.Log();
+    const std::string log = home.Log();
+    const std::string save = vx::test::ReadFileBytes(home.SavesFolder() + "hard0001.save");
+    ASSERT_GE(save.size(), 212u) << log;
+    EXPECT_EQ(save.substr(kSceneText, 5), KeyName("hall")) << "the chain after the film opened the hall\n" << log;
 }
 
 } // namespace
