@@ -9,25 +9,13 @@
 // then the night-lights by the search's seven swaps and the flasks by the
 // fewest switches for their target. The saved game, resumed in this process
 // on the same data, has the puzzles' blocks done.
-#include "anim/ClipTable.h"
-#include "anim/ParticleTable.h"
 #include "game/app/Version.h"
 #include "game/minigames/KolbiPours.h"
-#include "game/minigames/MinigameRegistration.h"
 #include "game/minigames/NochnikiBoard.h"
 #include "game/minigames/OpenKolbi.h"
 #include "game/minigames/SafeCodeMinigame.h"
-#include "game/play/GameWindow.h"
-#include "game/play/MinisceneView.h"
-#include "game/play/MusicPlayer.h"
-#include "game/play/ProfileManager.h"
-#include "scene/QuestLevel.h"
-#include "scene/Scene.h"
-#include "scene/scripts/LevelScripts.h"
-#include "scene/scripts/blocks/MinigameBlock.h"
 #include "tests/e2e/GameRun.h"
-#include "tests/game/play/demo_fixture.h"
-#include "tests/support/EngineEnvironment.h"
+#include "tests/e2e/PuzzleHallReplay.h"
 #include "tools/demogen/FlaskPictures.h"
 #include "tools/demogen/NightLightsPictures.h"
 #include "tools/demogen/SafePictures.h"
@@ -43,34 +31,24 @@ namespace {
 
 using vx::test::GameHome;
 using vx::test::Recording;
-
-struct Point {
-    int x, y;
-};
+using vx::test::puzzlehall::CloseAfterFinish;
+using vx::test::puzzlehall::Enter;
+using vx::test::puzzlehall::InCloseup;
+using vx::test::puzzlehall::kBesideCloseup;
+using vx::test::puzzlehall::Point;
+using vx::test::puzzlehall::ToPuzzleHall;
 
 constexpr const char* kUid = "puzzle49";
-// The hall's door to the puzzle hall; beside a close-up's frame, the click
-// that closes it.
-constexpr Point kPuzzleHallDoor{1830, 575}, kBesideCloseup{100, 500};
 constexpr Point kAptekaDoor{1300, 160}, kSafeDoor{1560, 160}, kPoliceDoor{520, 160}, kRosaryDoor{780, 160};
 constexpr Point kMartDoor{1240, 760}, kNochnikiDoor{1480, 760}, kKolbiDoor{1720, 760};
 // The gates in their close-ups: the prescription, the rosary's case, the fuse box.
 constexpr Point kPrescription{600, 450}, kRosaryCase{600, 450}, kFuseBox{300, 450};
 
-// A close-up of 1200 by 900 at scale 1, as the close-up view lays it out.
-Point InCloseup(Point p)
-{
-    using game::CMinisceneView;
-    return {p.x + (CMinisceneView::kDesignWidth - 1200) / 2,
-            p.y + (CMinisceneView::kDesignHeight - CMinisceneView::kBottomBand - 900) / 2 + CMinisceneView::kTopOffset};
-}
-
 // Presses in the close-up, `gap` ms apart from `at` on; the time after the last.
 std::int32_t Presses(Recording& r, std::int32_t at, const std::vector<Point>& scenePoints, std::int32_t gap)
 {
     for (const Point& p : scenePoints) {
-        const Point d = InCloseup(p);
-        r.Click(at, d.x, d.y);
+        vx::test::puzzlehall::Press(r, at, p);
         at += gap;
     }
     return at;
@@ -79,19 +57,12 @@ std::int32_t Presses(Recording& r, std::int32_t at, const std::vector<Point>& sc
 // A drag in the close-up, one frame a step; the time after it.
 std::int32_t Drag(Recording& r, std::int32_t at, Point from, Point to)
 {
-    const Point a = InCloseup(from), b = InCloseup(to);
+    const Point a = InCloseup(from.x, from.y), b = InCloseup(to.x, to.y);
     r.Move(at, a.x, a.y);
     r.Press(at + 16, a.x, a.y);
     r.Move(at + 32, b.x, b.y);
     r.Release(at + 48, b.x, b.y);
     return at + 64;
-}
-
-// Into a close-up of the puzzle hall, its fade-in over by the time returned.
-std::int32_t Enter(Recording& r, std::int32_t at, Point door)
-{
-    r.Click(at, door.x, door.y);
-    return at + 2000;
 }
 
 // A gate's close-up: in, the press that opens the gate, and out again.
@@ -100,22 +71,6 @@ std::int32_t OpenGate(Recording& r, std::int32_t at, Point door, Point gate)
     at = Presses(r, Enter(r, at, door), {gate}, 500);
     r.Click(at, kBesideCloseup.x, kBesideCloseup.y);
     return at + 1500;
-}
-
-// The finish effect runs for 4 s and the block completes; the click beside
-// the frame closes the close-up. The time after.
-std::int32_t CloseAfterFinish(Recording& r, std::int32_t solvedBy)
-{
-    r.Click(solvedBy + 5000, kBesideCloseup.x, kBesideCloseup.y);
-    return solvedBy + 6500;
-}
-
-// From "Play" (at 1.5 s) to the puzzle hall, whose zoom and dip to black are
-// over at the time returned.
-std::int32_t ToPuzzleHall(Recording& r)
-{
-    r.Click(4000, kPuzzleHallDoor.x, kPuzzleHallDoor.y);
-    return 8000;
 }
 
 // The rosary's strings as the demo lays them out: the line the beads run
@@ -174,38 +129,6 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(home.SavesFolder() + kUid + ".save")) << log;
     }
 
-    // Whether the minigame block of each close-up is done in the saved game,
-    // resumed in a game window of this process on the same data.
-    std::vector<bool> BlocksDone(const std::vector<const char*>& closeups)
-    {
-        vx::test::EngineEnvironment env;
-        env.StartAudio("");
-        game::demotest::LoadDemoData();
-        game::RegisterGameMinigames();
-        std::u16string saves = std::filesystem::path(home.SavesFolder()).u16string();
-        saves.pop_back();
-        game::CProfileManager::Create(saves);
-        game::CProfileManager::Instance()->Load();
-        std::vector<bool> done;
-        {
-            boost::intrusive_ptr<game::CGameWindow> window(new game::CGameWindow);
-            ka::CQuestLevel* level = window->Init(nullptr) ? window->GetLevel() : nullptr;
-            for (const char* name : closeups) {
-                const ka::CScene* scene = level ? level->FindScene(name) : nullptr;
-                const auto* scripts = scene ? dynamic_cast<const ka::CSceneScripts*>(scene->GetScripts()) : nullptr;
-                done.push_back(
-                    scripts && scripts->GetBlockCount(ka::BlockKind::Minigame) == 1 &&
-                    static_cast<const ka::scripts::CMinigameBlock&>(scripts->GetBlock(ka::BlockKind::Minigame, 0))
-                        .IsCompleted());
-            }
-        }
-        game::CMusicPlayer::Destroy();
-        game::CProfileManager::Shutdown();
-        vx::misc::anim::CClipTable::Instance().Release();
-        vx::misc::anim::CParticleTable::Instance().Release();
-        return done;
-    }
-
     GameHome home;
 };
 
@@ -233,7 +156,8 @@ TEST_F(DemoPuzzles49Replay, TheSafeOpensToThePrescriptionsCodeAndTheRosarysBeads
     ASSERT_NE(safe, std::string::npos) << log;
     ASSERT_NE(rosary, std::string::npos) << log;
     EXPECT_LT(safe, rosary);
-    EXPECT_EQ(BlocksDone({"17_Apteka_Code", "rosary"}), (std::vector<bool>{true, true}));
+    EXPECT_EQ(vx::test::puzzlehall::BlocksDone(home.SavesFolder(), {"17_Apteka_Code", "rosary"}),
+              (std::vector<bool>{true, true}));
 }
 
 TEST_F(DemoPuzzles49Replay, TheNightLightsLightUpInSevenSwapsAndTheFlasksMeasureTheirTarget)
@@ -266,7 +190,8 @@ TEST_F(DemoPuzzles49Replay, TheNightLightsLightUpInSevenSwapsAndTheFlasksMeasure
     ASSERT_NE(lights, std::string::npos) << log;
     ASSERT_NE(flasks, std::string::npos) << log;
     EXPECT_LT(lights, flasks);
-    EXPECT_EQ(BlocksDone({"nochniki_board", "kolbi_flasks"}), (std::vector<bool>{true, true}));
+    EXPECT_EQ(vx::test::puzzlehall::BlocksDone(home.SavesFolder(), {"nochniki_board", "kolbi_flasks"}),
+              (std::vector<bool>{true, true}));
 }
 
 } // namespace
