@@ -276,7 +276,7 @@ TEST_F(DemoPuzzles, TheTokensGoHomeSwapBySwap)
 {
     Click({1830, 575});
     ASSERT_TRUE(ReachScene("puzzle_hall"));
-    ASSERT_TRUE(OpenCloseup({1240, 330}, "luk_ring"));
+    ASSERT_TRUE(OpenCloseup({1240, 510}, "luk_ring"));
     ka::scripts::CMinigameBlock* block = Block("luk_ring");
     auto* luk = dynamic_cast<game::CLukMinigame*>(window->GetMinigameManager().GetActive(0));
     ASSERT_NE(luk, nullptr);
@@ -292,4 +292,23 @@ TEST_F(DemoPuzzles, TheTokensGoHomeSwapBySwap)
     Finish(block);
     EXPECT_TRUE(env.MessageBoxes().empty());
     EXPECT_EQ(env.CountLog("luk: solved"), 1);
+}
+
+// The mermaid stones, each holder showing the colours of the pair it wants:
+// three swaps bring every stone to its own.
+TEST_F(DemoPuzzles, TheMermaidStonesGoToTheHoldersOfTheirColours)
+{
+    Click({1830, 575});
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    ASSERT_TRUE(OpenCloseup({1240, 630}, "mermaid_stones"));
+    ka::scripts::CMinigameBlock* block = Block("mermaid_stones");
+    // Holder h at x = 250 + 350 h, its stones at y 300 and 540.
+    const IntVector swaps[][2] = {{{250, 300}, {600, 300}}, {{250, 540}, {950, 300}}, {{600, 540}, {950, 540}}};
+    for (const auto& pair : swaps) {
+        for (IntVector p : pair) Click(At(p.X, p.Y));
+        Frames(30);
+    }
+    Finish(block);
+    EXPECT_TRUE(env.MessageBoxes().empty());
+    EXPECT_EQ(env.CountLog("rusalki: solved"), 1);
 }
