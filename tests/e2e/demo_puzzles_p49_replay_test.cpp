@@ -40,7 +40,7 @@ using vx::test::puzzlehall::ToPuzzleHall;
 
 constexpr const char* kUid = "puzzle49";
 constexpr Point kAptekaDoor{1300, 160}, kSafeDoor{1560, 160}, kPoliceDoor{520, 160}, kRosaryDoor{780, 160};
-constexpr Point kMartDoor{1240, 760}, kNochnikiDoor{1480, 760}, kKolbiDoor{1240, 615};
+constexpr Point kMartDoor{1240, 760}, kNochnikiDoor{1480, 760}, kKolbiDoor{220, 800};
 // The gates in their close-ups: the prescription, the rosary's case, the fuse box.
 constexpr Point kPrescription{600, 450}, kRosaryCase{600, 450}, kFuseBox{300, 450};
 
