@@ -24,7 +24,7 @@ using vx::test::Recording;
 namespace hall = vx::test::puzzlehall;
 
 constexpr const char* kUid = "puzzle50";
-constexpr hall::Point kBallRingDoor{900, 760}, kGearTrainDoor{1720, 760}, kRoutingDoor{1240, 380};
+constexpr hall::Point kBallRingDoor{900, 760}, kGearTrainDoor{1630, 760}, kRoutingDoor{1240, 380};
 
 // The plaque's presses, each after the last one's 0.5 s lock-out. The time
 // the last one solves the lock.

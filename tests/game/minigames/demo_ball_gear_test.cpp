@@ -79,7 +79,7 @@ TEST_F(DemoBallGear, TheBallRingOpensToThePressesOfItsPlaque)
 TEST_F(DemoBallGear, TheGearTrainTurnsWithTheGearsOfItsSketch)
 {
     namespace train = demogen::geartrain;
-    auto* six = Open<game::CSixMinigame>({1720, 760}, "gear_train");
+    auto* six = Open<game::CSixMinigame>({1630, 760}, "gear_train");
     ASSERT_NE(six, nullptr);
     ASSERT_EQ(six->GetGearCount(), std::size(train::kGears));
     ASSERT_EQ(six->GetAxleCount(), std::size(train::kAxles));
