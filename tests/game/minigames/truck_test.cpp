@@ -249,6 +249,23 @@ TEST_F(TruckTest, TargetsGlowAndAYellowSpotGlowsLess)
     EXPECT_EQ(QuadsOver(quads, SceneTransform(), 600 - 16, 300 - 16, 32, 32).size(), 1u);
 }
 
+TEST_F(TruckTest, ABallSevenUnitsFromItsStartDrawsItsShadow)
+{
+    StartBoard();
+    // Red starts on point1 at (200, 300); its shadow is 36 units square.
+    struct Case {
+        float dx, dy;
+        std::size_t shadows;
+    };
+    const Case cases[] = {{6.9f, 0, 0}, {7, 0, 1}, {0, 6.9f, 0}, {0, -7, 1}, {-6, 6, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+        board->FindBall("bball_red1")->m_Object->SetPosition(200 + c.dx, 300 + c.dy);
+        const auto quads = DrawPuzzle();
+        EXPECT_EQ(QuadsOver(quads, SceneTransform(), 200 + c.dx - 18, 300 + c.dy - 18, 36, 36).size(), c.shadows);
+    }
+}
+
 TEST_F(TruckTest, SelectingTheSelectedBallDeselectsAndAnotherTakesOver)
 {
     StartBoard();
