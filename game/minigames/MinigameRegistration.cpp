@@ -15,6 +15,7 @@
 #include "game/minigames/LotteryMinigame.h"
 #include "game/minigames/LukMinigame.h"
 #include "game/minigames/MermaidMinigame.h"
+#include "game/minigames/MicroMinigame.h"
 #include "game/minigames/Nochniki.h"
 #include "game/minigames/OpenKolbi.h"
 #include "game/minigames/Panel.h"
@@ -67,6 +68,7 @@ void RegisterGameMinigames()
         {CSecurityMinigame::kTypeName, &Make<CSecurityMinigame>},
         {CSixMinigame::kTypeName, &Make<CSixMinigame>},
         {CNochniki::kTypeName, &Make<CNochniki>},
+        {CMicroMinigame::kTypeName, &Make<CMicroMinigame>},
         {CPanel::kTypeName, &Make<CPanel>},
         {CRosaryMinigame::kTypeName, &Make<CRosaryMinigame>},
         {CBlocksMinigame::kTypeName, &Make<CBlocksMinigame>},

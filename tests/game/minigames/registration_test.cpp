@@ -12,6 +12,7 @@
 #include "game/minigames/LiansMinigame.h"
 #include "game/minigames/LukMinigame.h"
 #include "game/minigames/MermaidMinigame.h"
+#include "game/minigames/MicroMinigame.h"
 #include "game/minigames/Nochniki.h"
 #include "game/minigames/OpenKolbi.h"
 #include "game/minigames/SecurityMinigame.h"
@@ -162,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"truck", &Is<game::CTruckMinigame>, RoutingBoardParts()},
         Row{"security", &Is<game::CSecurityMinigame>, BallRingButtons()}, Row{"six", &Is<game::CSixMinigame>},
         Row{"luk", &Is<game::CLukMinigame>, game::luktest::RingObjects()}, Row{"rusalki", &Is<game::CMermaidMinigame>},
-        Row{"hog_me", &Is<game::CHogMinigame>}, Row{"nochniki", &Is<game::CNochniki>, NochnikiBoard()},
-        Row{"kolbi", &Is<game::COpenKolbi>, FlaskParts()},
+        Row{"micro", &Is<game::CMicroMinigame>}, Row{"hog_me", &Is<game::CHogMinigame>},
+        Row{"nochniki", &Is<game::CNochniki>, NochnikiBoard()}, Row{"kolbi", &Is<game::COpenKolbi>, FlaskParts()},
         Row{"hog", &Is<game::CHog>,
             R"(<image id="hog1_coin" guid="c" hint="Coin" image_id="p" )"
             R"(color="#255 255 255 255" offset="100 100" size="10 10"/>)",
