@@ -10,6 +10,7 @@
 #include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/LockMinigame.h"
 #include "game/minigames/LukMinigame.h"
+#include "game/minigames/MicroMinigame.h"
 #include "game/minigames/MinigameRegistration.h"
 #include "game/minigames/RosaryMinigame.h"
 #include "game/minigames/SafeCodeMinigame.h"
@@ -311,4 +312,45 @@ TEST_F(DemoPuzzles, TheMermaidStonesGoToTheHoldersOfTheirColours)
     Finish(block);
     EXPECT_TRUE(env.MessageBoxes().empty());
     EXPECT_EQ(env.CountLog("rusalki: solved"), 1);
+}
+
+// The three rings: dragged about their centre into line, which sharpens the
+// sample and opens the table's tube.
+TEST_F(DemoPuzzles, TheRingsTurnIntoLineAndOpenTheTube)
+{
+    Click({1830, 575});
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    ASSERT_TRUE(OpenCloseup({195, 480}, "micro_rings"));
+    ka::scripts::CMinigameBlock* block = Block("micro_rings");
+    auto* micro = dynamic_cast<game::CMicroMinigame*>(window->GetMinigameManager().GetActive(0));
+    ASSERT_NE(micro, nullptr);
+    ka::CSceneObject* tube = window->GetLevel()->FindObjectByPath("29_Table/tube_m");
+    ASSERT_NE(tube, nullptr);
+    EXPECT_TRUE(tube->HasFlag(64));
+    // Ring 1 (radius 250 to 350) and ring 3 (up to 150) about (600, 450).
+    for (int round = 0; round < 4 && micro->IsActive(); ++round) {
+        const float d1 = micro->GetRing(1).Angle - micro->GetRing(2).Angle;
+        const float d3 = micro->GetRing(3).Angle - micro->GetRing(2).Angle;
+        const float y = -(d1 + d3) / 3.0f;
+        const float x = -d1 - y;
+        for (const auto& [radius, turn] : {std::pair<float, float>{300, x}, std::pair<float, float>{100, y}}) {
+            const int steps = static_cast<int>(std::ceil(std::fabs(turn))) + 1;
+            window->OnMouseMove(At(600 + static_cast<int>(radius), 450), 0, false);
+            window->OnMouseDown(At(600 + static_cast<int>(radius), 450), 0, 0, false);
+            for (int i = 1; i <= steps; ++i) {
+                const float a = turn * static_cast<float>(i) / static_cast<float>(steps);
+                window->OnMouseMove(At(600 + static_cast<int>(std::lround(radius * std::cos(a))),
+                                       450 + static_cast<int>(std::lround(radius * std::sin(a)))),
+                                    0, false);
+            }
+            window->OnMouseUp(At(600, 450), 0, 0, false);
+            Frames(1);
+        }
+    }
+    EXPECT_FALSE(micro->IsActive());
+    Frames(2);
+    Finish(block);
+    EXPECT_FALSE(tube->HasFlag(64));
+    EXPECT_TRUE(env.MessageBoxes().empty());
+    EXPECT_EQ(env.CountLog("micro: solved"), 1);
 }
