@@ -5,7 +5,7 @@
 // objects at them, and the tests play the solutions on the demo.
 #include <array>
 #include <cmath>
-#include <string>
+#include <string_view>
 #include <utility>
 
 namespace demogen {
@@ -156,10 +156,11 @@ struct Placement {
 // their axles; the close-up's chalk sketch shows them.
 inline constexpr Placement kPlan[] = {{"shesternya_g1", 4}, {"shesternya_r2", 7}};
 
+// The gear of that name; the driver for a name the layout lacks.
 inline const Gear& FindGear(const char* name)
 {
     for (const Gear& g : kGears)
-        if (std::char_traits<char>::compare(g.name, name, std::char_traits<char>::length(name) + 1) == 0) return g;
+        if (std::string_view(g.name) == name) return g;
     return kGears[0];
 }
 
@@ -200,10 +201,11 @@ inline constexpr int kResetX = 1080, kResetY = 700, kResetW = 160, kResetH = 90;
 // over to its dot out of red's way, then red up to its own.
 inline constexpr const char* kPresses[] = {"point5", "point3", "point7", "point1"};
 
+// The point of that name; the first for a name the layout lacks.
 inline const Point& FindPoint(const char* name)
 {
     for (const Point& p : kPoints)
-        if (std::char_traits<char>::compare(p.name, name, std::char_traits<char>::length(name) + 1) == 0) return p;
+        if (std::string_view(p.name) == name) return p;
     return kPoints[0];
 }
 
