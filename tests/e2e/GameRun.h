@@ -4,6 +4,7 @@
 #include "frame/InputReplay.h"
 #include "game/app/Version.h"
 #include "platform/Process.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -165,6 +166,17 @@ inline bool RunRecording(const GameHome& home, const Recording& recording, std::
         return false;
     }
     return code == 0;
+}
+
+// The picture of a frame that "--snapshot-frames" wrote into the home's user
+// folder, at the design size; false with the reason otherwise.
+inline bool ReadSnapshot(const GameHome& home, int frame, RgbImage& image, std::string& error)
+{
+    const std::string file = home.UserFolder() + "/snapshots/frame_" + std::to_string(frame) + ".ppm";
+    if (!ParsePpm(ReadFileBytes(file), image, error)) return false;
+    if (image.width == 1920 && image.height == 1080) return true;
+    error = file + " is " + std::to_string(image.width) + " by " + std::to_string(image.height);
+    return false;
 }
 
 } // namespace vx::test

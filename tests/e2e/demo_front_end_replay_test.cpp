@@ -171,10 +171,7 @@ TEST(DemoFrontEndReplay, UnderXvfbTheCreditsStandThroughTheirPauseAndThenScroll)
     for (auto [frame, image] : {std::pair{187, &early}, {375, &late}, {500, &scrolled}}) {
         SCOPED_TRACE(frame);
         std::string error;
-        const std::string file = home.UserFolder() + "/snapshots/frame_" + std::to_string(frame) + ".ppm";
-        ASSERT_TRUE(vx::test::ParsePpm(vx::test::ReadFileBytes(file), *image, error)) << error << "\n" << home.Log();
-        ASSERT_EQ(image->width, 1920);
-        ASSERT_EQ(image->height, 1080);
+        ASSERT_TRUE(vx::test::ReadSnapshot(home, frame, *image, error)) << error << "\n" << home.Log();
     }
     constexpr int kAreaX = 535 + 100, kAreaY = 260 + 120, kAreaW = 650, kAreaH = 305;
     EXPECT_EQ(vx::test::DifferingPixels(early, late, kAreaX, kAreaY, kAreaW, kAreaH), 0) << "the pause";

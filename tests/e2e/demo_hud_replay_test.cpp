@@ -16,24 +16,17 @@
 // answered yes. Under Xvfb, pictures of chosen frames show the label of the
 // reward under the resting pointer and the refusal comment of a wrong item.
 #include "game/app/Version.h"
-#include "game/minigames/MinigameRegistration.h"
-#include "game/play/GameWindow.h"
-#include "game/play/MusicPlayer.h"
-#include "game/play/ProfileManager.h"
-#include "scene/QuestLevel.h"
 #include "scene/Scene.h"
 #include "scene/scripts/LevelScripts.h"
 #include "scene/scripts/blocks/ActionBlock.h"
+#include "tests/e2e/DemoResume.h"
 #include "tests/e2e/GameRun.h"
-#include "tests/game/play/demo_fixture.h"
-#include "tests/support/EngineEnvironment.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -123,20 +116,10 @@ protected:
     }
     // Whether the hall's block of that id is done in the saved game, resumed
     // in a game window of this process on the same data.
-    bool HallBlockDone(const char* id)
+    bool HallBlockDone(const char* id) const
     {
-        vx::test::EngineEnvironment env;
-        env.StartAudio("");
-        game::demotest::LoadDemoData();
-        game::RegisterGameMinigames();
-        std::u16string saves = std::filesystem::path(home.SavesFolder()).u16string();
-        saves.pop_back();
-        game::CProfileManager::Create(saves);
-        game::CProfileManager::Instance()->Load();
         bool done = false;
-        {
-            boost::intrusive_ptr<game::CGameWindow> window(new game::CGameWindow);
-            ka::CQuestLevel* level = window->Init(nullptr) ? window->GetLevel() : nullptr;
+        vx::test::WithResumedDemoLevel(home, [&](ka::CQuestLevel* level) {
             const ka::CScene* hall = level ? level->FindScene("hall") : nullptr;
             const auto* scripts = hall ? dynamic_cast<const ka::CSceneScripts*>(hall->GetScripts()) : nullptr;
             for (std::size_t i = 0; scripts && i < scripts->GetBlockCount(ka::BlockKind::Action); ++i) {
@@ -144,11 +127,7 @@ protected:
                     static_cast<const ka::scripts::CActionBlock&>(scripts->GetBlock(ka::BlockKind::Action, i));
                 if (std::string_view(block.GetId().CStr()) == id) done = block.IsDone();
             }
-        }
-        game::CMusicPlayer::Destroy();
-        game::CProfileManager::Shutdown();
-        vx::misc::anim::CClipTable::Instance().Release();
-        vx::misc::anim::CParticleTable::Instance().Release();
+        });
         return done;
     }
 
@@ -233,10 +212,7 @@ TEST_F(DemoHudReplay, UnderXvfbTheLabelShowsOverTheRestingPointerAndTheRefusalAt
     for (auto [frame, image] : {std::pair{240, &before}, {330, &label}, {440, &refusal}}) {
         SCOPED_TRACE(frame);
         std::string error;
-        const std::string file = home.UserFolder() + "/snapshots/frame_" + std::to_string(frame) + ".ppm";
-        ASSERT_TRUE(vx::test::ParsePpm(vx::test::ReadFileBytes(file), *image, error)) << error << "\n" << home.Log();
-        ASSERT_EQ(image->width, 1920);
-        ASSERT_EQ(image->height, 1080);
+        ASSERT_TRUE(vx::test::ReadSnapshot(home, frame, *image, error)) << error << "\n" << home.Log();
     }
     // Above the key's cell, where the label's box stands (centred on the cell).
     constexpr int kLabelX = kCell0.x - 50, kLabelY = 945, kLabelW = 100, kLabelH = 30;
