@@ -215,6 +215,13 @@ void TruckRouteSearch::Run(const std::string& from, const std::vector<std::strin
     m_Routes = &routes;
     m_Explored = 0;
     m_Stopped = false;
+    // Each point's ways on, in the order of the paths, forward before back,
+    // so a chain meets the paths as a walk over the whole file would.
+    m_Next.clear();
+    for (const auto& path : m_Paths) {
+        m_Next[path->m_Points.front()].push_back({path.get(), false});
+        m_Next[path->m_Points.back()].push_back({path.get(), true});
+    }
     TruckPath seed;
     seed.m_Points.push_back(from);
     Explore(seed);
@@ -229,23 +236,21 @@ void TruckRouteSearch::Explore(TruckPath& route)
                                          "truck: the route search stopped after %d chains", kMaxChains);
         return;
     }
-    const std::string last = route.m_Points.back();
+    const std::string& last = route.m_Points.back();
     for (const std::string& end : *m_Ends)
         if (end == last) m_Routes->push_back(std::make_unique<TruckPath>(route));
     if (std::find(route.m_Points.begin(), route.m_Points.end() - 1, last) != route.m_Points.end() - 1) return;
-    for (const auto& path : m_Paths) {
-        const std::vector<std::string>& points = path->m_Points;
-        const std::size_t size = route.m_Points.size();
-        if (points.front() == last) {
-            route.m_Points.insert(route.m_Points.end(), points.begin() + 1, points.end());
-            Explore(route);
-            route.m_Points.resize(size);
-        }
-        if (points.back() == last) {
+    const auto next = m_Next.find(last);
+    if (next == m_Next.end()) return;
+    const std::size_t size = route.m_Points.size();
+    for (const Step& step : next->second) {
+        const std::vector<std::string>& points = step.path->m_Points;
+        if (step.backward)
             route.m_Points.insert(route.m_Points.end(), points.rbegin() + 1, points.rend());
-            Explore(route);
-            route.m_Points.resize(size);
-        }
+        else
+            route.m_Points.insert(route.m_Points.end(), points.begin() + 1, points.end());
+        Explore(route);
+        route.m_Points.resize(size);
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ka {
@@ -77,9 +78,14 @@ public:
     bool Stopped() const { return m_Stopped; }
 
 private:
+    struct Step {
+        const TruckPath* path;
+        bool backward;
+    };
     void Explore(TruckPath& route);
 
     const std::vector<std::unique_ptr<TruckPath>>& m_Paths;
+    std::unordered_map<std::string, std::vector<Step>> m_Next;
     const std::vector<std::string>* m_Ends = nullptr;
     std::vector<std::unique_ptr<TruckPath>>* m_Routes = nullptr;
     int m_Explored = 0;
