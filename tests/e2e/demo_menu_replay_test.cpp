@@ -188,8 +188,8 @@ TEST_F(DemoMenuReplay, PlaySaveBackToTheMenuQuitResumeAndAnUnusableSave)
     EXPECT_EQ(vx::test::ReadFileBytes(SavePath() + ".bad"), kept.substr(0, kept.size() - 1));
 }
 
-// The log without the wall-clock time at the start of each line, and with
-// the run's own folder named "HOME".
+// The log without the wall-clock time at the start of each line or the
+// durations measured on the way, and with the run's own folder named "HOME".
 std::vector<std::string> Untimed(std::string log, const std::string& folder)
 {
     for (std::size_t at = log.find(folder); at != std::string::npos; at = log.find(folder, at))
@@ -199,9 +199,16 @@ std::vector<std::string> Untimed(std::string log, const std::string& folder)
     while (at < log.size()) {
         std::size_t end = log.find('\n', at);
         if (end == std::string::npos) end = log.size();
-        const std::string line = log.substr(at, end - at);
+        std::string line = log.substr(at, end - at);
         const std::size_t time = line.find("]["); // "[00:00:01:234][channel]..."
-        lines.push_back(time == std::string::npos ? line : line.substr(time + 1));
+        if (time != std::string::npos) line.erase(0, time + 1);
+        // Measured durations ("created in 4ms") are the machine's, not the run's.
+        for (std::size_t in = line.find("in "); in != std::string::npos; in = line.find("in ", in + 1)) {
+            std::size_t digits = in + 3;
+            while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+            if (digits > in + 3 && line.compare(digits, 2, "ms") == 0) line.replace(in + 3, digits - in - 3, "N");
+        }
+        lines.push_back(line);
         at = end + 1;
     }
     return lines;
