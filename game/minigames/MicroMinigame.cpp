@@ -113,6 +113,10 @@ void CMicroMinigame::Init()
         aligned = CheckAlignment();
         if (aligned) steps = kShuffleRestart;
     } while (steps < kShuffleSteps || aligned);
+    // The start in the log: a run can be followed, and a recording planned,
+    // from it.
+    vx::core::CLog::Instance().Write("game", vx::core::CLog::Info, "micro: rings at %.7f %.7f %.7f", Ring(1).Angle,
+                                     Ring(2).Angle, Ring(3).Angle);
 }
 
 void CMicroMinigame::TurnRings(float a, int ring)
