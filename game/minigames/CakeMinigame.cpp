@@ -4,6 +4,7 @@
 #include "game/minigames/PuzzleCommon.h"
 #include "game/play/GameWindow.h"
 #include "game/play/Hand.h"
+#include "game/play/HintButton.h"
 #include "game/play/Hud.h"
 #include "game/play/Inventory.h"
 #include "game/play/ProfileManager.h"
@@ -112,6 +113,12 @@ void CCakeMinigame::Init()
         if (!scene->FindClip(clipName.c_str(), clip)) clip = nullptr;
         m_Objects.emplace_back(object.get(), clip);
     }
+}
+
+void CCakeMinigame::OnActivate()
+{
+    if (CHud* hud = Hud(); hud && GetScene())
+        hud->GetSkipButton().SetEnabledForMinigame(false, GetScene()->GetName().CStr());
 }
 
 const CCakeObject* CCakeMinigame::FindCakeObject(const ka::CSceneObject* object) const

@@ -66,6 +66,9 @@ public:
     void Update() override;
     bool OnPointerDown(const vx::misc::IntVector& point) override;
     bool OnPointerMove(const vx::misc::IntVector&) override { return true; }
+    // No skip is offered here: the HUD serves the strip in a close-up only
+    // without one, and the rose can only be taken from the strip.
+    void OnActivate() override;
     void Save(ka::CSaveWriter& writer) const override;
     // A count outside 0 to 19 refuses the saved game.
     bool Load(ka::CSaveReader& reader) override;

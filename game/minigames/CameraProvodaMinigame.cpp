@@ -132,6 +132,7 @@ bool CCameraProvodaMinigame::CrossingTest(int a, int b)
         marker.Play();
         marker.SetTime(static_cast<std::int32_t>(RandomFloat(0.0f, kMarkerTimeSpread)));
         marker.SetPosition(sample);
+        ++m_MarkersMade;
         crossed = true;
     }
     return crossed;
@@ -176,6 +177,7 @@ void CCameraProvodaMinigame::Init()
     m_Wires.clear();
     m_Sockets = {};
     m_Markers.clear();
+    m_MarkersMade = 0;
     m_Gate = nullptr;
     const ka::CScene* scene = GetScene();
     if (!scene) return;
@@ -202,6 +204,13 @@ void CCameraProvodaMinigame::Init()
     }
     Shuffle();
     Recount();
+    // The start in the log: which wire hangs in each socket.
+    std::string hang;
+    for (const CProvodaSocket& socket : m_Sockets)
+        for (int w = 0; w < kWires; ++w)
+            if (socket.Wire == m_Wires[static_cast<std::size_t>(w)].get()) hang += " " + std::to_string(w + 1);
+    vx::core::CLog::Instance().Write("game", vx::core::CLog::Info, "camera_provoda: sockets 1 to 6 hold wires%s",
+                                     hang.c_str());
 }
 
 CProvodaWire* CCameraProvodaMinigame::HeldWire() const

@@ -113,6 +113,8 @@ public:
     std::size_t GetMarkerCount() const { return m_Markers.size(); }
     const std::vector<vx::misc::anim::CClip>& GetMarkers() const { return m_Markers; }
     const ka::CSceneObject* GetGate() const { return m_Gate; }
+    // The marker clips made since Init began (the shuffle's included).
+    int GetMarkersMade() const { return m_MarkersMade; }
     // The swaps the last shuffle made.
     int GetShuffleSwaps() const { return m_ShuffleSwaps; }
     // The sockets (0 to 5) of the first swap of the shuffle.
@@ -132,6 +134,7 @@ private:
     ka::CSceneObject* m_Gate = nullptr;
     vx::sound::TSoundPlayer m_TakeSound, m_GoodSound, m_BadSound;
     int m_ShuffleSwaps = 0;
+    int m_MarkersMade = 0;
     std::array<int, 2> m_FirstSwap{-1, -1};
 };
 

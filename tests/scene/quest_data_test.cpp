@@ -221,7 +221,7 @@ TEST_F(QuestDataTest, DemoPackHoldsTheImageOfTheDemoXml)
     const LevelRecord* level = quest.FindLevelRecord("demo_level");
     ASSERT_NE(level, nullptr);
     // hall, close-up, porch, hog_room, five framed close-ups, the puzzle hall and its close-ups, the diary
-    EXPECT_EQ(level->GetSceneCount(), 38u);
+    EXPECT_EQ(level->GetSceneCount(), 41u);
     EXPECT_EQ(level->GetFirstScene()->GetFlags(), kSceneStart);
     EXPECT_EQ(level->GetFirstScene()->GetNext()->GetFlags(), kSceneCloseup);
 }

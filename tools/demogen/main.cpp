@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BallGearPictures.h"
+#include "CakeWiresPictures.h"
 #include "CloseupPictures.h"
 #include "CrosswordPictures.h"
 #include "CutscenePictures.h"
@@ -621,6 +622,7 @@ int main(int argc, char** argv)
     // The chemist's prescription shows the safe's code, CSafeCodeMinigame::kCode.
     if (!demogen::PaintSafePictures<Canvas, Rgba>(out, 718)) return 1;
     if (!demogen::PaintRosaryPictures<Canvas, Rgba>(out)) return 1;
+    if (!demogen::PaintCakeWiresPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintNightLightsPictures<Canvas, Rgba>(out)) return 1;
     // The flasks' note shows COpenKolbi::kTargetAmount.
     if (!demogen::PaintFlaskPictures<Canvas, Rgba>(out, 5)) return 1;

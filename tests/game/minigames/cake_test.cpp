@@ -2,6 +2,7 @@
 // minigame manager.
 #include "game/minigames/CakeMinigame.h"
 #include "game/play/Hand.h"
+#include "game/play/HintButton.h"
 #include "game/play/Hud.h"
 #include "game/play/Inventory.h"
 #include "game/play/ProfileManager.h"
@@ -414,6 +415,18 @@ TEST_F(CakeTest, ASavedCountOutOfRangeRefusesTheSavedGame)
     writer.WriteName(ka::KeyString("cake_puzzle"));
     ka::CSaveReader reader(writer.GetData(), writer.GetSize());
     EXPECT_FALSE(Minigames().Load(reader));
+}
+
+TEST_F(CakeTest, NoSkipIsOfferedSoTheStripServesTheRose)
+{
+    StartCake(2);
+    EXPECT_FALSE(window->GetHud().GetSkipButton().IsEnabled());
+    ASSERT_TRUE(PressLid());
+    ASSERT_TRUE(Down(kLidX, kLidY));
+    // The HUD hands the strip's press to the inventory, which puts the rose into the hand.
+    const vx::misc::IntVector cell = Inventory().GetOrigin() + vx::misc::IntVector(45, 45);
+    window->GetHud().OnPointerDown(cell);
+    EXPECT_EQ(Held(), &Object("rose_1"));
 }
 
 TEST_F(CakeTest, SolveTakesTheRoseOutOfTheInventory)

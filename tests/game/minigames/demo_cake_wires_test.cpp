@@ -1,0 +1,97 @@
+// The demo's cake and tangled wires from game.pack in the real game window:
+// the cake decorated by its recipe card with the rose carried through the
+// strip, and the wires, which wait for the police station's stairs, hung
+// home by reading where each hangs.
+#include "game/minigames/CakeMinigame.h"
+#include "game/minigames/CameraProvodaMinigame.h"
+#include "game/play/Hand.h"
+#include "game/play/Hud.h"
+#include "game/play/Inventory.h"
+#include "scene/ImageObject.h"
+#include "scene/QuestLevel.h"
+#include "tests/game/minigames/demo_hall_fixture.h"
+#include "tools/demogen/CakeWiresPictures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vx::misc::IntVector;
+namespace cake = demogen::cake;
+namespace wires = demogen::wires;
+
+using DemoCakeWires = game::demotest::DemoHallTest;
+
+TEST_F(DemoCakeWires, TheCakeIsDecoratedByItsRecipe)
+{
+    Click({1830, 575});
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    ASSERT_TRUE(OpenCloseup({1240, 580}, "01_Cake"));
+    auto* puzzle = dynamic_cast<game::CCakeMinigame*>(window->GetMinigameManager().GetActive(0));
+    ASSERT_NE(puzzle, nullptr);
+    ka::scripts::CMinigameBlock* block = Block("01_Cake");
+    game::CHand& hand = window->GetHud().GetHand();
+    for (int i = 0; i < 18; ++i) {
+        SCOPED_TRACE(i);
+        const cake::Box& tier = i < 5 ? cake::kTopTier : (i < 9 || i == 17) ? cake::kBottomTier : cake::kMiddleTier;
+        Click(At(cake::DecorationSpot(i).x, cake::DecorationSpot(i).y));
+        ASSERT_NE(hand.GetHeldObject(), nullptr);
+        Click(At(tier.Centre().x, tier.Centre().y));
+        ASSERT_EQ(hand.GetHeldObject(), nullptr);
+        EXPECT_EQ(puzzle->GetPlacedCount(), i + 1);
+    }
+    Click(At(cake::kLid.x, cake::kLid.y));
+    Frames(30);
+    Click(At(cake::kLid.x, cake::kLid.y));
+    Frames(60);
+    ka::CSceneObject* rose = window->GetLevel()->FindObjectByPath("01_Cake/rose_1");
+    ASSERT_TRUE(window->GetHud().GetInventory().Contains(rose));
+    // No skip is offered here, so the strip takes the press.
+    EXPECT_FALSE(window->GetHud().GetSkipButton().IsEnabled());
+    const IntVector cell = window->GetHud().GetInventory().GetOrigin() + IntVector(45, 45);
+    EXPECT_EQ(cell, IntVector(510 + 45, 991 + 45)) << "the strip's first cell, where the replay presses it";
+    Click(cell);
+    ASSERT_EQ(hand.GetHeldObject(), rose);
+    Click(At(cake::kRoseStand.Centre().x, cake::kRoseStand.Centre().y));
+    EXPECT_EQ(puzzle->GetPlacedCount(), game::CCakeMinigame::kPlacements);
+    Finish(block);
+    EXPECT_TRUE(env.MessageBoxes().empty());
+    EXPECT_EQ(env.CountLog("cake: no "), 0);
+}
+
+TEST_F(DemoCakeWires, TheStairsOpenTheWiresAndTheyHangHome)
+{
+    Click({1830, 575});
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    ASSERT_TRUE(OpenCloseup({195, 400}, "19_Front_Police"));
+    ka::CSceneObject* stairs = window->GetLevel()->FindObjectByPath(game::CCameraProvodaMinigame::kGatePath);
+    ASSERT_NE(stairs, nullptr);
+    EXPECT_TRUE(stairs->HasFlag(64));
+    Click(At(wires::kStairsX, wires::kStairsY));
+    Frames(5);
+    EXPECT_FALSE(stairs->HasFlag(64));
+    Click({100, 500});
+    Frames(60);
+    ASSERT_TRUE(OpenCloseup({195, 580}, "19_Camera_Provoda"));
+    auto* puzzle = dynamic_cast<game::CCameraProvodaMinigame*>(window->GetMinigameManager().GetActive(0));
+    ASSERT_NE(puzzle, nullptr);
+    ka::scripts::CMinigameBlock* block = Block("19_Camera_Provoda");
+    EXPECT_GT(puzzle->GetMarkerCount(), 0u);
+    EXPECT_TRUE(window->GetHud().GetSkipButton().IsEnabled());
+    const auto socket = [&](int n) { return At(wires::SocketX(n), wires::kClickTop + wires::kClickHeight / 2); };
+    for (int n = 1; n <= 6; ++n) {
+        const int from = puzzle->FindSocket(puzzle->GetWire(n - 1)) + 1;
+        if (from == n) continue;
+        Click(socket(from));
+        ASSERT_EQ(window->GetHud().GetHand().GetHeldObject(),
+                  static_cast<ka::CSceneObject*>(puzzle->GetWire(n - 1).GetImage()));
+        Click(socket(n));
+    }
+    EXPECT_EQ(puzzle->GetMarkerCount(), 0u);
+    Finish(block);
+    EXPECT_TRUE(env.MessageBoxes().empty());
+    EXPECT_EQ(env.CountLog("camera_provoda: no object"), 0);
+    EXPECT_EQ(env.CountLog("camera_provoda: no clip"), 0);
+}
+
+} // namespace
