@@ -1,0 +1,160 @@
+// The real vxgame on the demo, headless, seeded and on the fixed 16 ms frame
+// step, with a prepared player (normal difficulty, tutorials off) in a user
+// folder of its own: recordings press "Play" in the engine's controls, go
+// from the hall to the puzzle hall and solve a close-up as a player would,
+// then quit through the in-game menu, which saves. In two chapters, each
+// from a new game: the cake, decorated by its recipe card with the rose from
+// under the lid carried through the strip; then the police station's stairs
+// climbed, which open the wires' device, and the wires hung home. The
+// wires' shuffle is the seed's: a first run of the same recording up to the
+// device reads it from the log, and the second hangs each wire on its own
+// socket. The saved game, resumed in this process on the same data, has the
+// puzzles' blocks done.
+#include "game/app/Version.h"
+#include "tests/e2e/GameRun.h"
+#include "tests/e2e/PuzzleHallReplay.h"
+#include "tools/demogen/CakeWiresPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vx::test::GameHome;
+using vx::test::Recording;
+using vx::test::puzzlehall::Point;
+namespace hall = vx::test::puzzlehall;
+namespace cake = demogen::cake;
+namespace wires = demogen::wires;
+
+constexpr const char* kUid = "puzzle46";
+constexpr Point kCakeDoor{1240, 580}, kFrontPoliceDoor{195, 400}, kWiresDoor{195, 580};
+// The strip's first cell while a close-up is open: origin (510, 991), 90 by 90.
+constexpr Point kCell0{510 + 45, 991 + 45};
+constexpr int kGap = 300;
+
+// Each decoration onto its tier by the recipe card: candles on the top one,
+// flowers and the pink butterfly on the bottom one, the rest in the middle.
+std::int32_t DecorateCake(Recording& r, std::int32_t at)
+{
+    for (int i = 0; i < 18; ++i) {
+        const cake::Box& tier = i < 5 ? cake::kTopTier : (i < 9 || i == 17) ? cake::kBottomTier : cake::kMiddleTier;
+        const cake::Spot from = cake::DecorationSpot(i), to = tier.Centre();
+        hall::Press(r, at, {from.x, from.y});
+        hall::Press(r, at + kGap, {to.x, to.y});
+        at += 2 * kGap;
+    }
+    // The lid, the rose under it into the strip, from the strip onto its stand.
+    hall::Press(r, at, {cake::kLid.x, cake::kLid.y});
+    hall::Press(r, at + 1000, {cake::kLid.x, cake::kLid.y});
+    r.Click(at + 2500, kCell0.x, kCell0.y);
+    const cake::Spot stand = cake::kRoseStand.Centre();
+    hall::Press(r, at + 3000, {stand.x, stand.y});
+    return at + 3000;
+}
+
+Point Socket(int n) { return {wires::SocketX(n), wires::kClickTop + wires::kClickHeight / 2}; }
+
+// The stairs climbed, then into the device, its shuffle made when it opens.
+std::int32_t ToTheWires(Recording& r, std::int32_t at)
+{
+    at = hall::Enter(r, at, kFrontPoliceDoor);
+    hall::Press(r, at, {wires::kStairsX, wires::kStairsY});
+    r.Click(at + 500, hall::kBesideCloseup.x, hall::kBesideCloseup.y);
+    return hall::Enter(r, at + 2000, kWiresDoor);
+}
+
+// Wire n taken from where it hangs and hung on socket n, for n = 1 to 6.
+std::int32_t HangHome(Recording& r, std::int32_t at, std::array<int, 6> hold)
+{
+    for (int n = 1; n <= 6; ++n) {
+        int from = 0;
+        for (int s = 1; s <= 6; ++s)
+            if (hold[static_cast<std::size_t>(s - 1)] == n) from = s;
+        if (from == n || from == 0) continue;
+        const Point a = Socket(from), b = Socket(n);
+        hall::Press(r, at, a);
+        hall::Press(r, at + kGap, b);
+        std::swap(hold[static_cast<std::size_t>(from - 1)], hold[static_cast<std::size_t>(n - 1)]);
+        at += 2 * kGap;
+    }
+    return at;
+}
+
+class DemoPuzzles46aReplay : public ::testing::Test {
+protected:
+    void SetUp() override { home.WriteProfile(kUid, "Solver", 1, 2); }
+
+    void Play(std::int32_t quitAt, const std::function<void(Recording&)>& between)
+    {
+        ASSERT_TRUE(
+            vx::test::RunRecording(home, vx::test::PlayThenQuit(quitAt, between), {game::kDemoControlsOption}, 120000))
+            << home.Log();
+        const std::string log = home.Log();
+        EXPECT_EQ(log.find("is not registered"), std::string::npos) << log;
+        ASSERT_TRUE(std::filesystem::exists(home.SavesFolder() + kUid + ".save")) << log;
+    }
+
+    GameHome home;
+};
+
+TEST_F(DemoPuzzles46aReplay, TheCakeIsDecoratedByItsRecipe)
+{
+    std::int32_t end = 0;
+    const auto between = [&end](Recording& r) {
+        const std::int32_t at = DecorateCake(r, hall::Enter(r, hall::ToPuzzleHall(r), kCakeDoor));
+        end = hall::CloseAfterFinish(r, at);
+    };
+    Recording probe;
+    between(probe);
+    Play(end + 1000, between);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string log = home.Log();
+    EXPECT_NE(log.find("[game][1]: cake: solved"), std::string::npos) << log;
+    EXPECT_EQ(log.find("cake: no "), std::string::npos) << log;
+    EXPECT_EQ(hall::BlocksDone(home.SavesFolder(), {"01_Cake"}), (std::vector<bool>{true}));
+}
+
+TEST_F(DemoPuzzles46aReplay, TheStairsOpenTheDeviceAndTheWiresHangHome)
+{
+    // The shuffle, as the device opens in this recording.
+    std::int32_t opened = 0;
+    const auto open = [&opened](Recording& r) { opened = ToTheWires(r, hall::ToPuzzleHall(r)); };
+    Recording first;
+    open(first);
+    Play(opened + 2000, open);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string shuffled = home.Log();
+    const std::string line = "camera_provoda: sockets 1 to 6 hold wires";
+    const std::size_t at = shuffled.find(line);
+    ASSERT_NE(at, std::string::npos) << shuffled;
+    std::istringstream numbers(shuffled.substr(at + line.size(), 24));
+    std::array<int, 6> hold{};
+    for (int& n : hold) numbers >> n;
+    ASSERT_NE(hold, (std::array<int, 6>{1, 2, 3, 4, 5, 6})) << "the shuffle ends crossed";
+
+    std::int32_t end = 0;
+    const auto between = [&end, hold](Recording& r) {
+        const std::int32_t solved = HangHome(r, ToTheWires(r, hall::ToPuzzleHall(r)), hold);
+        end = hall::CloseAfterFinish(r, solved);
+    };
+    Recording probe;
+    between(probe);
+    std::filesystem::remove(home.SavesFolder() + kUid + ".save");
+    Play(end + 1000, between);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string log = home.Log();
+    EXPECT_NE(log.find(shuffled.substr(at, line.size() + 12)), std::string::npos) << "the same shuffle\n" << log;
+    EXPECT_NE(log.find("[game][1]: camera_provoda: solved"), std::string::npos) << log;
+    EXPECT_EQ(log.find("camera_provoda: no "), std::string::npos) << log;
+    EXPECT_EQ(hall::BlocksDone(home.SavesFolder(), {"19_Camera_Provoda"}), (std::vector<bool>{true}));
+}
+
+} // namespace
