@@ -18,8 +18,11 @@
 #include "tests/game/play/demo_fixture.h"
 #include "tests/support/EngineEnvironment.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,18 @@ inline std::int32_t CloseAfterFinish(Recording& r, std::int32_t solvedBy)
 {
     r.Click(solvedBy + 5000, kBesideCloseup.x, kBesideCloseup.y);
     return solvedBy + 6500;
+}
+
+// A new game of the player with that uid played from the engine's controls
+// through `between` up to the quit at quitAt, which saves: the run ends by
+// itself, no minigame name goes unregistered and the saved game is there.
+inline void PlayToSave(const GameHome& home, const char* uid, std::int32_t quitAt,
+                       const std::function<void(Recording&)>& between)
+{
+    ASSERT_TRUE(RunRecording(home, PlayThenQuit(quitAt, between), {::game::kDemoControlsOption}, 120000)) << home.Log();
+    const std::string log = home.Log();
+    EXPECT_EQ(log.find("is not registered"), std::string::npos) << log;
+    ASSERT_TRUE(std::filesystem::exists(home.SavesFolder() + uid + ".save")) << log;
 }
 
 // Whether the minigame block of each close-up is done in the player's saved
