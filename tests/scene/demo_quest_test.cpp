@@ -1,8 +1,9 @@
 // The demo quest on the real services, driven as the game will drive it: a
 // small host opens the start scene, clicks by object name or position, steps
 // time, keeps the save image the level asks for, reloads it and continues.
-// The host stands in for the game's "open_scene" and "complete_level" and its
-// "demo_dial" puzzle. The quest runs from its XML, from the loose images and
+// The host stands in for the game's "open_scene", "complete_level" and
+// "update_minigame" and for its "doska" puzzle, the study's notice board.
+// The quest runs from its XML, from the loose images and
 // from the demo's game.pack (the images used in place, read-only mapped), and
 // the three runs must agree byte for byte.
 #include "core/pack/PackFileSystem.h"
@@ -72,6 +73,17 @@ public:
     void Update() override {}
 };
 
+// The game's way of starting a close-up's puzzle, which the test puzzle does
+// not need.
+class HostUpdateMinigame final : public scripts::CCommandBase {
+public:
+    HostUpdateMinigame(const scripts::CommandNode&, CScene* scene, void* owner) : CCommandBase(scene, owner)
+    {
+        Finish();
+    }
+    void Update() override {}
+};
+
 class DemoQuestTest : public BlockTest {
 protected:
     void SetUp() override
@@ -79,8 +91,9 @@ protected:
         BlockTest::SetUp();
         CCommandRegistry::Instance().Register("open_scene", Make<HostOpenScene>);
         CCommandRegistry::Instance().Register("complete_level", Make<HostCompleteLevel>);
+        CCommandRegistry::Instance().Register("update_minigame", Make<HostUpdateMinigame>);
         CMinigameRegistry::Instance().Register(
-            "demo_dial", [](const vx::misc::CHashedString&) -> CMinigameBase* { return new TestPuzzle; });
+            "doska", [](const vx::misc::CHashedString&) -> CMinigameBase* { return new TestPuzzle; });
     }
 
     static std::string Demo(const char* file)
@@ -235,7 +248,9 @@ TEST_F(DemoQuestTest, ASavedFirstLevelReloadsSavesTheSameAndPlaysOn)
 }
 
 // The manor: nested groups, both logic blocks, an exit with commands, a
-// cycle, a video and the puzzle, from the XML and the images alike.
+// cycle, a video and the study's board, whose puzzle is made when its
+// close-up opens and whose end takes the paper off the study's wall, from
+// the XML and the images alike.
 TEST_F(DemoQuestTest, TheManorRunsAlikeFromXmlAndImagesAndItsStateRoundTrips)
 {
     std::vector<std::vector<std::uint8_t>> states;
@@ -255,6 +270,22 @@ TEST_F(DemoQuestTest, TheManorRunsAlikeFromXmlAndImagesAndItsStateRoundTrips)
         EXPECT_TRUE(ClickName("study_door"));
         EXPECT_TRUE(Settle());
         EXPECT_EQ(Shown(), "study");
+        EXPECT_TRUE(Puzzles().empty()) << "the board's puzzle waits for its close-up";
+        EXPECT_TRUE(ClickName("puzzle"));
+        EXPECT_TRUE(Settle());
+        EXPECT_EQ(Shown(), "study_papers");
+        auto& board = Get<scripts::CMinigameBlock>(BlockKind::Minigame, 0, "study_papers");
+        ASSERT_EQ(Puzzles().size(), 1u);
+        EXPECT_EQ(board.GetMinigame(), Puzzles().back().get());
+        TestPuzzle::completeOnSolve = true;
+        board.Execute();
+        TestPuzzle::completeOnSolve = false;
+        EXPECT_TRUE(Settle());
+        EXPECT_TRUE(board.IsCompleted());
+        host.Show(level->FindScene("study"));
+        EXPECT_TRUE(level->FindObjectByPath("study/puzzle")->HasFlag(kObjectHidden));
+        EXPECT_FALSE(ClickName("puzzle")) << "the paper is gone with its board";
+        Puzzles().clear();
         states.push_back(Save());
         EXPECT_NE(states.back(), before) << "the clicks are in the saved state";
     }
