@@ -271,13 +271,13 @@ TEST_P(DemoPressedPuzzles, TheCluesPressesSolveIt)
     EXPECT_EQ(env.CountLog(": solved"), 1) << "solved by the presses, not skipped";
 }
 
-// The ring of tokens between the hall's middle doors on the right: solved by
-// the swaps its shuffle asks for, each slot clicked where its number stands.
+// The ring of tokens, its door between the top row's first two: solved by the
+// swaps its shuffle asks for, each slot clicked where its number stands.
 TEST_F(DemoPuzzles, TheTokensGoHomeSwapBySwap)
 {
     Click({1830, 575});
     ASSERT_TRUE(ReachScene("puzzle_hall"));
-    ASSERT_TRUE(OpenCloseup({1240, 510}, "luk_ring"));
+    ASSERT_TRUE(OpenCloseup({350, 140}, "luk_ring"));
     ka::scripts::CMinigameBlock* block = Block("luk_ring");
     auto* luk = dynamic_cast<game::CLukMinigame*>(window->GetMinigameManager().GetActive(0));
     ASSERT_NE(luk, nullptr);
@@ -301,7 +301,7 @@ TEST_F(DemoPuzzles, TheMermaidStonesGoToTheHoldersOfTheirColours)
 {
     Click({1830, 575});
     ASSERT_TRUE(ReachScene("puzzle_hall"));
-    ASSERT_TRUE(OpenCloseup({1240, 630}, "mermaid_stones"));
+    ASSERT_TRUE(OpenCloseup({1060, 745}, "mermaid_stones"));
     ka::scripts::CMinigameBlock* block = Block("mermaid_stones");
     // Holder h at x = 250 + 350 h, its stones at y 300 and 540.
     const IntVector swaps[][2] = {{{250, 300}, {600, 300}}, {{250, 540}, {950, 300}}, {{600, 540}, {950, 540}}};
@@ -320,7 +320,7 @@ TEST_F(DemoPuzzles, TheRingsTurnIntoLineAndOpenTheTube)
 {
     Click({1830, 575});
     ASSERT_TRUE(ReachScene("puzzle_hall"));
-    ASSERT_TRUE(OpenCloseup({195, 480}, "micro_rings"));
+    ASSERT_TRUE(OpenCloseup({195, 690}, "micro_rings"));
     ka::scripts::CMinigameBlock* block = Block("micro_rings");
     auto* micro = dynamic_cast<game::CMicroMinigame*>(window->GetMinigameManager().GetActive(0));
     ASSERT_NE(micro, nullptr);
