@@ -39,7 +39,7 @@ using vx::test::puzzlehall::ToPuzzleHall;
 
 constexpr const char* kUid = "puzzle48";
 constexpr Point kButtonRowsDoor{400, 760}, kLiftPanelDoor{640, 760};
-constexpr Point kLukDoor{1240, 510}, kMermaidDoor{1240, 630}, kMicroDoor{195, 480};
+constexpr Point kLukDoor{350, 140}, kMermaidDoor{1060, 745}, kMicroDoor{195, 690};
 // The rings' centre in their close-up, and the radii a press takes ring 1
 // (its band from 250 to 350) and ring 3 (up to 150) at.
 constexpr Point kRingsCentre{600, 450};
