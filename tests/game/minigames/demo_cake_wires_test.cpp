@@ -2,17 +2,25 @@
 // the cake decorated by its recipe card with the rose carried through the
 // strip, and the wires, which wait for the police station's stairs, hung
 // home by reading where each hangs.
+#include "core/text/Utf.h"
 #include "game/minigames/CakeMinigame.h"
 #include "game/minigames/CameraProvodaMinigame.h"
 #include "game/play/Hand.h"
 #include "game/play/Hud.h"
 #include "game/play/Inventory.h"
+#include "game/play/SavedGame.h"
 #include "scene/ImageObject.h"
 #include "scene/QuestLevel.h"
 #include "tests/game/minigames/demo_hall_fixture.h"
 #include "tools/demogen/CakeWiresPictures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -57,6 +65,44 @@ TEST_F(DemoCakeWires, TheCakeIsDecoratedByItsRecipe)
     Finish(block);
     EXPECT_TRUE(env.MessageBoxes().empty());
     EXPECT_EQ(env.CountLog("cake: no "), 0);
+}
+
+TEST_F(DemoCakeWires, ASavedGameWithACakeCountOutOfRangeIsRefusedAndKept)
+{
+    Click({1830, 575});
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    ASSERT_TRUE(OpenCloseup({1240, 580}, "01_Cake"));
+    for (int i = 0; i < 7; ++i) {
+        const cake::Box& tier = i < 5 ? cake::kTopTier : cake::kBottomTier;
+        Click(At(cake::DecorationSpot(i).x, cake::DecorationSpot(i).y));
+        Click(At(tier.Centre().x, tier.Centre().y));
+    }
+    ASSERT_TRUE(window->SaveState());
+    window->WriteSaveFile();
+    const std::filesystem::path path = vx::core::Utf16ToUtf8(game::CSavedGame::CurrentSavePath());
+    std::ifstream in(path, std::ios::binary);
+    std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // The entry's key is a 96-byte name (an 8-byte header, then the text); its four bytes follow.
+    const std::size_t key = saved.find("cake_01_Cake");
+    ASSERT_NE(key, std::string::npos);
+    const std::size_t count = key - 8 + 96;
+    std::int32_t placed = 0;
+    std::memcpy(&placed, saved.data() + count, 4);
+    ASSERT_EQ(placed, 7);
+    placed = 20;
+    std::memcpy(saved.data() + count, &placed, 4);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(saved.data(), static_cast<std::streamsize>(saved.size()));
+
+    window.reset();
+    game::CMusicPlayer::Destroy();
+    boost::intrusive_ptr<vx::gui::CBaseWindow> owner(new vx::gui::CBaseWindow("menu"));
+    window = new game::CGameWindow;
+    EXPECT_FALSE(window->Init(owner.get()));
+    EXPECT_EQ(env.CountLog("cake: the saved placed count 20 is not within 0 to 19"), 1);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(path.string() + ".bad"), saved.size()) << "kept aside";
 }
 
 TEST_F(DemoCakeWires, TheStairsOpenTheWiresAndTheyHangHome)
