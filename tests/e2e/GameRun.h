@@ -25,6 +25,8 @@ struct GameHome {
     using Clock = std::chrono::steady_clock;
 
     TempDir dir;
+    // The executable RunRecording starts; CopyDemoLoose points it at a copy.
+    std::string game = kGame;
     std::string UserFolder() const { return dir.Utf8("data/Vellmora Demo/Lanterns of Vellmora"); }
     std::string LogPath() const { return UserFolder() + "/log.vxlog"; }
     std::string Log() const { return ReadFileBytes(LogPath()); }
@@ -154,7 +156,7 @@ inline bool RunRecording(const GameHome& home, const Recording& recording, std::
     home.dir.WriteFile("replay", recording.Bytes());
     std::error_code ignored;
     std::filesystem::remove(home.LogPath(), ignored);
-    std::vector<std::string> argv = {kGame, ::game::kSeedOption, "1", ::game::kFixedStepOption};
+    std::vector<std::string> argv = {home.game, ::game::kSeedOption, "1", ::game::kFixedStepOption};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     argv.insert(argv.end(), {"--replay", home.dir.Utf8("replay")});
     platform::CChildProcess game;
@@ -166,6 +168,33 @@ inline bool RunRecording(const GameHome& home, const Recording& recording, std::
         return false;
     }
     return code == 0;
+}
+
+// The demo in the home's folder "game": vxgame (a hard link, else a copy)
+// beside every data file loose and no game.pack, so a test may remove or
+// damage any one file; vxgame reads its data from its own folder, and
+// RunRecording starts this copy from now on. The folder, or empty on failure.
+inline std::filesystem::path CopyDemoLoose(GameHome& home)
+{
+    namespace fs = std::filesystem;
+    const fs::path to = home.dir.MakeFolder("game");
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(VX_DEMO_DIR, ec)) {
+        const fs::path name = entry.path().filename();
+        if (name == "game.pack") continue;
+        if (name == "vxgame") {
+            fs::create_hard_link(entry.path(), to / name, ec);
+            if (ec) fs::copy_file(entry.path(), to / name, ec);
+        } else {
+            fs::copy(entry.path(), to / name, fs::copy_options::recursive, ec);
+        }
+        if (ec) return {};
+    }
+    if (ec) return {};
+    fs::copy(VX_DEMO_DATA_DIR, to, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
+    if (ec) return {};
+    home.game = (to / "vxgame").string();
+    return to;
 }
 
 // The picture of a frame that "--snapshot-frames" wrote into the home's user
