@@ -1,6 +1,7 @@
 #include "sound/AudioManager.h"
 
 #include "core/files/Files.h"
+#include "core/log/Log.h"
 #include "platform/Platform.h"
 #include "sound/OpenAlPool.h"
 
@@ -103,7 +104,12 @@ void CAudioManager::LoadSoundTypes(const CSoundDeclarationTable& table)
     for (std::uint32_t i = 0; i < table.GetCount(); ++i) {
         if (!table.ReadRecord(i, record) || record.id.IsEmpty()) continue;
         CSoundType type;
-        if (!type.Open(record.fileName.CStr(), record.maxConcurrent, m_LoadOnDemand || (record.flags & 1u))) continue;
+        if (!type.Open(record.fileName.CStr(), record.maxConcurrent, m_LoadOnDemand || (record.flags & 1u))) {
+            // Every start of the sound fails quietly later on: the file is named once here.
+            core::CLog::Instance().Write("sound", core::CLog::Warning, "sound \"%s\": file \"%s\" not found",
+                                         record.id.CStr(), record.fileName.CStr());
+            continue;
+        }
         m_Groups.emplace(record.groupTemplate, 100.0f);
         type.SetGroup(record.groupTemplate);
         type.SetBalance(record.balance, 0.0f, 0.0f);

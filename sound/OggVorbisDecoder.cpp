@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,6 +22,17 @@ namespace {
 constexpr const char* kChannel = "sound";
 
 void LogFailure(const char* what) { core::CLog::Instance().Write(kChannel, core::CLog::Warning, "%s", what); }
+
+// A sound that cannot start is often asked for again every frame (a music
+// line retrying its track): each file is named once per run.
+bool FirstFailureOf(const char* fileName)
+{
+    static std::mutex lock;
+    static std::unordered_set<std::string> named;
+    std::lock_guard<std::mutex> guard(lock);
+    if (named.size() >= 4096) return false;
+    return named.insert(fileName).second;
+}
 } // namespace
 
 #if defined(__SSE2__)
@@ -169,7 +183,14 @@ bool COggVorbisDecoder::Open(const char* fileName)
     if (!fileName || !*fileName) return false;
     std::uint32_t size = 0;
     const void* data = core::CPackFileSystem::Instance().Read(fileName, &size);
-    return data && OpenBlock(data, size, true);
+    // The pool and the audio manager stay silent about a sound that cannot
+    // start, so a missing or damaged file is named here.
+    const bool opened = data && OpenBlock(data, size, true);
+    if (!opened && FirstFailureOf(fileName))
+        core::CLog::Instance().Write(kChannel, core::CLog::Warning,
+                                     data ? "sound: \"%s\" is not an Ogg Vorbis stream" : "sound: \"%s\" not found",
+                                     fileName);
+    return opened;
 }
 
 bool COggVorbisDecoder::OpenMemory(const void* data, std::size_t size)

@@ -1,3 +1,4 @@
+#include "tests/core/settings_log_capture.h"
 #include "tests/sound/AudioFixture.h"
 
 #include <cmath>
@@ -206,6 +207,18 @@ TEST_F(AudioManagerRepeat, ARepeatThatCannotStartCountsItsSoundOnce)
     // One sound lives: one more may start, a second may not.
     EXPECT_NE(Audio().PlaySound("twice"), 0);
     EXPECT_EQ(Audio().PlaySound("twice"), 0);
+}
+
+// Its sounds would then fail silently wherever they are played.
+TEST_F(AudioManager, ADeclaredSoundWithoutItsFileIsLoggedAtLoad)
+{
+    // The capture also holds what the fixture's own load wrote.
+    vx::test::LogCapture log;
+    const std::string line = "[sound][2]: sound \"absent\": file \"sounds/absent.ogg\" not found";
+    const std::size_t before = log.Count(line), named = log.CountContaining("not found");
+    Audio().LoadSoundTypes(table);
+    EXPECT_EQ(log.Count(line), before + 1);
+    EXPECT_EQ(log.CountContaining("not found"), named + 1) << "the files that are there are not named";
 }
 
 TEST_F(AudioManager, StatisticsFilesWhileDebugIsAboveTwo)

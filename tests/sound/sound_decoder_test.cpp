@@ -1,4 +1,5 @@
 #include "sound/OggVorbisDecoder.h"
+#include "tests/core/settings_log_capture.h"
 #include "tests/sound/SoundTestSupport.h"
 
 #include <cmath>
@@ -166,6 +167,32 @@ TEST(SoundDecoder, RefusesWhatIsNotMonoOrStereoVorbis)
     vx::test::SoundFolder folder;
     COggVorbisDecoder decoder;
     EXPECT_FALSE(decoder.Open("sounds/missing.ogg"));
+}
+
+// Nothing above the decoder reports a sound that cannot start: the log
+// names the file and why, once, however often it is asked for. The names
+// are this test's own, since each is named once per process.
+TEST(SoundDecoder, AMissingOrDamagedFileIsLoggedOnce)
+{
+    vx::test::SoundFolder folder;
+    folder.WriteBytes("sounds/logged_text.ogg", std::vector<unsigned char>(5000, 'x'));
+    auto cut = vx::tools::EncodeTone(Tone(1, 22050, 0.5));
+    cut.resize(60); // inside the first page
+    folder.WriteBytes("sounds/logged_cut.ogg", cut);
+    struct Case {
+        const char* file;
+        const char* line;
+    } cases[] = {
+        {"sounds/logged_missing.ogg", "[sound][2]: sound: \"sounds/logged_missing.ogg\" not found"},
+        {"sounds/logged_text.ogg", "[sound][2]: sound: \"sounds/logged_text.ogg\" is not an Ogg Vorbis stream"},
+        {"sounds/logged_cut.ogg", "[sound][2]: sound: \"sounds/logged_cut.ogg\" is not an Ogg Vorbis stream"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        vx::test::LogCapture log;
+        COggVorbisDecoder decoder;
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(decoder.Open(c.file));
+        EXPECT_EQ(log.Count(c.line), 1u);
+    }
 }
 
 TEST(SoundDecoder, DamagedStreamsDecodeWhatIsLeft)
