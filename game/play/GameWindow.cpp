@@ -191,8 +191,11 @@ bool CGameWindow::StartLevel(std::string_view levelId, const char* sceneName)
     if (!scene) return false;
     m_SaveImage.Allocate(GetSaveSize());
     m_SaveImageReady = false;
-    vx::core::CLog::Instance().Write(kChannel, vx::core::CLog::Info, "game window: level \"%s\" at scene \"%s\"",
-                                     m_Level->GetName().CStr(), scene->GetName().CStr());
+    vx::core::CLog& log = vx::core::CLog::Instance();
+    log.Write(kChannel, vx::core::CLog::Info, "game window: level \"%s\" at scene \"%s\"", m_Level->GetName().CStr(),
+              scene->GetName().CStr());
+    // A level's start is where a reader of the log (or of a crash) looks first.
+    log.Flush();
     m_Views->OpenScene(scene);
     CMusicPlayer::Instance()->RestartMusic();
     return true;
