@@ -7,14 +7,15 @@
 // point every object is tried at and none takes ("click_ns"), against the
 // same objects' own hit tests called in a plain loop ("baseline_ns");
 // "ratio" = click / loop.
-// BM_MinigameManager_UpdateAndRoute: the manager's Update, a press and a
-// move with 30 created (the hidden-object scene among them) and 5 active
-// test minigames ("us_per_frame"), against
-// calling the 5 minigames' Update, press and move directly
-// ("baseline_us_per_frame"), a hundred rounds at a time; "ratio" = manager /
-// direct. "save_us" is the
-// time of the minigame section's Save with 30 entries (the whole save
-// rebuild has a budget of 1 ms).
+// BM_MinigameManager_UpdateAndRoute/0 and /1: the manager's Update, a press
+// and a move with 30 created (the hidden-object scene among them) and 5
+// active test minigames ("us_per_frame"), against calling the 5 minigames'
+// Update, press and move directly ("baseline_us_per_frame"), a hundred
+// rounds at a time; "ratio" = manager / direct. In /0 the minigames do
+// nothing at all, so the figure is the manager's three calls against the
+// minigames' fifteen; in /1 each does a small puzzle's work, a timer and the
+// hit test of eight parts. "save_us" is the time of the minigame section's
+// Save with 30 entries (the whole save rebuild has a budget of 1 ms).
 #include "anim/ClipTable.h"
 #include "bench/AnimBenchScene.h"
 #include "game/minigames/MinigameRegistration.h"
@@ -54,6 +55,29 @@ public:
     int frames = 0;
 };
 
+// A minigame of eight parts: its frame advances a timer, and a press or a
+// move is tested against every part (the point lies outside them all).
+class SmallMinigame final : public game::CMinigame {
+public:
+    void Init() override {}
+    void Solve() override {}
+    void Update() override { benchmark::DoNotOptimize(m_Time += 0.016f); }
+    bool OnPointerDown(const vx::misc::IntVector& p) override { return Hit(p); }
+    bool OnPointerMove(const vx::misc::IntVector& p) override { return Hit(p); }
+
+private:
+    bool Hit(const vx::misc::IntVector& p) const
+    {
+        for (const vx::misc::IntRect& part : m_Parts)
+            if (part.Contains(p.X, p.Y)) return true;
+        return false;
+    }
+    float m_Time = 0.0f;
+    const vx::misc::IntRect m_Parts[8] = {{100, 100, 60, 60}, {200, 100, 60, 60}, {300, 100, 60, 60},
+                                          {400, 100, 60, 60}, {100, 700, 60, 60}, {200, 700, 60, 60},
+                                          {300, 700, 60, 60}, {400, 700, 60, 60}};
+};
+
 std::string Block(const std::string& guid, const std::string& type, const std::string& arguments = "")
 {
     return "<minigame_block guid=\"" + guid + "\" id=\"" + guid + "\" minigame=\"" + type + "\"><arguments>" +
@@ -62,7 +86,7 @@ std::string Block(const std::string& guid, const std::string& type, const std::s
 
 // "room" holds the hidden-object scene; "box" (a close-up scene) five idle
 // minigames and "hall" twenty-four more: thirty in all.
-std::string Quest()
+std::string Quest(const std::string& active)
 {
     std::string objects;
     for (int item = 0; item < 12; ++item) {
@@ -76,7 +100,7 @@ std::string Quest()
         }
     }
     std::string box, hall;
-    for (int i = 0; i < 5; ++i) box += Block("b" + std::to_string(i), "idle");
+    for (int i = 0; i < 5; ++i) box += Block("b" + std::to_string(i), active);
     for (int i = 0; i < 24; ++i) hall += Block("h" + std::to_string(i), "idle");
     const auto scene = [](const char* id, const char* guid, int flags) {
         return std::string("<scene id=\"") + id + "\" guid=\"" + guid + "\" flags=\"" + std::to_string(flags) +
@@ -96,7 +120,7 @@ struct MinigameBench {
     AnimBenchScene scene;
     boost::intrusive_ptr<game::CGameWindow> window;
 
-    bool Open()
+    bool Open(const std::string& active = "idle")
     {
         std::vector<std::uint32_t> pixels(64 * 64);
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % 64) < 32 ? 0xFF808080u : 0x00808080u;
@@ -109,7 +133,7 @@ struct MinigameBench {
         if (!scene.Open({{"pics/m.pvr", std::string(pvr.begin(), pvr.end())},
                          {"properties/clips.xml", "<?xml version=\"1.0\"?><Clips><Clip id=\"c\" w=\"64\" h=\"64\">" +
                                                       picture + "</Clip></Clips>"},
-                         {"properties/quest.xml", Quest()}}))
+                         {"properties/quest.xml", Quest(active)}}))
             return false;
         scene.Write("properties/resources.xml",
                     "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"pics/a.pvr\"/>"
@@ -120,6 +144,8 @@ struct MinigameBench {
         vx::misc::anim::CClipTable::Instance().Load();
         ka::CMinigameRegistry::Instance().Register(
             "idle", [](const vx::misc::CHashedString&) -> ka::CMinigameBase* { return new IdleMinigame; });
+        ka::CMinigameRegistry::Instance().Register(
+            "small", [](const vx::misc::CHashedString&) -> ka::CMinigameBase* { return new SmallMinigame; });
         game::RegisterGameMinigames();
         ka::CQuestData::Instance().Load();
         ka::CScriptManager::Instance().Load();
@@ -196,7 +222,7 @@ BENCHMARK(BM_Hog_Click)->Unit(benchmark::kMicrosecond);
 void BM_MinigameManager_UpdateAndRoute(benchmark::State& state)
 {
     MinigameBench bench;
-    if (!bench.Open()) {
+    if (!bench.Open(state.range(0) == 0 ? "idle" : "small")) {
         state.SkipWithError("the benchmark's level did not start");
         return;
     }
@@ -260,6 +286,6 @@ void BM_MinigameManager_UpdateAndRoute(benchmark::State& state)
     state.counters["ratio"] = Seconds(managerTime) / Seconds(directTime);
     state.counters["save_us"] = 1e6 * Seconds(s1 - s0) / kSaves;
 }
-BENCHMARK(BM_MinigameManager_UpdateAndRoute)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MinigameManager_UpdateAndRoute)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
