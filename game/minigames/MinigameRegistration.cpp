@@ -48,9 +48,9 @@ struct Row {
 void RegisterGameMinigames()
 {
     static constexpr Row kRows[] = {
-        {CLukMinigame::kTypeName, &Make<CLukMinigame>},
         {CLiansMinigame::kTypeName, &Make<CLiansMinigame>},
         {CCakeMinigame::kTypeName, &Make<CCakeMinigame>},
+        {CLukMinigame::kTypeName, &Make<CLukMinigame>},
         {CLockMinigame::kTypeName, &Make<CLockMinigame>},
         {CLock2Minigame::kTypeName, &Make<CLock2Minigame>},
         {CLotteryMinigame::kTypeName, &Make<CLotteryMinigame>},
