@@ -6,7 +6,6 @@
 #include "game/play/GameWindow.h"
 #include "game/play/GenericDialog.h"
 #include "game/play/GuiDeclaration.h"
-#include "game/play/StandIn.h"
 #include "game/play/WindowFader.h"
 
 #include <cstring>
@@ -20,29 +19,12 @@ constexpr float kDesignHeight = 1080.0f;
 
 OptionsDialogMaker g_OptionsDialogMaker;
 
-// Until the options dialog exists: says so once and closes on its first update.
-class COptionsStandIn final : public vx::gui::CBaseWindow {
-public:
-    COptionsStandIn() : CBaseWindow("options_stand_in") {}
-    void Update() override
-    {
-        static bool said = false;
-        SayOnce(said, "COptionsWindow: stand-in, the options dialog closes at once");
-        if (m_Closed) return;
-        m_Closed = true;
-        AddFlags(kRemoved);
-    }
-
-private:
-    bool m_Closed = false;
-};
-
+// The options dialog lives above this layer: the application installs its maker.
 vx::gui::WindowPtr MakeOptionsDialog()
 {
-    if (g_OptionsDialogMaker) {
-        if (vx::gui::WindowPtr made = g_OptionsDialogMaker()) return made;
-    }
-    return vx::gui::WindowPtr(new COptionsStandIn);
+    vx::gui::WindowPtr made = g_OptionsDialogMaker ? g_OptionsDialogMaker() : nullptr;
+    if (!made) vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning, "menu: no options dialog to open");
+    return made;
 }
 
 void QuitApplication(CGenericDialog&, void*)
@@ -96,7 +78,7 @@ void CMenuWindow::OnEvent(const char* name, vx::gui::CBaseWidget* sender)
     if (id == kContinueButton) {
         AddFlags(kRemoved);
     } else if (id == kOptionsButton) {
-        ShowModal(vx::gui::WindowPtr(new CWindowFader(MakeOptionsDialog())));
+        if (vx::gui::WindowPtr options = MakeOptionsDialog()) ShowModal(vx::gui::WindowPtr(new CWindowFader(options)));
     } else if (id == kMenuButton) {
         if (CGameWindow* game = CGameWindow::Instance()) game->BeginReturnToMainMenu();
         AddFlags(kRemoved);

@@ -12,8 +12,8 @@
 
 namespace game {
 
-// The options dialog the menu opens; the application installs the real one,
-// an empty maker brings back the stand-in that only logs and closes.
+// The options dialog the menu opens; the application installs it. Without a
+// maker the options button opens nothing and logs why.
 using OptionsDialogMaker = std::function<vx::gui::WindowPtr()>;
 void SetOptionsDialogMaker(OptionsDialogMaker maker);
 

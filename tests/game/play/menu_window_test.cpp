@@ -134,14 +134,12 @@ TEST_F(MenuWindowTest, OptionsOpenOverTheMenu)
     EXPECT_EQ(OverMenu(), options.get());
     EXPECT_EQ(menu->GetFlags() & vx::gui::CBaseWidget::kRemoved, 0u) << "the menu stays under it";
 
-    // Without the options dialog, its stand-in says so once and closes.
+    // Without an options dialog installed the button opens nothing and says so.
     SetOptionsDialogMaker({});
     menu->CloseModal();
     Press(*menu, "options");
-    ASSERT_NE(OverMenu(), nullptr);
-    Frames(16);
     EXPECT_EQ(menu->GetModalWindow(), nullptr);
-    EXPECT_EQ(env.CountLog("COptionsWindow: stand-in"), 1);
+    EXPECT_EQ(env.CountLog("menu: no options dialog to open"), 1);
 }
 
 TEST_F(MenuWindowTest, MenuStartsTheWayBackToTheMainMenuAndCloses)
