@@ -8,23 +8,10 @@
 // suitcase's lock by its tag's combination, the tag read first. The saved
 // game, resumed in this process on the same data, has the puzzles' blocks
 // done.
-#include "anim/ClipTable.h"
-#include "anim/ParticleTable.h"
 #include "game/app/Version.h"
 #include "game/minigames/Lock2Minigame.h"
 #include "game/minigames/LockMinigame.h"
-#include "game/minigames/MinigameRegistration.h"
-#include "game/play/GameWindow.h"
-#include "game/play/MinisceneView.h"
-#include "game/play/MusicPlayer.h"
-#include "game/play/ProfileManager.h"
-#include "scene/QuestLevel.h"
-#include "scene/Scene.h"
-#include "scene/scripts/LevelScripts.h"
-#include "scene/scripts/blocks/MinigameBlock.h"
-#include "tests/e2e/GameRun.h"
-#include "tests/game/play/demo_fixture.h"
-#include "tests/support/EngineEnvironment.h"
+#include "tests/e2e/PuzzleHallReplay.h"
 #include "tools/demogen/WindowSearchVinesPictures.h"
 
 #include <gtest/gtest.h>
@@ -39,53 +26,28 @@ namespace {
 
 using vx::test::GameHome;
 using vx::test::Recording;
+using vx::test::puzzlehall::BlocksDone;
+using vx::test::puzzlehall::CloseAfterFinish;
+using vx::test::puzzlehall::Enter;
+using vx::test::puzzlehall::Point;
+using vx::test::puzzlehall::Press;
+using vx::test::puzzlehall::ToPuzzleHall;
 namespace glass = demogen::glass;
 
-struct Point {
-    int x, y;
-};
-
 constexpr const char* kUid = "puzzle47";
-// The hall's door to the puzzle hall; beside a close-up's frame, the click
-// that closes it.
-constexpr Point kPuzzleHallDoor{1830, 575}, kBesideCloseup{100, 500};
 constexpr Point kGlassDoor{1810, 340}, kSearchDoor{1810, 480}, kVinesDoor{1810, 620};
 constexpr Point kPadlockDoor{1800, 160}, kSuitcaseDoor{1040, 160}, kSuitcaseLockDoor{200, 160};
 // The search's keys and coins.
 constexpr Point kSearchTargets[] = {{250, 300}, {720, 620}, {1000, 230}, {420, 720}, {860, 360}, {160, 610}};
 
-// A close-up of 1200 by 900 at scale 1, as the close-up view lays it out.
-Point InCloseup(int x, int y)
-{
-    using game::CMinisceneView;
-    return {x + (CMinisceneView::kDesignWidth - 1200) / 2,
-            y + (CMinisceneView::kDesignHeight - CMinisceneView::kBottomBand - 900) / 2 + CMinisceneView::kTopOffset};
-}
-
 // Presses in the close-up, `gap` ms apart from `at` on; the time after the last.
 std::int32_t Presses(Recording& r, std::int32_t at, const std::vector<Point>& scenePoints, std::int32_t gap)
 {
     for (const Point& p : scenePoints) {
-        const Point d = InCloseup(p.x, p.y);
-        r.Click(at, d.x, d.y);
+        Press(r, at, p);
         at += gap;
     }
     return at;
-}
-
-// Into a close-up of the puzzle hall, its fade-in over by the time returned.
-std::int32_t Enter(Recording& r, std::int32_t at, Point door)
-{
-    r.Click(at, door.x, door.y);
-    return at + 2000;
-}
-
-// The finish effect runs for 4 s and the block completes; the click beside
-// the frame closes the close-up. The time after.
-std::int32_t CloseAfterFinish(Recording& r, std::int32_t solvedBy)
-{
-    r.Click(solvedBy + 5000, kBesideCloseup.x, kBesideCloseup.y);
-    return solvedBy + 6500;
 }
 
 // The window coloured pot by pot in the sketch's colouring.
@@ -116,58 +78,13 @@ std::vector<Point> VinePresses()
     return out;
 }
 
-// From "Play" (at 1.5 s) to the puzzle hall, whose zoom and dip to black are
-// over at the time returned.
-std::int32_t ToPuzzleHall(Recording& r)
-{
-    r.Click(4000, kPuzzleHallDoor.x, kPuzzleHallDoor.y);
-    return 8000;
-}
-
 class DemoPuzzles47Replay : public ::testing::Test {
 protected:
     void SetUp() override { home.WriteProfile(kUid, "Solver", 1, 2); }
 
     void Play(std::int32_t quitAt, const std::function<void(Recording&)>& between)
     {
-        ASSERT_TRUE(
-            vx::test::RunRecording(home, vx::test::PlayThenQuit(quitAt, between), {game::kDemoControlsOption}, 120000))
-            << home.Log();
-        const std::string log = home.Log();
-        EXPECT_EQ(log.find("is not registered"), std::string::npos) << log;
-        ASSERT_TRUE(std::filesystem::exists(home.SavesFolder() + kUid + ".save")) << log;
-    }
-
-    // Whether the minigame block of each close-up is done in the saved game,
-    // resumed in a game window of this process on the same data.
-    std::vector<bool> BlocksDone(const std::vector<const char*>& closeups)
-    {
-        vx::test::EngineEnvironment env;
-        env.StartAudio("");
-        game::demotest::LoadDemoData();
-        game::RegisterGameMinigames();
-        std::u16string saves = std::filesystem::path(home.SavesFolder()).u16string();
-        saves.pop_back();
-        game::CProfileManager::Create(saves);
-        game::CProfileManager::Instance()->Load();
-        std::vector<bool> done;
-        {
-            boost::intrusive_ptr<game::CGameWindow> window(new game::CGameWindow);
-            ka::CQuestLevel* level = window->Init(nullptr) ? window->GetLevel() : nullptr;
-            for (const char* name : closeups) {
-                const ka::CScene* scene = level ? level->FindScene(name) : nullptr;
-                const auto* scripts = scene ? dynamic_cast<const ka::CSceneScripts*>(scene->GetScripts()) : nullptr;
-                done.push_back(
-                    scripts && scripts->GetBlockCount(ka::BlockKind::Minigame) == 1 &&
-                    static_cast<const ka::scripts::CMinigameBlock&>(scripts->GetBlock(ka::BlockKind::Minigame, 0))
-                        .IsCompleted());
-            }
-        }
-        game::CMusicPlayer::Destroy();
-        game::CProfileManager::Shutdown();
-        vx::misc::anim::CClipTable::Instance().Release();
-        vx::misc::anim::CParticleTable::Instance().Release();
-        return done;
+        vx::test::puzzlehall::PlayToSave(home, kUid, quitAt, between);
     }
 
     GameHome home;
@@ -200,7 +117,7 @@ TEST_F(DemoPuzzles47Replay, TheGlassTheSearchAndTheVinesAreSolvedFromTheHall)
     ASSERT_NE(vinesSolved, std::string::npos) << log;
     EXPECT_LT(glassSolved, searchSolved);
     EXPECT_LT(searchSolved, vinesSolved);
-    EXPECT_EQ(BlocksDone({"glass", "search", "vines"}), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(BlocksDone(home.SavesFolder(), {"glass", "search", "vines"}), (std::vector<bool>{true, true, true}));
 }
 
 TEST_F(DemoPuzzles47Replay, ThePadlockAndTheSuitcasesLockOpenToTheirClues)
@@ -217,7 +134,7 @@ TEST_F(DemoPuzzles47Replay, ThePadlockAndTheSuitcasesLockOpenToTheirClues)
         at = CloseAfterFinish(r, at + 2500);
         // The suitcase's tag read frees the lock.
         at = Presses(r, Enter(r, at, kSuitcaseDoor), {{600, 450}}, 500);
-        r.Click(at, kBesideCloseup.x, kBesideCloseup.y);
+        r.Click(at, vx::test::puzzlehall::kBesideCloseup.x, vx::test::puzzlehall::kBesideCloseup.y);
         at += 1500;
         // Each wheel from 0 the short way to the tag's digit: below its
         // middle forward, above it back; a wheel scrolls for 0.35 s.
@@ -238,7 +155,7 @@ TEST_F(DemoPuzzles47Replay, ThePadlockAndTheSuitcasesLockOpenToTheirClues)
     ASSERT_FALSE(HasFatalFailure());
     const std::string log = home.Log();
     EXPECT_NE(log.find("[game][1]: lock2: solved"), std::string::npos) << log;
-    EXPECT_EQ(BlocksDone({"padlock", "06_Lock"}), (std::vector<bool>{true, true}));
+    EXPECT_EQ(BlocksDone(home.SavesFolder(), {"padlock", "06_Lock"}), (std::vector<bool>{true, true}));
 }
 
 } // namespace

@@ -121,12 +121,7 @@ protected:
 
     void Play(std::int32_t quitAt, const std::function<void(Recording&)>& between)
     {
-        ASSERT_TRUE(
-            vx::test::RunRecording(home, vx::test::PlayThenQuit(quitAt, between), {game::kDemoControlsOption}, 120000))
-            << home.Log();
-        const std::string log = home.Log();
-        EXPECT_EQ(log.find("is not registered"), std::string::npos) << log;
-        ASSERT_TRUE(std::filesystem::exists(home.SavesFolder() + kUid + ".save")) << log;
+        vx::test::puzzlehall::PlayToSave(home, kUid, quitAt, between);
     }
 
     GameHome home;
