@@ -10,9 +10,9 @@
 //  3. the same drag from there, then cancel: the profile is as it was;
 //  4. Play → hard → ok: the profile has difficulty 2 and the game starts (a
 //     hard player is asked nothing about tutorials); the in-game menu leads
-//     back to the main menu, where a more-games link puts its https address
-//     in the log through the headless opener and the "file:" link opens
-//     nothing.
+//     back to the main menu, where two more-games links put their https
+//     addresses in the log through the headless opener (the demo has no
+//     other kind; the refusal of others is the dialog's own test).
 // Under Xvfb, pictures of exact frames show the credits standing through
 // their pause and scrolled after it.
 #include "game/app/Version.h"
@@ -54,10 +54,9 @@ constexpr Point kCreditsOk{535 + 325 + 100, 260 + 456 + 28};
 // The game's HUD menu button and the in-game menu's way to the main menu.
 constexpr Point kHudMenu{65, 1020}, kToMainMenu{960, 588};
 // The more-games dialog at (560, 260) draws its picture at (40, 38); the
-// links of pmg.xml are rectangles on it: the first (https) and the fourth
-// ("file:").
+// links of pmg.xml are rectangles on it: the first and the fourth.
 constexpr Point kTowerLink{560 + 40 + 80 + 150, 260 + 38 + 78 + 90},
-    kFileLink{560 + 40 + 420 + 150, 260 + 38 + 298 + 90};
+    kLighthouseLink{560 + 40 + 420 + 150, 260 + 38 + 298 + 90};
 
 Recording& Click(Recording& r, std::int32_t at, Point p) { return r.Click(at, p.x, p.y); }
 
@@ -135,7 +134,7 @@ TEST(DemoFrontEndReplay, ProfilesOptionsDifficultyAndMoreGamesFromAnEmptyUserFol
         Click(r, 12000, kMoreGames);
         Click(r, 13000, kTowerLink);
         Click(r, 14000, kMoreGames);
-        Click(r, 15000, kFileLink);
+        Click(r, 15000, kLighthouseLink);
     });
     ASSERT_TRUE(vx::test::RunRecording(home, play)) << home.Log();
     const std::string log = home.Log();
@@ -143,8 +142,8 @@ TEST(DemoFrontEndReplay, ProfilesOptionsDifficultyAndMoreGamesFromAnEmptyUserFol
     EXPECT_NE(log.find("game window: level \"demo_level\" at scene \"hall\""), std::string::npos) << log;
     EXPECT_NE(log.find("more games: https://www.example.com/lanterns/tower (headless: not opened)"), std::string::npos)
         << log;
-    EXPECT_EQ(log.find("file:///usr/share/doc (headless"), std::string::npos) << log;
-    EXPECT_NE(log.find("\"file:///usr/share/doc\" is not an http or https address, not opened"), std::string::npos)
+    EXPECT_NE(log.find("more games: https://www.example.com/lanterns/lighthouse (headless: not opened)"),
+              std::string::npos)
         << log;
     EXPECT_EQ(ProfileFiles(home), files);
 }
