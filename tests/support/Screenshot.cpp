@@ -56,6 +56,18 @@ bool ParsePpm(const std::string& b, RgbImage& image, std::string& error)
     return true;
 }
 
+std::string EncodePpm(const RgbImage& image)
+{
+    std::string out = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+    out.reserve(out.size() + image.pixels.size() * 3);
+    for (std::uint32_t pixel : image.pixels) {
+        out += char((pixel >> 16) & 0xFF);
+        out += char((pixel >> 8) & 0xFF);
+        out += char(pixel & 0xFF);
+    }
+    return out;
+}
+
 double MeanBrightness(const RgbImage& image, int x0, int y0, int width, int height)
 {
     double sum = 0;

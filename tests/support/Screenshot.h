@@ -19,6 +19,8 @@ struct RgbImage {
 // A binary PPM ("P6", maxval 255), as vxgame's "--snapshot-frames" writes
 // them; false with the reason when it is anything else or cut short.
 bool ParsePpm(const std::string& bytes, RgbImage& image, std::string& error);
+// The image as a binary PPM, as ParsePpm reads it.
+std::string EncodePpm(const RgbImage& image);
 
 // The mean of the three channels over a rectangle (every second pixel), 0 to 255.
 double MeanBrightness(const RgbImage& image, int x, int y, int width, int height);
