@@ -1,7 +1,7 @@
 // The demo's front-end dialogs from game.pack: every declaration has the
 // widgets its dialog looks for, the credits have 10 titles and 40 lines in
-// their font, and "pmg.xml" beside the program offers three web pages and one
-// "file:" address on its picture.
+// their font, and "pmg.xml" beside the program offers four web pages, each an
+// https address, on its picture.
 #include "core/pack/PackFileSystem.h"
 #include "core/resources/Declaration.h"
 #include "core/text/StringTable.h"
@@ -91,17 +91,16 @@ TEST_F(DemoFrontEndTest, TheCreditsHaveTenTitlesAndFortyLinesInTheirFont)
     EXPECT_EQ(hat->GetText().Expanded(), u"Credits");
 }
 
-TEST_F(DemoFrontEndTest, PmgXmlOffersThreeWebPagesAndOneFileAddressOnItsPicture)
+TEST_F(DemoFrontEndTest, PmgXmlOffersFourHttpsPagesOnItsPicture)
 {
     vx::gui::WindowPtr owner(new vx::gui::CBaseWindow("owner"));
     CMoreGamesLink link;
     ASSERT_TRUE(link.Load(*owner, VX_DEMO_DIR "/pmg.xml"));
     ASSERT_EQ(link.GetLinkCount(), 4);
-    int web = 0, file = 0;
+    int web = 0;
     for (int i = 0; i < link.GetLinkCount(); ++i) {
         const std::u16string& address = link.GetLink(i).address;
         web += address.rfind(u"https://", 0) == 0;
-        file += address.rfind(u"file:", 0) == 0;
         // Every link lies on the picture, drawn at (40, 38).
         const vx::misc::FloatRect& r = link.GetLink(i).rect;
         EXPECT_GE(r.X, CMoreGamesDialog::kImageX);
@@ -109,8 +108,7 @@ TEST_F(DemoFrontEndTest, PmgXmlOffersThreeWebPagesAndOneFileAddressOnItsPicture)
         EXPECT_LE(r.X + r.Width, CMoreGamesDialog::kImageX + static_cast<float>(link.GetImage().GetWidth()));
         EXPECT_LE(r.Y + r.Height, CMoreGamesDialog::kImageY + static_cast<float>(link.GetImage().GetHeight()));
     }
-    EXPECT_EQ(web, 3);
-    EXPECT_EQ(file, 1);
+    EXPECT_EQ(web, 4);
     ASSERT_NE(link.GetButton(), nullptr);
     link.ShowDialog();
     auto* dialog = dynamic_cast<CMoreGamesDialog*>(owner->GetModalWindow().get());
