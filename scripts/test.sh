@@ -3,6 +3,18 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+
+# Screenshots that missed their reference keep the shot and a difference image
+# there: cleared for each run, and said at the end, failed or not.
+artefacts=build/asan/artefacts
+rm -rf "$artefacts"
+report_artefacts() {
+  if [ -d "$artefacts" ]; then
+    echo "screenshot artefacts ($(ls -A "$artefacts" | wc -l) files) kept in $root/$artefacts"
+  fi
+}
+trap report_artefacts EXIT
+
 bash scripts/setup.sh
 jobs=$(nproc)
 

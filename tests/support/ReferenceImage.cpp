@@ -74,6 +74,16 @@ std::uint32_t Bilinear(const misc::imagelib::CImageBuffer& image, double u, doub
     return out;
 }
 
+// Each channel of the texel times the colour's, as the device modulates them.
+std::uint32_t Tint(std::uint32_t texel, std::uint32_t color)
+{
+    if (color == 0xFFFFFFFF) return texel;
+    std::uint32_t out = 0;
+    for (int shift : {0, 8, 16, 24})
+        out |= (((texel >> shift) & 0xFF) * ((color >> shift) & 0xFF) + 127) / 255 << shift;
+    return out;
+}
+
 int ChannelDifference(std::uint32_t p, std::uint32_t q)
 {
     int worst = 0;
@@ -130,6 +140,12 @@ ReferenceFrame& ReferenceFrame::Ignore(int x, int y, int w, int h)
     return *this;
 }
 
+ReferenceFrame& ReferenceFrame::Within(int x, int y, int w, int h)
+{
+    m_Steps.push_back({Kind::Within, {"", x, y, w, h}});
+    return *this;
+}
+
 bool ReferenceFrame::Compose(const std::string& dataFolder, RgbImage& image, std::vector<std::uint8_t>& compared,
                              std::string& error) const
 {
@@ -155,6 +171,12 @@ bool ReferenceFrame::Compose(const std::string& dataFolder, RgbImage& image, std
         const int left = std::max(p.x, 0), top = std::max(p.y, 0);
         const int right = static_cast<int>(std::min<long long>(m_Width, (long long)p.x + std::max(width, 0)));
         const int bottom = static_cast<int>(std::min<long long>(m_Height, (long long)p.y + std::max(height, 0)));
+        if (step.kind == Kind::Within) {
+            for (int y = 0; y < m_Height; ++y)
+                for (int x = 0; x < m_Width; ++x)
+                    if (x < left || x >= right || y < top || y >= bottom) compared[std::size_t(y) * m_Width + x] = 0;
+            continue;
+        }
         const bool ownSize =
             step.kind == Kind::Picture && width == int(picture.GetWidth()) && height == int(picture.GetHeight());
         for (int y = top; y < bottom; ++y)
@@ -167,6 +189,7 @@ bool ReferenceFrame::Compose(const std::string& dataFolder, RgbImage& image, std
                     compared[at] = 1;
                     break;
                 case Kind::Ignore: compared[at] = 0; break;
+                case Kind::Within: break;
                 case Kind::Shade: {
                     std::uint32_t out = 0;
                     for (int shift : {0, 8, 16}) {
@@ -177,10 +200,11 @@ bool ReferenceFrame::Compose(const std::string& dataFolder, RgbImage& image, std
                     break;
                 }
                 case Kind::Picture: {
-                    const std::uint32_t texel = ownSize
-                                                    ? picture.GetPixels()[std::size_t(y - p.y) * width + (x - p.x)]
-                                                    : Bilinear(picture, (x - p.x + 0.5) * picture.GetWidth() / width,
-                                                               (y - p.y + 0.5) * picture.GetHeight() / height);
+                    const std::uint32_t texel =
+                        Tint(ownSize ? picture.GetPixels()[std::size_t(y - p.y) * width + (x - p.x)]
+                                     : Bilinear(picture, (x - p.x + 0.5) * picture.GetWidth() / width,
+                                                (y - p.y + 0.5) * picture.GetHeight() / height),
+                             p.color);
                     const int alpha = int(texel >> 24);
                     if (alpha >= kOpaqueAlpha) {
                         pixel = texel & 0xFFFFFF;

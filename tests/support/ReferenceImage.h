@@ -16,10 +16,12 @@ namespace vx::test {
 // A demo picture ("scenes/hall.png": a path under the demo's data folder, or
 // an absolute path) drawn at (x, y) in design units at its own size, or at
 // width by height when both are set (filtered bilinearly, as the device's
-// linear filter scales it).
+// linear filter scales it), its channels multiplied by color (0xAARRGGBB,
+// as a clip's or template's colour tints it; white leaves it as it is).
 struct Placed {
     std::string picture;
     int x = 0, y = 0, width = 0, height = 0;
+    std::uint32_t color = 0xFFFFFFFF;
 };
 
 // The frame a key point should show, built in the order of the calls, later
@@ -40,6 +42,12 @@ public:
     ReferenceFrame& Shade(int x, int y, int w, int h, std::uint32_t rgb, int alpha);
     // Takes a rectangle out of the comparison again.
     ReferenceFrame& Ignore(int x, int y, int w, int h);
+    // Takes the green triangle a replayed run draws at the top left out.
+    ReferenceFrame& IgnoreReplayMarker() { return Ignore(0, 0, 44, 54); }
+    // Takes everything outside the rectangle out of the comparison: a small
+    // element judged on its own, which over the whole frame would stay
+    // within the allowed fraction even when missing.
+    ReferenceFrame& Within(int x, int y, int w, int h);
 
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
@@ -51,7 +59,7 @@ public:
                  std::string& error) const;
 
 private:
-    enum class Kind { Picture, Fill, Shade, Ignore };
+    enum class Kind { Picture, Fill, Shade, Ignore, Within };
     struct Step {
         Kind kind;
         Placed placed;

@@ -1,0 +1,84 @@
+// The real vxgame on an X server, full screen at the design size, its frames
+// compared with references composed from the demo's own pictures where the
+// game places them: the main menu after the splash, and the hall in play
+// under the bottom panel.
+#include "game/app/Version.h"
+#include "tests/e2e/GameRun.h"
+#include "tests/support/ReferenceImage.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using vx::test::Placed;
+using vx::test::ReferenceFrame;
+using vx::test::RgbImage;
+
+constexpr int FrameOf(int ms) { return (ms + game::kFixedStepMs - 1) / game::kFixedStepMs; }
+
+TEST(XvfbReferenceFrame, TheMenuAndTheHallInPlay)
+{
+    vx::test::XvfbServer x;
+    if (!x.Start(1920, 1080)) GTEST_SKIP() << "Xvfb is not available";
+    vx::test::GameHome home;
+    // A hard player without tutorials: Play goes straight to the hall, and
+    // no glint or sparkles change it.
+    home.WriteProfile("refr0001", "Viewer", 2, 2);
+    constexpr int kMenuAt = 3000, kPlayAt = 4000, kHallAt = 7500, kQuitAt = 8000;
+    vx::test::Recording r;
+    for (int i = 0; i < 4; ++i) r.Click(300 + 200 * i, 960, 540);
+    r.Click(kPlayAt, 960, 408);
+    r.Click(kQuitAt, 65, 1020);
+    r.Click(kQuitAt + 1000, 960, 678);
+    r.Click(kQuitAt + 2000, 800, 668);
+    const int menu = FrameOf(kMenuAt), hall = FrameOf(kHallAt);
+    ASSERT_TRUE(vx::test::RunRecording(home, r,
+                                       {game::kSnapshotFramesOption, std::to_string(menu) + "," + std::to_string(hall)},
+                                       90000, vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions)))
+        << home.Log();
+    RgbImage menuShot, hallShot;
+    std::string error;
+    ASSERT_TRUE(vx::test::ReadSnapshot(home, menu, menuShot, error)) << error;
+    ASSERT_TRUE(vx::test::ReadSnapshot(home, hall, hallShot, error)) << error;
+
+    // The menu over the scene picture. The buttons draw a state's frame of
+    // their strip sliced to their size, and the labels and the tilted
+    // change-player button are text and turns: those are left out.
+    const ReferenceFrame menuReference = ReferenceFrame()
+                                             .Add({"scenes/hall.png", 0, 0})
+                                             .IgnoreReplayMarker()
+                                             .Ignore(80, 40, 440, 280)    // welcome label, change player
+                                             .Ignore(750, 350, 420, 450)  // Play to Quit
+                                             .Ignore(1470, 890, 340, 92); // more games
+    EXPECT_TRUE(vx::test::MatchesReference(menuShot, menuReference, "menu"));
+
+    // The hall with its arch (the frame picture stretched), under the panel:
+    // the strip, the menu button, the side pieces over them and the book.
+    // The stone's light and its particles move.
+    const auto hallReference = [](bool withArch) {
+        ReferenceFrame frame;
+        frame.Add({"scenes/hall.png", 0, 0});
+        if (withArch) frame.Add({"ui/frame.png", 480, 0, 960, 300});
+        return frame.Add({"ui/panel_strip.png", 310, 860})
+            .Add({"ui/menu_button_off.png", 5, 978})
+            .Add({"ui/panel_side.png", 0, 940})
+            .Add({"ui/panel_side.png", 1800, 940})
+            .Add({"ui/panel_book.png", 122, 955})
+            .IgnoreReplayMarker()
+            .Ignore(1680, 880, 240, 200);
+    };
+    EXPECT_TRUE(vx::test::MatchesReference(hallShot, hallReference(true), "hall_in_play"));
+    // Drawn on the software rasteriser the frame is exact but for the
+    // stretched arch's filtering (at most 2 per channel)...
+    EXPECT_TRUE(vx::test::MatchesReference(hallShot, hallReference(true), "hall_in_play_exact", 2, 0.0));
+    // ...and the defaults still see a scene object that is missing.
+    const vx::test::TempDir kept;
+    EXPECT_FALSE(vx::test::MatchesReferenceIn({VX_DEMO_DATA_DIR, kept.Utf8()}, hallShot, hallReference(false),
+                                              "hall_without_the_arch"));
+}
+
+} // namespace
