@@ -258,6 +258,10 @@ bool CRenderer::EndFrame()
         core::CLog::Instance().Write(kChannel, core::CLog::Info, "first frame presented");
         core::CLog::Instance().Flush();
     }
+    if (m_FrameReportInterval > 0 && m_FramesPresented % m_FrameReportInterval == 0) {
+        core::CLog::Instance().Write(kChannel, core::CLog::Info, "%lld frames presented", m_FramesPresented);
+        core::CLog::Instance().Flush();
+    }
     return true;
 }
 

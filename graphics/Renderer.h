@@ -126,6 +126,9 @@ public:
     // False when nothing can be drawn this frame.
     bool BeginFrame();
     bool EndFrame();
+    // Every `frames` presented frames (0: never) the count goes to the log
+    // at once, so a frame benchmark can pair it with the process's CPU time.
+    void SetFrameReportInterval(long long frames) { m_FrameReportInterval = frames > 0 ? frames : 0; }
     // beforeReset: only the render targets and the back-buffer reference go;
     // otherwise every surface, every device shader, the device and Direct3D.
     void ReleaseDeviceResources(bool beforeReset);
@@ -267,6 +270,7 @@ private:
     std::array<RenderVertex, kVertexBuffer> m_Vertices;
     // Frames presented since the device was last released in full.
     long long m_FramesPresented = 0;
+    long long m_FrameReportInterval = 0;
     bool m_FirstFramePresented = false;
 
     IRendererHost* m_Host = nullptr;
