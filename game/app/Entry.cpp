@@ -9,6 +9,7 @@
 #include "game/app/DemoStart.h"
 #include "game/app/GameApplication.h"
 #include "game/app/Version.h"
+#include "graphics/Renderer.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
 #include "scene/Version.h"
@@ -64,6 +65,18 @@ bool HasOption(int argc, char** argv, const char* option)
     return false;
 }
 
+// The whole value after the option as a number from 0 to 4294967295, or none.
+std::optional<std::uint32_t> NumberOption(int argc, char** argv, const char* option)
+{
+    const char* text = OptionValue(argc, argv, option);
+    if (!text) return std::nullopt;
+    std::uint32_t value = 0;
+    const char* end = text + std::strlen(text);
+    const auto parsed = std::from_chars(text, end, value);
+    if (parsed.ec != std::errc() || parsed.ptr != end) return std::nullopt;
+    return value;
+}
+
 // Reproducible runs for replays and the end-to-end tests: "--seed N" starts
 // the engine's random numbers from N in place of the time of day, and
 // "--fixed-step" (headless only) gives every frame 16 ms without waiting for
@@ -72,14 +85,9 @@ void ApplyReproducibleRunOptions(vx::core::CApplication& app, int argc, char** a
 {
     vx::core::CLog& log = vx::core::CLog::Instance();
     if (HasOption(argc, argv, kSeedOption)) {
-        const char* text = OptionValue(argc, argv, kSeedOption);
-        std::uint32_t seed = 0;
-        const char* end = text ? text + std::strlen(text) : nullptr;
-        const auto parsed =
-            text ? std::from_chars(text, end, seed) : std::from_chars_result{nullptr, std::errc::invalid_argument};
-        if (text && parsed.ec == std::errc() && parsed.ptr == end) {
-            vx::core::CRandom::Instance().Seed(seed);
-            log.Write(kChannel, vx::core::CLog::Info, "random seed %u (%s)", seed, kSeedOption);
+        if (const std::optional<std::uint32_t> seed = NumberOption(argc, argv, kSeedOption)) {
+            vx::core::CRandom::Instance().Seed(*seed);
+            log.Write(kChannel, vx::core::CLog::Info, "random seed %u (%s)", *seed, kSeedOption);
         } else {
             log.Write(kChannel, vx::core::CLog::Warning, "%s wants a number from 0 to 4294967295: the clock seeds",
                       kSeedOption);
@@ -121,6 +129,22 @@ void ApplySnapshotOption(vx::core::CApplication& app, int argc, char** argv)
               vx::core::Utf16ToUtf8(folder).c_str(), kSnapshotFramesOption);
     app.SetSnapshotFrames(std::move(frames), folder);
 }
+
+// "--report-frames N": the presented frames counted into the log every N
+// frames. Anything but a number from 1 on reports nothing.
+void ApplyFrameReportOption(vx::core::CApplication& app, int argc, char** argv)
+{
+    if (!HasOption(argc, argv, kReportFramesOption)) return;
+    vx::core::CLog& log = vx::core::CLog::Instance();
+    const std::optional<std::uint32_t> frames = NumberOption(argc, argv, kReportFramesOption);
+    if (!frames || *frames == 0) {
+        log.Write(kChannel, vx::core::CLog::Warning, "%s wants a number of frames from 1 on: no frame reports",
+                  kReportFramesOption);
+        return;
+    }
+    app.GetRenderer().SetFrameReportInterval(*frames);
+    log.Write(kChannel, vx::core::CLog::Info, "frame count every %u frames (%s)", *frames, kReportFramesOption);
+}
 } // namespace
 
 int RunGame(int argc, char** argv)
@@ -142,6 +166,7 @@ int RunGame(int argc, char** argv)
     SetDemoControlsAtStart(HasOption(argc, argv, kDemoControlsOption));
     if (app.Init()) {
         ApplySnapshotOption(app, argc, argv);
+        ApplyFrameReportOption(app, argc, argv);
         if (!replay.empty() && vx::core::CInputPlayer::Instance().Load(replay.c_str()))
             vx::core::CInputPlayer::Instance().Start(app.GetTimeSystem().GetRootGroupTime());
         app.Run();

@@ -21,5 +21,8 @@ inline constexpr const char* kSnapshotFramesOption = "--snapshot-frames";
 // "--demo-controls": the run starts with the engine's controls over the demo
 // scene in place of the main menu (the engine's end-to-end tests).
 inline constexpr const char* kDemoControlsOption = "--demo-controls";
+// "--report-frames N": every N presented frames the log gets "<count> frames
+// presented" at once (the frame benchmarks pair it with the CPU time).
+inline constexpr const char* kReportFramesOption = "--report-frames";
 
 } // namespace game
