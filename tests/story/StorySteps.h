@@ -1,0 +1,168 @@
+#pragma once
+// What the story's chapters share: the places the player clicks, in design
+// units as "properties/gui.xml", the HUD and the demo's scenes put them, and
+// the recordings more than one test plays.
+#include "tests/e2e/GameRun.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vx::test::story {
+
+struct Point {
+    int x, y;
+};
+
+inline Recording& Click(Recording& r, std::int32_t at, Point p, int button = 0)
+{
+    return r.Click(at, p.x, p.y, button);
+}
+
+// Anywhere on the splash: a press skips the logo shown.
+inline constexpr Point kSplash{960, 540};
+
+// The main menu. The change-player button is tilted about its top left
+// corner, so its middle lies lower than its box's.
+inline constexpr Point kChangePlayer{284, 215}, kMenuPlay{960, 408}, kMenuQuit{960, 750};
+
+// The dialogs are centred: the profiles (720 by 560) at (600, 260), the edit
+// dialog (640 by 280) at (640, 400), the questions and messages (800 by 400)
+// at (560, 340), the difficulty choice (720 by 440) at (600, 320).
+inline constexpr Point kProfilesNew{1176, 336}, kProfilesOk{1176, 720}, kProfilesFirstLine{848, 330}, kEditOk{850, 604},
+    kEditCancel{1070, 604}, kYes{800, 668}, kMessageOk{960, 668}, kNormal{744, 476}, kHard{744, 552},
+    kChooseOk{840, 676};
+
+// The HUD: the menu button, the book, the hint and the strip's first cell;
+// the in-game menu's exit.
+inline constexpr Point kHudMenu{65, 1020}, kBook{173, 1021}, kHint{1835, 1025}, kCell0{555, 1025},
+    kInGameExit{960, 678};
+
+// The hall: its notice board, lantern, arch, door and the three places the
+// tutorial's parallel step points at; the lantern close-up's button (its
+// 800 by 600 frame stands at (512, 165)); the diary's close button and its
+// right turning area (its scene stands at (260, 35)).
+inline constexpr Point kNoticeBoard{960, 820}, kLantern{700, 640}, kArch{800, 220}, kDoor{1600, 600}, kWindow{425, 340},
+    kClock{1040, 450}, kChair{1390, 800}, kCloseupClose{1360, 213}, kDiaryClose{1620, 75}, kDiaryRight{1560, 830};
+
+// The in-game quit from the HUD: its menu, the exit and the question's yes.
+inline void QuitInGame(Recording& r, std::int32_t at)
+{
+    Click(r, at, kHudMenu);
+    Click(r, at + 1000, kInGameExit);
+    Click(r, at + 2000, kYes);
+}
+
+// Runs vxgame in the home like RunRecording until its log holds the text,
+// then asks it to quit as the system does (the quit saves the game as any
+// quit does). For a point where no click of the game's own quit would pass,
+// such as a tutorial's step. True when it ended by itself with code 0.
+inline bool RunRecordingUntil(const GameHome& home, const Recording& recording, const std::string& logText,
+                              std::vector<std::string> arguments,
+                              const platform::CChildProcess::Environment& environment, int timeoutMs = 120000)
+{
+    home.dir.WriteFile("replay", recording.Bytes());
+    std::error_code ignored;
+    std::filesystem::remove(home.LogPath(), ignored);
+    std::vector<std::string> argv = {home.game, ::game::kSeedOption, "1", ::game::kFixedStepOption};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    argv.insert(argv.end(), {"--replay", home.dir.Utf8("replay")});
+    platform::CChildProcess game;
+    if (!game.Start(argv, home.Environment(environment))) return false;
+    const bool reached = home.WaitForLog(logText, timeoutMs);
+    int code = -1;
+    const bool ended = game.Terminate() && game.Wait(30000, &code);
+    if (!ended) {
+        game.Kill();
+        game.Wait(5000);
+    }
+    return reached && ended && code == 0;
+}
+
+// The first start, when each step happens (replay milliseconds), in two
+// runs. The first: the splash (a press skips the first logo, the second and
+// the last, the clip on white, run their time, then the menu fades in), the
+// profiles dialog, Play, the difficulty, the notice board's question and
+// clicks off the intro tutorial's first step; it ends with the system's quit
+// at kEnd, since the step lets no click of the game's own quit through.
+struct FirstStart {
+    static constexpr std::int32_t kSkipLogo = 1500;
+    static constexpr std::int32_t kProfiles = 15000, kNew = 15700, kEditOk = 16400, kRefusedOk = 17100, kCancel = 17800,
+                                  kLine = 18500, kProfilesOk = 19200, kPlay = 19900, kNormal = 20600, kChooseOk = 21300;
+    static constexpr std::int32_t kNoticeBoard = 23500, kYes = 25000, kOffStepLantern = 26500, kOffStepArch = 27000,
+                                  kEnd = 28000;
+};
+
+// The second run resumes the game from the menu and plays the tutorial on
+// to its end, puts the lantern back and quits in the game.
+struct TutorialEnd {
+    static constexpr std::int32_t kPlay = 1500, kBook = 3500, kOffStepTurn = 5000, kDiaryClose = 5500, kDoor = 7000,
+                                  kCloseupClose = 9000, kHint = 10500, kLantern = 12000, kChair = 14000,
+                                  kWindow = 14500, kClock = 15000, kCell = 16500, kPutBack = 18000, kQuit = 19500;
+};
+
+// The frame in which a click's press (20 ms after its time) arrives, on the
+// fixed step; the snapshot of frame N shows the game at N * 16 ms.
+constexpr int FrameOfClick(std::int32_t at) { return (at + 20 + ::game::kFixedStepMs - 1) / ::game::kFixedStepMs; }
+
+// The splash and its end pressed away, one press each.
+inline void SkipSplash(Recording& r)
+{
+    for (int i = 0; i < 4; ++i) Click(r, 300 + 200 * i, kSplash);
+}
+
+// The first run on an empty user folder: the profiles dialog offers a new
+// player under the default name, which is taken, so it is refused and the
+// new player cancelled; the one player is picked. Normal difficulty, "yes"
+// to tutorials, then the lantern and the arch while the tutorial waits for
+// the book.
+inline Recording FirstStartRecording()
+{
+    using T = FirstStart;
+    Recording r;
+    Click(r, T::kSkipLogo, kSplash);
+    Click(r, T::kProfiles, kChangePlayer);
+    Click(r, T::kNew, kProfilesNew);
+    Click(r, T::kEditOk, kEditOk);
+    Click(r, T::kRefusedOk, kMessageOk);
+    Click(r, T::kCancel, kEditCancel);
+    Click(r, T::kLine, kProfilesFirstLine);
+    Click(r, T::kProfilesOk, kProfilesOk);
+    Click(r, T::kPlay, kMenuPlay);
+    Click(r, T::kNormal, kNormal);
+    Click(r, T::kChooseOk, kChooseOk);
+    Click(r, T::kNoticeBoard, kNoticeBoard);
+    Click(r, T::kYes, kYes);
+    Click(r, T::kOffStepLantern, kLantern);
+    Click(r, T::kOffStepArch, kArch);
+    return r;
+}
+
+// The second run: the tutorial resumed at the book (the diary's turning is
+// off its step), then the door, the close-up's button, the hint, the
+// lantern, the three places in another order than their arrows' and the
+// lantern's cell; the lantern back to its cell with a right click.
+inline Recording TutorialEndRecording()
+{
+    using T = TutorialEnd;
+    Recording r;
+    SkipSplash(r);
+    Click(r, T::kPlay, kMenuPlay);
+    Click(r, T::kBook, kBook);
+    Click(r, T::kOffStepTurn, kDiaryRight);
+    Click(r, T::kDiaryClose, kDiaryClose);
+    Click(r, T::kDoor, kDoor);
+    Click(r, T::kCloseupClose, kCloseupClose);
+    Click(r, T::kHint, kHint);
+    Click(r, T::kLantern, kLantern);
+    Click(r, T::kChair, kChair);
+    Click(r, T::kWindow, kWindow);
+    Click(r, T::kClock, kClock);
+    Click(r, T::kCell, kCell0);
+    Click(r, T::kPutBack, kLantern, 1);
+    QuitInGame(r, T::kQuit);
+    return r;
+}
+
+} // namespace vx::test::story

@@ -1,0 +1,247 @@
+// The first start on an empty user folder. The first run, on an X server
+// with snapshots of chosen frames: the splash (the first logo pressed away,
+// the second and the clip on white timed), the menu fading in, the profiles
+// dialog refusing a second player of the default name, Play at difficulty 0
+// opening the choice, normal, the notice board's question answered yes, and
+// the intro tutorial's first step swallowing the lantern and the arch; the
+// system's quit ends it. The second run, headless, resumes the tutorial at
+// its first step, plays it to its end and quits in the game, which opens
+// "website.url" through the headless opener. Without Xvfb both run headless
+// and the pictures are not checked.
+#include "game/app/Version.h"
+#include "tests/story/StoryChapter.h"
+#include "tests/story/StorySteps.h"
+#include "tests/support/ReferenceImage.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vx::test::story;
+using vx::test::Placed;
+using vx::test::ReferenceFrame;
+using vx::test::RgbImage;
+
+struct Rect {
+    int x, y, width, height;
+};
+
+// The logos, each centred at its own size (800 by 450 and 640 by 360); the
+// white's corners, clear of the clip in the middle and of the replay's
+// marker at the top left; the clip; the menu's welcome label and the part of
+// the menu no widget or tilt reaches; the centred question and difficulty
+// choice.
+constexpr Rect kLogo1{560, 315, 800, 450}, kLogo3{640, 360, 640, 360}, kCorner{1620, 880, 260, 160},
+    kClip{560, 340, 800, 400}, kWelcome{120, 70, 300, 110}, kMenuFree{1300, 0, 620, 860}, kQuestion{560, 340, 800, 400},
+    kChoice{600, 320, 720, 440};
+constexpr Rect kMarker{0, 0, 48, 48};
+// The tutorial's first step: its message window at (700, 260), its arrow
+// (196 by 196) about (173, 850); the speech line at the top and the HUD at
+// the bottom stand over the hall.
+constexpr Rect kMessage{700, 260, 0, 0}, kArrow{173 - 98, 850 - 98, 196, 196}, kSpeech{480, 0, 960, 300};
+constexpr int kHudTop = 930;
+
+using T = FirstStart;
+// A press at kSkipLogo drops the first logo: the second starts in that frame
+// and runs its 4000 ms (250 frames), the clip's entry its 8100 ms.
+constexpr int kSecondLogo = FrameOfClick(T::kSkipLogo), kClipEntry = kSecondLogo + 250;
+// The menu is drawn in full from about 0.7 s after the clip's entry ends
+// (the splash's own fade, then the menu's from black).
+constexpr int kMenuShown = kClipEntry + 590;
+
+struct Shot {
+    const char* what;
+    int frame;
+};
+// The first logo half faded in (500 ms) and shown; the second half in, shown,
+// half out (3500 ms) and faint at its end; the white half faded in, with the
+// clip, still there at 8000 ms and gone at 8190 ms; the menu early in its
+// fade from black and shown; the profiles dialog; the choice; the question;
+// the tutorial's first step after the clicks off it.
+constexpr Shot kShots[] = {{"first logo half in", 31},
+                           {"first logo", 80},
+                           {"second logo half in", kSecondLogo + 31},
+                           {"second logo", kSecondLogo + 125},
+                           {"second logo half out", kSecondLogo + 219},
+                           {"second logo at its end", kSecondLogo + 242},
+                           {"white half in", kClipEntry + 15},
+                           {"clip on white", kClipEntry + 200},
+                           {"white at 8000 ms", kClipEntry + 500},
+                           {"white over", kClipEntry + 512},
+                           {"menu fading in", kClipEntry + 534},
+                           {"menu", kMenuShown},
+                           {"choice", FrameOfClick(T::kNormal) - 4},
+                           {"hall", FrameOfClick(T::kNoticeBoard) - 4},
+                           {"question", FrameOfClick(T::kYes) - 4},
+                           {"tutorial step", FrameOfClick(T::kEnd)}};
+
+double Mean(const RgbImage& image, const Rect& r)
+{
+    return vx::test::MeanBrightness(image, r.x, r.y, r.width, r.height);
+}
+int Differing(const RgbImage& a, const RgbImage& b, const Rect& r)
+{
+    return vx::test::DifferingPixels(a, b, r.x, r.y, r.width, r.height, 24);
+}
+
+ReferenceFrame Logo(const char* picture, const Rect& r)
+{
+    ReferenceFrame frame;
+    frame.Fill(0, 0, 1920, 1080, 0x000000)
+        .Add(Placed{picture, r.x, r.y})
+        .Ignore(kMarker.x, kMarker.y, kMarker.width, kMarker.height);
+    return frame;
+}
+
+std::string SaveOf(const vx::test::GameHome& home)
+{
+    for (const std::string& name : home.dir.List("data/Vellmora Demo/Lanterns of Vellmora/saves"))
+        if (name.ends_with(".save")) return vx::test::ReadFileBytes(home.SavesFolder() + name);
+    return {};
+}
+
+std::string SceneOf(const std::string& save) { return save.size() >= 212 ? std::string(save.c_str() + 96 + 8) : ""; }
+
+void ExpectNoMessageBox(const std::string& log)
+{
+    EXPECT_EQ(log.find("[message]["), std::string::npos) << "no message box\n" << log;
+}
+
+void CheckPictures(const std::map<std::string, RgbImage>& shots)
+{
+    const auto& at = [&](const char* what) -> const RgbImage& { return shots.at(what); };
+    const double logo1 = Mean(at("first logo"), kLogo1), logo3 = Mean(at("second logo"), kLogo3);
+    ASSERT_GT(logo1, 20.0);
+    ASSERT_GT(logo3, 20.0);
+    // Each logo fades in and out over 1000 ms on black: half way at 500 ms
+    // and at 3500 ms.
+    struct Fade {
+        const char* what;
+        Rect area;
+        double full, low, high;
+    };
+    const Fade fades[] = {{"first logo half in", kLogo1, logo1, 0.40, 0.60},
+                          {"second logo half in", kLogo3, logo3, 0.40, 0.60},
+                          {"second logo half out", kLogo3, logo3, 0.40, 0.62},
+                          {"second logo at its end", kLogo3, logo3, 0.02, 0.30},
+                          {"white half in", kCorner, 255.0, 0.30, 0.70},
+                          {"white at 8000 ms", kCorner, 255.0, 0.98, 1.0},
+                          {"white over", kCorner, 255.0, 0.0, 0.02},
+                          {"menu fading in", kMenuFree, Mean(at("menu"), kMenuFree), 0.05, 0.45}};
+    for (const Fade& f : fades) {
+        SCOPED_TRACE(f.what);
+        const double ratio = Mean(at(f.what), f.area) / f.full;
+        EXPECT_GE(ratio, f.low);
+        EXPECT_LE(ratio, f.high);
+    }
+    EXPECT_TRUE(vx::test::MatchesReference(at("first logo"), Logo("branch/logo1.jpg", kLogo1), "story1_logo1"));
+    EXPECT_TRUE(vx::test::MatchesReference(at("second logo"), Logo("branch/logo3.jpg", kLogo3), "story1_logo3"));
+    ReferenceFrame white;
+    white.Fill(0, 0, 1920, 1080, 0xFFFFFF)
+        .Ignore(kClip.x, kClip.y, kClip.width, kClip.height)
+        .Ignore(kMarker.x, kMarker.y, kMarker.width, kMarker.height);
+    EXPECT_TRUE(vx::test::MatchesReference(at("clip on white"), white, "story1_clip_on_white"));
+    // The menu after the splash: its scene picture wherever no widget stands.
+    ReferenceFrame menu;
+    menu.Add(Placed{"scenes/hall.png"}).Ignore(0, 0, 1250, 900).Ignore(1400, 860, 520, 220);
+    EXPECT_TRUE(vx::test::MatchesReference(at("menu"), menu, "story1_menu_after_the_splash"));
+    RgbImage hall;
+    std::vector<std::uint8_t> covered;
+    std::string error;
+    ASSERT_TRUE(ReferenceFrame().Add(Placed{"scenes/hall.png"}).Compose(VX_DEMO_DATA_DIR, hall, covered, error))
+        << error;
+    // The welcome label names the player over the picture; the choice and
+    // the question stand over what was there before them.
+    EXPECT_GT(Differing(at("menu"), hall, kWelcome), 300) << "the welcome label";
+    EXPECT_GT(Differing(at("choice"), at("menu"), kChoice), kChoice.width * kChoice.height / 2) << "the choice";
+    EXPECT_GT(Differing(at("question"), at("hall"), kQuestion), kQuestion.width * kQuestion.height / 2)
+        << "the question";
+    // A tutorial arrow and message: the first step's message window over the
+    // hall (its texts left out), and its arrow above the book.
+    ReferenceFrame step;
+    step.Add(Placed{"scenes/hall.png"})
+        .Ignore(kSpeech.x, kSpeech.y, kSpeech.width, kSpeech.height)
+        .Add(Placed{"windows/tutor_message.png", kMessage.x, kMessage.y})
+        .Ignore(kMessage.x + 80, kMessage.y + 80, 360, 240)
+        .Ignore(kMessage.x + 200, kMessage.y + 25, 100, 50)
+        .Ignore(kArrow.x, kArrow.y, kArrow.width, kArrow.height)
+        .Ignore(0, kHudTop, 1920, 1080 - kHudTop)
+        .Ignore(kMarker.x, kMarker.y, kMarker.width, kMarker.height);
+    EXPECT_TRUE(vx::test::MatchesReference(at("tutorial step"), step, "story1_tutorial_arrow_and_message"));
+    EXPECT_GT(Differing(at("tutorial step"), hall, kArrow), kArrow.width * kArrow.height / 8) << "the arrow";
+}
+
+TEST(DemoStoryChapter1, FirstStartSplashMenuProfileDifficultyAndTheIntroTutorial)
+{
+    vx::test::ChapterTimer timer(1);
+    vx::test::GameHome home;
+    std::string error;
+    ASSERT_TRUE(vx::test::StartChapter(home, 1, error)) << error;
+    vx::test::XvfbServer x;
+    const bool onScreen = vx::test::CanCaptureScreen() && x.Start(1920, 1080);
+    if (!onScreen) std::printf("story chapter 1: no Xvfb, so headless and no pictures checked\n");
+
+    // 1. The splash, the menu, the dialogs and the tutorial's first step.
+    std::string frames;
+    for (const Shot& s : kShots) frames += (frames.empty() ? "" : ",") + std::to_string(s.frame);
+    const int last = kShots[std::size(kShots) - 1].frame;
+    ASSERT_TRUE(RunRecordingUntil(
+        home, FirstStartRecording(), "snapshot of frame " + std::to_string(last), {game::kSnapshotFramesOption, frames},
+        onScreen ? vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions) : vx::test::Headless()))
+        << home.Log();
+    std::string log = home.Log();
+    ExpectNoMessageBox(log);
+    EXPECT_NE(log.find("game window: level \"demo_level\" at scene \"hall\""), std::string::npos) << log;
+
+    // One player, named by string 11, current in settings.xml; normal, and
+    // tutorials on.
+    std::vector<std::string> profiles;
+    for (const std::string& name : home.dir.List("data/Vellmora Demo/Lanterns of Vellmora/saves"))
+        if (name.ends_with(".prf")) profiles.push_back(name);
+    ASSERT_EQ(profiles.size(), 1u) << log;
+    const std::string uid = profiles.front().substr(0, profiles.front().size() - 4);
+    const std::string profile = vx::test::ReadFileBytes(home.SavesFolder() + profiles.front());
+    EXPECT_NE(profile.find("name=\"Player\""), std::string::npos) << profile;
+    EXPECT_NE(profile.find("difficulty=\"1\""), std::string::npos) << profile;
+    EXPECT_NE(profile.find("tutorial=\"1\""), std::string::npos) << "yes turned tutorials on\n" << profile;
+    EXPECT_NE(vx::test::ReadFileBytes(home.SavesFolder() + "settings.xml").find("current_profile_uid=\"" + uid + "\""),
+              std::string::npos);
+    // The step waits for the book: the arch did not lead away, the lantern
+    // was not taken, and the tutorial is saved running.
+    std::string save = SaveOf(home);
+    EXPECT_EQ(SceneOf(save), "hall");
+    EXPECT_EQ(save.find(std::string("hall/lantern") + '\0'), std::string::npos) << "the lantern stays";
+    EXPECT_NE(save.find("demo_intro"), std::string::npos) << "the tutorial runs";
+
+    if (onScreen) {
+        std::map<std::string, RgbImage> shots;
+        for (const Shot& s : kShots) {
+            SCOPED_TRACE(s.what);
+            ASSERT_TRUE(vx::test::ReadSnapshot(home, s.frame, shots[s.what], error)) << error;
+        }
+        CheckPictures(shots);
+    }
+
+    // 2. The tutorial resumed and played to its end, then the quit in the game.
+    ASSERT_TRUE(vx::test::RunRecording(home, TutorialEndRecording())) << home.Log();
+    log = home.Log();
+    ExpectNoMessageBox(log);
+    EXPECT_NE(log.find("saved game: level \"demo_level\" at scene \"hall\""), std::string::npos) << log;
+    EXPECT_NE(log.find("website: https://www.example.com/lanterns-of-vellmora (headless: not opened)"),
+              std::string::npos)
+        << log;
+    save = SaveOf(home);
+    EXPECT_EQ(SceneOf(save), "hall");
+    EXPECT_NE(save.find(std::string("hall/lantern") + '\0'), std::string::npos) << "the lantern is in the inventory";
+    EXPECT_EQ(save.find("demo_intro"), std::string::npos) << "the tutorial ended";
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(vx::test::KeepChapter(home, 1, error)) << error;
+}
+
+} // namespace
