@@ -5,13 +5,21 @@
 // blend changes, every batch with its vertices) are written as a draw list
 // (bench/FrameDrawList.h) that vx_frame_replay draws with plain OpenGL.
 //
-// Usage: vx_frame_record DEMO-FOLDER OUTPUT [FRAME (default 120)]
+// Usage: vx_frame_record DEMO-FOLDER OUTPUT [FRAME (default 120)] [REPLAY]
+// With a replay (scripts/bench-demo.sh's moments) the run is seeded with 1,
+// starts with the engine's controls and plays the replay on the fixed 16 ms
+// step, so frame N shows the replay's time N * 16 ms.
 // The caller gives the process a user folder of its own (XDG_DATA_HOME) and
 // OpenAL Soft's null backend.
 #include "bench/FrameDrawList.h"
+#include "core/misc/Random.h"
 #include "core/pack/PackFileSystem.h"
+#include "core/text/Utf.h"
+#include "frame/InputReplay.h"
 #include "frame/StandaloneApplicationWindows.h"
+#include "game/app/DemoStart.h"
 #include "game/app/GameApplication.h"
+#include "game/app/Version.h"
 #include "graphics/RendererInternal.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
@@ -113,8 +121,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: vx_frame_record DEMO-FOLDER OUTPUT [FRAME]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: vx_frame_record DEMO-FOLDER OUTPUT [FRAME] [REPLAY]\n");
         return 2;
     }
     const int frame = argc > 3 ? std::atoi(argv[3]) : 120;
@@ -127,11 +135,26 @@ int main(int argc, char** argv)
     p::SetCurrentFolder(argv[1]);
     vx::core::CPackFileSystem::Init(argv[1], "");
 
+    const bool replay = argc > 4;
     game::CGameApplication app;
+    if (replay) {
+        vx::core::CRandom::Instance().Seed(1);
+        app.SetFixedFrameStep(game::kFixedStepMs);
+        game::SetDemoControlsAtStart(true);
+    }
     if (!app.Init()) {
         std::fprintf(stderr, "vx_frame_record: the game did not start\n");
         app.Shutdown();
         return 1;
+    }
+    if (replay) {
+        vx::core::CInputPlayer& player = vx::core::CInputPlayer::Instance();
+        if (!player.Load(vx::core::Utf8ToUtf16(argv[4]).c_str())) {
+            std::fprintf(stderr, "vx_frame_record: cannot read the replay %s\n", argv[4]);
+            app.Shutdown();
+            return 1;
+        }
+        player.Start(app.GetTimeSystem().GetRootGroupTime());
     }
     vx::graphics::CRenderer& renderer = app.GetRenderer();
     vx::graphics::CVertexBatcher& batcher = vx::graphics::CRendererInternal::GetVertexBatcher(renderer);
