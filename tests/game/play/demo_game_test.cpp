@@ -166,8 +166,8 @@ TEST_F(DemoWindowTest, F1DrawsTheOverlayMarkersOfTheStartScene)
     ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
     // The hall's blocks that can run: the lantern, the door, the exit, the
     // way into the hidden-object room, the way to the puzzle hall, the
-    // notice board and the diary's shelf.
-    EXPECT_EQ(MarkerSquares(env, *window, kWhite), 8);
+    // notice board, the diary's shelf and the portrait's film.
+    EXPECT_EQ(MarkerSquares(env, *window, kWhite), 9);
     ASSERT_TRUE(window->OnKeyDown(game::CGameWindow::kKeyDeveloperOverlay, 0, 0, false));
     EXPECT_EQ(MarkerSquares(env, *window, kWhite), 0) << "F1 again hides them";
 }
