@@ -165,4 +165,101 @@ inline Recording TutorialEndRecording()
     return r;
 }
 
+// ---- The end of the game: level 1's hook, level 2, the credits ----
+
+// A saved game's header and inventory, as the file holds them: the level and
+// the main view's scene, then in the HUD block the held object and the
+// inventory's objects in cell order (each a path, "scene/object").
+struct SavedGame {
+    std::string level, scene, held;
+    bool heldInInventory = false;
+    std::vector<std::string> cells;
+    // The cell an object is drawn in once the game is resumed (a held object
+    // of the inventory goes after the others); -1 when it is not there.
+    int CellOf(const std::string& path) const
+    {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (cells[i] == path) return static_cast<int>(i);
+        return heldInInventory && held == path ? static_cast<int>(cells.size()) : -1;
+    }
+};
+
+// The current player's saved game in the home, read field by field with
+// every length checked; false with the reason.
+inline bool ReadCurrentSave(const GameHome& home, SavedGame& save, std::string& error)
+{
+    const std::string settings = ReadFileBytes(home.SavesFolder() + "settings.xml");
+    const std::string key = "current_profile_uid=\"";
+    const std::size_t uid = settings.find(key);
+    if (uid == std::string::npos) {
+        error = "settings.xml names no player: " + settings;
+        return false;
+    }
+    const std::string path =
+        home.SavesFolder() +
+        settings.substr(uid + key.size(), settings.find('"', uid + key.size()) - uid - key.size()) + ".save";
+    const std::string bytes = ReadFileBytes(path);
+    const auto int32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return static_cast<std::int32_t>(v);
+    };
+    // A fixed name: 8 bytes of header, then the text.
+    const auto name = [&](std::size_t at) { return std::string(bytes.c_str() + at + 8); };
+    constexpr std::size_t kHeader = 212, kName = 96;
+    if (bytes.size() < kHeader) {
+        error = path + " holds " + std::to_string(bytes.size()) + " bytes, no saved game";
+        return false;
+    }
+    save.level = name(0);
+    save.scene = name(kName);
+    // The HUD block: the aura, then the inventory's part.
+    const std::size_t hud = kHeader + static_cast<std::size_t>(int32(192));
+    const std::size_t list = hud + 8 + 2 * kName;
+    if (int32(192) < 0 || list + 4 > bytes.size()) {
+        error = path + ": no HUD block";
+        return false;
+    }
+    save.heldInInventory = int32(hud + 4) != 0;
+    save.held = name(hud + 8);
+    const std::int32_t n = int32(list);
+    if (n < 0 || list + 4 + static_cast<std::size_t>(n) * kName > bytes.size()) {
+        error = path + ": " + std::to_string(n) + " inventory cells do not fit";
+        return false;
+    }
+    save.cells.clear();
+    for (std::int32_t i = 0; i < n; ++i) save.cells.push_back(name(list + 4 + static_cast<std::size_t>(i) * kName));
+    return true;
+}
+
+// A cell of the inventory strip (cells 115 apart from its first).
+inline Point Cell(int index) { return {kCell0.x + 115 * index, kCell0.y}; }
+
+// The puzzle hall's way back to the hall; the lantern close-up's hook (its
+// 800 by 600 view stands at (560, 205)); the gallery's lantern and study
+// door; in the study the paper on the wall (the board's close-up), the
+// study's corner and, beside the board's frame, the click that closes it;
+// the skip button, where the hint button stands; the credits' ok, in their
+// dialog (850 by 560) at (535, 260).
+inline constexpr Point kPuzzleHallWayBack{80, 600}, kHook{560 + 400, 205 + 200}, kGalleryLantern{400, 500},
+    kStudyDoor{1700, 600}, kWallPaper{1300, 600}, kStudyCorner{1750, 190}, kBesideCloseup{100, 500},
+    kSkip = kHint, kCreditsOk{535 + 325 + 100, 260 + 456 + 28};
+
+// When each step of the end happens (replay milliseconds). Each run resumes
+// by Play. The first run goes from the hall (the strip's lantern into the
+// hand) to the study's board and quits before the skip is ready; the second
+// opens the board again and skips it; the third ends the game from the study.
+struct TheEnd {
+    static constexpr std::int32_t kPlay = 2000, kResumed = kPlay + 2500;
+    // From the lantern's cell.
+    static constexpr std::int32_t kDoor = 1000, kHook = 3000, kGalleryLantern = 6500, kStudyDoor = 10500,
+                                  kWallPaper = 13500;
+    // From the board's opening: the skip charges for 60 s from there.
+    static constexpr std::int32_t kEarlySkip = 59000, kQuitUncharged = 65000;
+    static constexpr std::int32_t kSkip = 61000, kBesideBoard = 66000, kQuitSkipped = 68000;
+    // From the study's corner: the credits, over the menu, stand still for
+    // their first 5 s.
+    static constexpr std::int32_t kCreditsShot = 3000, kCreditsOk = 5000, kMenuShot = 6500, kQuit = 7000;
+};
+
 } // namespace vx::test::story
