@@ -1,6 +1,7 @@
 #include "game/play/WindowFader.h"
 
 #include "core/math/Matrix.h"
+#include "core/math/Quad.h"
 #include "game/play/FrameTime.h"
 #include "graphics/Renderer.h"
 
@@ -72,7 +73,9 @@ void CWindowFader::Draw(vx::graphics::CRenderer& renderer)
     renderer.PushState();
     if (m_Dialog && m_Dialog->GetParentWindow()) {
         renderer.SetColor(vx::misc::Color(static_cast<int>(m_Alpha), 255, 255, 255));
-        renderer.DrawRect(vx::misc::FloatRect(-kDesignWidth, -kDesignHeight, 2.0f * kDesignWidth, 2.0f * kDesignHeight),
+        // Filled, not outlined: an outline this size lies wholly off the screen.
+        renderer.FillQuad(vx::misc::FloatQuad(vx::misc::FloatRect(-kDesignWidth, -kDesignHeight, 2.0f * kDesignWidth,
+                                                                  2.0f * kDesignHeight)),
                           vx::misc::Color(kDimAlpha, 0, 0, 0));
         const vx::misc::FloatVector parent = m_Dialog->GetParentWindow()->GetAbsolutePosition(true);
         const vx::misc::FloatVector position = m_Dialog->GetAbsolutePosition(true);

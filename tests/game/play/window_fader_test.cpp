@@ -159,10 +159,11 @@ TEST_F(WindowFaderTest, DimsTheWholeDesignSpaceFollowingItsAlpha)
         Frames(frames);
         env.BeginFrame();
         owner->Render(env.Renderer());
+        EXPECT_EQ(env.QuadCount(), 1u) << "filled, not outlined";
         const std::vector<vx::graphics::RenderVertex> vertices = env.Vertices();
-        ASSERT_GE(vertices.size(), 4u);
+        ASSERT_GE(vertices.size(), 6u);
         float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-        for (std::size_t i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < 6; ++i) {
             left = std::min(left, vertices[i].X);
             top = std::min(top, vertices[i].Y);
             right = std::max(right, vertices[i].X);
@@ -171,11 +172,12 @@ TEST_F(WindowFaderTest, DimsTheWholeDesignSpaceFollowingItsAlpha)
             const int alpha = static_cast<int>(vertices[i].Diffuse >> 24);
             EXPECT_NEAR(alpha, 200.0f * static_cast<int>(fader->GetAlpha()) / 255.0f, 1.0f);
         }
-        // The device's half-pixel offset.
-        EXPECT_FLOAT_EQ(left + 0.5f, -1920.0f);
-        EXPECT_FLOAT_EQ(top + 0.5f, -1080.0f);
-        EXPECT_FLOAT_EQ(right - left, 3840.0f);
-        EXPECT_FLOAT_EQ(bottom - top, 2160.0f);
+        // The renderer keeps a fill on the back buffer, whose last pixel
+        // centre is half a pixel in: the whole of it is dimmed.
+        EXPECT_LE(left, 0.0f);
+        EXPECT_LE(top, 0.0f);
+        EXPECT_GE(right, 1919.5f);
+        EXPECT_GE(bottom, 1079.5f);
     }
 }
 
