@@ -1,7 +1,8 @@
 // The demo's front-end dialogs from game.pack: every declaration has the
 // widgets its dialog looks for, the credits have 10 titles and 40 lines in
-// their font, and "pmg.xml" beside the program offers four web pages, each an
-// https address, on its picture.
+// their font, every message and question box's title and message fit in
+// their labels, and "pmg.xml" beside the program offers four web pages, each
+// an https address, on its picture.
 #include "core/pack/PackFileSystem.h"
 #include "core/resources/Declaration.h"
 #include "core/text/StringTable.h"
@@ -10,6 +11,7 @@
 #include "game/app/MoreGames.h"
 #include "game/app/OptionsWindow.h"
 #include "game/app/ProfilesWindow.h"
+#include "game/play/GenericDialog.h"
 #include "game/play/ProfileManager.h"
 #include "graphics/font/FontManager.h"
 #include "graphics/texture/TextureManager.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -89,6 +92,39 @@ TEST_F(DemoFrontEndTest, TheCreditsHaveTenTitlesAndFortyLinesInTheirFont)
     auto* hat = dynamic_cast<vx::gui::CLabelWidget*>(credits->FindChild(vx::misc::CInternedString("hat"), true).get());
     ASSERT_NE(hat, nullptr);
     EXPECT_EQ(hat->GetText().Expanded(), u"Credits");
+}
+
+// A long message wraps onto more lines: none runs out of its box.
+TEST_F(DemoFrontEndTest, EveryBoxsTitleAndMessageFitInTheirLabels)
+{
+    const struct {
+        const char* where;
+        int mode;
+        std::int32_t message, title;
+    } boxes[] = {
+        {"a profile name taken", CGenericDialog::kOk, 15, 14},
+        {"quit", CGenericDialog::kYesNo, 19, 325},
+        {"delete a profile", CGenericDialog::kYesNo, 12, 13},
+        {"an unusable saved game", CGenericDialog::kOk, 395, 394},
+        {"the tutorial question", CGenericDialog::kYesNo, 55, 56},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.where);
+        const CGenericDialog::Ptr dialog = CGenericDialog::CreateWithTitle(box.mode);
+        dialog->SetMessage(box.message).SetTitle(box.title);
+        for (const char* name : {"title_label", "message_label"}) {
+            SCOPED_TRACE(name);
+            const auto* label = dynamic_cast<const vx::gui::CLabelWidget*>(
+                dialog->FindChild(vx::misc::CInternedString(name), true).get());
+            ASSERT_NE(label, nullptr);
+            ASSERT_NE(label->GetFont(), nullptr) << "the label has its font";
+            ASSERT_FALSE(label->GetExpandedText().empty());
+            const vx::misc::FloatVector text = label->GetPreferredSize(), room = label->GetSize();
+            EXPECT_GT(text.X, 0.0f);
+            EXPECT_LE(text.X, room.X);
+            EXPECT_LE(text.Y, room.Y);
+        }
+    }
 }
 
 TEST_F(DemoFrontEndTest, PmgXmlOffersFourHttpsPagesOnItsPicture)
