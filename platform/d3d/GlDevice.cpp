@@ -869,11 +869,16 @@ void GlDevice::UseProgram(Program* p, UINT width, UINT height)
         gl.UseProgram(p->name);
         m_CurrentProgram = p;
     }
-    // Pixel centres to clip space; the window's framebuffer has its row 0 at the bottom.
+    // Pixel centres to clip space; the window's framebuffer has its row 0 at
+    // the bottom. Flipped, the rasteriser's tie rule would drop a pixel whose
+    // centre lies on a top edge (a fill clamped to the screen's edge has one)
+    // and keep one on a bottom edge, where Direct3D does the opposite: a nudge
+    // of a fraction of the sub-pixel grid up the screen keeps Direct3D's rule.
+    constexpr GLfloat kTieNudge = 1.0f / 128.0f;
     const bool flipped = m_Applied.flipped == 1;
-    const GLfloat viewport[4] = {2.0f / static_cast<GLfloat>(width),
-                                 (flipped ? -2.0f : 2.0f) / static_cast<GLfloat>(height), -1.0f,
-                                 flipped ? 1.0f : -1.0f};
+    const GLfloat h = static_cast<GLfloat>(height);
+    const GLfloat viewport[4] = {2.0f / static_cast<GLfloat>(width), (flipped ? -2.0f : 2.0f) / h, -1.0f,
+                                 flipped ? 1.0f + 2.0f * kTieNudge / h : -1.0f};
     if (!std::equal(viewport, viewport + 4, p->viewportValue)) {
         gl.Uniform4f(p->viewport, viewport[0], viewport[1], viewport[2], viewport[3]);
         std::copy(viewport, viewport + 4, p->viewportValue);

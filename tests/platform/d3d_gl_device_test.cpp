@@ -477,3 +477,40 @@ TEST_F(GlDeviceTest, LinearFilteringBlendsUnlessTexelsSitOnPixels)
     EXPECT_GE(blended, 4);
     for (int x = 1; x < 4; ++x) EXPECT_NE(grey(BackPixel(pixels, x, 8)) % 255, 0) << x;
 }
+
+// Edges that lie on pixel centres, as a fill clamped to the back buffer's
+// edges has them, follow Direct3D's top-left rule in both kinds of back
+// buffer: a pixel on a left or top edge is drawn, one on a right or bottom
+// edge is not. A fill of the whole buffer leaves no row or column out.
+TEST_F(GlDeviceTest, EdgesOnPixelCentresFollowTheTopLeftRule)
+{
+    for (const UINT size : {0u, 48u}) {
+        SCOPED_TRACE(size == 0 ? "the window's framebuffer" : "off-screen");
+        device->EndScene();
+        backBuffer->Release();
+        backBuffer = nullptr;
+        D3DPRESENT_PARAMETERS p = Parameters();
+        p.BackBufferWidth = size;
+        p.BackBufferHeight = size;
+        ASSERT_EQ(device->Reset(&p), D3D_OK);
+        ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+        D3DSURFACE_DESC d{};
+        backBuffer->GetDesc(&d);
+        const int w = static_cast<int>(d.Width), h = static_cast<int>(d.Height);
+        DefaultState();
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        Blend(1);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
+        // Quad shifts by half a pixel: these land on the centres 0 and w, h.
+        Quad(0.5f, 0.5f, float(w), float(h), 0xFF0000FFu, nullptr);
+        Quad(10.5f, 6.5f, 8, 4, 0xFF00FF00u, nullptr);
+        device->EndScene();
+        const std::vector<DWORD> pixels = Read(backBuffer);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const DWORD want = x >= 10 && x < 18 && y >= 6 && y < 10 ? 0xFF00FF00u : 0xFF0000FFu;
+                ASSERT_EQ(pixels[static_cast<std::size_t>(y * w + x)], want) << "at " << x << ", " << y;
+            }
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+    }
+}
