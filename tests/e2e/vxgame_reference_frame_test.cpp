@@ -1,7 +1,7 @@
 // The real vxgame on an X server, full screen at the design size, its frames
 // compared with references composed from the demo's own pictures where the
-// game places them: the main menu after the splash, and the hall in play
-// under the bottom panel.
+// game places them: the main menu after the splash, the hall in play under
+// the bottom panel, and the lantern close-up opened from its door.
 #include "game/app/Version.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/support/ReferenceImage.h"
@@ -20,7 +20,7 @@ using vx::test::RgbImage;
 
 constexpr int FrameOf(int ms) { return (ms + game::kFixedStepMs - 1) / game::kFixedStepMs; }
 
-TEST(XvfbReferenceFrame, TheMenuAndTheHallInPlay)
+TEST(XvfbReferenceFrame, TheMenuTheHallInPlayAndACloseup)
 {
     vx::test::XvfbServer x;
     if (!x.Start(1920, 1080)) GTEST_SKIP() << "Xvfb is not available";
@@ -28,20 +28,23 @@ TEST(XvfbReferenceFrame, TheMenuAndTheHallInPlay)
     // A hard player without tutorials: Play goes straight to the hall, and
     // no glint or sparkles change it.
     home.WriteProfile("refr0001", "Viewer", 2, 2);
-    constexpr int kMenuAt = 3000, kPlayAt = 4000, kHallAt = 7500, kQuitAt = 8000;
+    constexpr int kMenuAt = 3000, kPlayAt = 4000, kHallAt = 7500, kDoorAt = 7600, kCloseupAt = 8600, kQuitAt = 9000;
     vx::test::Recording r;
     for (int i = 0; i < 4; ++i) r.Click(300 + 200 * i, 960, 540);
     r.Click(kPlayAt, 960, 408);
+    r.Click(kDoorAt, 1600, 600);
     r.Click(kQuitAt, 65, 1020);
     r.Click(kQuitAt + 1000, 960, 678);
     r.Click(kQuitAt + 2000, 800, 668);
-    const int menu = FrameOf(kMenuAt), hall = FrameOf(kHallAt);
+    const int menu = FrameOf(kMenuAt), hall = FrameOf(kHallAt), closeup = FrameOf(kCloseupAt);
     ASSERT_TRUE(vx::test::RunRecording(home, r,
-                                       {game::kSnapshotFramesOption, std::to_string(menu) + "," + std::to_string(hall)},
+                                       {game::kSnapshotFramesOption, std::to_string(menu) + "," + std::to_string(hall) +
+                                                                         "," + std::to_string(closeup)},
                                        90000, vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions)))
         << home.Log();
-    RgbImage menuShot, hallShot;
+    RgbImage menuShot, hallShot, closeupShot;
     std::string error;
+    ASSERT_TRUE(vx::test::ReadSnapshot(home, closeup, closeupShot, error)) << error;
     ASSERT_TRUE(vx::test::ReadSnapshot(home, menu, menuShot, error)) << error;
     ASSERT_TRUE(vx::test::ReadSnapshot(home, hall, hallShot, error)) << error;
 
@@ -56,13 +59,20 @@ TEST(XvfbReferenceFrame, TheMenuAndTheHallInPlay)
                                              .Ignore(1470, 890, 340, 92); // more games
     EXPECT_TRUE(vx::test::MatchesReference(menuShot, menuReference, "menu"));
 
-    // The hall with its arch (the frame picture stretched), under the panel:
-    // the strip, the menu button, the side pieces over them and the book.
-    // The stone's light and its particles move.
-    const auto hallReference = [](bool withArch) {
+    // The hall with its arch (the frame picture stretched), a close-up's
+    // dimming and frame when one is open, under the panel: the strip, the
+    // menu button, the side pieces over them and the book. The stone's light
+    // and its particles move.
+    enum Hall { kWithoutTheArch, kPlain, kLanternCloseup };
+    const auto hallReference = [](Hall hall) {
         ReferenceFrame frame;
         frame.Add({"scenes/hall.png", 0, 0});
-        if (withArch) frame.Add({"ui/frame.png", 480, 0, 960, 300});
+        if (hall != kWithoutTheArch) frame.Add({"ui/frame.png", 480, 0, 960, 300});
+        if (hall == kLanternCloseup)
+            frame.Shade(0, 0, 1920, 1080, 0x000000, 200)
+                .Add({"ui/frame.png", 560, 205, 800, 600})
+                .Add({"screens/closeup_800x600.png", 512, 165})
+                .Ignore(1320, 175, 80, 80); // its close button
         return frame.Add({"ui/panel_strip.png", 310, 860})
             .Add({"ui/menu_button_off.png", 5, 978})
             .Add({"ui/panel_side.png", 0, 940})
@@ -71,13 +81,23 @@ TEST(XvfbReferenceFrame, TheMenuAndTheHallInPlay)
             .IgnoreReplayMarker()
             .Ignore(1680, 880, 240, 200);
     };
-    EXPECT_TRUE(vx::test::MatchesReference(hallShot, hallReference(true), "hall_in_play"));
-    // Drawn on the software rasteriser the frame is exact but for the
-    // stretched arch's filtering (at most 2 per channel)...
-    EXPECT_TRUE(vx::test::MatchesReference(hallShot, hallReference(true), "hall_in_play_exact", 2, 0.0));
-    // ...and the defaults still see a scene object that is missing.
+    const struct {
+        const char* name;
+        const RgbImage& shot;
+        ReferenceFrame reference;
+    } frames[] = {{"hall_in_play", hallShot, hallReference(kPlain)},
+                  {"lantern_closeup", closeupShot, hallReference(kLanternCloseup)}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.name);
+        EXPECT_TRUE(vx::test::MatchesReference(f.shot, f.reference, f.name));
+        // Drawn by the software rasteriser every pixel is exact but where a
+        // picture is stretched (its filtering, at most 2 per channel): a lone
+        // row left undimmed would show here, where the defaults allow it.
+        EXPECT_TRUE(vx::test::MatchesReference(f.shot, f.reference, std::string(f.name) + "_exact", 2, 0.0));
+    }
+    // The defaults still see a scene object that is missing.
     const vx::test::TempDir kept;
-    EXPECT_FALSE(vx::test::MatchesReferenceIn({VX_DEMO_DATA_DIR, kept.Utf8()}, hallShot, hallReference(false),
+    EXPECT_FALSE(vx::test::MatchesReferenceIn({VX_DEMO_DATA_DIR, kept.Utf8()}, hallShot, hallReference(kWithoutTheArch),
                                               "hall_without_the_arch"));
 }
 
