@@ -162,8 +162,13 @@ bool ReferenceFrame::Compose(const std::string& dataFolder, RgbImage& image, std
         misc::imagelib::CImageBuffer picture;
         int width = p.width, height = p.height;
         if (step.kind == Kind::Picture) {
+            if (p.width < 0 || p.height < 0 || (p.width == 0) != (p.height == 0)) {
+                error = "picture " + p.picture + " placed at " + std::to_string(p.width) + " by " +
+                        std::to_string(p.height) + ": give both sizes or neither";
+                return false;
+            }
             if (!DecodePicture(fs::path(dataFolder) / p.picture, picture, error)) return false;
-            if (width <= 0 || height <= 0) {
+            if (width == 0) {
                 width = static_cast<int>(picture.GetWidth());
                 height = static_cast<int>(picture.GetHeight());
             }

@@ -118,6 +118,8 @@ TEST(ReferenceImage, ComparesOnlyWhatTheReferenceCovers)
          "scenes/nowhere.png is missing"},
         {"a picture that does not decode", SquaresOnBackground().Add({"broken.png", 0, 0}), exact, 1.0, false,
          "broken.png does not decode"},
+        {"a picture given one size only", SquaresOnBackground().Add({"squares.png", 0, 0, 4, 0}), exact, 1.0, false,
+         "squares.png placed at 4 by 0: give both sizes or neither"},
         {"a shot of another size", SquaresOnBackground(), RgbImage{kW, kH - 1, std::vector<std::uint32_t>(kW * 5)}, 1.0,
          false, "the snapshot is 8 by 5, the reference 8 by 6"},
         {"a reference that covers nothing", ReferenceFrame(kW, kH), exact, 1.0, false, "covers no pixel"},
