@@ -5,8 +5,8 @@
 # Moments: vxgame plays a replay that bench/demo_moments writes (seeded, from
 # the engine's controls' "Play", as a prepared player) on an Xvfb of its own
 # with Mesa's llvmpipe and OpenAL Soft's null backend, at its own 60 frames per
-# second; "--report-frames" puts the frame count into the log every half
-# second, and each count is paired with the process's CPU ticks as it
+# second; "--report-frames" puts the frame count into the log every 15
+# frames, and each count is paired with the process's CPU ticks as it
 # appears. The CPU per frame over the moment's window of replay time:
 # - hog: the hidden-object room while its seven finds fly to the inventory;
 # - nochniki: the night-lights close-up solved, its 80 glows lit, held open;
@@ -42,7 +42,7 @@ build=$(cd "$build" && pwd)
 me=$(basename "$0")
 user="$work/data/Vellmora Demo/Lanterns of Vellmora"
 log="$user/log.vxlog"
-report=30 # frames between counts in the log
+report=15 # frames between counts in the log
 
 "$build/bench/vx_demo_moments" prepare "$work/moments" >"$work/windows"
 
@@ -92,8 +92,13 @@ moment() {
   # The counts inside the window (replay time 0 is the first frame): the
   # first and the last of them bound the measurement.
   awk -v lo=$((first + from)) -v hi=$((first + to)) -v hz="$tick" -v name="$name" -v me="$me" '
-    $1 >= lo && $1 <= hi { if (!n++) { t0 = $1; f0 = $2; c0 = $5; x0 = $6 } t1 = $1; f1 = $2; c1 = $5; x1 = $6 }
+    $1 >= lo && $1 <= hi {
+      if (n && $2 <= f1) { printf "%s: %s: the frame count started again (a device reset)\n", me, name > "/dev/stderr"; bad = 1 }
+      if (!n++) { t0 = $1; f0 = $2; c0 = $5; x0 = $6 }
+      t1 = $1; f1 = $2; c1 = $5; x1 = $6
+    }
     END {
+      if (bad) exit 1
       if (n < 2 || f1 - f0 < 60) { printf "%s: %s: %d counts in its window\n", me, name, n > "/dev/stderr"; exit 1 }
       f = f1 - f0
       printf "%.2f %.3f %.3f\n", f * 1000 / (t1 - t0), (c1 - c0) / hz * 1000 / f, (x1 - x0) / hz * 1000 / f
