@@ -13,7 +13,6 @@
 #include "game/app/Version.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/e2e/PuzzleHallReplay.h"
-#include "tools/demogen/CakeWiresPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -29,64 +28,9 @@ namespace {
 
 using vx::test::GameHome;
 using vx::test::Recording;
-using vx::test::puzzlehall::Point;
 namespace hall = vx::test::puzzlehall;
-namespace cake = demogen::cake;
-namespace wires = demogen::wires;
 
 constexpr const char* kUid = "puzzle46";
-constexpr Point kCakeDoor{1240, 580}, kFrontPoliceDoor{195, 400}, kWiresDoor{195, 580};
-// The strip's first cell while a close-up is open: origin (510, 991), 90 by 90.
-constexpr Point kCell0{510 + 45, 991 + 45};
-constexpr int kGap = 300;
-
-// Each decoration onto its tier by the recipe card: candles on the top one,
-// flowers and the pink butterfly on the bottom one, the rest in the middle.
-std::int32_t DecorateCake(Recording& r, std::int32_t at)
-{
-    for (int i = 0; i < 18; ++i) {
-        const cake::Box& tier = i < 5 ? cake::kTopTier : (i < 9 || i == 17) ? cake::kBottomTier : cake::kMiddleTier;
-        const cake::Spot from = cake::DecorationSpot(i), to = tier.Centre();
-        hall::Press(r, at, {from.x, from.y});
-        hall::Press(r, at + kGap, {to.x, to.y});
-        at += 2 * kGap;
-    }
-    // The lid, the rose under it into the strip, from the strip onto its stand.
-    hall::Press(r, at, {cake::kLid.x, cake::kLid.y});
-    hall::Press(r, at + 1000, {cake::kLid.x, cake::kLid.y});
-    r.Click(at + 2500, kCell0.x, kCell0.y);
-    const cake::Spot stand = cake::kRoseStand.Centre();
-    hall::Press(r, at + 3000, {stand.x, stand.y});
-    return at + 3000;
-}
-
-Point Socket(int n) { return {wires::SocketX(n), wires::kClickTop + wires::kClickHeight / 2}; }
-
-// The stairs climbed, then into the device, its shuffle made when it opens.
-std::int32_t ToTheWires(Recording& r, std::int32_t at)
-{
-    at = hall::Enter(r, at, kFrontPoliceDoor);
-    hall::Press(r, at, {wires::kStairsX, wires::kStairsY});
-    r.Click(at + 500, hall::kBesideCloseup.x, hall::kBesideCloseup.y);
-    return hall::Enter(r, at + 2000, kWiresDoor);
-}
-
-// Wire n taken from where it hangs and hung on socket n, for n = 1 to 6.
-std::int32_t HangHome(Recording& r, std::int32_t at, std::array<int, 6> hold)
-{
-    for (int n = 1; n <= 6; ++n) {
-        int from = 0;
-        for (int s = 1; s <= 6; ++s)
-            if (hold[static_cast<std::size_t>(s - 1)] == n) from = s;
-        if (from == n || from == 0) continue;
-        const Point a = Socket(from), b = Socket(n);
-        hall::Press(r, at, a);
-        hall::Press(r, at + kGap, b);
-        std::swap(hold[static_cast<std::size_t>(from - 1)], hold[static_cast<std::size_t>(n - 1)]);
-        at += 2 * kGap;
-    }
-    return at;
-}
 
 class DemoPuzzles46aReplay : public ::testing::Test {
 protected:
@@ -104,7 +48,7 @@ TEST_F(DemoPuzzles46aReplay, TheCakeIsDecoratedByItsRecipe)
 {
     std::int32_t end = 0;
     const auto between = [&end](Recording& r) {
-        const std::int32_t at = DecorateCake(r, hall::Enter(r, hall::ToPuzzleHall(r), kCakeDoor));
+        const std::int32_t at = hall::SolveCake(r, hall::Enter(r, hall::ToPuzzleHall(r), hall::kCakeDoor));
         end = hall::CloseAfterFinish(r, at);
     };
     Recording probe;
@@ -121,7 +65,7 @@ TEST_F(DemoPuzzles46aReplay, TheStairsOpenTheDeviceAndTheWiresHangHome)
 {
     // The shuffle, as the device opens in this recording.
     std::int32_t opened = 0;
-    const auto open = [&opened](Recording& r) { opened = ToTheWires(r, hall::ToPuzzleHall(r)); };
+    const auto open = [&opened](Recording& r) { opened = hall::ToTheWires(r, hall::ToPuzzleHall(r)); };
     Recording first;
     open(first);
     Play(opened + 2000, open);
@@ -137,7 +81,7 @@ TEST_F(DemoPuzzles46aReplay, TheStairsOpenTheDeviceAndTheWiresHangHome)
 
     std::int32_t end = 0;
     const auto between = [&end, hold](Recording& r) {
-        const std::int32_t solved = HangHome(r, ToTheWires(r, hall::ToPuzzleHall(r)), hold);
+        const std::int32_t solved = hall::HangWiresHome(r, hall::ToTheWires(r, hall::ToPuzzleHall(r)), hold);
         end = hall::CloseAfterFinish(r, solved);
     };
     Recording probe;

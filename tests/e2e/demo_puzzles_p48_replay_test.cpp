@@ -13,7 +13,6 @@
 #include "game/app/Version.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/e2e/PuzzleHallReplay.h"
-#include "tests/game/minigames/luk_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -31,87 +30,11 @@ using vx::test::GameHome;
 using vx::test::Recording;
 using vx::test::puzzlehall::CloseAfterFinish;
 using vx::test::puzzlehall::Enter;
-using vx::test::puzzlehall::InCloseup;
 using vx::test::puzzlehall::kBesideCloseup;
-using vx::test::puzzlehall::Point;
-using vx::test::puzzlehall::Press;
 using vx::test::puzzlehall::ToPuzzleHall;
+namespace hall = vx::test::puzzlehall;
 
 constexpr const char* kUid = "puzzle48";
-constexpr Point kButtonRowsDoor{400, 760}, kLiftPanelDoor{640, 760};
-constexpr Point kLukDoor{350, 140}, kMermaidDoor{1060, 745}, kMicroDoor{195, 690};
-// The rings' centre in their close-up, and the radii a press takes ring 1
-// (its band from 250 to 350) and ring 3 (up to 150) at.
-constexpr Point kRingsCentre{600, 450};
-constexpr int kRing1Radius = 300, kRing3Radius = 100;
-
-// Presses in the close-up, `gap` ms apart from `at` on; the time after the last.
-std::int32_t Presses(Recording& r, std::int32_t at, const std::vector<Point>& scenePoints, std::int32_t gap)
-{
-    for (const Point& p : scenePoints) {
-        Press(r, at, p);
-        at += gap;
-    }
-    return at;
-}
-
-// The tokens' swaps: two presses, then the longest swap (1.5 s) is over.
-std::int32_t SolveTokens(Recording& r, std::int32_t at, const std::array<int, 7>& tokens)
-{
-    for (const auto& [a, b] : game::luktest::PlanLukSwaps(tokens)) {
-        std::vector<Point> slots;
-        for (int slot : {a, b}) slots.push_back({game::luktest::SlotPoint(slot).X, game::luktest::SlotPoint(slot).Y});
-        at = Presses(r, at, slots, 300) + 1500;
-    }
-    return at;
-}
-
-// A drag of the ring about the centre from angle 0 at that radius by the turn,
-// in steps below a radian, one frame apart; the turn the whole-unit pointer
-// positions give, which the ring takes.
-float DragRing(Recording& r, std::int32_t& at, int radius, float turn)
-{
-    const int steps = static_cast<int>(std::ceil(std::fabs(turn))) + 1;
-    const Point start = InCloseup(kRingsCentre.x + radius, kRingsCentre.y);
-    r.Move(at, start.x, start.y);
-    r.Press(at + 20, start.x, start.y);
-    at += 40;
-    float turned = 0.0f, last = 0.0f;
-    for (int i = 1; i <= steps; ++i) {
-        const float a = turn * static_cast<float>(i) / static_cast<float>(steps);
-        const int dx = static_cast<int>(std::lround(radius * std::cos(a)));
-        const int dy = static_cast<int>(std::lround(radius * std::sin(a)));
-        const Point p = InCloseup(kRingsCentre.x + dx, kRingsCentre.y + dy);
-        r.Move(at, p.x, p.y);
-        at += 20;
-        // Unwrapped: each step is below half a turn.
-        const float now = std::atan2(static_cast<float>(dy), static_cast<float>(dx));
-        float step = now - last;
-        if (step > 3.14159265f) step -= 6.2831853f;
-        if (step < -3.14159265f) step += 6.2831853f;
-        turned += step;
-        last = now;
-    }
-    const Point end = InCloseup(kRingsCentre.x, kRingsCentre.y);
-    r.Release(at, end.x, end.y);
-    at += 100;
-    return turned;
-}
-
-// Variant 1: ring 1 turns rings 1 and 3 against each other, ring 3 turns
-// ring 3 with the turn and ring 2 against it. Ring 1 by x and ring 3 by y
-// bring a1 - a2 and a3 - a2 to 0 for y = -(d1 + d3) / 3 and x = -d1 - y; the
-// second drag is planned from where the first one left the rings.
-std::int32_t SolveRings(Recording& r, std::int32_t at, std::array<float, 3> a)
-{
-    float d1 = a[0] - a[1], d3 = a[2] - a[1];
-    const float x = DragRing(r, at, kRing1Radius, -d1 + (d1 + d3) / 3.0f);
-    d1 += x;
-    d3 -= x;
-    // What ring 3 can still do for both: (d1 + y)^2 + (d3 + 2 y)^2 at its least.
-    DragRing(r, at, kRing3Radius, -(d1 + 2.0f * d3) / 5.0f);
-    return at;
-}
 
 class DemoPuzzles48Replay : public ::testing::Test {
 protected:
@@ -130,22 +53,9 @@ TEST_F(DemoPuzzles48Replay, TheButtonRowsTheLiftPanelAndTheMermaidStonesBySight)
     std::int32_t end = 0;
     const auto between = [&end](Recording& r) {
         std::int32_t at = ToPuzzleHall(r);
-        // Row r's button i at (200 + 180 (i - 1), 180 + 180 r): the clue's
-        // lamps 3, 1, 5, 2.
-        at = Presses(r, Enter(r, at, kButtonRowsDoor), {{560, 180}, {200, 360}, {920, 540}, {380, 720}}, 300);
-        at = CloseAfterFinish(r, at);
-        // Figure i's button at (150 + 180 i, 650): moon, fish, key, bird,
-        // judged half a second after the fourth.
-        at = Presses(r, Enter(r, at, kLiftPanelDoor), {{150, 650}, {510, 650}, {690, 650}, {1050, 650}}, 300);
-        at = CloseAfterFinish(r, at + 600);
-        // Holder h at x = 250 + 350 h, its stones at y 300 and 540: each
-        // swap's two picks, then the fades.
-        at = Enter(r, at, kMermaidDoor);
-        for (const auto& pair :
-             {std::array<Point, 2>{{{250, 300}, {600, 300}}}, std::array<Point, 2>{{{250, 540}, {950, 300}}},
-              std::array<Point, 2>{{{600, 540}, {950, 540}}}})
-            at = Presses(r, at, {pair[0], pair[1]}, 300) + 500;
-        end = CloseAfterFinish(r, at);
+        at = CloseAfterFinish(r, hall::SolveButtonRows(r, Enter(r, at, hall::kButtonRowsDoor)));
+        at = CloseAfterFinish(r, hall::SolveLiftPanel(r, Enter(r, at, hall::kLiftPanelDoor)));
+        end = CloseAfterFinish(r, hall::SolveMermaidStones(r, Enter(r, at, hall::kMermaidDoor)));
     };
     Recording probe;
     between(probe);
@@ -171,9 +81,9 @@ TEST_F(DemoPuzzles48Replay, TheTokensAndTheRingsAreSolvedFromTheStartsTheirPuzzl
     // stays, shuffled), then the tokens'.
     std::int32_t opened = 0;
     const auto in = [&opened](Recording& r) {
-        std::int32_t at = Enter(r, ToPuzzleHall(r), kMicroDoor);
+        std::int32_t at = Enter(r, ToPuzzleHall(r), hall::kMicroDoor);
         r.Click(at, kBesideCloseup.x, kBesideCloseup.y);
-        opened = Enter(r, at + 1500, kLukDoor);
+        opened = Enter(r, at + 1500, hall::kLukDoor);
     };
     const auto look = [&](Recording& r) {
         in(r);
@@ -200,9 +110,8 @@ TEST_F(DemoPuzzles48Replay, TheTokensAndTheRingsAreSolvedFromTheStartsTheirPuzzl
     std::int32_t end = 0;
     const auto between = [&](Recording& r) {
         in(r);
-        std::int32_t at = CloseAfterFinish(r, SolveTokens(r, opened, tokens));
-        at = Enter(r, at, kMicroDoor);
-        end = CloseAfterFinish(r, SolveRings(r, at, rings) + 100);
+        std::int32_t at = CloseAfterFinish(r, hall::SolveTokens(r, opened, tokens));
+        end = CloseAfterFinish(r, hall::SolveRings(r, Enter(r, at, hall::kMicroDoor), rings));
     };
     Recording probe;
     between(probe);

@@ -10,7 +10,6 @@
 #include "game/app/Version.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/e2e/PuzzleHallReplay.h"
-#include "tools/demogen/BallGearLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,46 +23,6 @@ using vx::test::Recording;
 namespace hall = vx::test::puzzlehall;
 
 constexpr const char* kUid = "puzzle50";
-constexpr hall::Point kBallRingDoor{900, 760}, kGearTrainDoor{1630, 760}, kRoutingDoor{1240, 380};
-
-// The plaque's presses, each after the last one's 0.5 s lock-out. The time
-// the last one solves the lock.
-std::int32_t BallRing(Recording& r, std::int32_t at)
-{
-    namespace ring = demogen::ballring;
-    const std::string buttons = "XLREC";
-    for (const char* press = ring::kSolution; *press; ++press, at += 700) {
-        const int b = static_cast<int>(buttons.find(*press));
-        hall::Press(r, at, {ring::kButtonX, ring::kButtonY[b]});
-    }
-    // Decided at the last press, solved half a second later.
-    return at + 600;
-}
-
-// Each gear of the sketch from the tray onto its axle.
-std::int32_t GearTrain(Recording& r, std::int32_t at)
-{
-    namespace train = demogen::geartrain;
-    for (const train::Placement& p : train::kPlan) {
-        const train::Gear& g = train::FindGear(p.gear);
-        hall::Press(r, at, {g.x, g.y});
-        hall::Press(r, at + 400, {train::kAxles[p.axle - 1][0], train::kAxles[p.axle - 1][1]});
-        at += 800;
-    }
-    return at;
-}
-
-// A ball selected, then its spot; a ball rolls 0.15 s a leg, at most four.
-std::int32_t Routing(Recording& r, std::int32_t at)
-{
-    namespace board = demogen::ballrouting;
-    for (const char* point : board::kPresses) {
-        const board::Point& p = board::FindPoint(point);
-        hall::Press(r, at, {p.x, p.y});
-        at += 1000;
-    }
-    return at;
-}
 
 TEST(DemoPuzzles50Replay, TheBallRingTheGearTrainAndTheRoutingBoardAreSolvedFromTheHall)
 {
@@ -72,9 +31,9 @@ TEST(DemoPuzzles50Replay, TheBallRingTheGearTrainAndTheRoutingBoardAreSolvedFrom
     std::int32_t end = 0;
     const auto between = [&end](Recording& r) {
         std::int32_t at = hall::ToPuzzleHall(r);
-        at = hall::CloseAfterFinish(r, BallRing(r, hall::Enter(r, at, kBallRingDoor)));
-        at = hall::CloseAfterFinish(r, GearTrain(r, hall::Enter(r, at, kGearTrainDoor)));
-        end = hall::CloseAfterFinish(r, Routing(r, hall::Enter(r, at, kRoutingDoor)));
+        at = hall::CloseAfterFinish(r, hall::SolveBallRing(r, hall::Enter(r, at, hall::kBallRingDoor)));
+        at = hall::CloseAfterFinish(r, hall::SolveGearTrain(r, hall::Enter(r, at, hall::kGearTrainDoor)));
+        end = hall::CloseAfterFinish(r, hall::SolveBallRouting(r, hall::Enter(r, at, hall::kRoutingDoor)));
     };
     Recording probe;
     between(probe);
