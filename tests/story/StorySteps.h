@@ -54,6 +54,15 @@ inline void QuitInGame(Recording& r, std::int32_t at)
     Click(r, at + 2000, kYes);
 }
 
+// The bytes of the saved game in the home's saves folder (of its one
+// player), empty when there is none.
+inline std::string SaveBytes(const GameHome& home)
+{
+    for (const std::string& name : home.dir.List("data/Vellmora Demo/Lanterns of Vellmora/saves"))
+        if (name.ends_with(".save")) return ReadFileBytes(home.SavesFolder() + name);
+    return {};
+}
+
 // Runs vxgame in the home like RunRecording until its log holds the text,
 // then asks it to quit as the system does (the quit saves the game as any
 // quit does). For a point where no click of the game's own quit would pass,
@@ -261,5 +270,44 @@ struct TheEnd {
     // their first 5 s.
     static constexpr std::int32_t kCreditsShot = 3000, kCreditsOk = 5000, kMenuShot = 6500, kQuit = 7000;
 };
+
+// ---- A second player: the hidden-object room's misclicks, a skip ----
+
+// The hall's door to the hidden-object room; in the room its background,
+// where a click finds nothing, its reward panel's button and its finds, each
+// with the object it finds.
+inline constexpr Point kHogDoor{140, 650}, kHogBackground{960, 200}, kHogReward{760, 540};
+struct HogFind {
+    const char* object;
+    Point at;
+};
+inline constexpr HogFind kHogCoin{"hog1_coin", {420, 520}}, kHogCandle{"hog1_candle", {760, 480}},
+    kHogButtonA{"hog1_button_a", {1040, 360}}, kHogButtonB{"hog1_button_b", {1160, 720}},
+    kHogKey{"hog1_key||a", {1400, 520}}, kHogFeather{"hog1_feather", {600, 800}},
+    kHogLantern{"hog1_lantern", {1300, 800}};
+
+// The hall's door to the puzzle hall; there the doors of the bricks and of
+// the board of papers.
+inline constexpr Point kPuzzleHallDoor{1830, 575}, kBricksDoor{960, 480}, kPapersDoor{1520, 480};
+
+// The uid of the player settings.xml names current; empty when it names none.
+inline std::string CurrentUid(const GameHome& home)
+{
+    const std::string settings = ReadFileBytes(home.SavesFolder() + "settings.xml");
+    const std::string key = "current_profile_uid=\"";
+    const std::size_t at = settings.find(key);
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + key.size(), to = settings.find('"', from);
+    return to == std::string::npos ? "" : settings.substr(from, to - from);
+}
+
+// The names of the players' profile files in the home's saves folder.
+inline std::vector<std::string> ProfileFiles(const GameHome& home)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : home.dir.List("data/Vellmora Demo/Lanterns of Vellmora/saves"))
+        if (name.ends_with(".prf")) names.push_back(name);
+    return names;
+}
 
 } // namespace vx::test::story
