@@ -13,6 +13,7 @@
 #include "game/app/Version.h"
 #include "platform/Process.h"
 #include "tests/e2e/GameRun.h"
+#include "tests/e2e/UntimedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -188,32 +189,6 @@ TEST_F(DemoMenuReplay, PlaySaveBackToTheMenuQuitResumeAndAnUnusableSave)
     EXPECT_EQ(vx::test::ReadFileBytes(SavePath() + ".bad"), kept.substr(0, kept.size() - 1));
 }
 
-// The log without the wall-clock time at the start of each line or the
-// durations measured on the way, and with the run's own folder named "HOME".
-std::vector<std::string> Untimed(std::string log, const std::string& folder)
-{
-    for (std::size_t at = log.find(folder); at != std::string::npos; at = log.find(folder, at))
-        log.replace(at, folder.size(), "HOME");
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < log.size()) {
-        std::size_t end = log.find('\n', at);
-        if (end == std::string::npos) end = log.size();
-        std::string line = log.substr(at, end - at);
-        const std::size_t time = line.find("]["); // "[00:00:01:234][channel]..."
-        if (time != std::string::npos) line.erase(0, time + 1);
-        // Measured durations ("created in 4ms") are the machine's, not the run's.
-        for (std::size_t in = line.find("in "); in != std::string::npos; in = line.find("in ", in + 1)) {
-            std::size_t digits = in + 3;
-            while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
-            if (digits > in + 3 && line.compare(digits, 2, "ms") == 0) line.replace(in + 3, digits - in - 3, "N");
-        }
-        lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
-
 // "--seed" and "--fixed-step": the same recording in two fresh user folders
 // gives the same log, line for line, and the same save, byte for byte.
 TEST(DemoMenuReplayTwice, TheSameRecordingGivesTheSameLogAndTheSameSave)
@@ -231,7 +206,7 @@ TEST(DemoMenuReplayTwice, TheSameRecordingGivesTheSameLogAndTheSameSave)
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         PlayerHome folder;
-        logs[run] = Untimed(folder.Run(recording), folder.home.dir.Utf8());
+        logs[run] = vx::test::UntimedLog(folder.Run(recording), folder.home.dir.Utf8());
         saves[run] = vx::test::ReadFileBytes(folder.SavePath());
     }
     ASSERT_FALSE(saves[0].empty());

@@ -40,11 +40,13 @@ struct Rect {
 constexpr Rect kLogo1{560, 315, 800, 450}, kLogo3{640, 360, 640, 360}, kCorner{1620, 880, 260, 160},
     kClip{560, 340, 800, 400}, kWelcome{120, 70, 300, 110}, kMenuFree{1300, 0, 620, 860}, kQuestion{560, 340, 800, 400},
     kChoice{600, 320, 720, 440};
-constexpr Rect kMarker{0, 0, 48, 48};
+// The replay's marker: its pointer at the top left and its line along the top.
+constexpr Rect kMarker{0, 0, 64, 64}, kMarkerLine{0, 0, 1920, 2};
 // The tutorial's first step: its message window at (700, 260), its arrow
-// (196 by 196) about (173, 850); the speech line at the top and the HUD at
-// the bottom stand over the hall.
-constexpr Rect kMessage{700, 260, 0, 0}, kArrow{173 - 98, 850 - 98, 196, 196}, kSpeech{480, 0, 960, 300};
+// (196 by 196) about (173, 850); the speech line at the top, the hall's
+// navigation arrows, its glint and the HUD at the bottom stand over the hall.
+constexpr Rect kMessage{700, 260, 0, 0}, kArrow{173 - 98, 850 - 98, 196, 196}, kSpeech{480, 0, 960, 300},
+    kWayLeft{140, 640, 64, 80}, kWayRight{1830, 570, 64, 80}, kGlint{260, 400, 80, 90};
 constexpr int kHudTop = 930;
 
 using T = FirstStart;
@@ -62,8 +64,9 @@ struct Shot {
 // The first logo half faded in (500 ms) and shown; the second half in, shown,
 // half out (3500 ms) and faint at its end; the white half faded in, with the
 // clip, still there at 8000 ms and gone at 8190 ms; the menu early in its
-// fade from black and shown; the profiles dialog; the choice; the question;
-// the tutorial's first step after the clicks off it.
+// fade from black and shown; the difficulty choice; the hall before the
+// notice board and the question it asks; the tutorial's first step after
+// the clicks off it.
 constexpr Shot kShots[] = {{"first logo half in", 31},
                            {"first logo", 80},
                            {"second logo half in", kSecondLogo + 31},
@@ -95,15 +98,9 @@ ReferenceFrame Logo(const char* picture, const Rect& r)
     ReferenceFrame frame;
     frame.Fill(0, 0, 1920, 1080, 0x000000)
         .Add(Placed{picture, r.x, r.y})
-        .Ignore(kMarker.x, kMarker.y, kMarker.width, kMarker.height);
+        .Ignore(kMarker.x, kMarker.y, kMarker.width, kMarker.height)
+        .Ignore(kMarkerLine.x, kMarkerLine.y, kMarkerLine.width, kMarkerLine.height);
     return frame;
-}
-
-std::string SaveOf(const vx::test::GameHome& home)
-{
-    for (const std::string& name : home.dir.List("data/Vellmora Demo/Lanterns of Vellmora/saves"))
-        if (name.ends_with(".save")) return vx::test::ReadFileBytes(home.SavesFolder() + name);
-    return {};
 }
 
 std::string SceneOf(const std::string& save) { return save.size() >= 212 ? std::string(save.c_str() + 96 + 8) : ""; }
@@ -145,15 +142,23 @@ void CheckPictures(const std::map<std::string, RgbImage>& shots)
     ReferenceFrame white;
     white.Fill(0, 0, 1920, 1080, 0xFFFFFF)
         .Ignore(kClip.x, kClip.y, kClip.width, kClip.height)
-        .Ignore(kMarker.x, kMarker.y, kMarker.width, kMarker.height);
+        .Ignore(kMarker.x, kMarker.y, kMarker.width, kMarker.height)
+        .Ignore(kMarkerLine.x, kMarkerLine.y, kMarkerLine.width, kMarkerLine.height);
     EXPECT_TRUE(vx::test::MatchesReference(at("clip on white"), white, "story1_clip_on_white"));
-    // The menu after the splash: its scene picture wherever no widget stands.
-    ReferenceFrame menu;
-    menu.Add(Placed{"scenes/hall.png"}).Ignore(0, 0, 1250, 900).Ignore(1400, 860, 520, 220);
-    EXPECT_TRUE(vx::test::MatchesReference(at("menu"), menu, "story1_menu_after_the_splash"));
-    RgbImage hall;
+    RgbImage allWhite;
     std::vector<std::uint8_t> covered;
     std::string error;
+    ASSERT_TRUE(ReferenceFrame().Fill(0, 0, 1920, 1080, 0xFFFFFF).Compose(VX_DEMO_DATA_DIR, allWhite, covered, error))
+        << error;
+    EXPECT_GT(Differing(at("clip on white"), allWhite, kClip), 300) << "the clip";
+    // The menu after the splash: its scene picture wherever no widget stands.
+    ReferenceFrame menu;
+    menu.Add(Placed{"scenes/hall.png"})
+        .Ignore(0, 0, 1250, 900)
+        .Ignore(1400, 860, 520, 220)
+        .Ignore(kMarkerLine.x, kMarkerLine.y, kMarkerLine.width, kMarkerLine.height);
+    EXPECT_TRUE(vx::test::MatchesReference(at("menu"), menu, "story1_menu_after_the_splash"));
+    RgbImage hall;
     ASSERT_TRUE(ReferenceFrame().Add(Placed{"scenes/hall.png"}).Compose(VX_DEMO_DATA_DIR, hall, covered, error))
         << error;
     // The welcome label names the player over the picture; the choice and
@@ -169,10 +174,14 @@ void CheckPictures(const std::map<std::string, RgbImage>& shots)
         .Ignore(kSpeech.x, kSpeech.y, kSpeech.width, kSpeech.height)
         .Add(Placed{"windows/tutor_message.png", kMessage.x, kMessage.y})
         .Ignore(kMessage.x + 80, kMessage.y + 80, 360, 240)
-        .Ignore(kMessage.x + 200, kMessage.y + 25, 100, 50)
+        .Ignore(kMessage.x + 190, kMessage.y + 20, 130, 80)
         .Ignore(kArrow.x, kArrow.y, kArrow.width, kArrow.height)
+        .Ignore(kWayLeft.x, kWayLeft.y, kWayLeft.width, kWayLeft.height)
+        .Ignore(kWayRight.x, kWayRight.y, kWayRight.width, kWayRight.height)
+        .Ignore(kGlint.x, kGlint.y, kGlint.width, kGlint.height)
         .Ignore(0, kHudTop, 1920, 1080 - kHudTop)
-        .Ignore(kMarker.x, kMarker.y, kMarker.width, kMarker.height);
+        .Ignore(kMarker.x, kMarker.y, kMarker.width, kMarker.height)
+        .Ignore(kMarkerLine.x, kMarkerLine.y, kMarkerLine.width, kMarkerLine.height);
     EXPECT_TRUE(vx::test::MatchesReference(at("tutorial step"), step, "story1_tutorial_arrow_and_message"));
     EXPECT_GT(Differing(at("tutorial step"), hall, kArrow), kArrow.width * kArrow.height / 8) << "the arrow";
 }
@@ -214,7 +223,7 @@ TEST(DemoStoryChapter1, FirstStartSplashMenuProfileDifficultyAndTheIntroTutorial
               std::string::npos);
     // The step waits for the book: the arch did not lead away, the lantern
     // was not taken, and the tutorial is saved running.
-    std::string save = SaveOf(home);
+    std::string save = SaveBytes(home);
     EXPECT_EQ(SceneOf(save), "hall");
     EXPECT_EQ(save.find(std::string("hall/lantern") + '\0'), std::string::npos) << "the lantern stays";
     EXPECT_NE(save.find("demo_intro"), std::string::npos) << "the tutorial runs";
@@ -236,7 +245,7 @@ TEST(DemoStoryChapter1, FirstStartSplashMenuProfileDifficultyAndTheIntroTutorial
     EXPECT_NE(log.find("website: https://www.example.com/lanterns-of-vellmora (headless: not opened)"),
               std::string::npos)
         << log;
-    save = SaveOf(home);
+    save = SaveBytes(home);
     EXPECT_EQ(SceneOf(save), "hall");
     EXPECT_NE(save.find(std::string("hall/lantern") + '\0'), std::string::npos) << "the lantern is in the inventory";
     EXPECT_EQ(save.find("demo_intro"), std::string::npos) << "the tutorial ended";
