@@ -26,7 +26,7 @@ std::u16string TextOf(const vx::core::CSettingsGroup& element, const char* key)
 
 } // namespace
 
-CCreditsWindow::CCreditsWindow() : CBaseWindow(kWindowId)
+CCreditsWindow::CCreditsWindow()
 {
     LoadDialogDeclaration(*this, kWindowId);
     const vx::misc::FloatVector size = GetSize();
@@ -71,7 +71,7 @@ void CCreditsWindow::OnEvent(const char* name, vx::gui::CBaseWidget* sender)
 
 void CCreditsWindow::Update()
 {
-    CBaseWindow::Update();
+    CWindow::Update();
     const float dt = static_cast<float>(GetFrameDeltaMs()) / 1000.0f;
     m_Time += dt;
     if (m_Time > kPauseSeconds) m_Offset.Y -= kSpeed * dt;
@@ -83,7 +83,7 @@ void CCreditsWindow::Update()
 
 void CCreditsWindow::Draw(vx::graphics::CRenderer& renderer)
 {
-    CBaseWindow::Draw(renderer);
+    CWindow::Draw(renderer);
     renderer.PushState();
     renderer.ClipToRect(vx::misc::FloatQuad(kClipX, kClipY, kClipWidth, kClipHeight));
     renderer.MultiplyTransform(vx::misc::FloatMatrix::MakeScale(kScale, kScale) *

@@ -18,7 +18,9 @@ class CFont;
 
 namespace game {
 
-class CCreditsWindow final : public vx::gui::CBaseWindow {
+// A templated window: only a CWindow reads its declaration's window template,
+// the frame the base window draws behind the rows.
+class CCreditsWindow final : public vx::gui::CWindow {
 public:
     static constexpr const char* kWindowId = "credits";
     static constexpr const char* kFile = "properties/credits.xml";

@@ -5,6 +5,7 @@
 #include "game/app/CreditsWindow.h"
 #include "game/app/DialogParts.h"
 #include "graphics/RenderState.h"
+#include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
 #include "tests/game/app/frontend_fixture.h"
 
@@ -179,6 +180,32 @@ TEST_F(CreditsTest, TheRowsAreDrawnScaledInTheClipWithTheirColours)
         EXPECT_NEAR(c.clipRight - c.clipLeft, 650.0f, 0.01f);
         EXPECT_NEAR(c.clipBottom - c.clipTop, 305.0f, 0.01f);
     }
+}
+
+// The frame behind the rows is the window template's background, as the
+// other dialogs of the menu have theirs, at the window's size.
+TEST_F(CreditsTest, ItsWindowTemplatesBackgroundFramesIt)
+{
+    auto dialogs = DialogDeclarations();
+    dialogs["credits"] = Window("credits", 848, 560,
+                                "<label_widget id=\"hat\" label_template=\"plain\" abs_pos=\"true\" x=\"100\" "
+                                "y=\"40\" width=\"650\" height=\"60\"/>" +
+                                    Button("ok", 350, 470),
+                                " window_template=\"framed\"");
+    WriteGui(dialogs);
+    env.WriteFile("properties/guitemplates.xml",
+                  "<?xml version=\"1.0\"?>\n<GUITemplates><label_template id=\"plain\" font=\"text\"/>"
+                  "<button_template id=\"labelled\" label_template=\"plain\"/>"
+                  "<window_template id=\"framed\" background=\"item_lantern\"/></GUITemplates>\n");
+    const Credits credits = Make(FiftyRows());
+    const vx::gui::CImageWidget* frame = nullptr;
+    for (const auto& child : credits->GetChildren())
+        if (const auto* image = dynamic_cast<const vx::gui::CImageWidget*>(child.get())) frame = image;
+    ASSERT_NE(frame, nullptr) << "no frame behind the rows";
+    EXPECT_NE(frame->GetImage().GetTexture(), nullptr);
+    EXPECT_EQ(frame->GetSize(), vx::misc::FloatVector(848.0f, 560.0f));
+    EXPECT_EQ(credits->GetPosition(), vx::misc::FloatVector((1920.0f - 848.0f) / 2.0f, (1080.0f - 560.0f) / 2.0f));
+    EXPECT_NE(credits->FindChild(vx::misc::CInternedString("hat"), true), nullptr);
 }
 
 TEST_F(CreditsTest, WithoutItsOkTheWindowClosesAsItIsShown)
