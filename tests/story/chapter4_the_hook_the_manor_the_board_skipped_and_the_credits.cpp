@@ -10,6 +10,7 @@
 //     corner ends the game, the saved game goes, the credits come up over the
 //     menu and ok leaves the menu, whose Quit ends the run.
 #include "game/app/Version.h"
+#include "game/play/WindowFader.h"
 #include "scene/Scene.h"
 #include "scene/SceneObject.h"
 #include "scene/scripts/LevelScripts.h"
@@ -17,6 +18,7 @@
 #include "tests/e2e/DemoResume.h"
 #include "tests/story/StoryChapter.h"
 #include "tests/story/StorySteps.h"
+#include "tests/support/ReferenceImage.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/Xvfb.h"
 
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -48,6 +51,48 @@ std::string Board(const vx::test::GameHome& home)
         state = std::string(done ? "done" : "open") + (paper->HasFlag(ka::kObjectHidden) ? ", paper gone" : "");
     });
     return state;
+}
+
+// The main menu over its scene picture; its labels and the tilted
+// change-player button are text and turns, and its buttons slices of their
+// strips: those are left out.
+vx::test::ReferenceFrame& WithoutTheMenusWidgets(vx::test::ReferenceFrame& frame)
+{
+    return frame.IgnoreReplayMarker()
+        .Ignore(80, 40, 440, 280)    // welcome label, change player
+        .Ignore(750, 350, 420, 450)  // Play to Quit
+        .Ignore(1470, 890, 340, 92); // more games
+}
+
+vx::test::ReferenceFrame TheMenu()
+{
+    vx::test::ReferenceFrame frame;
+    frame.Add({"scenes/hall.png", 0, 0});
+    return WithoutTheMenusWidgets(frame);
+}
+
+// The frame's middle is kept a whole number of its 16-unit tiles: the
+// credits declared 850 wide are drawn 864 wide, centred.
+constexpr int kCreditsW = 864, kCreditsH = 560, kCreditsX = (1920 - kCreditsW) / 2, kCreditsY = (1080 - kCreditsH) / 2;
+
+// The credits, in their template's frame (a 4-unit light edge, 12 units of
+// brown, then the translucent inside), centred over the menu that their fader
+// darkens. Their rows, the hat and ok are text.
+vx::test::ReferenceFrame CreditsOverTheMenu()
+{
+    constexpr int kW = kCreditsW, kH = kCreditsH, kX = kCreditsX, kY = kCreditsY;
+    vx::test::ReferenceFrame frame;
+    frame.Add({"scenes/hall.png", 0, 0}).Shade(0, 0, 1920, 1080, 0x000000, game::CWindowFader::kDimAlpha);
+    WithoutTheMenusWidgets(frame);
+    for (const auto& [inset, rgb] : {std::pair{0, 0xD9B366u}, std::pair{4, 0x593826u}}) {
+        const int x = kX + inset, y = kY + inset, w = kW - 2 * inset, h = kH - 2 * inset, band = 16 - inset;
+        frame.Fill(x, y, w, band, rgb).Fill(x, y + h - band, w, band, rgb);
+        frame.Fill(x, y, band, h, rgb).Fill(x + w - band, y, band, h, rgb);
+    }
+    return frame.Shade(kX + 16, kY + 16, kW - 32, kH - 32, 0x140F1A, 217)
+        .Ignore(kX + 100, kY + 48, 650, 56)   // the hat
+        .Ignore(kX + 100, kY + 120, 650, 305) // the rows' clip
+        .Ignore(kX + 325, kY + 456, 200, 56); // ok
 }
 
 // A run that resumes by Play and quits as `between` says.
@@ -116,17 +161,15 @@ TEST(DemoStoryChapter4, TheHookTheManorTheBoardSkippedAndTheCredits)
     const bool onScreen = vx::test::CanCaptureScreen() && x.Start(1920, 1080);
     if (!onScreen) std::printf("no X server: the end runs headless and takes no pictures\n");
     constexpr std::int32_t kEnd = T::kResumed;
-    const int menuBefore = FrameOf(T::kPlay - 100), credits = FrameOf(kEnd + T::kCreditsShot),
-              menuAfter = FrameOf(kEnd + T::kMenuShot);
+    const int credits = FrameOf(kEnd + T::kCreditsShot), menuAfter = FrameOf(kEnd + T::kMenuShot);
     const vx::test::Recording end = Resume([](vx::test::Recording& r) {
         Click(r, kEnd, kStudyCorner);
         Click(r, kEnd + T::kCreditsOk, kCreditsOk);
         Click(r, kEnd + T::kQuit, kMenuQuit);
         Click(r, kEnd + T::kQuit + 1000, kYes);
     });
-    const std::vector<std::string> snapshots = {game::kSnapshotFramesOption, std::to_string(menuBefore) + "," +
-                                                                                 std::to_string(credits) + "," +
-                                                                                 std::to_string(menuAfter)};
+    const std::vector<std::string> snapshots = {game::kSnapshotFramesOption,
+                                                std::to_string(credits) + "," + std::to_string(menuAfter)};
     ASSERT_TRUE(vx::test::RunRecording(home, end, onScreen ? snapshots : std::vector<std::string>{}, 120000,
                                        onScreen ? vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions)
                                                 : vx::test::Headless()))
@@ -135,6 +178,18 @@ TEST(DemoStoryChapter4, TheHookTheManorTheBoardSkippedAndTheCredits)
     EXPECT_NE(log.find("saved game: level \"demo_manor\" at scene \"study\""), std::string::npos) << log;
     EXPECT_NE(log.find("loading properties/credits.xml"), std::string::npos) << "the credits opened\n" << log;
     EXPECT_FALSE(ReadCurrentSave(home, save, error)) << "the end deleted the saved game";
+    if (onScreen) {
+        vx::test::RgbImage creditsShot, menuShot;
+        ASSERT_TRUE(vx::test::ReadSnapshot(home, credits, creditsShot, error)) << error;
+        ASSERT_TRUE(vx::test::ReadSnapshot(home, menuAfter, menuShot, error)) << error;
+        EXPECT_TRUE(vx::test::MatchesReference(creditsShot, CreditsOverTheMenu(), "story_credits"));
+        // The dialog on its own, where a missing frame is more than the
+        // allowed fraction.
+        EXPECT_TRUE(vx::test::MatchesReference(creditsShot,
+                                               CreditsOverTheMenu().Within(kCreditsX, kCreditsY, kCreditsW, kCreditsH),
+                                               "story_credits_dialog"));
+        EXPECT_TRUE(vx::test::MatchesReference(menuShot, TheMenu(), "story_menu_after_the_credits"));
+    }
 
     ASSERT_TRUE(vx::test::KeepChapter(home, 4, error)) << error;
 }
