@@ -15,12 +15,21 @@
 //     lantern close-up and the game is quit with it open.
 // Each run's saved game shows what it did.
 #include "game/app/Version.h"
+#include "game/play/GameWindow.h"
 #include "game/play/HintButton.h"
+#include "scene/Scene.h"
+#include "scene/scripts/LevelScripts.h"
+#include "scene/scripts/blocks/ActionBlock.h"
+#include "tests/e2e/DemoResume.h"
 #include "tests/story/StoryChapter.h"
+#include "tests/support/ReferenceImage.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -101,17 +110,19 @@ void Steps(Recording& r)
 } // namespace first
 
 // The second run's steps. The hint the first run pressed is ready again
-// 2.6 s + 30 s after its press, about 27 s into this run.
+// 2.6 s + 30 s after its press, about 27 s into this run. (The hint button
+// lies on the panel's back strip, so a press in the porch, whose back scene
+// is the hall, would also leave the porch: the porch's errands go without.)
+// After the altar's film its chain asks about tutorials again: yes keeps them.
 namespace second {
-constexpr std::int32_t kPortrait = 4000, kExitHint = 29000, kArch = 30500, kPorchHint = 33000, kKey = 34500,
-                       kKeyToHand = 36000, kGate = 37000, kCandle = 38500, kAltar = 39000, kEarlySkip = 40300,
-                       kSkip = 42000, kBook = 45500, kBesideTheDiary = 47000, kDoor = 48500, kQuit = 50500;
+constexpr std::int32_t kPortrait = 4000, kExitHint = 29000, kArch = 30500, kKey = 32500, kKeyToHand = 34000,
+                       kGate = 35000, kCandle = 36500, kAltar = 37000, kEarlySkip = 38500, kSkip = 40000,
+                       kTutorialYes = 41500, kBook = 43500, kBesideTheDiary = 45000, kDoor = 46500, kQuit = 48500;
 void Steps(Recording& r)
 {
     Click(r, kPortrait, ::kPortrait);
     Click(r, kExitHint, kHint);
     Click(r, kArch, ::kArch);
-    Click(r, kPorchHint, kHint);
     Click(r, kKey, kPorchKey);
     Click(r, kKeyToHand, Cell(3));
     Click(r, kGate, ::kGate);
@@ -119,6 +130,7 @@ void Steps(Recording& r)
     Click(r, kAltar, ::kAltar);
     Click(r, kEarlySkip, ::kSkip);
     Click(r, kSkip, ::kSkip);
+    Click(r, kTutorialYes, kYes);
     Click(r, kBook, ::kBook);
     Click(r, kBesideTheDiary, ::kBesideTheDiary);
     Click(r, kDoor, ::kDoor);
@@ -146,19 +158,26 @@ struct Saved {
     bool huntLeft = false;
 };
 
-Saved ReadSaved(const GameHome& home)
+// The current player's uid, as settings.xml names it; empty when it does not.
+std::string ProfileUid(const GameHome& home)
 {
-    Saved s;
     const std::string settings = vx::test::ReadFileBytes(home.SavesFolder() + "settings.xml");
     const std::string key = "current_profile_uid=\"";
     const std::size_t uid = settings.find(key);
-    if (uid == std::string::npos) {
+    if (uid == std::string::npos) return "";
+    const std::size_t from = uid + key.size();
+    return settings.substr(from, settings.find('"', from) - from);
+}
+
+Saved ReadSaved(const GameHome& home)
+{
+    Saved s;
+    const std::string uid = ProfileUid(home);
+    if (uid.empty()) {
         s.error = "settings.xml names no player";
         return s;
     }
-    const std::size_t from = uid + key.size();
-    const std::string bytes =
-        vx::test::ReadFileBytes(home.SavesFolder() + settings.substr(from, settings.find('"', from) - from) + ".save");
+    const std::string bytes = vx::test::ReadFileBytes(home.SavesFolder() + uid + ".save");
     s.size = bytes.size();
     constexpr std::size_t kHeader = 212, kName = 96;
     const auto name = [&](std::size_t at) { return std::string(bytes.c_str() + at + 8); };
@@ -211,6 +230,157 @@ void ExpectCleanLog(const std::string& log)
     EXPECT_EQ(log.find("Command is not registered"), std::string::npos) << log;
 }
 
+struct Block {
+    const char* scene;
+    const char* id;
+};
+
+// The action blocks of the list that the saved game, resumed in this
+// process on the same data, does not hold as done ("scene/id" each).
+std::string BlocksNotDone(const GameHome& home, const std::vector<Block>& blocks)
+{
+    std::string missing;
+    vx::test::WithResumedDemoLevel(home, [&](ka::CQuestLevel* level) {
+        for (const Block& b : blocks) {
+            bool done = false;
+            const ka::CScene* scene = level ? level->FindScene(b.scene) : nullptr;
+            const auto* scripts = scene ? dynamic_cast<const ka::CSceneScripts*>(scene->GetScripts()) : nullptr;
+            for (std::size_t i = 0; scripts && i < scripts->GetBlockCount(ka::BlockKind::Action); ++i) {
+                const auto& block =
+                    static_cast<const ka::scripts::CActionBlock&>(scripts->GetBlock(ka::BlockKind::Action, i));
+                if (std::string_view(block.GetId().CStr()) == b.id) done = block.IsDone();
+            }
+            if (!done) missing += std::string(missing.empty() ? "" : ", ") + b.scene + "/" + b.id;
+        }
+    });
+    return missing;
+}
+
+// The pictures of the key points, from a run of their own on an X server
+// that starts where the chapter does (its saved game is thrown away). The
+// developer keys, typed in the menu, recharge the hint at once.
+namespace shots {
+constexpr int FrameOf(int ms) { return (ms + game::kFixedStepMs - 1) / game::kFixedStepMs; }
+constexpr std::int32_t kShelf = 3000, kBesideTheDiary = 4300, kPortrait = 5300, kSkip = 6600, kHogDoor = 9000,
+                       kButtonA = 11200, kButtonB = 12300, kRestOfTheFinds = 13200, kReward = 17000, kRecharge = 19000,
+                       kHint = 19200, kArch = 20500, kFrame1200x900 = 22300, kQuit = 23500;
+// The open diary; the portrait's film at once and a second in (its
+// subtitle line shows from 0.5 s of the video's time); the room's list
+// before the buttons, after one and after both; the hint; the close-up.
+constexpr int kDiary = FrameOf(3800), kFilmAtOnce = FrameOf(kPortrait + 40) + 2, kFilm = FrameOf(kPortrait + 1000),
+              kList2 = FrameOf(11000), kList1 = FrameOf(12100), kList0 = FrameOf(13100), kBeforeHint = FrameOf(19100),
+              kMarkers = FrameOf(19900), kCloseup = FrameOf(23100);
+constexpr int kFrames[] = {kDiary, kFilmAtOnce, kFilm, kList2, kList1, kList0, kBeforeHint, kMarkers, kCloseup};
+
+Recording Steps()
+{
+    Recording r;
+    for (int i = 0; i < 4; ++i) Click(r, 300 + 200 * i, kSplash);
+    r.Key(1000, 'V').Key(1050, 'X').Key(1100, 'D');
+    Click(r, 1500, kMenuPlay);
+    Click(r, kShelf, ::kShelf);
+    Click(r, kBesideTheDiary, ::kBesideTheDiary);
+    Click(r, kPortrait, ::kPortrait);
+    Click(r, kSkip, ::kSkip);
+    Click(r, kHogDoor, ::kHogDoor);
+    Click(r, kButtonA, kFinds[2]);
+    Click(r, kButtonB, kFinds[3]);
+    std::int32_t at = kRestOfTheFinds;
+    for (const Point& find : {kFinds[0], kFinds[1], kFinds[4], kFinds[5], kFinds[6]}) Click(r, at += 300, find);
+    Click(r, kReward, ::kReward);
+    r.Key(kRecharge, static_cast<std::uint16_t>(game::CGameWindow::kKeyDeveloperFinish));
+    Click(r, kHint, ::kHint);
+    Click(r, kArch, ::kArch);
+    Click(r, kFrame1200x900, ::kFrame1200x900);
+    Click(r, kQuit, kHudMenu);
+    Click(r, kQuit + 1000, kInGameExit);
+    return Click(r, kQuit + 2000, kYes);
+}
+} // namespace shots
+
+using vx::test::Placed;
+using vx::test::ReferenceFrame;
+using vx::test::RgbImage;
+
+// The hall as the resumed game draws it, away from its glint, the sparkles
+// above the panel and the panel.
+ReferenceFrame Hall()
+{
+    return ReferenceFrame()
+        .Add({"scenes/hall.png", 0, 0})
+        .Add({"ui/frame.png", 480, 0, 960, 300})
+        .Within(0, 0, 1920, 820)
+        .IgnoreReplayMarker()
+        .Ignore(200, 350, 200, 200);
+}
+
+void CheckShots(const GameHome& home)
+{
+    std::vector<RgbImage> shots;
+    for (int frame : shots::kFrames) {
+        RgbImage shot;
+        std::string error;
+        EXPECT_TRUE(vx::test::ReadSnapshot(home, frame, shot, error)) << error;
+        shots.push_back(shot);
+    }
+    if (::testing::Test::HasFailure()) return;
+    const RgbImage &diary = shots[0], &atOnce = shots[1], &film = shots[2], &list2 = shots[3], &list1 = shots[4],
+                   &list0 = shots[5], &beforeHint = shots[6], &markers = shots[7], &closeup = shots[8];
+
+    // The diary's book at (260, 35) with the shelf's two pages, their texts left out.
+    EXPECT_TRUE(vx::test::MatchesReference(diary,
+                                           ReferenceFrame()
+                                               .Add({"diary/book.png", 260, 35})
+                                               .Add({"diary/page3.png", 385, 135})
+                                               .Add({"diary/page4.png", 1055, 135})
+                                               .Add({"diary/bookmark.png", 1480, 35, 60, 180})
+                                               .Within(260, 35, 1400, 860)
+                                               .Ignore(340, 485, 570, 290)
+                                               .Ignore(1010, 485, 570, 290),
+                                           "chapter2_diary"));
+    // The film from its first frames: no fade in, so the subtitle strip is
+    // there at once; its line shows a second in, as the video's time says.
+    const ReferenceFrame strip = ReferenceFrame().Add({"ui/video_sub.png", 0, 1012}).IgnoreReplayMarker();
+    EXPECT_TRUE(vx::test::MatchesReference(atOnce, strip, "chapter2_film_at_once"));
+    EXPECT_TRUE(vx::test::MatchesReference(
+        film, ReferenceFrame(strip).Add({"ui/video_subtitle.png", 510, 1027}).Ignore(1700, 40, 220, 72),
+        "chapter2_film_subtitle"));
+    EXPECT_GT(vx::test::DifferingPixels(atOnce, film, 510, 1027, 900, 36), 900 * 36 / 2)
+        << "the subtitle line follows the video's time";
+    EXPECT_GT(vx::test::MeanBrightness(atOnce, 0, 100, 1920, 900), 20.0) << "the video shows at once";
+
+    // The room under its list (its finds and the list left out): the list's
+    // button label changes with each of the two finds, the coin's does not.
+    // Its picture is the hall's at alpha 200 over black, tinted (170, 140, 255).
+    const ReferenceFrame room = ReferenceFrame()
+                                    .Add({"scenes/hall.png", 0, 0, 0, 0, 0xFF856DC8})
+                                    .Within(0, 0, 1920, 260)
+                                    .IgnoreReplayMarker()
+                                    .Ignore(1560, 260, 80, 80);
+    EXPECT_TRUE(vx::test::MatchesReference(list2, room, "chapter2_hidden_object_room"));
+    constexpr int kButtonX = 900, kCoinX = 480, kLabelY = 985, kLabelW = 300, kLabelH = 45;
+    EXPECT_GT(vx::test::DifferingPixels(list2, list1, kButtonX, kLabelY, kLabelW, kLabelH), 50) << "(2) to (1)";
+    EXPECT_GT(vx::test::DifferingPixels(list1, list0, kButtonX, kLabelY, kLabelW, kLabelH), 50) << "(1) to none";
+    EXPECT_EQ(vx::test::DifferingPixels(list2, list0, kCoinX, kLabelY, kLabelW, kLabelH), 0);
+
+    // The hint for the ribbon: a marker on the stand and one on the ribbon's cell.
+    EXPECT_TRUE(vx::test::MatchesReference(markers, Hall().Ignore(1050, 450, 300, 300), "chapter2_hint"));
+    EXPECT_GT(vx::test::DifferingPixels(beforeHint, markers, 1100, 500, 200, 200), 2000) << "the stand's marker";
+    EXPECT_GT(vx::test::DifferingPixels(beforeHint, markers, Cell(2).x - 60, Cell(2).y - 60, 120, 120), 1000)
+        << "the ribbon's cell's marker";
+    EXPECT_LT(vx::test::DifferingPixels(beforeHint, markers, Cell(4).x - 45, Cell(4).y - 45, 90, 90), 20)
+        << "an empty cell stays as it was";
+
+    // The 1200 by 900 close-up: its view at (360, 55), its frame at (312, 15).
+    EXPECT_TRUE(vx::test::MatchesReference(closeup,
+                                           ReferenceFrame()
+                                               .Add({"scenes/hall.png", 360, 55, 1200, 900})
+                                               .Add({"screens/closeup.png", 312, 15})
+                                               .Within(312, 15, 1296, 925)
+                                               .Ignore(1500, 15, 108, 100),
+                                           "chapter2_closeup_1200x900"));
+}
+
 TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
 {
     vx::test::ChapterTimer timer(2);
@@ -221,6 +391,23 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
     ASSERT_EQ(start.error, "") << "chapter 1's saved game";
     ASSERT_EQ(start.cells, Cells{kLantern}) << "chapter 1 put the lantern back into the strip";
     ASSERT_EQ(start.pages, (Pages{0, 1}));
+
+    // 0. The pictures, on an X server.
+    {
+        vx::test::XvfbServer x;
+        if (vx::test::CanCaptureScreen() && x.Start(1920, 1080)) {
+            GameHome pictures;
+            ASSERT_TRUE(vx::test::StartChapter(pictures, 2, error)) << error;
+            std::string list;
+            for (int f : shots::kFrames) list += (list.empty() ? "" : ",") + std::to_string(f);
+            ASSERT_TRUE(vx::test::RunRecording(pictures, shots::Steps(), {game::kSnapshotFramesOption, list}, 150000,
+                                               vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions)))
+                << pictures.Log();
+            CheckShots(pictures);
+        } else {
+            std::printf("story chapter 2: no X server, the screenshots are not checked\n");
+        }
+    }
 
     // 1. The diary, the room, the strip, the porch's close-ups, the hint for the ribbon.
     ASSERT_TRUE(vx::test::RunRecording(home, Resumed(first::kQuit, first::Steps))) << home.Log();
@@ -240,9 +427,10 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
     EXPECT_EQ(saved.hintState, game::CHintButton::kRecharging) << "the ribbon's hint was taken";
     EXPECT_GE(saved.hintElapsed, 4500);
     EXPECT_LE(saved.hintElapsed, 6500);
+    EXPECT_EQ(BlocksNotDone(home, {{"hall", "read_shelf"}, {"hall", "show_ribbon"}}), "");
     if (HasFailure()) return;
 
-    // 2. The portrait's film, the exit's hint, the porch, its film skipped, the diary, a close-up left open.
+    // 2. The portrait's film, the exit's hint, the porch's key and film, the diary, a close-up left open.
     ASSERT_TRUE(vx::test::RunRecording(home, Resumed(second::kQuit, second::Steps))) << home.Log();
     ExpectCleanLog(home.Log());
     saved = ReadSaved(home);
@@ -253,11 +441,21 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
     EXPECT_EQ(saved.held, "");
     EXPECT_EQ(saved.pages, (Pages{0, 1, 2, 3}));
     EXPECT_FALSE(saved.glow) << "the film's page made the book glow, and the book was opened";
-    // The exit's hint at 29.02 s started nothing, so the porch's at 33.02 s
-    // was taken: it recharges from 35.62 s, and the save is taken about 52.6 s in.
-    EXPECT_EQ(saved.hintState, game::CHintButton::kRecharging);
-    EXPECT_GE(saved.hintElapsed, 16000);
-    EXPECT_LE(saved.hintElapsed, 18000);
+    // Ready again about 27.1 s in, the button stayed ready through the
+    // exit's hint at 29.02 s: the save about 50.6 s in finds it ready for
+    // about 23.5 s.
+    EXPECT_EQ(saved.hintState, game::CHintButton::kReady) << "the exit's hint started no recharge";
+    EXPECT_GE(saved.hintElapsed, 22000);
+    EXPECT_LE(saved.hintElapsed, 25000);
+    EXPECT_NE(vx::test::ReadFileBytes(home.SavesFolder() + ProfileUid(home) + ".prf").find("tutorial=\"1\""),
+              std::string::npos)
+        << "yes kept the tutorials on";
+    EXPECT_EQ(BlocksNotDone(home, {{"hall", "watch_intro"},
+                                   {"porch", "take_key"},
+                                   {"porch", "open_gate"},
+                                   {"porch", "catch_candle"},
+                                   {"porch", "light_altar"}}),
+              "");
     if (HasFailure()) return;
     ASSERT_TRUE(vx::test::KeepChapter(home, 2, error)) << error;
 }
