@@ -57,6 +57,9 @@ constexpr int kSecondLogo = FrameOfClick(T::kSkipLogo), kClipEntry = kSecondLogo
 // (the splash's own fade, then the menu's from black).
 constexpr int kMenuShown = kClipEntry + 590;
 
+// Software GL on a loaded machine may take 40 ms a frame.
+constexpr int kFirstRunTimeoutMs = 240000;
+
 struct Shot {
     const char* what;
     int frame;
@@ -202,7 +205,8 @@ TEST(DemoStoryChapter1, FirstStartSplashMenuProfileDifficultyAndTheIntroTutorial
     const int last = kShots[std::size(kShots) - 1].frame;
     ASSERT_TRUE(RunRecordingUntil(
         home, FirstStartRecording(), "snapshot of frame " + std::to_string(last), {game::kSnapshotFramesOption, frames},
-        onScreen ? vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions) : vx::test::Headless()))
+        onScreen ? vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions) : vx::test::Headless(),
+        kFirstRunTimeoutMs))
         << home.Log();
     std::string log = home.Log();
     ExpectNoMessageBox(log);
