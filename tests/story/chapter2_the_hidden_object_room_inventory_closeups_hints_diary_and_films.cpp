@@ -22,6 +22,7 @@
 #include "scene/scripts/blocks/ActionBlock.h"
 #include "tests/e2e/DemoResume.h"
 #include "tests/story/StoryChapter.h"
+#include "tests/story/StorySteps.h"
 #include "tests/support/ReferenceImage.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/Xvfb.h"
@@ -38,43 +39,32 @@ namespace {
 using vx::test::GameHome;
 using vx::test::Recording;
 
-struct Point {
-    int x, y;
-};
-Recording& Click(Recording& r, std::int32_t at, Point p, int button = 0) { return r.Click(at, p.x, p.y, button); }
+using namespace vx::test::story;
 
-// The main menu's Play; the HUD's menu button, book and hint; the in-game
-// menu's exit and the question's yes.
-constexpr Point kSplash{960, 540}, kMenuPlay{960, 408}, kHudMenu{65, 1020}, kBook{173, 1021},
-    kHint{game::CHintButton::kX + 70, game::CHintButton::kY + 50}, kInGameExit{960, 678}, kYes{800, 668};
-// The strip's cells: origin (510, 980), 115 apart, 90 by 90.
-constexpr Point Cell(int i) { return {510 + 115 * i + 45, 980 + 45}; }
-// The hall: the diary's shelf, the door to the hidden-object room, the
-// ribbon's stand, the arch, the portrait, the door to the lantern close-up
-// and a bare spot; beside the diary (its scene stands at (260, 35)) and
-// outside every close-up's frame.
-constexpr Point kShelf{325, 680}, kHogDoor{140, 650}, kStand{1200, 600}, kArch{800, 220}, kPortrait{1600, 150},
-    kDoor{1600, 600}, kBare{960, 600}, kBesideTheDiary{100, 500}, kOutside{40, 40};
-// The hidden-object room's finds and its reward panel's button.
-constexpr Point kFinds[] = {{420, 520}, {760, 480}, {1040, 360}, {1160, 720}, {1400, 520}, {600, 800}, {1300, 800}};
-constexpr Point kReward{760, 540};
+// The hall: the diary's shelf, the ribbon's stand, the portrait and a bare
+// spot; beside the diary (its scene stands at (260, 35)) and outside every
+// close-up's frame.
+constexpr Point kShelf{325, 680}, kStand{1200, 600}, kPortrait{1600, 150}, kBare{960, 600}, kBesideTheDiary{100, 500},
+    kOutside{40, 40};
+// The hidden-object room's finds in the order of its list.
+constexpr Point kFinds[] = {kHogCoin.at, kHogCandle.at,  kHogButtonA.at, kHogButtonB.at,
+                            kHogKey.at,  kHogFeather.at, kHogLantern.at};
 // The porch: its way back, two picture frames, the key, the gate, the
 // candle and the altar; the film's skip label at the top right.
 constexpr Point kPorchWayBack{200, 500}, kFrame1200x900{1450, 380}, kFrame800x600{1550, 380}, kPorchKey{1200, 450},
     kGate{1600, 500}, kCandle{1000, 600}, kAltar{1350, 725}, kSkip{1920 - 170 + 40, 50 + 15};
 
-const std::string kLantern = "hall/lantern", kKey = "hog_room/hog_key", kRibbon = "hog_room/hog_ribbon";
+const std::string kLanternItem = "hall/lantern", kKeyItem = "hog_room/hog_key", kRibbonItem = "hog_room/hog_ribbon";
 
 // Each run resumes by the menu's Play and ends by the in-game quit.
 Recording Resumed(std::int32_t quitAt, void (*between)(Recording&))
 {
     Recording r;
-    for (int i = 0; i < 4; ++i) Click(r, 300 + 200 * i, kSplash);
+    SkipSplash(r);
     Click(r, 1500, kMenuPlay);
     between(r);
-    Click(r, quitAt, kHudMenu);
-    Click(r, quitAt + 1000, kInGameExit);
-    return Click(r, quitAt + 2000, kYes);
+    QuitInGame(r, quitAt);
+    return r;
 }
 
 // When the first run's steps happen (replay ms). The hint may still be
@@ -92,7 +82,7 @@ void Steps(Recording& r)
     Click(r, kHogDoor, ::kHogDoor);
     std::int32_t at = kFirstFind;
     for (const Point& find : kFinds) Click(r, at += 300, find);
-    Click(r, kReward, ::kReward);
+    Click(r, kReward, kHogReward);
     Click(r, kKeyToHand, Cell(1));
     Click(r, kKeyToStand, kStand);
     Click(r, kKeyBack, kBare, 1);
@@ -117,7 +107,7 @@ void Steps(Recording& r)
 namespace second {
 constexpr std::int32_t kPortrait = 4000, kExitHint = 29000, kArch = 30500, kKey = 32500, kKeyToHand = 34000,
                        kGate = 35000, kCandle = 36500, kAltar = 37000, kEarlySkip = 38500, kSkip = 40000,
-                       kTutorialYes = 41500, kBook = 43500, kBesideTheDiary = 45000, kDoor = 46500, kQuit = 48500;
+                       kTutorialYes = 41500, kQuit = 43500;
 void Steps(Recording& r)
 {
     Click(r, kPortrait, ::kPortrait);
@@ -131,11 +121,20 @@ void Steps(Recording& r)
     Click(r, kEarlySkip, ::kSkip);
     Click(r, kSkip, ::kSkip);
     Click(r, kTutorialYes, kYes);
+}
+} // namespace second
+
+// The third run: the glowing book opens the diary, a click beside it closes
+// it, and the door's close-up stays open through the quit.
+namespace third {
+constexpr std::int32_t kBook = 3500, kBesideTheDiary = 5000, kDoor = 6500, kQuit = 8500;
+void Steps(Recording& r)
+{
     Click(r, kBook, ::kBook);
     Click(r, kBesideTheDiary, ::kBesideTheDiary);
     Click(r, kDoor, ::kDoor);
 }
-} // namespace second
+} // namespace third
 
 std::int32_t I32(const std::string& bytes, std::size_t at)
 {
@@ -158,21 +157,10 @@ struct Saved {
     bool huntLeft = false;
 };
 
-// The current player's uid, as settings.xml names it; empty when it does not.
-std::string ProfileUid(const GameHome& home)
-{
-    const std::string settings = vx::test::ReadFileBytes(home.SavesFolder() + "settings.xml");
-    const std::string key = "current_profile_uid=\"";
-    const std::size_t uid = settings.find(key);
-    if (uid == std::string::npos) return "";
-    const std::size_t from = uid + key.size();
-    return settings.substr(from, settings.find('"', from) - from);
-}
-
 Saved ReadSaved(const GameHome& home)
 {
     Saved s;
-    const std::string uid = ProfileUid(home);
+    const std::string uid = CurrentUid(home);
     if (uid.empty()) {
         s.error = "settings.xml names no player";
         return s;
@@ -263,19 +251,24 @@ namespace shots {
 constexpr int FrameOf(int ms) { return (ms + game::kFixedStepMs - 1) / game::kFixedStepMs; }
 constexpr std::int32_t kShelf = 3000, kBesideTheDiary = 4300, kPortrait = 5300, kSkip = 6600, kHogDoor = 9000,
                        kButtonA = 11200, kButtonB = 12300, kRestOfTheFinds = 13200, kReward = 17000, kRecharge = 19000,
-                       kHint = 19200, kArch = 20500, kFrame1200x900 = 22300, kQuit = 23500;
+                       kHint = 19200, kArch = 20500, kFrame1200x900 = 22300, kClose1200x900 = 23300,
+                       kFrame800x600 = 24000, kClose800x600 = 25300, kCandle = 26000, kAltar = 26500;
 // The open diary; the portrait's film at once and a second in (its
 // subtitle line shows from 0.5 s of the video's time); the room's list
 // before the buttons, after one and after both; the hint; the close-up.
+// The button found fades for 0.7 s: half way and after it. The altar's
+// film zooms the play area out for its first second, half way at 0.5 s.
 constexpr int kDiary = FrameOf(3800), kFilmAtOnce = FrameOf(kPortrait + 40) + 2, kFilm = FrameOf(kPortrait + 1000),
-              kList2 = FrameOf(11000), kList1 = FrameOf(12100), kList0 = FrameOf(13100), kBeforeHint = FrameOf(19100),
-              kMarkers = FrameOf(19900), kCloseup = FrameOf(23100);
-constexpr int kFrames[] = {kDiary, kFilmAtOnce, kFilm, kList2, kList1, kList0, kBeforeHint, kMarkers, kCloseup};
+              kList2 = FrameOf(11000), kFading = FrameOf(kButtonA + 40 + 350), kList1 = FrameOf(12100),
+              kList0 = FrameOf(13100), kBeforeHint = FrameOf(19100), kMarkers = FrameOf(19900),
+              kCloseup = FrameOf(23100), kCloseup800 = FrameOf(24800), kZoom = FrameOf(kAltar + 40 + 500);
+constexpr int kFrames[] = {kDiary, kFilmAtOnce, kFilm,    kList2,   kFading,     kList1,
+                           kList0, kBeforeHint, kMarkers, kCloseup, kCloseup800, kZoom};
 
 Recording Steps()
 {
     Recording r;
-    for (int i = 0; i < 4; ++i) Click(r, 300 + 200 * i, kSplash);
+    SkipSplash(r);
     r.Key(1000, 'V').Key(1050, 'X').Key(1100, 'D');
     Click(r, 1500, kMenuPlay);
     Click(r, kShelf, ::kShelf);
@@ -287,14 +280,17 @@ Recording Steps()
     Click(r, kButtonB, kFinds[3]);
     std::int32_t at = kRestOfTheFinds;
     for (const Point& find : {kFinds[0], kFinds[1], kFinds[4], kFinds[5], kFinds[6]}) Click(r, at += 300, find);
-    Click(r, kReward, ::kReward);
+    Click(r, kReward, kHogReward);
     r.Key(kRecharge, static_cast<std::uint16_t>(game::CGameWindow::kKeyDeveloperFinish));
     Click(r, kHint, ::kHint);
     Click(r, kArch, ::kArch);
     Click(r, kFrame1200x900, ::kFrame1200x900);
-    Click(r, kQuit, kHudMenu);
-    Click(r, kQuit + 1000, kInGameExit);
-    return Click(r, kQuit + 2000, kYes);
+    Click(r, kClose1200x900, kOutside);
+    Click(r, kFrame800x600, ::kFrame800x600);
+    Click(r, kClose800x600, kOutside);
+    Click(r, kCandle, ::kCandle);
+    Click(r, kAltar, ::kAltar);
+    return r;
 }
 } // namespace shots
 
@@ -324,8 +320,9 @@ void CheckShots(const GameHome& home)
         shots.push_back(shot);
     }
     if (::testing::Test::HasFailure()) return;
-    const RgbImage &diary = shots[0], &atOnce = shots[1], &film = shots[2], &list2 = shots[3], &list1 = shots[4],
-                   &list0 = shots[5], &beforeHint = shots[6], &markers = shots[7], &closeup = shots[8];
+    const RgbImage &diary = shots[0], &atOnce = shots[1], &film = shots[2], &list2 = shots[3], &fading = shots[4],
+                   &list1 = shots[5], &list0 = shots[6], &beforeHint = shots[7], &markers = shots[8],
+                   &closeup = shots[9], &closeup800 = shots[10], &zoom = shots[11];
 
     // The diary's book at (260, 35) with the shelf's two pages, their texts left out.
     EXPECT_TRUE(vx::test::MatchesReference(diary,
@@ -362,6 +359,10 @@ void CheckShots(const GameHome& home)
     EXPECT_GT(vx::test::DifferingPixels(list2, list1, kButtonX, kLabelY, kLabelW, kLabelH), 50) << "(2) to (1)";
     EXPECT_GT(vx::test::DifferingPixels(list1, list0, kButtonX, kLabelY, kLabelW, kLabelH), 50) << "(1) to none";
     EXPECT_EQ(vx::test::DifferingPixels(list2, list0, kCoinX, kLabelY, kLabelW, kLabelH), 0);
+    // The first button (40 by 64 at (1040, 360)) half faded, then gone.
+    constexpr int kButtonAreaX = 1000, kButtonAreaY = 310, kButtonArea = 80;
+    EXPECT_GT(vx::test::DifferingPixels(list2, fading, kButtonAreaX, kButtonAreaY, kButtonArea, kButtonArea + 20), 200);
+    EXPECT_GT(vx::test::DifferingPixels(fading, list1, kButtonAreaX, kButtonAreaY, kButtonArea, kButtonArea + 20), 200);
 
     // The hint for the ribbon: a marker on the stand and one on the ribbon's cell.
     EXPECT_TRUE(vx::test::MatchesReference(markers, Hall().Ignore(1050, 450, 300, 300), "chapter2_hint"));
@@ -379,6 +380,19 @@ void CheckShots(const GameHome& home)
                                                .Within(312, 15, 1296, 925)
                                                .Ignore(1500, 15, 108, 100),
                                            "chapter2_closeup_1200x900"));
+    // The 800 by 600 one: its view at (560, 205), its frame at (512, 165).
+    EXPECT_TRUE(vx::test::MatchesReference(closeup800,
+                                           ReferenceFrame()
+                                               .Add({"scenes/hall.png", 560, 205, 800, 600})
+                                               .Add({"screens/closeup_800x600.png", 512, 165})
+                                               .Within(512, 165, 896, 680)
+                                               .Ignore(1300, 165, 108, 100),
+                                           "chapter2_closeup_800x600"));
+    // Half way through its zoom the porch is drawn 0.9 of its size about
+    // the centre: black beyond its edges, the porch within them.
+    EXPECT_LT(vx::test::MeanBrightness(zoom, 0, 200, 80, 600), 3.0) << "left of the narrowed play area";
+    EXPECT_LT(vx::test::MeanBrightness(zoom, 1840, 200, 80, 600), 3.0) << "right of it";
+    EXPECT_GT(vx::test::DifferingPixels(zoom, closeup800, 150, 200, 200, 600), 1000) << "the porch within it";
 }
 
 TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
@@ -389,7 +403,7 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
     ASSERT_TRUE(vx::test::StartChapter(home, 2, error)) << error;
     Saved start = ReadSaved(home);
     ASSERT_EQ(start.error, "") << "chapter 1's saved game";
-    ASSERT_EQ(start.cells, Cells{kLantern}) << "chapter 1 put the lantern back into the strip";
+    ASSERT_EQ(start.cells, Cells{kLanternItem}) << "chapter 1 put the lantern back into the strip";
     ASSERT_EQ(start.pages, (Pages{0, 1}));
 
     // 0. The pictures, on an X server.
@@ -400,8 +414,11 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
             ASSERT_TRUE(vx::test::StartChapter(pictures, 2, error)) << error;
             std::string list;
             for (int f : shots::kFrames) list += (list.empty() ? "" : ",") + std::to_string(f);
-            ASSERT_TRUE(vx::test::RunRecording(pictures, shots::Steps(), {game::kSnapshotFramesOption, list}, 150000,
-                                               vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions)))
+            // The last picture is taken during the altar's film, where no
+            // click of the game's own quit passes: the system's quit ends it.
+            ASSERT_TRUE(RunRecordingUntil(
+                pictures, shots::Steps(), "snapshot of frame " + std::to_string(shots::kZoom) + ":",
+                {game::kSnapshotFramesOption, list}, vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions)))
                 << pictures.Log();
             CheckShots(pictures);
         } else {
@@ -417,8 +434,9 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
     EXPECT_EQ(saved.size, 212 + saved.blocks) << "the header and its five blocks";
     EXPECT_EQ(saved.scene, "hall");
     EXPECT_FALSE(saved.huntLeft) << "the reward ended the room's search";
-    EXPECT_EQ(saved.cells, (Cells{kLantern, kKey, kRibbon})) << "the rewards flew in after the lantern, in order; "
-                                                                "the refused key and the ribbon flew back";
+    EXPECT_EQ(saved.cells, (Cells{kLanternItem, kKeyItem, kRibbonItem}))
+        << "the rewards flew in after the lantern, in order; "
+           "the refused key and the ribbon flew back";
     EXPECT_EQ(saved.held, "");
     EXPECT_EQ(saved.pages, (Pages{0, 1, 2, 3})) << "the shelf's two pages";
     EXPECT_FALSE(saved.glow) << "the shelf's last page opened the diary";
@@ -430,24 +448,24 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
     EXPECT_EQ(BlocksNotDone(home, {{"hall", "read_shelf"}, {"hall", "show_ribbon"}}), "");
     if (HasFailure()) return;
 
-    // 2. The portrait's film, the exit's hint, the porch's key and film, the diary, a close-up left open.
+    // 2. The portrait's film, the exit's hint, the porch's key and film, its tutorial question.
     ASSERT_TRUE(vx::test::RunRecording(home, Resumed(second::kQuit, second::Steps))) << home.Log();
     ExpectCleanLog(home.Log());
     saved = ReadSaved(home);
     ASSERT_EQ(saved.error, "") << home.Log();
     EXPECT_EQ(saved.size, 212 + saved.blocks);
-    EXPECT_EQ(saved.scene, "hall") << "the altar's chain led back to the hall, under the close-up";
-    EXPECT_EQ(saved.cells, (Cells{kLantern, kKey, kRibbon})) << "the porch key was used on the gate";
+    EXPECT_EQ(saved.scene, "hall") << "the altar's chain led back to the hall";
+    EXPECT_EQ(saved.cells, (Cells{kLanternItem, kKeyItem, kRibbonItem})) << "the porch key was used on the gate";
     EXPECT_EQ(saved.held, "");
-    EXPECT_EQ(saved.pages, (Pages{0, 1, 2, 3}));
-    EXPECT_FALSE(saved.glow) << "the film's page made the book glow, and the book was opened";
+    EXPECT_EQ(saved.pages, (Pages{0, 1, 2, 3})) << "the film's page was there already";
+    EXPECT_TRUE(saved.glow) << "added without opening the diary, it made the book glow";
     // Ready again about 27.1 s in, the button stayed ready through the
-    // exit's hint at 29.02 s: the save about 50.6 s in finds it ready for
-    // about 23.5 s.
+    // exit's hint at 29.02 s: the save about 45.6 s in finds it ready for
+    // about 18.5 s.
     EXPECT_EQ(saved.hintState, game::CHintButton::kReady) << "the exit's hint started no recharge";
-    EXPECT_GE(saved.hintElapsed, 22000);
-    EXPECT_LE(saved.hintElapsed, 25000);
-    EXPECT_NE(vx::test::ReadFileBytes(home.SavesFolder() + ProfileUid(home) + ".prf").find("tutorial=\"1\""),
+    EXPECT_GE(saved.hintElapsed, 17000);
+    EXPECT_LE(saved.hintElapsed, 20000);
+    EXPECT_NE(vx::test::ReadFileBytes(home.SavesFolder() + CurrentUid(home) + ".prf").find("tutorial=\"1\""),
               std::string::npos)
         << "yes kept the tutorials on";
     EXPECT_EQ(BlocksNotDone(home, {{"hall", "watch_intro"},
@@ -456,6 +474,18 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
                                    {"porch", "catch_candle"},
                                    {"porch", "light_altar"}}),
               "");
+    if (HasFailure()) return;
+
+    // 3. The book's diary, then a close-up left open.
+    ASSERT_TRUE(vx::test::RunRecording(home, Resumed(third::kQuit, third::Steps))) << home.Log();
+    ExpectCleanLog(home.Log());
+    saved = ReadSaved(home);
+    ASSERT_EQ(saved.error, "") << home.Log();
+    EXPECT_EQ(saved.size, 212 + saved.blocks);
+    EXPECT_EQ(saved.scene, "hall") << "the close-up is not the main view's scene";
+    EXPECT_EQ(saved.cells, (Cells{kLanternItem, kKeyItem, kRibbonItem}));
+    EXPECT_EQ(saved.pages, (Pages{0, 1, 2, 3}));
+    EXPECT_FALSE(saved.glow) << "the book opened the diary";
     if (HasFailure()) return;
     ASSERT_TRUE(vx::test::KeepChapter(home, 2, error)) << error;
 }
