@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -372,22 +373,23 @@ void CheckShots(const GameHome& home)
     EXPECT_LT(vx::test::DifferingPixels(beforeHint, markers, Cell(4).x - 45, Cell(4).y - 45, 90, 90), 20)
         << "an empty cell stays as it was";
 
-    // The 1200 by 900 close-up: its view at (360, 55), its frame at (312, 15).
-    EXPECT_TRUE(vx::test::MatchesReference(closeup,
-                                           ReferenceFrame()
-                                               .Add({"scenes/hall.png", 360, 55, 1200, 900})
-                                               .Add({"screens/closeup.png", 312, 15})
-                                               .Within(312, 15, 1296, 925)
-                                               .Ignore(1500, 15, 108, 100),
-                                           "chapter2_closeup_1200x900"));
-    // The 800 by 600 one: its view at (560, 205), its frame at (512, 165).
-    EXPECT_TRUE(vx::test::MatchesReference(closeup800,
-                                           ReferenceFrame()
-                                               .Add({"scenes/hall.png", 560, 205, 800, 600})
-                                               .Add({"screens/closeup_800x600.png", 512, 165})
-                                               .Within(512, 165, 896, 680)
-                                               .Ignore(1300, 165, 108, 100),
-                                           "chapter2_closeup_800x600"));
+    // Each close-up's view, the hall's picture at its size, centred on the
+    // screen at (960 - w / 2, 505 - h / 2), inside its frame (48 wider on
+    // each side, 40 higher above), whose close button is left out.
+    const auto closeupReference = [](int w, int h, const char* frame, int frameW) {
+        const int x = 960 - w / 2, y = 505 - h / 2, fx = x - 48, fy = y - 40;
+        return ReferenceFrame()
+            .Add({"scenes/hall.png", x, y, w, h})
+            .Add({frame, fx, fy})
+            .Within(fx, fy, frameW, std::min(h + 80, 940 - fy))
+            .Ignore(fx + frameW - 108, fy, 108, 100);
+    };
+    EXPECT_TRUE(vx::test::MatchesReference(closeup, closeupReference(1200, 900, "screens/closeup.png", 1296),
+                                           "chapter2_closeup_1200x900"))
+        << "the view at (360, 55), the frame at (312, 15)";
+    EXPECT_TRUE(vx::test::MatchesReference(closeup800, closeupReference(800, 600, "screens/closeup_800x600.png", 896),
+                                           "chapter2_closeup_800x600"))
+        << "the view at (560, 205), the frame at (512, 165)";
     // Half way through its zoom the porch is drawn 0.9 of its size about
     // the centre: black beyond its edges, the porch within them.
     EXPECT_LT(vx::test::MeanBrightness(zoom, 0, 200, 80, 600), 3.0) << "left of the narrowed play area";
