@@ -366,6 +366,27 @@ TEST_F(HintTest, TheSkipButtonSkipsTheRunningPuzzleAndHasNoAuraBranch)
     EXPECT_EQ(std::count_if(Calls().begin(), Calls().end(), solved), 1) << "the puzzle was solved";
 }
 
+// A skip spent on a puzzle: 2.6 s of activation, then the recharge of the
+// difficulty before it is ready again.
+TEST_F(HintTest, ASkipSolvesThePuzzleAndRechargesByTheDifficulty)
+{
+    for (const auto& [difficulty, rechargeMs] : {std::pair{1, 60000}, std::pair{2, 120000}}) {
+        SCOPED_TRACE(difficulty);
+        UseDifficulty(difficulty);
+        Start({"", "", "", minitest::MinigameBlock("m", "probe")});
+        ShowBox();
+        ASSERT_NE(window->GetMinigameManager().GetSingleActive(), nullptr);
+        ASSERT_LE(MsUntilReady(Skip(), 300000), rechargeMs) << "charged from the puzzle's start";
+        Calls().clear();
+        Skip().OnPressed();
+        ASSERT_EQ(Skip().GetState(), CHintButton::kActivating);
+        const auto solved = [](const std::string& call) { return call.ends_with(".solve"); };
+        EXPECT_EQ(std::count_if(Calls().begin(), Calls().end(), solved), 1) << "the puzzle was solved";
+        EXPECT_EQ(MsUntilReady(Skip(), 300000), 2608 + rechargeMs) << "2.6 s, then the recharge, in frames of 16 ms";
+        CProfileManager::Shutdown();
+    }
+}
+
 // ---- Saved state ----
 
 TEST_F(HintTest, TheStateAndElapsedTimeAreSavedAndADamagedStateLoadsAsReady)
