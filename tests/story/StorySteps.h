@@ -248,11 +248,12 @@ inline Point Cell(int index) { return {kCell0.x + 115 * index, kCell0.y}; }
 // 800 by 600 view stands at (560, 205)); the gallery's lantern and study
 // door; in the study the paper on the wall (the board's close-up), the
 // study's corner and, beside the board's frame, the click that closes it;
-// the skip button, where the hint button stands; the credits' ok, in their
-// dialog (850 by 560) at (535, 260).
+// the skip button, where the hint button stands; the middle of the credits'
+// ok (200 by 56 at (325, 456) in their dialog, centred: 864 by 560, the
+// declared 850 kept a whole number of the frame's tiles).
 inline constexpr Point kPuzzleHallWayBack{80, 600}, kHook{560 + 400, 205 + 200}, kGalleryLantern{400, 500},
     kStudyDoor{1700, 600}, kWallPaper{1300, 600}, kStudyCorner{1750, 190}, kBesideCloseup{100, 500},
-    kSkip = kHint, kCreditsOk{535 + 325 + 100, 260 + 456 + 28};
+    kSkip = kHint, kCreditsOk{(1920 - 864) / 2 + 325 + 100, (1080 - 560) / 2 + 456 + 28};
 
 // When each step of the end happens (replay milliseconds). Each run resumes
 // by Play. The first run goes from the hall (the strip's lantern into the
