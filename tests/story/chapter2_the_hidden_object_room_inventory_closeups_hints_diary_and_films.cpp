@@ -17,10 +17,12 @@
 #include "game/app/Version.h"
 #include "game/play/GameWindow.h"
 #include "game/play/HintButton.h"
+#include "platform/Process.h"
 #include "scene/Scene.h"
 #include "scene/scripts/LevelScripts.h"
 #include "scene/scripts/blocks/ActionBlock.h"
 #include "tests/e2e/DemoResume.h"
+#include "tests/sound/SoundTestSupport.h"
 #include "tests/story/StoryChapter.h"
 #include "tests/story/StorySteps.h"
 #include "tests/support/ReferenceImage.h"
@@ -295,6 +297,66 @@ Recording Steps()
 }
 } // namespace shots
 
+// The scene music through OpenAL Soft's wave output, from a run of its own
+// on the clock (the wave is written as the clock runs, so the fixed step
+// would leave it behind): the hall's background, a 440 Hz tone, plays from
+// the resume, is silent while the portrait's film and its sound (330 Hz)
+// play, and comes back after the film.
+namespace music {
+constexpr std::int32_t kPortrait = 5000, kQuit = 12000;
+
+void Check()
+{
+    GameHome home;
+    std::string error;
+    ASSERT_TRUE(vx::test::StartChapter(home, 2, error)) << error;
+    const Recording r = Resumed(kQuit, [](Recording& r) { Click(r, kPortrait, ::kPortrait); });
+    home.dir.WriteFile("replay", r.Bytes());
+    const std::string wavePath = home.dir.Utf8("out.wav");
+    home.dir.WriteFile("alsoft.conf", vx::test::WaveBackendConfig(wavePath));
+    vx::platform::CChildProcess::Environment env = home.Environment(vx::test::Headless());
+    env.push_back({"ALSOFT_CONF", home.dir.Utf8("alsoft.conf")});
+    env.push_back({"ALSOFT_DRIVERS", std::string("wave")});
+    vx::platform::CChildProcess game;
+    ASSERT_TRUE(game.Start({home.game, game::kSeedOption, "1", "--replay", home.dir.Utf8("replay")}, env));
+    int code = -1;
+    if (!game.Wait(90000, &code)) {
+        game.Terminate();
+        game.Wait(30000);
+        FAIL() << "the run did not end\n" << home.Log();
+    }
+    EXPECT_EQ(code, 0) << home.Log();
+
+    const vx::test::WaveData wave = vx::test::ReadWave(wavePath);
+    ASSERT_EQ(wave.channels, 2) << home.Log();
+    // Windows of 50 ms: where each tone is loud.
+    constexpr std::size_t kWindow = 2205;
+    const std::size_t windows = wave.samples.size() / 2 / kWindow;
+    std::vector<double> hall(windows), film(windows);
+    double hallPeak = 0.0, filmPeak = 0.0;
+    for (std::size_t w = 0; w < windows; ++w) {
+        hall[w] = vx::test::ToneLevel(wave, w * kWindow, kWindow, 440.0);
+        film[w] = vx::test::ToneLevel(wave, w * kWindow, kWindow, 330.0);
+        hallPeak = std::max(hallPeak, hall[w]);
+        filmPeak = std::max(filmPeak, film[w]);
+    }
+    ASSERT_GT(hallPeak, 0.05) << "the hall's background plays";
+    ASSERT_GT(filmPeak, 0.05) << "the film's sound plays";
+    std::size_t filmFirst = windows, filmLast = 0;
+    for (std::size_t w = 0; w < windows; ++w)
+        if (film[w] > filmPeak * 0.5) filmFirst = std::min(filmFirst, w), filmLast = w;
+    const auto loudHall = [&](std::size_t from, std::size_t to) {
+        for (std::size_t w = from; w < to && w < windows; ++w)
+            if (hall[w] > hallPeak * 0.5) return true;
+        return false;
+    };
+    EXPECT_TRUE(loudHall(0, filmFirst)) << "the hall's music before the film";
+    for (std::size_t w = filmFirst + 10; w + 10 < filmLast; ++w)
+        EXPECT_LT(hall[w], 0.01) << "no hall's music under the film at " << w * 0.05 << " s";
+    EXPECT_TRUE(loudHall(filmLast, filmLast + 100)) << "the hall's music within 5 s after the film's sound";
+}
+} // namespace music
+
 using vx::test::Placed;
 using vx::test::ReferenceFrame;
 using vx::test::RgbImage;
@@ -427,6 +489,10 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
             std::printf("story chapter 2: no X server, the screenshots are not checked\n");
         }
     }
+
+    // The music around a film, on the clock.
+    music::Check();
+    if (HasFatalFailure()) return;
 
     // 1. The diary, the room, the strip, the porch's close-ups, the hint for the ribbon.
     ASSERT_TRUE(vx::test::RunRecording(home, Resumed(first::kQuit, first::Steps))) << home.Log();
