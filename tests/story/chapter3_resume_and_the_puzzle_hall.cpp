@@ -12,6 +12,7 @@
 // are skipped); the other runs are headless, since the frames drawn for a
 // screen take their time.
 #include "game/app/Version.h"
+#include "game/play/HintButton.h"
 #include "scene/QuestLevel.h"
 #include "scene/Scene.h"
 #include "tests/e2e/DemoResume.h"
@@ -310,8 +311,14 @@ TEST(DemoStoryChapter3, TheResumedGameThenEveryPuzzleOfThePuzzleHallSolvedByPlay
         ASSERT_GE(StripCount(a), 0);
         const std::size_t hint = HintAt(a);
         ASSERT_LE(hint + 8, std::min(a.size(), b.size()));
-        EXPECT_EQ(I32(b, hint), I32(a, hint)) << "the hint's state";
-        EXPECT_GE(I32(b, hint + 4), I32(a, hint + 4)) << "the hint's time";
+        // At most the resumed run's few seconds of play later: a recharge
+        // may have ended in them.
+        const std::int32_t stateA = I32(a, hint), stateB = I32(b, hint), counted = I32(b, hint + 4) - I32(a, hint + 4);
+        if (stateA != game::CHintButton::kRecharging || stateB != game::CHintButton::kReady) {
+            EXPECT_EQ(stateB, stateA) << "the hint's state";
+            EXPECT_GE(counted, 0) << "the hint's time";
+            EXPECT_LE(counted, kResumeQuit + 3000 - kPlay) << "the hint's time";
+        }
         for (std::size_t i = 4; i < 8; ++i) a[hint + i] = b[hint + i] = 0;
         EXPECT_TRUE(a == b) << "the strip, the diary or the book changed on the resume";
     }
