@@ -343,6 +343,7 @@ TEST(DemoStoryChapter3, TheResumedGameThenEveryPuzzleOfThePuzzleHallSolvedByPlay
     log = home.Log();
     Starts starts;
     ASSERT_TRUE(ReadStarts(log, starts, error)) << error << "\n" << log;
+    const std::string probed = log;
 
     // 3. From the same resumed game, the same way in, then all but the last.
     home.dir.WriteFile("data/Vellmora Demo/Lanterns of Vellmora/saves/" + uid + ".save", resumedBytes);
@@ -355,8 +356,10 @@ TEST(DemoStoryChapter3, TheResumedGameThenEveryPuzzleOfThePuzzleHallSolvedByPlay
     log = home.Log();
     for (const char* start : {"micro: rings at ", "luk: slots 1 to 7 hold ", "camera_provoda: sockets 1 to 6 hold "}) {
         SCOPED_TRACE(start);
-        const std::size_t at = log.find(start);
+        const std::size_t at = log.find(start), was = probed.find(start);
         ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.substr(at, log.find('\n', at) - at), probed.substr(was, probed.find('\n', was) - was))
+            << "the same start from the same way in";
         EXPECT_EQ(at, log.rfind(start)) << "made once, kept while closed";
     }
 
