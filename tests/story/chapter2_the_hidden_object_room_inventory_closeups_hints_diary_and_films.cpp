@@ -254,19 +254,23 @@ namespace shots {
 constexpr int FrameOf(int ms) { return (ms + game::kFixedStepMs - 1) / game::kFixedStepMs; }
 constexpr std::int32_t kShelf = 3000, kBesideTheDiary = 4300, kPortrait = 5300, kSkip = 6600, kHogDoor = 9000,
                        kButtonA = 11200, kButtonB = 12300, kRestOfTheFinds = 13200, kReward = 17000, kRecharge = 19000,
-                       kHint = 19200, kArch = 20500, kFrame1200x900 = 22300, kClose1200x900 = 23300,
-                       kFrame800x600 = 24000, kClose800x600 = 25300, kCandle = 26000, kAltar = 26500;
+                       kHint = 19200, kKeyToHand = 20100, kKeyToStand = 20700, kKeyBack = 21600, kArch = 22100,
+                       kFrame1200x900 = 23900, kClose1200x900 = 24900, kFrame800x600 = 25600, kClose800x600 = 26900,
+                       kCandle = 27600, kAltar = 28100;
 // The open diary; the portrait's film at once and a second in (its
 // subtitle line shows from 0.5 s of the video's time); the room's list
-// before the buttons, after one and after both; the hint; the close-up.
-// The button found fades for 0.7 s: half way and after it. The altar's
-// film zooms the play area out for its first second, half way at 0.5 s.
+// before the buttons, after one and after both, the strip 0.8 s after
+// the reward's button, the hall; the hint; the key's refusal; the close-ups. The
+// button found fades for 0.7 s: half way and after it. The altar's film
+// zooms the play area out for its first second, half way at 0.5 s.
 constexpr int kDiary = FrameOf(3800), kFilmAtOnce = FrameOf(kPortrait + 40) + 2, kFilm = FrameOf(kPortrait + 1000),
               kList2 = FrameOf(11000), kFading = FrameOf(kButtonA + 40 + 350), kList1 = FrameOf(12100),
-              kList0 = FrameOf(13100), kBeforeHint = FrameOf(19100), kMarkers = FrameOf(19900),
-              kCloseup = FrameOf(23100), kCloseup800 = FrameOf(24800), kZoom = FrameOf(kAltar + 40 + 500);
-constexpr int kFrames[] = {kDiary, kFilmAtOnce, kFilm,    kList2,   kFading,     kList1,
-                           kList0, kBeforeHint, kMarkers, kCloseup, kCloseup800, kZoom};
+              kList0 = FrameOf(13100), kRewarded = FrameOf(kReward + 40 + 800), kBeforeHint = FrameOf(19100),
+              kMarkers = FrameOf(kHint + 700), kRefused = FrameOf(kKeyToStand + 700),
+              kCloseup = FrameOf(kFrame1200x900 + 800), kCloseup800 = FrameOf(kFrame800x600 + 800),
+              kZoom = FrameOf(kAltar + 40 + 500);
+constexpr int kFrames[] = {kDiary,    kFilmAtOnce, kFilm,    kList2,   kFading,  kList1,      kList0,
+                           kRewarded, kBeforeHint, kMarkers, kRefused, kCloseup, kCloseup800, kZoom};
 
 Recording Steps()
 {
@@ -286,6 +290,9 @@ Recording Steps()
     Click(r, kReward, kHogReward);
     r.Key(kRecharge, static_cast<std::uint16_t>(game::CGameWindow::kKeyDeveloperFinish));
     Click(r, kHint, ::kHint);
+    Click(r, kKeyToHand, Cell(1));
+    Click(r, kKeyToStand, kStand);
+    Click(r, kKeyBack, kBare, 1);
     Click(r, kArch, ::kArch);
     Click(r, kFrame1200x900, ::kFrame1200x900);
     Click(r, kClose1200x900, kOutside);
@@ -384,8 +391,9 @@ void CheckShots(const GameHome& home)
     }
     if (::testing::Test::HasFailure()) return;
     const RgbImage &diary = shots[0], &atOnce = shots[1], &film = shots[2], &list2 = shots[3], &fading = shots[4],
-                   &list1 = shots[5], &list0 = shots[6], &beforeHint = shots[7], &markers = shots[8],
-                   &closeup = shots[9], &closeup800 = shots[10], &zoom = shots[11];
+                   &list1 = shots[5], &list0 = shots[6], &rewarded = shots[7], &beforeHint = shots[8],
+                   &markers = shots[9], &refused = shots[10], &closeup = shots[11], &closeup800 = shots[12],
+                   &zoom = shots[13];
 
     // The diary's book at (260, 35) with the shelf's two pages, their texts left out.
     EXPECT_TRUE(vx::test::MatchesReference(diary,
@@ -426,6 +434,18 @@ void CheckShots(const GameHome& home)
     constexpr int kButtonAreaX = 1000, kButtonAreaY = 310, kButtonArea = 80;
     EXPECT_GT(vx::test::DifferingPixels(list2, fading, kButtonAreaX, kButtonAreaY, kButtonArea, kButtonArea + 20), 200);
     EXPECT_GT(vx::test::DifferingPixels(fading, list1, kButtonAreaX, kButtonAreaY, kButtonArea, kButtonArea + 20), 200);
+
+    // 0.8 s after the reward's button the rewards are in the strip's cells 1
+    // and 2 beside the lantern (empty while the diary was open), and the
+    // room gives way to the hall.
+    for (int cell : {1, 2})
+        EXPECT_GT(vx::test::DifferingPixels(rewarded, diary, Cell(cell).x - 30, Cell(cell).y - 30, 60, 60), 300)
+            << "a reward in cell " << cell;
+    EXPECT_TRUE(vx::test::MatchesReference(beforeHint, Hall(), "chapter2_hall_after_the_room"));
+
+    // The key offered to the stand: the refusal's line across the top.
+    EXPECT_EQ(vx::test::DifferingPixels(beforeHint, markers, 0, 0, 1920, 100), 0);
+    EXPECT_GT(vx::test::DifferingPixels(beforeHint, refused, 0, 0, 1920, 100), 20000) << "the refusal's line";
 
     // The hint for the ribbon: a marker on the stand and one on the ribbon's cell.
     EXPECT_TRUE(vx::test::MatchesReference(markers, Hall().Ignore(1050, 450, 300, 300), "chapter2_hint"));
