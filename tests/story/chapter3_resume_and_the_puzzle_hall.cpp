@@ -125,8 +125,8 @@ bool ReadStarts(const std::string& log, Starts& s, std::string& error)
     return read;
 }
 
-// The times of the runs, in replay milliseconds.
-// Play at the time the puzzle hall's steps expect it (ToPuzzleHall).
+// The times of the runs, in replay milliseconds; Play at the time the
+// puzzle hall's steps expect it (ToPuzzleHall).
 constexpr std::int32_t kPlay = 1500, kFirstClick = 4000, kResumeQuit = 5000;
 // The resumed scene, well after the menu's fade.
 constexpr int kResumedFrame = 270;
@@ -156,7 +156,8 @@ struct Puzzle {
     const char* closeup;
 };
 
-// Every puzzle of the hall, in the order the third run solves them.
+// Every puzzle of the hall, in the order they are solved (the papers last,
+// in the fourth run).
 constexpr Puzzle kPuzzles[] = {
     {"cake", "01_Cake"},
     {"bardachek", "23_Bardachek"},
@@ -219,7 +220,7 @@ std::int32_t PlayTheRest(Recording& r, std::int32_t at, const Starts& starts)
     return hall::CloseAfterFinish(r, hall::HangWiresHome(r, hall::Enter(r, at, hall::kWiresDoor), starts.wires));
 }
 
-int FrameAt(std::int32_t ms) { return ms / 16; }
+int FrameAt(std::int32_t ms) { return ms / game::kFixedStepMs; }
 
 // The resumed hall, no close-up over it: its picture and the arch's frame
 // (960 by 300 about (960, 150)); the HUD's band and the pointer are left out.
@@ -234,8 +235,9 @@ vx::test::ReferenceFrame ResumedHall()
 
 // The papers' close-up solved: its board in the 1200 by 900 view at
 // (360, 55) inside its frame at (312, 15), and the finish effect's seal at
-// its full 300 by 300 in the middle of the effect's rectangle, which stands
-// 190 higher than the view's band would put it and 20 down: (360, 15).
+// its full 300 by 300 in the middle of the effect's rectangle: the scene's
+// size centred in the screen less the close-up's 190 of panel, 20 lower,
+// so at (360, 15).
 vx::test::ReferenceFrame FinishEffect()
 {
     return vx::test::ReferenceFrame()
