@@ -1,4 +1,5 @@
-// The first level's play after the tutorial, resumed twice from the menu:
+// The first level's play after the tutorial, in three runs resumed from
+// the menu, each one's saved game read back:
 //  1. the shelf's pages open the diary, a click outside closes it; the
 //     hidden-object room is searched to its reward, whose two items fly into
 //     the strip beside the lantern; the key is refused by the ribbon's stand
@@ -7,13 +8,15 @@
 //     outside; back in the hall the hint marks the stand for the ribbon in
 //     the strip, and the ribbon goes onto the stand and back; quit;
 //  2. the portrait plays "video01" to its end; the hint, with nothing left
-//     to do in the hall, marks the exit alone and starts no recharge, so the
-//     porch's hint right after it is taken; the porch key is taken and
-//     used on the gate; the altar's memory film, pressed early while it
-//     fades in and then skipped, leaves the book glowing; the book opens
-//     the diary, a click outside closes it; the hall's door opens the
-//     lantern close-up and the game is quit with it open.
-// Each run's saved game shows what it did.
+//     to do in the hall, marks the exit alone and starts no recharge; the
+//     porch key is taken and used on the gate; the altar's memory film,
+//     pressed early while it fades in and then skipped, leaves the book
+//     glowing; its chain's tutorial question is answered yes; quit;
+//  3. the book opens the diary, a click outside closes it; the hall's door
+//     opens the lantern close-up and the game is quit with it open.
+// Two runs of their own from the same start show what the saves cannot:
+// the key points' pictures on an X server, and the hall's music around the
+// portrait's film through OpenAL Soft's wave output.
 #include "game/app/Version.h"
 #include "game/play/GameWindow.h"
 #include "game/play/HintButton.h"
@@ -533,7 +536,7 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
     EXPECT_EQ(saved.hintState, game::CHintButton::kRecharging) << "the ribbon's hint was taken";
     EXPECT_GE(saved.hintElapsed, 4500);
     EXPECT_LE(saved.hintElapsed, 6500);
-    EXPECT_EQ(BlocksNotDone(home, {{"hall", "read_shelf"}, {"hall", "show_ribbon"}}), "");
+
     if (HasFailure()) return;
 
     // 2. The portrait's film, the exit's hint, the porch's key and film, its tutorial question.
@@ -556,12 +559,7 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
     EXPECT_NE(vx::test::ReadFileBytes(home.SavesFolder() + CurrentUid(home) + ".prf").find("tutorial=\"1\""),
               std::string::npos)
         << "yes kept the tutorials on";
-    EXPECT_EQ(BlocksNotDone(home, {{"hall", "watch_intro"},
-                                   {"porch", "take_key"},
-                                   {"porch", "open_gate"},
-                                   {"porch", "catch_candle"},
-                                   {"porch", "light_altar"}}),
-              "");
+
     if (HasFailure()) return;
 
     // 3. The book's diary, then a close-up left open.
@@ -574,6 +572,17 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
     EXPECT_EQ(saved.cells, (Cells{kLanternItem, kKeyItem, kRibbonItem}));
     EXPECT_EQ(saved.pages, (Pages{0, 1, 2, 3}));
     EXPECT_FALSE(saved.glow) << "the book opened the diary";
+    // Resumed in this process once: a second environment after the first
+    // would find the texture manager on the first one's released table.
+    EXPECT_EQ(BlocksNotDone(home, {{"hall", "read_shelf"},
+                                   {"hall", "show_ribbon"},
+                                   {"hall", "watch_intro"},
+                                   {"porch", "take_key"},
+                                   {"porch", "open_gate"},
+                                   {"porch", "catch_candle"},
+                                   {"porch", "light_altar"}}),
+              "");
+
     if (HasFailure()) return;
     ASSERT_TRUE(vx::test::KeepChapter(home, 2, error)) << error;
 }
