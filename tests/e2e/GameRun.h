@@ -150,8 +150,10 @@ inline Recording PlayThenQuit(std::int32_t quitAt, const std::function<void(Reco
 // seeded and on the fixed step, on the recording, with the extra arguments
 // first; the recording must end the run (a quit answered yes). Each run
 // writes a log of its own. True when it ended by itself with code 0.
-inline bool RunRecording(const GameHome& home, const Recording& recording, std::vector<std::string> arguments = {},
-                         int timeoutMs = 60000, const platform::CChildProcess::Environment& environment = Headless())
+// Starts vxgame in the home as RunRecording does, without waiting for it.
+inline bool StartRecording(platform::CChildProcess& game, const GameHome& home, const Recording& recording,
+                           const std::vector<std::string>& arguments,
+                           const platform::CChildProcess::Environment& environment)
 {
     home.dir.WriteFile("replay", recording.Bytes());
     std::error_code ignored;
@@ -159,8 +161,14 @@ inline bool RunRecording(const GameHome& home, const Recording& recording, std::
     std::vector<std::string> argv = {home.game, ::game::kSeedOption, "1", ::game::kFixedStepOption};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     argv.insert(argv.end(), {"--replay", home.dir.Utf8("replay")});
+    return game.Start(argv, home.Environment(environment));
+}
+
+inline bool RunRecording(const GameHome& home, const Recording& recording, std::vector<std::string> arguments = {},
+                         int timeoutMs = 60000, const platform::CChildProcess::Environment& environment = Headless())
+{
     platform::CChildProcess game;
-    if (!game.Start(argv, home.Environment(environment))) return false;
+    if (!StartRecording(game, home, recording, arguments, environment)) return false;
     int code = -1;
     if (!game.Wait(timeoutMs, &code)) {
         game.Terminate();

@@ -71,14 +71,8 @@ inline bool RunRecordingUntil(const GameHome& home, const Recording& recording, 
                               std::vector<std::string> arguments,
                               const platform::CChildProcess::Environment& environment, int timeoutMs = 120000)
 {
-    home.dir.WriteFile("replay", recording.Bytes());
-    std::error_code ignored;
-    std::filesystem::remove(home.LogPath(), ignored);
-    std::vector<std::string> argv = {home.game, ::game::kSeedOption, "1", ::game::kFixedStepOption};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    argv.insert(argv.end(), {"--replay", home.dir.Utf8("replay")});
     platform::CChildProcess game;
-    if (!game.Start(argv, home.Environment(environment))) return false;
+    if (!StartRecording(game, home, recording, arguments, environment)) return false;
     const bool reached = home.WaitForLog(logText, timeoutMs);
     int code = -1;
     const bool ended = game.Terminate() && game.Wait(30000, &code);
