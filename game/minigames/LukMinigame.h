@@ -128,7 +128,7 @@ public:
 
     std::size_t GetTokenCount() const { return m_Tokens.size(); }
     CLukToken& GetToken(std::size_t index) const { return *m_Tokens[index]; }
-    // The token standing on that slot, null when none does.
+    // The token on that slot, null when there is none.
     CLukToken* TokenOnSlot(int slot) const;
     const CLukToken* GetSelected() const { return m_Selected; }
     const CLukToken* GetHovered() const { return m_Hovered; }

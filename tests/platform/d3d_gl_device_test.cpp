@@ -74,6 +74,27 @@ protected:
         p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
         return p;
     }
+    // The device reset to a back buffer of this size (0: the window's own
+    // framebuffer), in the default state with the copying blend (one, zero),
+    // cleared to black and in a scene; its size in w and h.
+    void StartOnBackBuffer(UINT size, int& w, int& h)
+    {
+        device->EndScene();
+        backBuffer->Release();
+        backBuffer = nullptr;
+        D3DPRESENT_PARAMETERS p = Parameters();
+        p.BackBufferWidth = size;
+        p.BackBufferHeight = size;
+        ASSERT_EQ(device->Reset(&p), D3D_OK);
+        ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+        D3DSURFACE_DESC d{};
+        backBuffer->GetDesc(&d);
+        w = static_cast<int>(d.Width), h = static_cast<int>(d.Height);
+        DefaultState();
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        Blend(1);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
+    }
     // The engine's default state: texture times vertex colour, alpha blending.
     void DefaultState()
     {
@@ -410,21 +431,8 @@ TEST_F(GlDeviceTest, BothKindsOfBackBufferKeepRowsAndWindingTheDirect3DWay)
 {
     for (const UINT size : {0u, 48u}) {
         SCOPED_TRACE(size == 0 ? "the window's framebuffer" : "off-screen");
-        device->EndScene();
-        backBuffer->Release();
-        backBuffer = nullptr;
-        D3DPRESENT_PARAMETERS p = Parameters();
-        p.BackBufferWidth = size;
-        p.BackBufferHeight = size;
-        ASSERT_EQ(device->Reset(&p), D3D_OK);
-        ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
-        D3DSURFACE_DESC d{};
-        backBuffer->GetDesc(&d);
-        const int w = static_cast<int>(d.Width), h = static_cast<int>(d.Height);
-        DefaultState();
-        ASSERT_EQ(device->BeginScene(), D3D_OK);
-        Blend(1);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
+        int w = 0, h = 0;
+        ASSERT_NO_FATAL_FAILURE(StartOnBackBuffer(size, w, h));
         const D3DRECT cleared{4, 2, 12, 8};
         device->Clear(1, &cleared, D3DCLEAR_TARGET, 0xFFFF0000u, 0, 0);
         IDirect3DTexture9* white = Texture(4, 4, D3DFMT_A8R8G8B8, [](UINT, UINT) { return 0xFF00FF00u; });
@@ -486,21 +494,8 @@ TEST_F(GlDeviceTest, EdgesOnPixelCentresFollowTheTopLeftRule)
 {
     for (const UINT size : {0u, 48u}) {
         SCOPED_TRACE(size == 0 ? "the window's framebuffer" : "off-screen");
-        device->EndScene();
-        backBuffer->Release();
-        backBuffer = nullptr;
-        D3DPRESENT_PARAMETERS p = Parameters();
-        p.BackBufferWidth = size;
-        p.BackBufferHeight = size;
-        ASSERT_EQ(device->Reset(&p), D3D_OK);
-        ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
-        D3DSURFACE_DESC d{};
-        backBuffer->GetDesc(&d);
-        const int w = static_cast<int>(d.Width), h = static_cast<int>(d.Height);
-        DefaultState();
-        ASSERT_EQ(device->BeginScene(), D3D_OK);
-        Blend(1);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
+        int w = 0, h = 0;
+        ASSERT_NO_FATAL_FAILURE(StartOnBackBuffer(size, w, h));
         // Quad shifts by half a pixel: these land on the centres 0 and w, h.
         Quad(0.5f, 0.5f, float(w), float(h), 0xFF0000FFu, nullptr);
         Quad(10.5f, 6.5f, 8, 4, 0xFF00FF00u, nullptr);
