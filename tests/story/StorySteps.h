@@ -54,6 +54,17 @@ inline void QuitInGame(Recording& r, std::int32_t at)
     Click(r, at + 2000, kYes);
 }
 
+// The uid of the player settings.xml names current; empty when it names none.
+inline std::string CurrentUid(const GameHome& home)
+{
+    const std::string settings = ReadFileBytes(home.SavesFolder() + "settings.xml");
+    const std::string key = "current_profile_uid=\"";
+    const std::size_t at = settings.find(key);
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + key.size(), to = settings.find('"', from);
+    return to == std::string::npos ? "" : settings.substr(from, to - from);
+}
+
 // The bytes of the saved game in the home's saves folder (of its one
 // player), empty when there is none.
 inline std::string SaveBytes(const GameHome& home)
@@ -174,9 +185,18 @@ inline Recording TutorialEndRecording()
 // the main view's scene, then in the HUD block the held object and the
 // inventory's objects in cell order (each a path, "scene/object").
 struct SavedGame {
+    // The file's size and the sum of its five blocks' sizes in the header.
+    std::size_t size = 0, blocks = 0;
     std::string level, scene, held;
     bool heldInInventory = false;
     std::vector<std::string> cells;
+    // After the cells: the hint button's state and time, then the diary's
+    // pages and the book's glow.
+    std::int32_t hintState = -1, hintElapsed = -1;
+    std::vector<std::int32_t> pages;
+    bool glow = false;
+    // The hidden-object room's search is still kept.
+    bool huntLeft = false;
     // The cell an object is drawn in once the game is resumed (a held object
     // of the inventory goes after the others); -1 when it is not there.
     int CellOf(const std::string& path) const
@@ -191,16 +211,12 @@ struct SavedGame {
 // every length checked; false with the reason.
 inline bool ReadCurrentSave(const GameHome& home, SavedGame& save, std::string& error)
 {
-    const std::string settings = ReadFileBytes(home.SavesFolder() + "settings.xml");
-    const std::string key = "current_profile_uid=\"";
-    const std::size_t uid = settings.find(key);
-    if (uid == std::string::npos) {
-        error = "settings.xml names no player: " + settings;
+    const std::string uid = CurrentUid(home);
+    if (uid.empty()) {
+        error = "settings.xml names no player: " + ReadFileBytes(home.SavesFolder() + "settings.xml");
         return false;
     }
-    const std::string path =
-        home.SavesFolder() +
-        settings.substr(uid + key.size(), settings.find('"', uid + key.size()) - uid - key.size()) + ".save";
+    const std::string path = home.SavesFolder() + uid + ".save";
     const std::string bytes = ReadFileBytes(path);
     const auto int32 = [&](std::size_t at) {
         std::uint32_t v = 0;
@@ -214,8 +230,12 @@ inline bool ReadCurrentSave(const GameHome& home, SavedGame& save, std::string& 
         error = path + " holds " + std::to_string(bytes.size()) + " bytes, no saved game";
         return false;
     }
+    save.size = bytes.size();
+    save.blocks = 0;
+    for (std::size_t i = 0; i < 5; ++i) save.blocks += static_cast<std::uint32_t>(int32(192 + 4 * i));
     save.level = name(0);
     save.scene = name(kName);
+    save.huntLeft = bytes.find("hog_hog_room") != std::string::npos;
     // The HUD block: the aura, then the inventory's part.
     const std::size_t hud = kHeader + static_cast<std::size_t>(int32(192));
     const std::size_t list = hud + 8 + 2 * kName;
@@ -226,12 +246,24 @@ inline bool ReadCurrentSave(const GameHome& home, SavedGame& save, std::string& 
     save.heldInInventory = int32(hud + 4) != 0;
     save.held = name(hud + 8);
     const std::int32_t n = int32(list);
-    if (n < 0 || list + 4 + static_cast<std::size_t>(n) * kName > bytes.size()) {
+    std::size_t at = list + 4;
+    if (n < 0 || at + static_cast<std::size_t>(n) * kName + 12 > bytes.size()) {
         error = path + ": " + std::to_string(n) + " inventory cells do not fit";
         return false;
     }
     save.cells.clear();
-    for (std::int32_t i = 0; i < n; ++i) save.cells.push_back(name(list + 4 + static_cast<std::size_t>(i) * kName));
+    for (std::int32_t i = 0; i < n; ++i, at += kName) save.cells.push_back(name(at));
+    save.hintState = int32(at);
+    save.hintElapsed = int32(at + 4);
+    const std::int32_t pages = int32(at + 8);
+    at += 12;
+    if (pages < 0 || at + 4 * static_cast<std::size_t>(pages) + 4 > bytes.size()) {
+        error = path + ": " + std::to_string(pages) + " diary pages do not fit";
+        return false;
+    }
+    save.pages.clear();
+    for (std::int32_t i = 0; i < pages; ++i, at += 4) save.pages.push_back(int32(at));
+    save.glow = int32(at) != 0;
     return true;
 }
 
@@ -284,17 +316,6 @@ inline constexpr HogFind kHogCoin{"hog1_coin", {420, 520}}, kHogCandle{"hog1_can
 // The hall's door to the puzzle hall; there the doors of the bricks and of
 // the board of papers.
 inline constexpr Point kPuzzleHallDoor{1830, 575}, kBricksDoor{960, 480}, kPapersDoor{1520, 480};
-
-// The uid of the player settings.xml names current; empty when it names none.
-inline std::string CurrentUid(const GameHome& home)
-{
-    const std::string settings = ReadFileBytes(home.SavesFolder() + "settings.xml");
-    const std::string key = "current_profile_uid=\"";
-    const std::size_t at = settings.find(key);
-    if (at == std::string::npos) return "";
-    const std::size_t from = at + key.size(), to = settings.find('"', from);
-    return to == std::string::npos ? "" : settings.substr(from, to - from);
-}
 
 // The names of the players' profile files in the home's saves folder.
 inline std::vector<std::string> ProfileFiles(const GameHome& home)

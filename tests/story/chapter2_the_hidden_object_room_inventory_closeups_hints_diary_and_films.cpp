@@ -142,73 +142,16 @@ void Steps(Recording& r)
 }
 } // namespace third
 
-std::int32_t I32(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    return static_cast<std::int32_t>(v);
-}
-
-// What the chapter reads back from the current player's saved game: the
-// header's sizes and scene, and from the HUD block the hand, the strip, the
-// hint button and the diary (its page count, pages and the book's glow).
-struct Saved {
+// The current player's saved game as the chapter reads it back, with the
+// reason when it cannot be read.
+struct Saved : SavedGame {
     std::string error;
-    std::size_t size = 0, blocks = 0;
-    std::string scene, held;
-    std::vector<std::string> cells;
-    std::int32_t hintState = -1, hintElapsed = -1;
-    std::vector<std::int32_t> pages;
-    bool glow = false;
-    bool huntLeft = false;
 };
 
 Saved ReadSaved(const GameHome& home)
 {
     Saved s;
-    const std::string uid = CurrentUid(home);
-    if (uid.empty()) {
-        s.error = "settings.xml names no player";
-        return s;
-    }
-    const std::string bytes = vx::test::ReadFileBytes(home.SavesFolder() + uid + ".save");
-    s.size = bytes.size();
-    constexpr std::size_t kHeader = 212, kName = 96;
-    const auto name = [&](std::size_t at) { return std::string(bytes.c_str() + at + 8); };
-    if (bytes.size() < kHeader) {
-        s.error = "no saved game";
-        return s;
-    }
-    for (int i = 0; i < 5; ++i) s.blocks += static_cast<std::uint32_t>(I32(bytes, 192 + 4 * i));
-    s.scene = name(kName);
-    s.huntLeft = bytes.find("hog_hog_room") != std::string::npos;
-    // The HUD block: the aura, the held flag, the held and the returning
-    // object, the cells, the hint button's state and time, then the diary.
-    const std::size_t hud = kHeader + static_cast<std::uint32_t>(I32(bytes, 192));
-    std::size_t at = hud + 4 + 4 + 2 * kName;
-    if (at + 4 > bytes.size()) {
-        s.error = "no HUD block";
-        return s;
-    }
-    s.held = name(hud + 8);
-    const std::int32_t n = I32(bytes, at);
-    at += 4;
-    if (n < 0 || n > 20 || at + kName * static_cast<std::size_t>(n) + 12 > bytes.size()) {
-        s.error = "the strip does not fit";
-        return s;
-    }
-    for (std::int32_t i = 0; i < n; ++i, at += kName) s.cells.push_back(name(at));
-    s.hintState = I32(bytes, at);
-    s.hintElapsed = I32(bytes, at + 4);
-    at += 8;
-    const std::int32_t count = I32(bytes, at);
-    at += 4;
-    if (count < 0 || count > 50 || at + 4 * static_cast<std::size_t>(count) + 4 > bytes.size()) {
-        s.error = "the diary does not fit";
-        return s;
-    }
-    for (std::int32_t i = 0; i < count; ++i, at += 4) s.pages.push_back(I32(bytes, at));
-    s.glow = I32(bytes, at) != 0;
+    ReadCurrentSave(home, s, s.error);
     return s;
 }
 
