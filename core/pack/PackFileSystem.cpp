@@ -134,6 +134,7 @@ void CPackFileSystem::Teardown()
         m_Prefetch.join();
     }
     m_StopPrefetch.store(false);
+    m_SetupWatchers.NotifyAndForget();
     if (m_Archive) UnmapFile(m_Archive);
     m_Archive = nullptr;
     m_ArchiveSize = 0;

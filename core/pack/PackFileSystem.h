@@ -14,6 +14,7 @@
 // length is built beside it, so Read and Exists find an entry with one or two
 // probes instead of a halving search whose every step is a cache miss; its
 // answers are those of FindEntry, since the checked names are unique.
+#include "core/misc/ReleaseWatchers.h"
 #include "core/strings/HashedString.h"
 
 #include <atomic>
@@ -67,7 +68,8 @@ public:
     // Sets the pack up afresh on folder (UTF-8; null or empty: the current
     // folder) with the given language code (null: ask the system, as the
     // program does; "": no language). Returned files of the previous set-up
-    // become invalid. For tests and tools; the program uses Instance only.
+    // become invalid (their watchers are told first). For tests and tools;
+    // the program uses Instance only.
     static CPackFileSystem& Init(const char* folder, const char* language);
     // Ends the process's instance; the next Instance makes a fresh one (tests
     // run whole in one process this way).
@@ -81,6 +83,10 @@ public:
     const void* Read(const char* name, std::uint32_t* size = nullptr);
     // Hands back what Read returned: archive data stays, a loose file is unmapped.
     void Release(const void* data);
+    // A holder of archive data that lives past a set-up change (Init or
+    // Shutdown) is told before the archive is unmapped, once, and must let go.
+    void WatchSetup(void* user, CReleaseWatchers::Callback callback) { m_SetupWatchers.Watch(user, callback); }
+    void UnwatchSetup(const void* user) { m_SetupWatchers.Unwatch(user); }
     // True when Read would find the file.
     bool Exists(const char* name) const;
     // True when Read would return a language override of the file.
@@ -197,6 +203,7 @@ private:
     std::string m_OverridePrefix;
     // Prefix of every path ("" or a folder ending with "/").
     std::string m_Folder;
+    CReleaseWatchers m_SetupWatchers;
 
     std::thread m_Prefetch;
     std::atomic<bool> m_StopPrefetch{false};

@@ -54,6 +54,10 @@ CSurface::CSurface(CTextureManager* manager, std::uint16_t width, std::uint16_t 
     : m_Manager(manager), m_Width(width), m_Height(height), m_Flags(flags), m_Declaration(&kNoDeclaration)
 {}
 
+void CSurface::ForgetDeclaration() { m_Declaration = &kNoDeclaration; }
+
+bool CSurface::IsDeclared() const { return m_Declaration != &kNoDeclaration; }
+
 CSurface::~CSurface()
 {
     DropTexture();

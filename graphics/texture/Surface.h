@@ -111,6 +111,10 @@ private:
 
     // The texture only: released, its bytes given back, out of the list.
     void DropTexture();
+    // The declaration's table is going: the surface keeps its pixels, if any,
+    // but no longer has a file or a declaration.
+    void ForgetDeclaration();
+    bool IsDeclared() const;
     // Read-back into a copy that outlives the device texture.
     void KeepPixels();
     // Copies level 0 into out (at least the layout's size).

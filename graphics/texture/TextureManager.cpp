@@ -61,7 +61,9 @@ CTextureManager::CTextureManager() : m_Pool(this)
 
 CTextureManager::~CTextureManager()
 {
+    if (m_Table) m_Table->UnwatchRelease(this);
     m_Handles.clear();
+    m_DroppedHandles.clear();
     FreeQueue();
     m_Pool.Clear();
 }
@@ -70,15 +72,44 @@ std::uint32_t CTextureManager::CurrentTime() { return CSurface::CurrentTime(); }
 
 // ---- Building ----
 
+void CTextureManager::DropTextureInformation()
+{
+    if (m_Table) m_Table->UnwatchRelease(this);
+    m_Built = false;
+    m_Table = nullptr;
+    m_Image = nullptr;
+    FreeQueue();
+    if (!m_Handles.empty()) {
+        for (CTexture& handle : m_Handles) handle = CTexture();
+        m_DroppedHandles.push_back(std::move(m_Handles));
+        m_Handles.clear();
+    }
+    auto& surfaces = m_Pool.Surfaces();
+    for (auto it = surfaces.begin(); it != surfaces.end();) {
+        if (!it->IsDeclared()) {
+            ++it;
+        } else if (it->GetRefCount() <= 0) {
+            it = surfaces.erase(it);
+        } else {
+            it->ForgetDeclaration();
+            ++it;
+        }
+    }
+}
+
 void CTextureManager::BuildTextureInformation(const CTextureDeclarationTable& table)
 {
-    if (m_Built) return;
+    // Built from this table's present image: any change of it would have
+    // dropped the information.
+    if (m_Built && m_Table == &table) return;
+    DropTextureInformation();
     const TextureTableImage* image = table.GetData();
     if (!image) return;
     const auto start = std::chrono::steady_clock::now();
     m_Built = true;
     m_Table = &table;
     m_Image = image;
+    table.WatchRelease(this, [](void* manager) { static_cast<CTextureManager*>(manager)->DropTextureInformation(); });
     auto& log = CLog::Instance();
     auto& pack = core::CPackFileSystem::Instance();
 

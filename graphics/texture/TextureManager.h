@@ -42,12 +42,22 @@ public:
     bool GetLoadOnDemand() const { return m_OnDemand; }
 
     // Surfaces and handles for every declaration of the table, once; nothing
-    // happens while the table has no image. The table must outlive the manager.
+    // happens while the table has no image. The handles and surfaces point
+    // into the table's image, so the manager watches the table: when the
+    // image is given back (released, reloaded, the table destroyed, or the
+    // pack under it set up anew) the information is dropped, and the next
+    // build makes it afresh.
     void BuildTextureInformation(const CTextureDeclarationTable& table);
     bool IsBuilt() const { return m_Built; }
+    // Every handle emptied (it keeps no surface and no record), every declared
+    // surface no one else holds erased and the others cut from their
+    // declaration, the load queue freed.
+    void DropTextureInformation();
 
     // The handle of a declared image; null for a null or empty name, before
-    // the information is built, or for an image that is unknown or has no surface.
+    // the information is built, or for an image that is unknown or has no
+    // surface. A handle stays an object for the manager's life: once its
+    // table's image is gone it is empty, never memory given back.
     CTexture* GetTexture(const char* name);
 
     // A surface without declaration whose device texture is made at once
@@ -119,6 +129,9 @@ private:
     const CTextureDeclarationTable* m_Table = nullptr;
     const TextureTableImage* m_Image = nullptr;
     std::vector<CTexture> m_Handles;
+    // The emptied handles of earlier builds, kept so that a pointer held
+    // past a reload reads an empty handle.
+    std::vector<std::vector<CTexture>> m_DroppedHandles;
     std::vector<CSurface*> m_Queue;
     std::size_t m_QueueNext = 0;
     std::uint32_t m_DeviceBytes = 0;

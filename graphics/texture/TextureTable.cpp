@@ -291,11 +291,15 @@ CTextureDeclarationTable::~CTextureDeclarationTable() { Release(); }
 
 void CTextureDeclarationTable::Release()
 {
+    m_Watchers.NotifyAndForget();
     m_View.Detach();
     m_Block.reset();
     m_Owned = 0;
     if (m_PackBlock) {
-        core::CPackFileSystem::Instance().Release(m_PackBlock);
+        // The pack is there: a set-up change would have released the block first.
+        auto& pack = core::CPackFileSystem::Instance();
+        pack.UnwatchSetup(this);
+        pack.Release(m_PackBlock);
         m_PackBlock = nullptr;
     }
 }
@@ -322,7 +326,11 @@ bool CTextureDeclarationTable::Adopt(const void* data, std::size_t size, bool fr
         if (fromPack && data) core::CPackFileSystem::Instance().Release(data);
         return false;
     }
-    if (fromPack) m_PackBlock = data;
+    if (fromPack) {
+        m_PackBlock = data;
+        core::CPackFileSystem::Instance().WatchSetup(
+            this, [](void* table) { static_cast<CTextureDeclarationTable*>(table)->Release(); });
+    }
     return true;
 }
 

@@ -18,6 +18,7 @@
 // stored inside a record is checked when it is resolved (GetImage, GetGroupAt,
 // GetSurfaceAt); a record that does not fit is refused there with a log line.
 // Names are read through HashedStringAt, bounded by their own field.
+#include "core/misc/ReleaseWatchers.h"
 #include "core/strings/HashedString.h"
 
 #include <cstddef>
@@ -285,7 +286,13 @@ public:
     // outlive the table's use of it. Same checks as Load.
     bool LoadFromMemory(const void* data, std::size_t size);
     // Gives back the image: an owned one is freed, a pack block released.
+    // Every load gives back the image before it. A table of pack data lets go
+    // of it by itself when the pack is set up anew.
     void Release();
+    // Whoever points into the image (the texture manager's handles) is told
+    // before it is next given back, once.
+    void WatchRelease(void* user, core::CReleaseWatchers::Callback callback) const { m_Watchers.Watch(user, callback); }
+    void UnwatchRelease(const void* user) const { m_Watchers.Unwatch(user); }
 
     // The table image, or null when none is loaded.
     const TextureTableImage* GetData() const { return m_View.IsEmpty() ? nullptr : &m_View; }
@@ -305,8 +312,9 @@ private:
 
     TextureTableImage m_View;
     std::uint8_t m_Owned = 0;
-    std::unique_ptr<unsigned char[]> m_Block; // the owned image
-    const void* m_PackBlock = nullptr;        // handed back to the pack on release
+    std::unique_ptr<unsigned char[]> m_Block;  // the owned image
+    const void* m_PackBlock = nullptr;         // handed back to the pack on release
+    mutable core::CReleaseWatchers m_Watchers; // watching changes no image
 };
 
 } // namespace vx::graphics
