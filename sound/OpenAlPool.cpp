@@ -229,11 +229,20 @@ void CSoundSlot::Resume()
 {
     mt::CCriticalSectionGuard guard(m_Lock);
     if (m_State.load() != Paused) return;
-    if (m_HasObjects) {
-        alSourcePlay(m_Source);
-        CheckAlError(kSource, __LINE__);
-    }
     m_State.store(Playing);
+    if (!m_HasObjects) return;
+    ALint state = 0;
+    alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
+    alGetError();
+    if (state == AL_STOPPED && m_NextBuffer >= 0) {
+        // It ran dry before the pause took: playing that queue again would
+        // repeat it, so the refill counts it as played, queues what follows
+        // and starts the source.
+        Update();
+        return;
+    }
+    alSourcePlay(m_Source);
+    CheckAlError(kSource, __LINE__);
 }
 
 void CSoundSlot::Stop()
@@ -273,6 +282,11 @@ void CSoundSlot::Update()
 {
     mt::CCriticalSectionGuard guard(m_Lock);
     if (!m_HasObjects || m_NextBuffer < 0 || !IsBusy()) return;
+    // A paused source plays nothing, so there is nothing to refill. One that
+    // ran dry just before the pause reports its whole queue processed, and
+    // refilling it would count data never heard as played at every pass: the
+    // stream would run on while paused.
+    if (m_State.load() == Paused) return;
     ALint processed = 0;
     alGetSourcei(m_Source, AL_BUFFERS_PROCESSED, &processed);
     CheckAlError(kSource, __LINE__);

@@ -77,7 +77,7 @@ public:
     // A slot that does not loop becomes Stopped once its source has played
     // everything and the stream is at its end.
     void CheckEnd();
-    // The refill (worker thread).
+    // The refill (worker thread); nothing while paused.
     void Update();
     void SetLooping(bool looping) { m_Looping.store(looping); }
     bool IsLooping() const { return m_Looping.load(); }

@@ -142,6 +142,33 @@ TEST_F(SoundPool, ThePositionNeverStepsBackAsTheSourceRunsDry)
     }
 }
 
+// A source can run dry just before it is paused (a refill late on a loaded
+// machine): OpenAL then keeps it stopped, its whole queue processed. The
+// paused stream must stay where it was, and resume with what follows.
+TEST_F(SoundPool, APausedSlotWhoseSourceRanDryStaysInPlaceAndResumesAfterIt)
+{
+    CSoundSlot* slot = Play("long.ogg");
+    ASSERT_NE(slot, nullptr);
+    // Stopping the source is what running dry looks like to the slot.
+    alSourceStop(slot->GetSourceName());
+    slot->Pause();
+    const double pausedAt = slot->GetPosition();
+    EXPECT_GT(pausedAt, 0.1) << "its queue counts as played";
+    for (int pass = 0; pass < 3; ++pass) slot->Update(); // the refill thread runs meanwhile too
+    SleepMs(100);
+    EXPECT_NEAR(slot->GetPosition(), pausedAt, 1e-6) << "a paused stream never moves on";
+
+    slot->Resume();
+    EXPECT_EQ(slot->GetState(), CSoundSlot::Playing);
+    ALint state = 0;
+    alGetSourcei(slot->GetSourceName(), AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+    const double resumedAt = slot->GetPosition();
+    EXPECT_GE(resumedAt, pausedAt - 1e-6);
+    EXPECT_LT(resumedAt, pausedAt + 0.1) << "on from where it stopped, not its old queue again";
+    EXPECT_TRUE(WaitFor([&] { return slot->GetPosition() > pausedAt + 0.1; }, 5000)) << "and sounding";
+}
+
 TEST_F(SoundPool, ALoopingSlotKeepsPlayingPastItsEnd)
 {
     CSoundSlot* slot = Play("short.ogg", true);
