@@ -15,6 +15,7 @@ bool BuildUserFolder(std::u16string_view company, std::u16string_view product, s
     // The names come from game data; one with a separator or ".." would place
     // the user's files outside the application-data folder.
     if ((!company.empty() && !IsPlainName(company)) || (!product.empty() && !IsPlainName(product))) return false;
+    if (company.empty() && product.empty()) return false;
     const std::u16string appData = GetAppDataFolder();
     if (appData.empty()) return false;
     const std::u16string companyFolder = JoinPath(appData, company);

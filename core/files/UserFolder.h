@@ -17,8 +17,10 @@ std::u16string GetTemporaryFolder();
 // JoinPath (JoinPath (application-data folder, company), product), created with
 // every missing parent when it does not exist. folder receives the path (empty
 // when it cannot be built: no application-data folder, a path too long, or a
-// company or product that is not a plain name). An empty company or product
-// adds no level. True when the folder exists afterwards.
+// company or product that is not a plain name, or neither a company nor a
+// product: the application-data folder itself is never the user folder, since
+// the program's files would lie loose among every other program's). An empty
+// company or product adds no level. True when the folder exists afterwards.
 bool BuildUserFolder(std::u16string_view company, std::u16string_view product, std::u16string& folder);
 
 } // namespace vx::core

@@ -34,6 +34,16 @@ TEST_F(FilesUserFolder, BuiltFromCompanyAndProductAndCreated)
 
     ASSERT_TRUE(BuildUserFolder(u"", u"Solo", folder)); // no company adds no level
     EXPECT_EQ(Utf16ToUtf8(folder), dir.Utf8("data") + "/Solo");
+    ASSERT_TRUE(BuildUserFolder(u"Firm", u"", folder));
+    EXPECT_EQ(Utf16ToUtf8(folder), dir.Utf8("data") + "/Firm");
+}
+
+TEST_F(FilesUserFolder, NeitherCompanyNorProductIsNoUserFolder)
+{
+    // The data folder itself would put the log among every other program's files.
+    std::u16string folder = u"old";
+    EXPECT_FALSE(BuildUserFolder(u"", u"", folder));
+    EXPECT_TRUE(folder.empty());
 }
 
 TEST_F(FilesUserFolder, NamesThatLeaveTheFolderAreRefused)

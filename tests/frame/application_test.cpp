@@ -170,7 +170,8 @@ TEST(ApplicationConstruction, WithoutGameXmlTheDefaultsStand)
     EXPECT_TRUE(app.GetProduct().empty());
     EXPECT_EQ(app.GetDebugLevel(), 0);
     EXPECT_EQ(app.GetVersion(), 0);
-    EXPECT_EQ(U8(app.GetUserFolder()), env.UserFolder("", ""));
+    EXPECT_TRUE(app.GetUserFolder().empty()) << "never the bare data folder";
+    EXPECT_FALSE(core::CLog::Instance().IsOpen());
     int w = 0, h = 0;
     app.GetScreenModeSize(w, h);
     EXPECT_EQ(w, 1024);
