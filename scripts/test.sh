@@ -13,7 +13,16 @@ report_artefacts() {
     echo "screenshot artefacts ($(ls -A "$artefacts" | wc -l) files) kept in $root/$artefacts"
   fi
 }
-trap report_artefacts EXIT
+release_pid=""
+on_exit() {
+  # A failure before the release tests were waited for leaves none running.
+  if [ -n "$release_pid" ] && kill -0 "$release_pid" 2>/dev/null; then
+    pkill -P "$release_pid" 2>/dev/null || true
+    kill "$release_pid" 2>/dev/null || true
+  fi
+  report_artefacts
+}
+trap on_exit EXIT
 
 bash scripts/setup.sh
 jobs=$(nproc)
@@ -24,24 +33,56 @@ bash scripts/format.sh --check
 # Every build here treats a warning in the project's own code as an error.
 werror=-DVX_WERROR=ON
 
-# The release game with its program folder at build/demo/ (and the benchmarks, so they keep building).
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF "$werror" >/dev/null
+# The user's own data folder must come out of the run as it went in: every
+# test has a user folder of its own under the build tree.
+home_data="${XDG_DATA_HOME:-$HOME/.local/share}"
+home_marker=$(mktemp)
+home_existed=0
+[ -d "$home_data" ] && home_existed=1
+
+# The release game with its program folder at build/demo/, its tests and the
+# benchmarks (so they keep building): what players run.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=ON "$werror" >/dev/null
 ninja -C build
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}"
+
+# The end-to-end tests and the story on the release build, beside the
+# sanitized build and its tests (they wait on the clock and the X server more
+# than on the processors). Their output is shown when they end.
+release_log=build/release-tests.log
+ctest --test-dir build -j 3 --output-on-failure --timeout 600 -L '^(e2e|story)$' >"$release_log" 2>&1 &
+release_pid=$!
+release_done() {
+  local status=0
+  wait "$release_pid" || status=$?
+  echo "release tests (e2e and story):"
+  tail -n 40 "$release_log"
+  if [ "$status" -ne 0 ]; then
+    grep -E "^[0-9]+/[0-9]+ Test .*(Failed|Exception|Timeout|SEGFAULT|Not Run)" "$release_log" || true
+    echo "release tests failed (whole output in $root/$release_log)" >&2
+  fi
+  release_pid=""
+  return "$status"
+}
 
 # The tests, under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BUILD_BENCH=OFF "$werror" >/dev/null
 ninja -C build/asan
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}"
-ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300
+asan_status=0
+ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300 || asan_status=$?
+release_status=0
+release_done || release_status=$?
+if [ "$asan_status" != 0 ] || [ "$release_status" != 0 ]; then exit 1; fi
 
 # Each test binary once more as a whole, all its cases in one process, so that
 # no case depends on the fresh process CTest gives it (tests/support/whole/
 # shuts the services down after each case).
 whole() {
   (cd build/asan/tests && VX_PLATFORM=headless ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \
-    timeout 900 "$@" --gtest_brief=1)
+    XDG_DATA_HOME="$root/build/asan/test-home" timeout 900 "$@" --gtest_brief=1)
 }
 for name in test_platform test_core test_frame test_graphics test_video test_anim test_gui test_scene test_sound test_tools test_game test_e2e; do
   [ -x "build/asan/tests/$name" ] || continue
@@ -71,3 +112,16 @@ ctest --test-dir build/clang-asan -j "$jobs" --output-on-failure --timeout 300 -
 
 # The threaded tests under ThreadSanitizer (build/tsan/).
 bash scripts/tsan.sh build/tsan "$werror"
+
+# Nothing was written into the user's own data folder.
+if [ "$home_existed" = 1 ]; then
+  littered=$(find "$home_data" -newer "$home_marker" -print 2>/dev/null | head -n 20)
+else
+  littered=$( [ -e "$home_data" ] && echo "$home_data" || true)
+fi
+rm -f "$home_marker"
+if [ -n "$littered" ]; then
+  echo "the tests wrote into $home_data:" >&2
+  echo "$littered" >&2
+  exit 1
+fi

@@ -32,7 +32,7 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error --time
 # ... then each binary whole, three times over, so that threads a case leaves
 # running meet the next ones.
 cd "$build/tests"
-export VX_PLATFORM=headless ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen
+export VX_PLATFORM=headless ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen XDG_DATA_HOME="$(dirname "$PWD")/test-home"
 pids=()
 for name in "${binaries[@]}"; do
   timeout 900 "./$name" --gtest_filter="$filter" --gtest_repeat=3 --gtest_brief=1 >"$name.tsan.log" 2>&1 &
