@@ -22,7 +22,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -369,6 +372,143 @@ bool TexelExact(D3DPRIMITIVETYPE type, UINT count, const BYTE* vertices, UINT st
     return true;
 }
 
+// The ids of texture contents, unique over the process.
+std::uint64_t g_LastContent = 0;
+std::uint64_t NewContent() { return ++g_LastContent; }
+
+// Everything besides the vertices that decides the pixels of a draw: the
+// blend, cull, colour-write and alpha-test states, both texture stages with
+// their samplers and the content of their textures, the shader and format.
+struct DrawState {
+    struct Stage {
+        DWORD colorOp = 0, colorArg1 = 0, colorArg2 = 0, texCoord = 0, alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
+        DWORD addressU = 0, addressV = 0, minFilter = 0, magFilter = 0, mipFilter = 0, border = 0;
+        std::uint64_t content = 0; // 0: no texture
+        bool operator==(const Stage&) const = default;
+    };
+    DWORD blendEnable = 0, separate = 0, srcBlend = 0, destBlend = 0, srcBlendAlpha = 0, destBlendAlpha = 0;
+    DWORD blendOp = 0, blendOpAlpha = 0, cull = 0, colorWrite = 0, alphaTest = 0, alphaFunc = 0, alphaRef = 0;
+    DWORD factor = 0, fvf = 0;
+    const void* shader = nullptr;
+    Stage stage[2];
+    bool operator==(const DrawState&) const = default;
+};
+
+// One clear or draw of the back buffer, recorded for the present.
+struct FrameCommand {
+    bool clear = false;
+    D3DCOLOR color = 0;
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    UINT stride = 0;
+    std::size_t offset = 0; // of the vertices in the frame's bytes
+    UINT count = 0;         // vertices
+    UINT first = 0;         // the vertices before it lie under an opaque cover
+    RECT bounds{};          // the pixels it can touch
+    DrawState state;
+    bool exact = false;
+    bool opaque = false;        // the texture and every vertex have alpha 255
+    bool textureOpaque = false; // the texture alone
+    void* textures[2] = {};     // GlTexture, until the command has run
+};
+
+struct RecordedFrame {
+    std::vector<FrameCommand> commands;
+    std::vector<BYTE> vertices;
+    UINT width = 0, height = 0;
+    const BYTE* At(const FrameCommand& c) const { return vertices.data() + c.offset; }
+};
+
+bool SameCommand(const RecordedFrame& fa, const FrameCommand& a, const RecordedFrame& fb, const FrameCommand& b)
+{
+    if (a.clear != b.clear) return false;
+    if (a.clear)
+        return a.color == b.color && a.bounds.left == b.bounds.left && a.bounds.top == b.bounds.top &&
+               a.bounds.right == b.bounds.right && a.bounds.bottom == b.bounds.bottom;
+    if (a.type != b.type || a.stride != b.stride || a.count - a.first != b.count - b.first || !(a.state == b.state))
+        return false;
+    const std::size_t skip = static_cast<std::size_t>(a.first) * a.stride;
+    return std::memcmp(fa.At(a) + skip, fb.At(b) + static_cast<std::size_t>(b.first) * b.stride,
+                       static_cast<std::size_t>(a.count - a.first) * a.stride) == 0;
+}
+
+void Unite(RECT& into, const RECT& r)
+{
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    if (into.right <= into.left || into.bottom <= into.top) {
+        into = r;
+        return;
+    }
+    into.left = std::min(into.left, r.left);
+    into.top = std::min(into.top, r.top);
+    into.right = std::max(into.right, r.right);
+    into.bottom = std::max(into.bottom, r.bottom);
+}
+
+bool Meets(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The pixels a draw's vertices can reach (pixel centres on integers, one
+// pixel of margin for lines, points and rounding), inside the target.
+RECT DrawBounds(const BYTE* vertices, UINT count, UINT stride, UINT width, UINT height)
+{
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (UINT i = 0; i < count; ++i) {
+        float p[2];
+        std::memcpy(p, vertices + static_cast<std::size_t>(i) * stride, sizeof p);
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+            return RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        x0 = std::min(x0, p[0]);
+        x1 = std::max(x1, p[0]);
+        y0 = std::min(y0, p[1]);
+        y1 = std::max(y1, p[1]);
+    }
+    auto clampTo = [](float v, UINT limit) {
+        return static_cast<LONG>(std::clamp(v, 0.0f, static_cast<float>(limit)));
+    };
+    return RECT{clampTo(std::floor(x0) - 1.0f, width), clampTo(std::floor(y0) - 1.0f, height),
+                clampTo(std::ceil(x1) + 2.0f, width), clampTo(std::ceil(y1) + 2.0f, height)};
+}
+
+// The first vertex of the last pair of triangles in the list that fill the
+// whole target as one rectangle; -1 when there is none.
+long LastCover(const BYTE* vertices, UINT count, UINT stride, UINT width, UINT height)
+{
+    auto at = [&](UINT i, UINT k) {
+        float f;
+        std::memcpy(&f, vertices + static_cast<std::size_t>(i) * stride + k * 4, sizeof f);
+        return f;
+    };
+    for (long first = static_cast<long>(count) - 6; first >= 0; first -= 3) {
+        const UINT v = static_cast<UINT>(first);
+        float x0 = at(v, 0), x1 = x0, y0 = at(v, 1), y1 = y0;
+        for (UINT i = v + 1; i < v + 6; ++i) {
+            x0 = std::min(x0, at(i, 0));
+            x1 = std::max(x1, at(i, 0));
+            y0 = std::min(y0, at(i, 1));
+            y1 = std::max(y1, at(i, 1));
+        }
+        // Pixel centres lie on integers: the rectangle must hold every one.
+        if (!(x0 <= -0.25f && y0 <= -0.25f && x1 >= static_cast<float>(width) - 0.75f &&
+              y1 >= static_cast<float>(height) - 0.75f))
+            continue;
+        // Each triangle on three corners, the two sharing a diagonal.
+        int corners[2] = {0, 0};
+        bool onCorners = true;
+        for (UINT i = 0; i < 6 && onCorners; ++i) {
+            const float x = at(v + i, 0), y = at(v + i, 1);
+            onCorners = (x == x0 || x == x1) && (y == y0 || y == y1);
+            corners[i / 3] |= 1 << ((x == x1 ? 1 : 0) + (y == y1 ? 2 : 0));
+        }
+        const int shared = corners[0] & corners[1];
+        if (onCorners && std::popcount(static_cast<unsigned>(corners[0])) == 3 &&
+            std::popcount(static_cast<unsigned>(corners[1])) == 3 && (shared == 0b1001 || shared == 0b0110))
+            return first;
+    }
+    return -1;
+}
+
 } // namespace
 
 class GlDevice;
@@ -386,6 +526,11 @@ public:
     // source-over with opaque vertices it hides what lies below, so the draw
     // needs no blending.
     bool opaque = false;
+    // Names the texels: new at every upload and every draw into the texture,
+    // so two frames that sample equal numbers sample equal pixels.
+    std::uint64_t content = 0;
+    // Commands of the frame being recorded that sample the texture.
+    int pending = 0;
 
 protected:
     void OnUnlocked(UINT level, const RECT& rect) override;
@@ -438,8 +583,15 @@ public:
         : DeviceBase(direct3D, focusWindow, behaviorFlags), m_Direct3DGl(direct3D), m_Window(window)
     {
         AddNativeWindowListener(focusWindow, this);
+        const char* every = std::getenv("VX_REDRAW_EVERY_FRAME");
+        m_Reuse = !(every && *every && std::strcmp(every, "0") != 0);
+        SDL_AddEventWatch(&GlDevice::WatchWindow, this);
     }
-    ~GlDevice() override { RemoveNativeWindowListener(m_FocusWindow, this); }
+    ~GlDevice() override
+    {
+        SDL_DelEventWatch(&GlDevice::WatchWindow, this);
+        RemoveNativeWindowListener(m_FocusWindow, this);
+    }
 
     HRESULT CreateContext();
     bool EnsureCurrent();
@@ -452,6 +604,11 @@ public:
     void ReadBackBuffer(BackBuffer& surface, BYTE* bytes, UINT pitch) override;
     void WriteBackBuffer(BackBuffer& surface, const BYTE* bytes, UINT pitch, const RECT& rect) override;
     void OnNativeWindowDestroyed(NativeWindow* window) override;
+    // The recorded commands that sample a texture about to change or go run now.
+    void BeforeTextureChange(const GlTexture& t)
+    {
+        if (t.pending > 0) FlushRecorded();
+    }
 
 protected:
     HRESULT BackendReset(const D3DPRESENT_PARAMETERS& parameters) override;
@@ -483,6 +640,7 @@ private:
         GLint sampler[2][5];
         DWORD fvf = kNone;
         UINT stride = kNone;
+        bool noAlpha = false;
     };
     // One linked fragment-shader combination and the uniform values it holds.
     struct Program {
@@ -495,17 +653,43 @@ private:
 
     bool CompileVertexShader(std::string* error);
     Program* ProgramFor(const ShaderKey& key);
-    void UseProgram(Program* program, UINT width, UINT height);
+    void UseProgram(Program* program, UINT width, UINT height, const DrawState& state);
     void UpdateDirect();
     void TearDownGl();
     void ForgetApplied();
-    bool BindTarget(UINT* width, UINT* height, bool* noAlpha);
+    bool BindTarget(SurfaceBase* target, UINT* width, UINT* height, bool* noAlpha);
+    // BindTarget for a clear or draw: the target's content changes.
+    bool BindForWriting(SurfaceBase* target, UINT* width, UINT* height, bool* noAlpha);
+    DrawState CurrentDrawState() const;
     // opaqueSource: the bound texture and every vertex have alpha 255.
-    bool ApplyDrawState(bool texelExact, bool opaqueSource);
-    // The blend state and stage 0 make source-over a plain copy for such a source.
-    bool SourceOverIsCopy() const;
+    bool ApplyDrawState(const DrawState& state, GlTexture* const textures[2], bool texelExact, bool opaqueSource);
     void ApplyColorMask(DWORD mask);
     bool SetVertexLayout(DWORD fvf, UINT stride);
+    HRESULT ClearNow(SurfaceBase* target, DWORD count, const D3DRECT* rects, D3DCOLOR color);
+    HRESULT DrawNow(SurfaceBase* target, const DrawState& state, GlTexture* const textures[2], D3DPRIMITIVETYPE type,
+                    UINT vertexCount, const BYTE* vertices, UINT stride, bool exact, bool opaque);
+
+    // ---- The frame kept for the present ----
+    // Draws and clears of the back buffer are recorded and run at the present:
+    // a frame whose commands equal those on screen runs none and is not
+    // swapped; one that differs in part runs, under a scissor, the commands
+    // that touch the union of the differing ones, when the back buffer still
+    // holds the picture on screen; whatever an opaque rectangle over the
+    // whole target hides is dropped first.
+    static int SDLCALL WatchWindow(void* device, SDL_Event* event);
+    bool Recording() const { return m_Reuse && !m_Immediate && CurrentRenderTarget() == CurrentBackBuffer(); }
+    void Record(const FrameCommand& command, const BYTE* vertices, std::size_t bytes);
+    // Runs what is recorded, in full, and the rest of the frame at once.
+    void FlushRecorded();
+    // The recorded frame onto the back buffer, as little of it as keeps the
+    // pixels those of a full run; false when nothing had to be drawn.
+    bool ResolveRecorded(bool needPixels);
+    void RunCommand(const FrameCommand& command, const BYTE* vertices, const RECT* scissor);
+    void DropRecorded(RecordedFrame& frame);
+    void DropCovered();
+    // After a swap, does the window's back buffer still hold what it showed?
+    void ProbeKeptBackBuffer();
+    void ForgetShown() { m_ShownValid = false; }
 
     GlDirect3D* m_Direct3DGl;
     SDL_Window* m_Window;
@@ -527,6 +711,16 @@ private:
     // drawable's size); otherwise it is m_BackTexture, blitted at Present.
     bool m_Direct = false;
     Applied m_Applied;
+
+    bool m_Reuse = true;        // off: every frame drawn in full, as recorded
+    bool m_Immediate = false;   // this frame's back-buffer commands run as they come
+    bool m_Drawn = false;       // this frame changed the back buffer: the present swaps
+    bool m_Resolved = false;    // this frame's record already ran (a read of the back buffer)
+    bool m_ShownValid = false;  // m_Shown is the picture on screen
+    bool m_WindowKeeps = false; // the window's back buffer survives a swap
+    bool m_ForceFull = false;   // the window was exposed: the next present draws and swaps all
+    RecordedFrame m_Recorded;
+    RecordedFrame m_Shown;
 };
 
 // ---- textures ----
@@ -539,12 +733,18 @@ GlTexture::GlTexture(GlDevice* owner, UINT width, UINT height, UINT levels, DWOR
 
 GlTexture::~GlTexture()
 {
-    if (m_Owner) static_cast<GlDevice*>(m_Owner)->DeleteGlTexture(*this);
+    if (m_Owner) {
+        static_cast<GlDevice*>(m_Owner)->BeforeTextureChange(*this);
+        static_cast<GlDevice*>(m_Owner)->DeleteGlTexture(*this);
+    }
 }
 
 void GlTexture::DetachFromDevice()
 {
-    if (m_Owner) static_cast<GlDevice*>(m_Owner)->DeleteGlTexture(*this);
+    if (m_Owner) {
+        static_cast<GlDevice*>(m_Owner)->BeforeTextureChange(*this);
+        static_cast<GlDevice*>(m_Owner)->DeleteGlTexture(*this);
+    }
     TextureBase::DetachFromDevice();
 }
 
@@ -863,7 +1063,7 @@ GlDevice::Program* GlDevice::ProgramFor(const ShaderKey& key)
 }
 
 // Makes the program current with the uniforms of the current target and state.
-void GlDevice::UseProgram(Program* p, UINT width, UINT height)
+void GlDevice::UseProgram(Program* p, UINT width, UINT height, const DrawState& state)
 {
     if (p != m_CurrentProgram) {
         gl.UseProgram(p->name);
@@ -883,14 +1083,14 @@ void GlDevice::UseProgram(Program* p, UINT width, UINT height)
         gl.Uniform4f(p->viewport, viewport[0], viewport[1], viewport[2], viewport[3]);
         std::copy(viewport, viewport + 4, p->viewportValue);
     }
-    const D3DCOLOR factor = RenderStateValue(D3DRS_TEXTUREFACTOR);
+    const D3DCOLOR factor = state.factor;
     if (p->factor >= 0 && factor != p->factorValue) {
         gl.Uniform4f(p->factor, static_cast<float>((factor >> 16) & 0xFF) / 255.0f,
                      static_cast<float>((factor >> 8) & 0xFF) / 255.0f, static_cast<float>(factor & 0xFF) / 255.0f,
                      static_cast<float>((factor >> 24) & 0xFF) / 255.0f);
         p->factorValue = factor;
     }
-    const DWORD ref = RenderStateValue(D3DRS_ALPHAREF) & 0xFF;
+    const DWORD ref = state.alphaRef & 0xFF;
     if (p->alphaRef >= 0 && ref != p->alphaRefValue) {
         gl.Uniform1f(p->alphaRef, static_cast<float>(ref) / 255.0f);
         p->alphaRefValue = ref;
@@ -911,6 +1111,9 @@ void GlDevice::ForgetApplied()
 
 void GlDevice::TearDownGl()
 {
+    DropRecorded(m_Recorded);
+    m_Recorded.commands.clear();
+    ForgetShown();
     if (!m_Context) return;
     // After SDL has shut down the context went with it.
     if (SDL_WasInit(SDL_INIT_VIDEO) && EnsureCurrent()) {
@@ -990,6 +1193,14 @@ HRESULT GlDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
         gl.Clear(GL_COLOR_BUFFER_BIT);
     }
     ForgetApplied();
+    DropRecorded(m_Recorded);
+    m_Recorded.commands.clear();
+    m_Recorded.vertices.clear();
+    m_Immediate = m_Resolved = m_Drawn = false;
+    ForgetShown();
+    m_ForceFull = true;
+    ProbeKeptBackBuffer();
+    ForgetApplied();
     return D3D_OK;
 }
 
@@ -1013,6 +1224,7 @@ TextureBase* GlDevice::BackendCreateTexture(UINT width, UINT height, UINT levels
 
 void GlDevice::CreateGlTexture(GlTexture& t)
 {
+    t.content = NewContent();
     if (!EnsureCurrent()) return;
     while (gl.GetError() != GL_NO_ERROR) {}
     gl.GenTextures(1, &t.name);
@@ -1059,6 +1271,8 @@ void GlDevice::DeleteGlTexture(GlTexture& t)
 void GlDevice::UploadLevel(GlTexture& t, UINT level, const RECT& r)
 {
     if (!t.name || level >= t.LevelCount() || !EnsureCurrent()) return;
+    BeforeTextureChange(t);
+    t.content = NewContent();
     const TextureBase::Level& l = t.LevelAt(level);
     gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
     gl.BindTexture(GL_TEXTURE_2D, t.name);
@@ -1107,6 +1321,12 @@ void GlDevice::ReadLevel(GlTexture& t, UINT level)
 void GlDevice::ReadBackBuffer(BackBuffer& surface, BYTE* bytes, UINT pitch)
 {
     if (&surface != CurrentBackBuffer() || !EnsureCurrent()) return;
+    // The frame recorded so far goes into the buffer first; what follows in
+    // this frame is drawn at once.
+    if (!m_Immediate) {
+        ResolveRecorded(true);
+        m_Immediate = true;
+    }
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_Direct ? 0 : m_BackFramebuffer);
     gl.PixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
     gl.ReadPixels(0, 0, static_cast<GLsizei>(m_BackWidth), static_cast<GLsizei>(m_BackHeight), GL_BGRA,
@@ -1131,6 +1351,9 @@ void GlDevice::ReadBackBuffer(BackBuffer& surface, BYTE* bytes, UINT pitch)
 void GlDevice::WriteBackBuffer(BackBuffer& surface, const BYTE* bytes, UINT pitch, const RECT& r)
 {
     if (&surface != CurrentBackBuffer() || !EnsureCurrent()) return;
+    FlushRecorded();
+    ForgetShown();
+    m_Drawn = true;
     gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
     gl.BindTexture(GL_TEXTURE_2D, m_BackTexture);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
@@ -1153,9 +1376,8 @@ void GlDevice::WriteBackBuffer(BackBuffer& surface, const BYTE* bytes, UINT pitc
     m_Applied.framebuffer = kNone;
 }
 
-bool GlDevice::BindTarget(UINT* width, UINT* height, bool* noAlpha)
+bool GlDevice::BindTarget(SurfaceBase* rt, UINT* width, UINT* height, bool* noAlpha)
 {
-    SurfaceBase* rt = CurrentRenderTarget();
     if (!rt) return false;
     GLuint fbo = 0;
     if (TextureBase* parent = rt->ParentTexture()) {
@@ -1180,12 +1402,26 @@ bool GlDevice::BindTarget(UINT* width, UINT* height, bool* noAlpha)
         m_Applied.framebuffer = fbo;
     }
     m_Applied.flipped = fbo == 0 ? 1 : 0;
+    m_Applied.noAlpha = *noAlpha;
     if (m_Applied.width != *width || m_Applied.height != *height) {
         gl.Viewport(0, 0, static_cast<GLsizei>(*width), static_cast<GLsizei>(*height));
         m_Applied.width = *width;
         m_Applied.height = *height;
     }
     return true;
+}
+
+bool GlDevice::BindForWriting(SurfaceBase* target, UINT* width, UINT* height, bool* noAlpha)
+{
+    if (!target) return false;
+    // What is recorded to sample a target texture runs before it changes.
+    if (TextureBase* parent = target->ParentTexture()) {
+        BeforeTextureChange(*static_cast<GlTexture*>(parent));
+        static_cast<GlTexture*>(parent)->content = NewContent();
+    } else {
+        m_Drawn = true;
+    }
+    return BindTarget(target, width, height, noAlpha);
 }
 
 void GlDevice::ApplyColorMask(DWORD mask)
@@ -1199,9 +1435,31 @@ void GlDevice::ApplyColorMask(DWORD mask)
 HRESULT GlDevice::BackendClear(DWORD count, const D3DRECT* rects, DWORD, D3DCOLOR color)
 {
     if (!EnsureCurrent()) return D3D_OK;
+    if (Recording()) {
+        const RECT whole{0, 0, static_cast<LONG>(m_BackWidth), static_cast<LONG>(m_BackHeight)};
+        FrameCommand c;
+        c.clear = true;
+        c.color = color;
+        if (count == 0) {
+            c.bounds = whole;
+            Record(c, nullptr, 0);
+        }
+        for (DWORD i = 0; i < count; ++i) {
+            c.bounds = RECT{std::max<LONG>(0, rects[i].x1), std::max<LONG>(0, rects[i].y1),
+                            std::min<LONG>(whole.right, rects[i].x2), std::min<LONG>(whole.bottom, rects[i].y2)};
+            if (c.bounds.right > c.bounds.left && c.bounds.bottom > c.bounds.top) Record(c, nullptr, 0);
+        }
+        return D3D_OK;
+    }
+    if (CurrentRenderTarget() == CurrentBackBuffer()) ForgetShown();
+    return ClearNow(CurrentRenderTarget(), count, rects, color);
+}
+
+HRESULT GlDevice::ClearNow(SurfaceBase* target, DWORD count, const D3DRECT* rects, D3DCOLOR color)
+{
     UINT w = 0, h = 0;
     bool noAlpha = false;
-    if (!BindTarget(&w, &h, &noAlpha)) return D3D_OK;
+    if (!BindForWriting(target, &w, &h, &noAlpha)) return D3D_OK;
     ApplyColorMask(0xF);
     gl.ClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
                   static_cast<float>(color & 0xFF) / 255.0f,
@@ -1225,32 +1483,85 @@ HRESULT GlDevice::BackendClear(DWORD count, const D3DRECT* rects, DWORD, D3DCOLO
     return D3D_OK;
 }
 
-bool GlDevice::SourceOverIsCopy() const
+DrawState GlDevice::CurrentDrawState() const
 {
-    const bool separate = RenderStateValue(D3DRS_SEPARATEALPHABLENDENABLE) != 0;
-    if (separate || RenderStateValue(D3DRS_SRCBLEND) != D3DBLEND_SRCALPHA ||
-        RenderStateValue(D3DRS_DESTBLEND) != D3DBLEND_INVSRCALPHA ||
-        RenderStateValue(D3DRS_BLENDOP) != D3DBLENDOP_ADD || CurrentPixelShader() ||
-        StageStateValue(1, D3DTSS_COLOROP) != D3DTOP_DISABLE)
+    DrawState d;
+    d.blendEnable = RenderStateValue(D3DRS_ALPHABLENDENABLE);
+    d.separate = RenderStateValue(D3DRS_SEPARATEALPHABLENDENABLE);
+    d.srcBlend = RenderStateValue(D3DRS_SRCBLEND);
+    d.destBlend = RenderStateValue(D3DRS_DESTBLEND);
+    d.srcBlendAlpha = RenderStateValue(D3DRS_SRCBLENDALPHA);
+    d.destBlendAlpha = RenderStateValue(D3DRS_DESTBLENDALPHA);
+    d.blendOp = RenderStateValue(D3DRS_BLENDOP);
+    d.blendOpAlpha = RenderStateValue(D3DRS_BLENDOPALPHA);
+    d.cull = RenderStateValue(D3DRS_CULLMODE);
+    d.colorWrite = RenderStateValue(D3DRS_COLORWRITEENABLE);
+    d.alphaTest = RenderStateValue(D3DRS_ALPHATESTENABLE);
+    d.alphaFunc = RenderStateValue(D3DRS_ALPHAFUNC);
+    d.alphaRef = RenderStateValue(D3DRS_ALPHAREF);
+    d.factor = RenderStateValue(D3DRS_TEXTUREFACTOR);
+    d.fvf = CurrentFVF();
+    d.shader = CurrentPixelShader();
+    for (DWORD s = 0; s < 2; ++s) {
+        DrawState::Stage& g = d.stage[s];
+        g.colorOp = StageStateValue(s, D3DTSS_COLOROP);
+        g.colorArg1 = StageStateValue(s, D3DTSS_COLORARG1);
+        g.colorArg2 = StageStateValue(s, D3DTSS_COLORARG2);
+        g.texCoord = StageStateValue(s, D3DTSS_TEXCOORDINDEX);
+        g.alphaOp = StageStateValue(s, D3DTSS_ALPHAOP);
+        g.alphaArg1 = StageStateValue(s, D3DTSS_ALPHAARG1);
+        g.alphaArg2 = StageStateValue(s, D3DTSS_ALPHAARG2);
+        g.addressU = SamplerStateValue(s, D3DSAMP_ADDRESSU);
+        g.addressV = SamplerStateValue(s, D3DSAMP_ADDRESSV);
+        g.minFilter = SamplerStateValue(s, D3DSAMP_MINFILTER);
+        g.magFilter = SamplerStateValue(s, D3DSAMP_MAGFILTER);
+        g.mipFilter = SamplerStateValue(s, D3DSAMP_MIPFILTER);
+        g.border = SamplerStateValue(s, D3DSAMP_BORDERCOLOR);
+        const auto* t = static_cast<const GlTexture*>(BoundTexture(s));
+        g.content = t && t->name ? t->content : 0;
+    }
+    return d;
+}
+
+namespace {
+
+// The blend state and stage 0 make source-over a plain copy for a source of
+// alpha 255 everywhere.
+bool SourceOverIsCopy(const DrawState& d)
+{
+    if (d.separate || d.srcBlend != D3DBLEND_SRCALPHA || d.destBlend != D3DBLEND_INVSRCALPHA ||
+        d.blendOp != D3DBLENDOP_ADD || d.shader || d.stage[1].colorOp != D3DTOP_DISABLE)
         return false;
     // Stage 0's alpha is the texture's, the vertices', or their product.
     auto plain = [](DWORD arg) { return arg == D3DTA_TEXTURE || arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT; };
-    const DWORD op = StageStateValue(0, D3DTSS_ALPHAOP);
-    const DWORD a1 = StageStateValue(0, D3DTSS_ALPHAARG1), a2 = StageStateValue(0, D3DTSS_ALPHAARG2);
+    const DWORD op = d.stage[0].alphaOp;
+    const DWORD a1 = d.stage[0].alphaArg1, a2 = d.stage[0].alphaArg2;
     return (op == D3DTOP_MODULATE && plain(a1) && plain(a2)) || (op == D3DTOP_SELECTARG1 && plain(a1)) ||
            (op == D3DTOP_SELECTARG2 && plain(a2));
 }
 
-bool GlDevice::ApplyDrawState(bool texelExact, bool opaqueSource)
+// Whatever lies below, a draw of this state writes its own colour into every
+// pixel it covers: its source replaces the target in full.
+bool Replaces(const DrawState& d, bool opaqueSource)
 {
-    UINT w = 0, h = 0;
-    bool noAlpha = false;
-    BindTarget(&w, &h, &noAlpha);
+    if (d.shader || (d.colorWrite & 0x7) != 0x7 || (d.alphaTest && d.alphaFunc != D3DCMP_ALWAYS) ||
+        (d.cull != D3DCULL_NONE))
+        return false;
+    if (!d.blendEnable) return true;
+    return opaqueSource && SourceOverIsCopy(d);
+}
+
+} // namespace
+
+bool GlDevice::ApplyDrawState(const DrawState& d, GlTexture* const textures[2], bool texelExact, bool opaqueSource)
+{
+    const UINT w = m_Applied.width, h = m_Applied.height;
+    const bool noAlpha = m_Applied.noAlpha;
 
     // Source-over of a source with alpha 1 everywhere writes the source: a
     // software rasteriser saves reading and mixing every covered pixel.
-    const bool copy = opaqueSource && SourceOverIsCopy();
-    const int blend = RenderStateValue(D3DRS_ALPHABLENDENABLE) && !copy ? 1 : 0;
+    const bool copy = opaqueSource && SourceOverIsCopy(d);
+    const int blend = d.blendEnable && !copy ? 1 : 0;
     if (blend != m_Applied.blend) {
         if (blend)
             gl.Enable(GL_BLEND);
@@ -1259,17 +1570,15 @@ bool GlDevice::ApplyDrawState(bool texelExact, bool opaqueSource)
         m_Applied.blend = blend;
     }
     if (blend) {
-        const bool separate = RenderStateValue(D3DRS_SEPARATEALPHABLENDENABLE) != 0;
-        const GLenum f[4] = {BlendFactor(RenderStateValue(D3DRS_SRCBLEND)),
-                             BlendFactor(RenderStateValue(D3DRS_DESTBLEND)),
-                             BlendFactor(RenderStateValue(separate ? D3DRS_SRCBLENDALPHA : D3DRS_SRCBLEND)),
-                             BlendFactor(RenderStateValue(separate ? D3DRS_DESTBLENDALPHA : D3DRS_DESTBLEND))};
+        const bool separate = d.separate != 0;
+        const GLenum f[4] = {BlendFactor(d.srcBlend), BlendFactor(d.destBlend),
+                             BlendFactor(separate ? d.srcBlendAlpha : d.srcBlend),
+                             BlendFactor(separate ? d.destBlendAlpha : d.destBlend)};
         if (!std::equal(f, f + 4, m_Applied.blendFactors)) {
             gl.BlendFuncSeparate(f[0], f[1], f[2], f[3]);
             std::copy(f, f + 4, m_Applied.blendFactors);
         }
-        const GLenum e[2] = {BlendEquation(RenderStateValue(D3DRS_BLENDOP)),
-                             BlendEquation(RenderStateValue(separate ? D3DRS_BLENDOPALPHA : D3DRS_BLENDOP))};
+        const GLenum e[2] = {BlendEquation(d.blendOp), BlendEquation(separate ? d.blendOpAlpha : d.blendOp)};
         if (e[0] != m_Applied.blendEquations[0] || e[1] != m_Applied.blendEquations[1]) {
             gl.BlendEquationSeparate(e[0], e[1]);
             m_Applied.blendEquations[0] = e[0];
@@ -1280,7 +1589,7 @@ bool GlDevice::ApplyDrawState(bool texelExact, bool opaqueSource)
     // Our targets keep Direct3D's y-down orientation, so a triangle that is
     // clockwise on screen has a positive area for GL.
     // Drawn into the window's framebuffer with y flipped, the sides swap.
-    const DWORD cull = RenderStateValue(D3DRS_CULLMODE) | (m_Applied.flipped == 1 ? 0x100u : 0u);
+    const DWORD cull = d.cull | (m_Applied.flipped == 1 ? 0x100u : 0u);
     if (cull != m_Applied.cull) {
         const DWORD mode = cull & 0xFF;
         if (mode == D3DCULL_CW || mode == D3DCULL_CCW) {
@@ -1291,26 +1600,26 @@ bool GlDevice::ApplyDrawState(bool texelExact, bool opaqueSource)
         }
         m_Applied.cull = cull;
     }
-    ApplyColorMask(RenderStateValue(D3DRS_COLORWRITEENABLE) & (noAlpha ? 0x7u : 0xFu));
+    ApplyColorMask(d.colorWrite & (noAlpha ? 0x7u : 0xFu));
 
     ShaderKey key;
     bool cascade = true; // the stages up to the first disabled one take part
     for (int s = 0; s < 2; ++s) {
-        auto* t = static_cast<GlTexture*>(BoundTexture(static_cast<DWORD>(s)));
+        const GlTexture* t = textures[s];
+        const DrawState::Stage& g = d.stage[s];
         const GLuint name = t ? t->name : 0;
-        const GLint colorOp = static_cast<GLint>(StageStateValue(s, D3DTSS_COLOROP));
+        const GLint colorOp = static_cast<GLint>(g.colorOp);
         cascade = cascade && colorOp != D3DTOP_DISABLE;
         GLint* k = key.v + s * ShaderKey::kStageFields;
         if (cascade) {
-            const GLint v[ShaderKey::kStageFields] = {
-                colorOp,
-                static_cast<GLint>(StageStateValue(s, D3DTSS_COLORARG1)),
-                static_cast<GLint>(StageStateValue(s, D3DTSS_COLORARG2)),
-                static_cast<GLint>(StageStateValue(s, D3DTSS_TEXCOORDINDEX) & 0xFFFF) == 1 ? 1 : 0,
-                static_cast<GLint>(StageStateValue(s, D3DTSS_ALPHAOP)),
-                static_cast<GLint>(StageStateValue(s, D3DTSS_ALPHAARG1)),
-                static_cast<GLint>(StageStateValue(s, D3DTSS_ALPHAARG2)),
-                name != 0 ? 1 : 0};
+            const GLint v[ShaderKey::kStageFields] = {colorOp,
+                                                      static_cast<GLint>(g.colorArg1),
+                                                      static_cast<GLint>(g.colorArg2),
+                                                      static_cast<GLint>(g.texCoord & 0xFFFF) == 1 ? 1 : 0,
+                                                      static_cast<GLint>(g.alphaOp),
+                                                      static_cast<GLint>(g.alphaArg1),
+                                                      static_cast<GLint>(g.alphaArg2),
+                                                      name != 0 ? 1 : 0};
             std::copy(v, v + ShaderKey::kStageFields, k);
         } else {
             k[0] = D3DTOP_DISABLE;
@@ -1321,20 +1630,18 @@ bool GlDevice::ApplyDrawState(bool texelExact, bool opaqueSource)
             m_Applied.texture[s] = name;
         }
         const bool mips = t && t->LevelCount() > 1;
-        const DWORD mip = mips ? SamplerStateValue(s, D3DSAMP_MIPFILTER) : D3DTEXF_NONE;
+        const DWORD mip = mips ? g.mipFilter : D3DTEXF_NONE;
         // Texel centres on pixel centres: nearest gives the same pixels as linear.
         const bool exact = s == 0 && texelExact && !mips;
-        const bool minLinear = !exact && SamplerStateValue(s, D3DSAMP_MINFILTER) >= D3DTEXF_LINEAR;
-        const bool magLinear = !exact && SamplerStateValue(s, D3DSAMP_MAGFILTER) >= D3DTEXF_LINEAR;
+        const bool minLinear = !exact && g.minFilter >= D3DTEXF_LINEAR;
+        const bool magLinear = !exact && g.magFilter >= D3DTEXF_LINEAR;
         GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
         if (mip == D3DTEXF_POINT)
             minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
         else if (mip >= D3DTEXF_LINEAR)
             minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        const GLint p[5] = {AddressMode(SamplerStateValue(s, D3DSAMP_ADDRESSU)),
-                            AddressMode(SamplerStateValue(s, D3DSAMP_ADDRESSV)), minFilter,
-                            magLinear ? GL_LINEAR : GL_NEAREST,
-                            static_cast<GLint>(SamplerStateValue(s, D3DSAMP_BORDERCOLOR))};
+        const GLint p[5] = {AddressMode(g.addressU), AddressMode(g.addressV), minFilter,
+                            magLinear ? GL_LINEAR : GL_NEAREST, static_cast<GLint>(g.border)};
         if (!std::equal(p, p + 5, m_Applied.sampler[s])) {
             gl.SamplerParameteri(m_Samplers[s], GL_TEXTURE_WRAP_S, p[0]);
             gl.SamplerParameteri(m_Samplers[s], GL_TEXTURE_WRAP_T, p[1]);
@@ -1349,13 +1656,12 @@ bool GlDevice::ApplyDrawState(bool texelExact, bool opaqueSource)
         }
     }
 
-    const GLint func = static_cast<GLint>(RenderStateValue(D3DRS_ALPHAFUNC));
+    const GLint func = static_cast<GLint>(d.alphaFunc);
     key.v[2 * ShaderKey::kStageFields] =
-        RenderStateValue(D3DRS_ALPHATESTENABLE) && func >= GLint(D3DCMP_NEVER) && func < GLint(D3DCMP_ALWAYS) ? func
-                                                                                                              : 0;
+        d.alphaTest && func >= GLint(D3DCMP_NEVER) && func < GLint(D3DCMP_ALWAYS) ? func : 0;
     Program* program = ProgramFor(key);
     if (!program) return false;
-    UseProgram(program, w, h);
+    UseProgram(program, w, h, d);
     return true;
 }
 
@@ -1410,17 +1716,238 @@ HRESULT GlDevice::BackendDraw(D3DPRIMITIVETYPE type, UINT, UINT vertexCount, con
     if (!EnsureCurrent()) return D3D_OK;
     const DWORD fvf = CurrentFVF();
     if ((fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW) return D3DERR_INVALIDCALL;
-    const auto* t0 = static_cast<GlTexture*>(BoundTexture(0));
-    const bool exact = t0 && TexelExact(type, vertexCount, static_cast<const BYTE*>(vertices), stride, fvf,
-                                        static_cast<float>(t0->Width()), static_cast<float>(t0->Height()));
-    const bool opaque =
-        t0 && t0->opaque && VerticesOpaque(vertexCount, static_cast<const BYTE*>(vertices), stride, fvf);
-    if (!ApplyDrawState(exact, opaque)) return D3DERR_INVALIDCALL;
+    const auto* bytes = static_cast<const BYTE*>(vertices);
+    auto* t0 = static_cast<GlTexture*>(BoundTexture(0));
+    const bool exact = t0 && TexelExact(type, vertexCount, bytes, stride, fvf, static_cast<float>(t0->Width()),
+                                        static_cast<float>(t0->Height()));
+    const bool opaque = t0 && t0->opaque && VerticesOpaque(vertexCount, bytes, stride, fvf);
+    GlTexture* textures[2] = {t0, static_cast<GlTexture*>(BoundTexture(1))};
+    for (GlTexture*& t : textures)
+        if (t && !t->name) t = nullptr;
+    if (Recording()) {
+        FrameCommand c;
+        c.type = type;
+        c.stride = stride;
+        c.count = vertexCount;
+        c.bounds = DrawBounds(bytes, vertexCount, stride, m_BackWidth, m_BackHeight);
+        c.state = CurrentDrawState();
+        c.exact = exact;
+        c.opaque = opaque;
+        c.textureOpaque = t0 && t0->opaque;
+        c.textures[0] = textures[0];
+        c.textures[1] = textures[1];
+        Record(c, bytes, static_cast<std::size_t>(vertexCount) * stride);
+        return D3D_OK;
+    }
+    if (CurrentRenderTarget() == CurrentBackBuffer()) ForgetShown();
+    return DrawNow(CurrentRenderTarget(), CurrentDrawState(), textures, type, vertexCount, bytes, stride, exact,
+                   opaque);
+}
+
+HRESULT GlDevice::DrawNow(SurfaceBase* target, const DrawState& state, GlTexture* const textures[2],
+                          D3DPRIMITIVETYPE type, UINT vertexCount, const BYTE* vertices, UINT stride, bool exact,
+                          bool opaque)
+{
+    UINT w = 0, h = 0;
+    bool noAlpha = false;
+    if (!BindForWriting(target, &w, &h, &noAlpha)) return D3D_OK;
+    if (!ApplyDrawState(state, textures, exact, opaque)) return D3DERR_INVALIDCALL;
     gl.BindBuffer(GL_ARRAY_BUFFER, m_Vbo);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount) * stride, vertices, GL_STREAM_DRAW);
-    if (!SetVertexLayout(fvf, stride)) return D3DERR_INVALIDCALL;
+    if (!SetVertexLayout(state.fvf, stride)) return D3DERR_INVALIDCALL;
     gl.DrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(vertexCount));
     return D3D_OK;
+}
+
+// ---- the frame kept for the present ----
+
+int SDLCALL GlDevice::WatchWindow(void* device, SDL_Event* event)
+{
+    auto* d = static_cast<GlDevice*>(device);
+    if (event->type != SDL_WINDOWEVENT || !d->m_Window || event->window.windowID != SDL_GetWindowID(d->m_Window))
+        return 0;
+    switch (event->window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: d->m_ForceFull = true; break;
+    default: break;
+    }
+    return 0;
+}
+
+void GlDevice::Record(const FrameCommand& command, const BYTE* vertices, std::size_t bytes)
+{
+    FrameCommand& c = m_Recorded.commands.emplace_back(command);
+    c.offset = m_Recorded.vertices.size();
+    if (bytes) m_Recorded.vertices.insert(m_Recorded.vertices.end(), vertices, vertices + bytes);
+    for (void* t : c.textures)
+        if (t) ++static_cast<GlTexture*>(t)->pending;
+}
+
+void GlDevice::DropRecorded(RecordedFrame& frame)
+{
+    for (FrameCommand& c : frame.commands)
+        for (void*& t : c.textures) {
+            if (t) --static_cast<GlTexture*>(t)->pending;
+            t = nullptr;
+        }
+}
+
+void GlDevice::FlushRecorded()
+{
+    if (m_Immediate) return;
+    m_Immediate = true;
+    if (m_Recorded.commands.empty() && !m_Resolved) return;
+    if (!m_Resolved) {
+        for (const FrameCommand& c : m_Recorded.commands) RunCommand(c, m_Recorded.At(c), nullptr);
+        m_Drawn = true;
+    }
+    DropRecorded(m_Recorded);
+    m_Recorded.commands.clear();
+    m_Recorded.vertices.clear();
+    ForgetShown();
+}
+
+void GlDevice::RunCommand(const FrameCommand& c, const BYTE* vertices, const RECT* scissor)
+{
+    SurfaceBase* back = CurrentBackBuffer();
+    if (c.clear) {
+        RECT r = c.bounds;
+        if (scissor) {
+            r.left = std::max(r.left, scissor->left);
+            r.top = std::max(r.top, scissor->top);
+            r.right = std::min(r.right, scissor->right);
+            r.bottom = std::min(r.bottom, scissor->bottom);
+            if (r.right <= r.left || r.bottom <= r.top) return;
+        }
+        const bool whole = !scissor && r.left == 0 && r.top == 0 && static_cast<UINT>(r.right) == m_BackWidth &&
+                           static_cast<UINT>(r.bottom) == m_BackHeight;
+        const D3DRECT d{r.left, r.top, r.right, r.bottom};
+        ClearNow(back, whole ? 0 : 1, &d, c.color);
+        if (scissor) {
+            // The clear leaves the scissor test off.
+            gl.Enable(GL_SCISSOR_TEST);
+            const LONG h = static_cast<LONG>(m_BackHeight);
+            gl.Scissor(scissor->left, m_Applied.flipped == 1 ? h - scissor->bottom : scissor->top,
+                       scissor->right - scissor->left, scissor->bottom - scissor->top);
+        }
+        return;
+    }
+    GlTexture* textures[2] = {static_cast<GlTexture*>(c.textures[0]), static_cast<GlTexture*>(c.textures[1])};
+    const std::size_t skip = static_cast<std::size_t>(c.first) * c.stride;
+    DrawNow(back, c.state, textures, c.type, c.count - c.first, vertices + skip, c.stride, c.exact, c.opaque);
+}
+
+void GlDevice::DropCovered()
+{
+    auto& commands = m_Recorded.commands;
+    for (std::size_t i = commands.size(); i-- > 0;) {
+        FrameCommand& c = commands[i];
+        if (c.clear) {
+            if (c.bounds.left != 0 || c.bounds.top != 0 || static_cast<UINT>(c.bounds.right) != m_BackWidth ||
+                static_cast<UINT>(c.bounds.bottom) != m_BackHeight)
+                continue;
+        } else {
+            if (c.type != D3DPT_TRIANGLELIST || c.count < 6) continue;
+            const long first = LastCover(m_Recorded.At(c), c.count, c.stride, m_BackWidth, m_BackHeight);
+            if (first < 0) continue;
+            // Untextured, the texture stage reads white: the vertices alone give the alpha.
+            const bool textured = c.textures[0] != nullptr;
+            const BYTE* pair = m_Recorded.At(c) + static_cast<std::size_t>(first) * c.stride;
+            const bool opaqueSource = (!textured || c.textureOpaque) && VerticesOpaque(6, pair, c.stride, c.state.fvf);
+            if (!Replaces(c.state, opaqueSource)) continue;
+            if (textured &&
+                (c.state.stage[0].addressU == D3DTADDRESS_BORDER || c.state.stage[0].addressV == D3DTADDRESS_BORDER))
+                continue;
+            c.first = static_cast<UINT>(first);
+        }
+        if (i == 0) return;
+        RecordedFrame hidden;
+        hidden.commands.assign(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(i));
+        DropRecorded(hidden);
+        commands.erase(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+bool GlDevice::ResolveRecorded(bool needPixels)
+{
+    if (m_Resolved || m_Immediate) return false;
+    m_Resolved = true;
+    DropCovered();
+    RecordedFrame& now = m_Recorded;
+    now.width = m_BackWidth;
+    now.height = m_BackHeight;
+    // What holds the picture on screen: the off-screen back buffer always,
+    // the window's own one when its swap keeps it.
+    const bool kept = m_ShownValid && (!m_Direct || m_WindowKeeps);
+    const bool comparable = m_ShownValid && !m_ForceFull && m_Shown.width == now.width && m_Shown.height == now.height;
+    std::size_t head = 0, tail = 0;
+    const std::size_t n = now.commands.size(), m = m_Shown.commands.size();
+    if (comparable) {
+        while (head < n && head < m && SameCommand(now, now.commands[head], m_Shown, m_Shown.commands[head])) ++head;
+        while (tail < n - head && tail < m - head &&
+               SameCommand(now, now.commands[n - 1 - tail], m_Shown, m_Shown.commands[m - 1 - tail]))
+            ++tail;
+    }
+    bool drew = true;
+    if (comparable && head == n && n == m) {
+        // The same picture: on screen it stays; a read needs it in the buffer.
+        drew = needPixels && !kept;
+        if (drew)
+            for (const FrameCommand& c : now.commands) RunCommand(c, now.At(c), nullptr);
+    } else if (comparable && kept) {
+        RECT damage{};
+        for (std::size_t i = head; i < n - tail; ++i) Unite(damage, now.commands[i].bounds);
+        for (std::size_t i = head; i < m - tail; ++i) Unite(damage, m_Shown.commands[i].bounds);
+        const long long area = static_cast<long long>(damage.right - damage.left) * (damage.bottom - damage.top);
+        // Over most of the screen a scissor saves nothing.
+        if (area * 4 < static_cast<long long>(now.width) * now.height * 3) {
+            UINT w = 0, h = 0;
+            bool noAlpha = false;
+            if (BindTarget(CurrentBackBuffer(), &w, &h, &noAlpha)) {
+                gl.Enable(GL_SCISSOR_TEST);
+                gl.Scissor(damage.left, m_Applied.flipped == 1 ? static_cast<LONG>(h) - damage.bottom : damage.top,
+                           damage.right - damage.left, damage.bottom - damage.top);
+                for (const FrameCommand& c : now.commands)
+                    if (Meets(c.bounds, damage)) RunCommand(c, now.At(c), &damage);
+                gl.Disable(GL_SCISSOR_TEST);
+            }
+        } else {
+            for (const FrameCommand& c : now.commands) RunCommand(c, now.At(c), nullptr);
+        }
+    } else {
+        for (const FrameCommand& c : now.commands) RunCommand(c, now.At(c), nullptr);
+    }
+    if (drew) m_Drawn = true;
+    DropRecorded(now);
+    std::swap(m_Recorded, m_Shown);
+    m_Recorded.commands.clear();
+    m_Recorded.vertices.clear();
+    m_ShownValid = true;
+    return drew;
+}
+
+// Swaps copy the back buffer out on some systems and trade it for another on
+// others: two swaps of known colours tell which.
+void GlDevice::ProbeKeptBackBuffer()
+{
+    m_WindowKeeps = false;
+    if (!m_Direct || !m_Reuse) return;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_Applied.framebuffer = kNone;
+    ApplyColorMask(0xF);
+    BYTE seen[2][4] = {};
+    for (int i = 0; i < 2; ++i) {
+        gl.ClearColor(0.0f, 0.0f, static_cast<float>(i + 1) / 255.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(m_Window);
+        gl.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, seen[i]);
+    }
+    m_WindowKeeps = seen[0][2] == 1 && seen[1][2] == 2;
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
 }
 
 // The back buffer is the window's framebuffer while the two have one size.
@@ -1428,12 +1955,29 @@ void GlDevice::UpdateDirect()
 {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_Window, &dw, &dh);
-    m_Direct = m_BackWidth > 0 && static_cast<UINT>(dw) == m_BackWidth && static_cast<UINT>(dh) == m_BackHeight;
+    const bool direct =
+        m_BackWidth > 0 && static_cast<UINT>(dw) == m_BackWidth && static_cast<UINT>(dh) == m_BackHeight;
+    if (direct != m_Direct) {
+        // Another buffer holds the picture now: the next frame draws it all.
+        ForgetShown();
+        m_ForceFull = true;
+        m_WindowKeeps = false;
+    }
+    m_Direct = direct;
 }
 
 HRESULT GlDevice::BackendPresent()
 {
     if (!EnsureCurrent()) return D3DERR_DEVICELOST;
+    ResolveRecorded(false);
+    const bool drawn = m_Drawn || m_ForceFull || !m_Reuse;
+    m_Immediate = m_Resolved = m_Drawn = false;
+    if (!drawn) {
+        // Nothing changed: the window keeps showing the last picture.
+        UpdateDirect();
+        return D3D_OK;
+    }
+    m_ForceFull = false;
     if (m_Direct) {
         SDL_GL_SwapWindow(m_Window);
         UpdateDirect();

@@ -509,3 +509,86 @@ TEST_F(GlDeviceTest, EdgesOnPixelCentresFollowTheTopLeftRule)
         ASSERT_EQ(device->BeginScene(), D3D_OK);
     }
 }
+
+// The device keeps the frame on screen: a frame equal to it draws nothing, one
+// that differs in part draws that part under a scissor, and what an opaque
+// fill of the whole target hides is not drawn. Frames of moving, changing,
+// covered and uncovered pictures read back exactly as the same frames drawn
+// in full, in both kinds of back buffer.
+TEST_F(GlDeviceTest, KeptFramesReadBackAsFramesDrawnInFull)
+{
+    // One frame of the sequence; its pixels when read is set.
+    auto frame = [&](int i, IDirect3DTexture9* back, IDirect3DTexture9* sprite, IDirect3DTexture9* cover,
+                     std::vector<DWORD>* read) {
+        D3DSURFACE_DESC d{};
+        backBuffer->GetDesc(&d);
+        const float w = static_cast<float>(d.Width), h = static_cast<float>(d.Height);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
+        Quad(0, 0, 40, 40, 0xFFFFFFFFu, back);
+        const float at = i < 2 ? 10.0f : i == 6 ? 20.0f : 14.0f;
+        Quad(at, at - 3.0f, 8, 8, 0xC0FFFFFFu, sprite);
+        Quad(30, 30, 5, 5, i == 9 ? 0xFF00FF00u : 0xFFFF0000u, nullptr);
+        if (i >= 5 && i <= 7) {
+            // Over the whole target, opaque (the last one half transparent).
+            Quad(0, 0, w, h, i == 7 ? 0x80FFFFFFu : 0xFFFFFFFFu, cover);
+            Quad(4, 4, 6, 6, 0xFF0000FFu, nullptr);
+        }
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        if (read) *read = Read(backBuffer);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    auto run = [&](bool reuse, UINT size) {
+        std::vector<std::vector<DWORD>> pictures;
+        setenv("VX_REDRAW_EVERY_FRAME", reuse ? "0" : "1", 1);
+        for (IDirect3DTexture9* t : textures) t->Release();
+        textures.clear();
+        backBuffer->Release();
+        backBuffer = nullptr;
+        device->EndScene();
+        device->Release();
+        device = nullptr;
+        D3DPRESENT_PARAMETERS p = Parameters();
+        p.BackBufferWidth = p.BackBufferHeight = size;
+        EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device),
+                  D3D_OK);
+        unsetenv("VX_REDRAW_EVERY_FRAME");
+        if (!device) return pictures;
+        EXPECT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+        DefaultState();
+        IDirect3DTexture9* back = Texture(48, 48, D3DFMT_A8R8G8B8, Noise);
+        IDirect3DTexture9* sprite = Texture(8, 8, D3DFMT_A8R8G8B8, [](UINT x, UINT) { return 0x80FFFF00u + x; });
+        IDirect3DTexture9* cover = Texture(16, 16, D3DFMT_A8R8G8B8, [](UINT x, UINT y) { return Noise(y, x); });
+        for (int i = 0; i < 10; ++i) {
+            if (i == 4) {
+                // New pixels in a texture the frame on screen shows.
+                D3DLOCKED_RECT r{};
+                const RECT part{0, 0, 4, 4};
+                EXPECT_EQ(sprite->LockRect(0, &r, &part, 0), D3D_OK);
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 4; ++x)
+                        reinterpret_cast<DWORD*>(static_cast<BYTE*>(r.pBits) + y * r.Pitch)[x] = 0xFF00FFFFu;
+                EXPECT_EQ(sprite->UnlockRect(0), D3D_OK);
+            }
+            std::vector<DWORD> read;
+            frame(i, back, sprite, cover, i % 3 == 2 || i >= 5 ? &read : nullptr);
+            if (!read.empty()) pictures.push_back(read);
+        }
+        EXPECT_EQ(device->BeginScene(), D3D_OK);
+        return pictures;
+    };
+    for (const UINT size : {0u, 48u}) {
+        SCOPED_TRACE(size == 0 ? "the window's framebuffer" : "off-screen");
+        const auto full = run(false, size);
+        const auto kept = run(true, size);
+        // Frames 2, 5 to 9.
+        ASSERT_EQ(full.size(), 6u);
+        ASSERT_EQ(kept.size(), full.size());
+        for (std::size_t i = 0; i < full.size(); ++i) EXPECT_TRUE(kept[i] == full[i]) << "picture " << i;
+        // What moves under the opaque cover does not show; the rest does.
+        EXPECT_TRUE(full[1] == full[2]);
+        EXPECT_FALSE(full[2] == full[3]);
+        EXPECT_FALSE(full[0] == full[4]);
+        EXPECT_FALSE(full[4] == full[5]);
+    }
+}
