@@ -46,8 +46,7 @@ std::vector<RgbImage> Play(const vx::test::XvfbServer& x, bool everyFrameInFull,
     } else {
         vx::platform::CChildProcess game;
         EXPECT_TRUE(vx::test::StartRecording(game, home, vx::test::Recording{}, arguments, env));
-        EXPECT_TRUE(home.WaitForLog("snapshot of frame " + std::to_string(frames.back()) + ":", 240000))
-            << home.Log();
+        EXPECT_TRUE(home.WaitForLog("snapshot of frame " + std::to_string(frames.back()) + ":", 240000)) << home.Log();
         game.Terminate();
         game.Wait(30000);
     }
@@ -89,9 +88,9 @@ TEST(KeptFrames, TheHallACloseupASceneSwitchAndTheFilmShowWhatFullFramesShow)
     const vx::test::Recording r = vx::test::PlayThenQuit(23500, [](vx::test::Recording& r) {
         r.Click(kDoorAt, 1600, 600);
         r.Click(kOutsideAt, 40, 40);
-        for (const auto& [at, px, py] : {std::tuple{kArchAt, 800, 220}, std::tuple{7500, 800, 250},
-                                         std::tuple{11500, 800, 780}, std::tuple{12000, 600, 725},
-                                         std::tuple{12500, 1000, 600}, std::tuple{kAltarAt, 1350, 725}})
+        for (const auto& [at, px, py] :
+             {std::tuple{kArchAt, 800, 220}, std::tuple{7500, 800, 250}, std::tuple{11500, 800, 780},
+              std::tuple{12000, 600, 725}, std::tuple{12500, 1000, 600}, std::tuple{kAltarAt, 1350, 725}})
             r.Click(at, px, py);
     });
     const int open = FrameOf(kDoorAt + 20) + 40, closed = FrameOf(kOutsideAt + 20) + 40, press = FrameOf(kArchAt + 20);
