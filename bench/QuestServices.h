@@ -1,8 +1,10 @@
 #pragma once
 // The services a benchmark over one pack folder's quest needs: the pack, the
-// texture table and information, a renderer on the null device, and the quest
-// and script data. They end in the order the pack's in-place views require,
+// texture table and information, a renderer on the null device, the clip
+// table (the HUD's hint marker "clip_hint_bum" among its clips), and the
+// quest and script data. They end in the order the pack's in-place views require,
 // so a later benchmark of the same process starts from nothing.
+#include "anim/ClipTable.h"
 #include "bench/NullRendererHost.h"
 #include "core/pack/PackFileSystem.h"
 #include "graphics/D3DDevice.h"
@@ -24,6 +26,7 @@ inline std::unique_ptr<graphics::CRenderer> OpenQuestServices(NullRendererHost& 
     table.LoadDefault();
     graphics::CTextureManager::Instance().BuildTextureInformation(table);
     std::unique_ptr<graphics::CRenderer> renderer = host.OpenRenderer();
+    misc::anim::CClipTable::Instance().Load();
     ka::CQuestData::Instance().Load();
     ka::CScriptManager::Instance().Load();
     return renderer;
@@ -34,6 +37,7 @@ inline void CloseQuestServices(std::unique_ptr<graphics::CRenderer>& renderer)
 {
     ka::CScriptManager::Shutdown();
     ka::CQuestData::Shutdown();
+    misc::anim::CClipTable::Instance().Release();
     graphics::CTextureManager::Instance().ReleaseAllSurfaces();
     renderer.reset();
     graphics::CD3DDevice::Instance().Release(false);

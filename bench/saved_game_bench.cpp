@@ -47,6 +47,8 @@ struct Scratch {
         path = fs::temp_directory_path(ec) / ("vx_saved_game_bench_" + std::to_string(std::random_device()()));
         fs::create_directories(path / "saves", ec);
         fs::create_directories(path / "properties", ec);
+        // The demo's clips: the HUD's hint marker among them.
+        fs::copy(fs::path(VX_DEMO_DATA_DIR) / "clips", path / "clips", fs::copy_options::recursive, ec);
     }
     ~Scratch()
     {
