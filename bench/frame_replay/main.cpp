@@ -4,13 +4,17 @@
 // fewest OpenGL calls that give the same pixels: textures and vertices go to
 // the device once, and each frame is a clear and one draw per run of batches
 // sharing texture, blend and filter. Positions and filtering follow the
-// engine's OpenGL device: Direct3D's pixel centres (+0.5), nearest sampling
-// where texels map 1:1 onto pixels, blending off for the "none" mode and for
-// source-over of an opaque texture with opaque vertices. It
+// engine's OpenGL device: Direct3D's pixel centres (+0.5) and its nudge of
+// the window's rows, nearest sampling where texels map 1:1 onto pixels,
+// blending off for the "none" mode and for source-over of an opaque texture
+// with opaque vertices, and draws without a texture coloured by their
+// vertices alone, sampling nothing. It
 // prints the same two lines the engine logs: when the first frame has been
 // presented, and how many frames were presented.
 //
-// Usage: vx_frame_replay DRAW-LIST
+// Usage: vx_frame_replay DRAW-LIST [PPM]
+// With PPM the first frame's pixels are written there as a binary PPM, the
+// way vxgame's "--snapshot-frames" writes them, and the program ends.
 #include "bench/FrameDrawList.h"
 
 #include <SDL.h>
@@ -58,6 +62,7 @@ struct Gl {
     void(APIENTRY* Clear)(GLbitfield);
     void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei);
     void(APIENTRY* DrawArrays)(GLenum, GLint, GLsizei);
+    void(APIENTRY* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
 
     bool Load()
     {
@@ -99,12 +104,15 @@ struct Gl {
         get(Clear, "glClear");
         get(Viewport, "glViewport");
         get(DrawArrays, "glDrawArrays");
+        get(ReadPixels, "glReadPixels");
         return ok;
     }
 };
 
 // Pre-transformed positions to clip space: Direct3D's pixel centres lie on
-// integers, OpenGL's on halves; the window's rows run bottom first.
+// integers, OpenGL's on halves; the window's rows run bottom first, moved up
+// by 1/128 of a pixel as the device moves them, so that edges on pixel
+// centres keep Direct3D's top-left rule.
 const char* const kVertexShader = R"(#version 330 core
 uniform vec2 size;
 in vec2 position;
@@ -114,7 +122,7 @@ out vec4 vColor;
 out vec2 vUv;
 void main() {
     vec2 p = (position + 0.5) / size * 2.0 - 1.0;
-    gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
+    gl_Position = vec4(p.x, -p.y + 2.0 / 128.0 / size.y, 0.0, 1.0);
     vColor = color;
     vUv = uv;
 })";
@@ -126,6 +134,12 @@ in vec4 vColor;
 in vec2 vUv;
 out vec4 fragColor;
 void main() { fragColor = texture(picture, vUv) * vColor; })";
+
+// Without a texture the stage reads white: the vertex colour alone.
+const char* const kPlainFragmentShader = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; })";
 
 GLuint Compile(const Gl& gl, GLenum type, const char* source)
 {
@@ -175,8 +189,8 @@ struct Run {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vx_frame_replay DRAW-LIST\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: vx_frame_replay DRAW-LIST [PPM]\n");
         return 2;
     }
     vx::bench::DrawList list;
@@ -204,37 +218,39 @@ int main(int argc, char** argv)
     }
     SDL_GL_SetSwapInterval(0);
 
+    // Two programs: texture times vertex colour, and the vertex colour alone.
     const GLuint vs = Compile(gl, GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = Compile(gl, GL_FRAGMENT_SHADER, kFragmentShader);
-    const GLuint program = gl.CreateProgram();
-    gl.AttachShader(program, vs);
-    gl.AttachShader(program, fs);
-    gl.BindAttribLocation(program, 0, "position");
-    gl.BindAttribLocation(program, 1, "color");
-    gl.BindAttribLocation(program, 2, "uv");
-    gl.LinkProgram(program);
-    GLint linked = 0;
-    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!vs || !fs || !linked) {
-        std::fprintf(stderr, "vx_frame_replay: the shaders did not build\n");
-        SDL_Quit();
-        return 1;
+    GLuint programs[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const GLuint fs = Compile(gl, GL_FRAGMENT_SHADER, i ? kPlainFragmentShader : kFragmentShader);
+        const GLuint program = gl.CreateProgram();
+        gl.AttachShader(program, vs);
+        gl.AttachShader(program, fs);
+        gl.BindAttribLocation(program, 0, "position");
+        gl.BindAttribLocation(program, 1, "color");
+        gl.BindAttribLocation(program, 2, "uv");
+        gl.LinkProgram(program);
+        GLint linked = 0;
+        gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!vs || !fs || !linked) {
+            std::fprintf(stderr, "vx_frame_replay: the shaders did not build\n");
+            SDL_Quit();
+            return 1;
+        }
+        gl.UseProgram(program);
+        gl.Uniform2f(gl.GetUniformLocation(program, "size"), static_cast<float>(width), static_cast<float>(height));
+        if (!i) gl.Uniform1i(gl.GetUniformLocation(program, "picture"), 0);
+        programs[i] = program;
     }
-    gl.UseProgram(program);
-    gl.Uniform2f(gl.GetUniformLocation(program, "size"), static_cast<float>(width), static_cast<float>(height));
-    gl.Uniform1i(gl.GetUniformLocation(program, "picture"), 0);
 
-    // Every picture once; draws without a texture sample a white texel, as
-    // the device's stage gives white for a missing texture.
-    std::vector<GLuint> names(list.textures.size() + 1);
-    gl.GenTextures(static_cast<GLsizei>(names.size()), names.data());
+    // Every picture once; name 0 stands for no texture.
+    std::vector<GLuint> names(list.textures.size());
+    if (!names.empty()) gl.GenTextures(static_cast<GLsizei>(names.size()), names.data());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        static const std::uint32_t white = 0xFFFFFFFFu;
-        const bool own = i < list.textures.size();
         gl.BindTexture(GL_TEXTURE_2D, names[i]);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, own ? static_cast<GLsizei>(list.textures[i].width) : 1,
-                      own ? static_cast<GLsizei>(list.textures[i].height) : 1, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                      own ? list.textures[i].pixels.data() : &white);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(list.textures[i].width),
+                      static_cast<GLsizei>(list.textures[i].height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                      list.textures[i].pixels.data());
     }
     GLuint samplers[2];
     gl.GenSamplers(2, samplers);
@@ -277,7 +293,7 @@ int main(int argc, char** argv)
     };
     std::vector<Run> runs;
     for (const auto& d : list.draws) {
-        const Run r{names[d.texture < 0 ? list.textures.size() : static_cast<std::size_t>(d.texture)],
+        const Run r{d.texture < 0 ? 0u : names[static_cast<std::size_t>(d.texture)],
                     copies(d) ? 1u : d.blend,
                     TexelExact(list, d),
                     d.primitive == 2 ? GLenum(GL_LINES) : GLenum(GL_TRIANGLES),
@@ -303,11 +319,16 @@ int main(int argc, char** argv)
         while (SDL_PollEvent(&e))
             if (e.type == SDL_QUIT) running = false;
         gl.Clear(GL_COLOR_BUFFER_BIT);
-        GLuint texture = 0;
+        GLuint texture = 0xFFFFFFFFu;
         std::uint32_t blend = 0;
         int sampler = -1;
         for (const Run& r : runs) {
-            if (r.texture != texture) gl.BindTexture(GL_TEXTURE_2D, texture = r.texture);
+            if (r.texture != texture) {
+                if ((r.texture == 0) != (texture == 0) || texture == 0xFFFFFFFFu)
+                    gl.UseProgram(programs[r.texture == 0 ? 1 : 0]);
+                if (r.texture) gl.BindTexture(GL_TEXTURE_2D, r.texture);
+                texture = r.texture;
+            }
             if (static_cast<int>(r.nearest) != sampler) gl.BindSampler(0, samplers[sampler = r.nearest]);
             if (r.blend != blend) {
                 if (r.blend == 1) {
@@ -319,6 +340,23 @@ int main(int argc, char** argv)
                 blend = r.blend;
             }
             gl.DrawArrays(r.mode, r.first, r.count);
+        }
+        if (argc == 3) {
+            // The window's rows come bottom first, each padded to 4 bytes.
+            const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+            std::vector<unsigned char> rgb(row * static_cast<std::size_t>(height));
+            gl.ReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+            std::FILE* out = std::fopen(argv[2], "wb");
+            bool written = out && std::fprintf(out, "P6\n%d %d\n255\n", width, height) > 0;
+            for (int y = height - 1; written && y >= 0; --y)
+                written = std::fwrite(&rgb[static_cast<std::size_t>(y) * row], 3, static_cast<std::size_t>(width),
+                                      out) == static_cast<std::size_t>(width);
+            if (out) written = std::fclose(out) == 0 && written;
+            if (!written) std::fprintf(stderr, "vx_frame_replay: cannot write %s\n", argv[2]);
+            SDL_GL_DeleteContext(context);
+            SDL_DestroyWindow(window);
+            SDL_Quit();
+            return written ? 0 : 1;
         }
         SDL_GL_SwapWindow(window);
         if (++frames == 1) {
