@@ -10,11 +10,13 @@
 # appears. The CPU per frame over the moment's window of replay time:
 # - hog: the hidden-object room while its seven finds fly to the inventory;
 # - nochniki: the night-lights close-up solved, its 80 glows lit, held open;
-# - film: the porch's memory film playing.
+# - film: the porch's memory film playing;
+# - hall: the level's first hall left alone.
 # The baseline is the plain SDL2 loop of scripts/bench-frame.sh
 # (bench/plain_quad, one full-screen textured quad at 60 frames per second)
-# in the same round; the ratio is taken round by round (the target is at most
-# 1.5), then the median. Beside it each moment's floor, as bench-frame.sh's:
+# in the same round; the ratio is taken round by round, then the median (the
+# targets: the idle hall at most 0.3, the film at most 1.2). Beside it each
+# moment's floor (the target: at most 1.15 of it), as bench-frame.sh's:
 # the draw list of the window's middle frame (bench/frame_record on the null
 # device, the replay on the fixed step) drawn by bench/frame_replay with the
 # fewest OpenGL calls, what the moment's picture costs the rasteriser alone.
@@ -115,6 +117,30 @@ while read -r name from to; do
     "$work/moments/$name/replay" >/dev/null) || { echo "$me: $name: its frame could not be recorded" >&2; exit 1; }
 done <"$work/windows"
 
+# Each floor draws the game's pixels: its frame against vxgame's snapshot of
+# the same frame of the same replay, on the fixed step.
+while read -r name from to; do
+  frame=$(((from + to) / 32))
+  rm -rf "$work/data"
+  mkdir -p "$user"
+  cp -r "$work/moments/$name/saves" "$user/"
+  start_xvfb
+  run_dir="$build/demo"
+  start_on_display ./vxgame --seed 1 --fixed-step --demo-controls --snapshot-frames "$frame" \
+    --replay "$work/moments/$name/replay"
+  wait "$app_pid" || true
+  run_dir="$build/bench"
+  start_on_display ./vx_frame_replay "$work/$name.vxdl" "$work/floor_$name.ppm"
+  wait "$app_pid" || true
+  app_pid=""
+  stop_xvfb
+  shot="$user/snapshots/frame_$frame.ppm"
+  [ -s "$shot" ] && [ -s "$work/floor_$name.ppm" ] ||
+    { echo "$me: $name: no picture of frame $frame to compare" >&2; exit 1; }
+  differ=$(cmp -l "$shot" "$work/floor_$name.ppm" | awk '{ n++ } END { print n + 0 }' || true)
+  echo "$name: the floor's frame $frame differs from vxgame's in $differ of $((1920 * 1080 * 3)) bytes"
+done <"$work/windows"
+
 names=$(cut -d' ' -f1 "$work/windows")
 seconds=4 # the plain loop's and the floors' runs, as long as the moments' windows
 for round in $(seq "$rounds"); do
@@ -140,8 +166,13 @@ done
 # ratio A B: the median of the rounds' CPU per frame of A over B's.
 ratio() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print $2 / $5 }' | median; }
 for name in $names; do
-  echo "  CPU per frame, $name / plain: $(ratio "$name" plain) (at most 1.5 is the target);" \
-    "$name / its floor: $(ratio "$name" "floor_$name"); floor / plain: $(ratio "floor_$name" plain)"
+  case $name in
+  hall) target=" (at most 0.3 is the target)" ;;
+  film) target=" (at most 1.2 is the target)" ;;
+  *) target="" ;;
+  esac
+  echo "  CPU per frame, $name / plain: $(ratio "$name" plain)$target;" \
+    "$name / its floor: $(ratio "$name" "floor_$name") (at most 1.15); floor / plain: $(ratio "floor_$name" plain)"
 done
 
 # ---- Start-up ----

@@ -7,7 +7,11 @@
 #   textures, batches, blend modes and vertices), recorded once by
 #   bench/frame_record on the null device, drawn at 60 frames per second with
 #   the fewest OpenGL calls that give the same pixels.
-# Each run is measured from its first presented frame for the given seconds.
+# Each run is measured from its first presented frame for the given seconds:
+# vxgame twice, its splash from the first frame and its idle main menu from
+# $menu_at seconds on (the splash over, the menu faded in), each beside the
+# floor of a frame of its own (frame 120, two seconds in, and frame 1875,
+# thirty seconds in, on the fixed step).
 # OpenAL Soft plays on its null backend, which mixes in real time as a sound
 # card would, so the measured frame decodes its music also on a machine
 # without a sound device.
@@ -26,21 +30,29 @@ build=$(cd "$build" && pwd)
 
 . "$root/scripts/bench-lib.sh"
 
-# The floor's draw list: frame 120 of the demo (two seconds in), headless.
-(cd "$work" && env VX_PLATFORM=headless ALSOFT_DRIVERS=null XDG_DATA_HOME="$work/record" HOME="$work" \
-  XDG_RUNTIME_DIR="$work" "$build/bench/vx_frame_record" "$build/demo" "$work/frame.vxdl" 120) ||
-  { echo "bench-frame: the demo frame could not be recorded" >&2; exit 1; }
+menu_at=26
+# The floors' draw lists: frame 120 of the demo (two seconds in, the splash)
+# and frame 1875 (thirty seconds in, the menu), headless.
+for at in 120 1875; do
+  rm -rf "$work/record"
+  (cd "$work" && env VX_PLATFORM=headless ALSOFT_DRIVERS=null XDG_DATA_HOME="$work/record" HOME="$work" \
+    XDG_RUNTIME_DIR="$work" "$build/bench/vx_frame_record" "$build/demo" "$work/frame$at.vxdl" $at >/dev/null) ||
+    { echo "bench-frame: the demo frame $at could not be recorded" >&2; exit 1; }
+done
 
 log="$work/data/Vellmora Demo/Lanterns of Vellmora/log.vxlog"
 for round in $(seq "$rounds"); do
   rm -rf "$work/data"
   run_dir="$build/demo"
   run vxgame "$log" ./vxgame
+  rm -rf "$work/data"
+  skip=$menu_at run menu "$log" ./vxgame --report-frames 15
   run_dir="$build/bench"
   run plain "$work/stdout" ./vx_plain_quad 1920 1080
-  run replay "$work/stdout" ./vx_frame_replay "$work/frame.vxdl"
-  echo "round $round: vxgame $(tail -1 "$work/vxgame"), plain $(tail -1 "$work/plain")," \
-    "replay $(tail -1 "$work/replay") (fps, CPU ms/frame, X server ms/frame)"
+  run replay "$work/stdout" ./vx_frame_replay "$work/frame120.vxdl"
+  run floor_menu "$work/stdout" ./vx_frame_replay "$work/frame1875.vxdl"
+  echo "round $round: vxgame $(tail -1 "$work/vxgame"), menu $(tail -1 "$work/menu"), plain $(tail -1 "$work/plain")," \
+    "replay $(tail -1 "$work/replay"), floor_menu $(tail -1 "$work/floor_menu") (fps, CPU ms/frame, X server ms/frame)"
 done
 
 vx_fps=$(cut -d' ' -f1 "$work/vxgame" | median)
@@ -55,10 +67,18 @@ re_x=$(cut -d' ' -f3 "$work/replay" | median)
 # The ratios are taken round by round (the machine's speed drifts), then the median.
 ratio=$(paste -d' ' "$work/vxgame" "$work/plain" | awk '{ print $2 / $5 }' | median)
 replay_ratio=$(paste -d' ' "$work/vxgame" "$work/replay" | awk '{ print $2 / $5 }' | median)
+menu_ratio=$(paste -d' ' "$work/menu" "$work/plain" | awk '{ print $2 / $5 }' | median)
+menu_floor_ratio=$(paste -d' ' "$work/menu" "$work/floor_menu" | awk '{ print $2 / $5 }' | median)
+menu_floor_plain=$(paste -d' ' "$work/floor_menu" "$work/plain" | awk '{ print $2 / $5 }' | median)
 echo
 echo "medians of $rounds rounds of ${seconds}s, 1920x1080, Mesa llvmpipe under Xvfb:"
 printf '  %-8s %8s fps  %8s ms CPU per frame  (X server %s ms)\n' vxgame "$vx_fps" "$vx_cpu" "$vx_x"
 printf '  %-8s %8s fps  %8s ms CPU per frame  (X server %s ms)\n' plain "$pl_fps" "$pl_cpu" "$pl_x"
 printf '  %-8s %8s fps  %8s ms CPU per frame  (X server %s ms)\n' replay "$re_fps" "$re_cpu" "$re_x"
-echo "  CPU per frame, vxgame / plain: $ratio"
-echo "  CPU per frame, vxgame / replayed demo frame: $replay_ratio (at most 1.15 is the target, at 60 fps)"
+for name in menu floor_menu; do
+  printf '  %-8s %8s fps  %8s ms CPU per frame  (X server %s ms)\n' "$name" "$(cut -d' ' -f1 "$work/$name" | median)" \
+    "$(cut -d' ' -f2 "$work/$name" | median)" "$(cut -d' ' -f3 "$work/$name" | median)"
+done
+echo "  CPU per frame, splash: vxgame / plain: $ratio; vxgame / its floor: $replay_ratio (at most 1.15 is the target, at 60 fps)"
+echo "  CPU per frame, idle menu: vxgame / plain: $menu_ratio (at most 0.3 is the target); vxgame / its floor:" \
+  "$menu_floor_ratio; floor / plain: $menu_floor_plain"

@@ -46,10 +46,11 @@ start_on_display() {
 }
 
 # run NAME OUTPUT-FILE COMMAND...: one measured run of $seconds from the first
-# presented frame (OUTPUT-FILE tells it, and the count at the end); appends
-# "fps cpu_ms_per_frame xserver_ms_per_frame" to $work/NAME.
+# presented frame (OUTPUT-FILE tells it, and the count at the end), or from
+# $skip seconds after it when set; appends "fps cpu_ms_per_frame
+# xserver_ms_per_frame" to $work/NAME.
 run() {
-  local name=$1 out=$2
+  local name=$1 out=$2 skip=${skip:-0}
   shift 2
   start_xvfb
   start_on_display "$@"
@@ -63,20 +64,28 @@ run() {
       exit 1
     fi
   done
-  local c0 x0 t0 c1 x1 t1
+  local c0 x0 t0 c1 x1 t1 f0=1
+  if [ "$skip" != 0 ]; then
+    # The count the log gives when the measurement starts (--report-frames).
+    sleep "$skip"
+    f0=$(grep -ao '[0-9]* frames presented' "$out" | tail -1 | cut -d' ' -f1)
+    [ -n "$f0" ] || { echo "$(basename "$0"): $name reported no count at ${skip}s" >&2; exit 1; }
+  fi
   c0=$(ticks "$app_pid"); x0=$(ticks "$xvfb_pid"); t0=$(date +%s.%N)
   sleep "$seconds"
+  local f1=""
+  [ "$skip" != 0 ] && f1=$(grep -ao '[0-9]* frames presented' "$out" | tail -1 | cut -d' ' -f1)
   c1=$(ticks "$app_pid"); x1=$(ticks "$xvfb_pid"); t1=$(date +%s.%N)
   kill -TERM "$app_pid"
   wait "$app_pid" || true
   app_pid=""
   stop_xvfb
   local frames
-  frames=$(grep -o '[0-9]* frames presented' "$out" | tail -1 | cut -d' ' -f1)
+  frames=${f1:-$(grep -ao '[0-9]* frames presented' "$out" | tail -1 | cut -d' ' -f1)}
   [ -n "$frames" ] || { echo "$(basename "$0"): $name did not report its frames" >&2; exit 1; }
-  # The first frame is the start of the measurement.
-  awk -v f="$frames" -v c0="$c0" -v c1="$c1" -v x0="$x0" -v x1="$x1" -v t0="$t0" -v t1="$t1" -v hz="$tick" \
-    'BEGIN { n = f - 1; printf "%.2f %.3f %.3f\n", n / (t1 - t0), (c1 - c0) / hz * 1000 / n, (x1 - x0) / hz * 1000 / n }' \
+  # The first frame (or the count at the skip) is the start of the measurement.
+  awk -v f="$frames" -v f0="$f0" -v c0="$c0" -v c1="$c1" -v x0="$x0" -v x1="$x1" -v t0="$t0" -v t1="$t1" -v hz="$tick" \
+    'BEGIN { n = f - f0; printf "%.2f %.3f %.3f\n", n / (t1 - t0), (c1 - c0) / hz * 1000 / n, (x1 - x0) / hz * 1000 / n }' \
     >>"$work/$name"
 }
 

@@ -11,7 +11,9 @@
 //     their found effects run through the window;
 //   - nochniki: the puzzle hall's night-lights solved by the search's seven
 //     swaps (the fuse box first), every glow lit, the close-up held open;
-//   - film: the porch's errands up to the altar, whose memory film plays.
+//   - film: the porch's errands up to the altar, whose memory film plays;
+//   - hall: the level's first hall left alone, only its own small
+//     animations running.
 //
 // vx_demo_moments first-frame FOLDER
 //   Starts FOLDER/vxgame with the environment it was given (the caller's
@@ -119,6 +121,14 @@ Moment Film()
     return m;
 }
 
+// The hall as "Play" opens it, nothing clicked.
+Moment Hall()
+{
+    Moment m{"hall", "bench004", 1, 2, 5000, 11000, {}};
+    m.replay = vx::test::PlayThenQuit(12000, [](Recording&) {});
+    return m;
+}
+
 bool Write(const fs::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -128,7 +138,7 @@ bool Write(const fs::path& path, const std::string& bytes)
 
 int Prepare(const fs::path& folder)
 {
-    for (const Moment& m : {Hog(), Nochniki(), Film()}) {
+    for (const Moment& m : {Hog(), Nochniki(), Film(), Hall()}) {
         const fs::path saves = folder / m.name / "saves";
         std::error_code ec;
         fs::create_directories(saves, ec);
