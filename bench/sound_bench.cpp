@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -117,65 +118,81 @@ void BM_Sound_VorbisDecode_RatioToVorbisfile(benchmark::State& state)
 BENCHMARK(BM_Sound_VorbisDecode_RatioToVorbisfile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The floor of a refill pass: 64 libvorbisfile decoders, one per slot,
-// decoding `turns` 8192-byte blocks in the slots' order (each decoder one block
-// per turn, as the worker visits the slots), in processor time of this thread.
+// decoding 8192-byte blocks in the slots' order (each decoder one block per
+// turn, as the worker visits the slots), in processor time of their thread.
 // Their states interleave as the slots' do, so neither has the caches to
-// itself. A decoder at the end of the file starts again, as a looping slot.
-double VorbisfileTurnsCpuMs(std::uint64_t turns)
-{
-    struct Decoder {
-        MemoryFile memory;
-        OggVorbis_File vf;
-        bool open = false;
-    };
-    const auto& file = MusicFile();
-    std::vector<std::unique_ptr<Decoder>> decoders;
-    const ov_callbacks callbacks{ReadMemory, nullptr, nullptr, nullptr};
-    for (int i = 0; i < vx::sound::kSoundSlotCount; ++i) {
-        decoders.push_back(std::make_unique<Decoder>());
-        Decoder& d = *decoders.back();
-        d.memory = {file.data(), file.size(), 0};
-        d.open = ov_open_callbacks(&d.memory, &d.vf, nullptr, 0, callbacks) == 0;
-        if (!d.open) return 0.0;
-    }
-    char block[vx::sound::kSoundChunkSize];
-    int section = 0;
-    const long long c0 = vx::platform::GetThreadCpuNs();
-    for (std::uint64_t t = 0; t < turns; ++t) {
-        Decoder& d = *decoders[t % decoders.size()];
-        std::size_t filled = 0;
-        while (filled < sizeof(block)) {
-            const long got =
-                ov_read(&d.vf, block + filled, static_cast<int>(sizeof(block) - filled), 0, 2, 1, &section);
-            if (got > 0) {
-                filled += static_cast<std::size_t>(got);
-                continue;
-            }
-            // The end of the file (or a damaged page): on from the start,
-            // through the same callbacks, which cannot seek.
-            ov_clear(&d.vf);
-            d.memory.pos = 0;
-            if (ov_open_callbacks(&d.memory, &d.vf, nullptr, 0, callbacks) != 0) return 0.0;
+// itself. They run beside the worker while it is measured, in bursts a refill
+// period apart and at the rate the null backend plays (64 x 44100 x 4 bytes a
+// second): the two wake alike to caches that whatever ran meanwhile took, and
+// see the same machine. (A floor decoded alone afterwards in one hot loop, on
+// a busy machine, made the pass look 10 to 50 % dearer than it was.) A
+// decoder at the end of the file starts again, as a looping slot.
+struct VorbisfileFloor {
+    std::atomic<bool> stop{false};
+    std::uint64_t blocks = 0;
+    long long ns = 0;
+    bool ok = true;
+
+    void Run()
+    {
+        struct Decoder {
+            MemoryFile memory;
+            OggVorbis_File vf;
+        };
+        const auto& file = MusicFile();
+        std::vector<std::unique_ptr<Decoder>> decoders;
+        const ov_callbacks callbacks{ReadMemory, nullptr, nullptr, nullptr};
+        for (int i = 0; i < vx::sound::kSoundSlotCount && ok; ++i) {
+            decoders.push_back(std::make_unique<Decoder>());
+            decoders.back()->memory = {file.data(), file.size(), 0};
+            ok = ov_open_callbacks(&decoders.back()->memory, &decoders.back()->vf, nullptr, 0, callbacks) == 0;
+            if (!ok) decoders.pop_back();
         }
-        benchmark::DoNotOptimize(block);
+        constexpr double kBlocksPerPeriod = 44100.0 * 4 * vx::sound::kSoundSlotCount * vx::sound::kSoundRefillPeriodMs /
+                                            1000.0 / vx::sound::kSoundChunkSize;
+        char block[vx::sound::kSoundChunkSize];
+        int section = 0;
+        double due = 0.0;
+        while (ok && !stop.load()) {
+            due += kBlocksPerPeriod;
+            const long long c0 = vx::platform::GetThreadCpuNs();
+            for (; ok && static_cast<double>(blocks) + 1.0 <= due; ++blocks) {
+                Decoder& d = *decoders[blocks % decoders.size()];
+                std::size_t filled = 0;
+                while (filled < sizeof(block) && ok) {
+                    const long got =
+                        ov_read(&d.vf, block + filled, static_cast<int>(sizeof(block) - filled), 0, 2, 1, &section);
+                    if (got > 0) {
+                        filled += static_cast<std::size_t>(got);
+                        continue;
+                    }
+                    // The end of the file (or a damaged page): on from the
+                    // start, through the same callbacks, which cannot seek.
+                    ov_clear(&d.vf);
+                    d.memory.pos = 0;
+                    ok = ov_open_callbacks(&d.memory, &d.vf, nullptr, 0, callbacks) == 0;
+                }
+                benchmark::DoNotOptimize(block);
+            }
+            ns += vx::platform::GetThreadCpuNs() - c0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(vx::sound::kSoundRefillPeriodMs));
+        }
+        for (auto& d : decoders) ov_clear(&d->vf);
     }
-    const double ms = static_cast<double>(vx::platform::GetThreadCpuNs() - c0) / 1e6;
-    for (auto& d : decoders) ov_clear(&d->vf);
-    return ms;
-}
+};
 
 // The pool worker's refill passes with 64 busy slots on OpenAL Soft's null
 // backend, every slot streaming stereo music at 44100 Hz.
 // "cpu_pass_ms" is one pass in processor time of the worker (a busy machine
 // does not inflate it), "pass_ms" the same in wall time and "period_ratio"
 // that over the 20 ms period.
-// The floor is decoding alone what the passes refilled: the null backend
-// plays in real time, so over the measured time the slots took exactly the
-// sound it played, 64 x 44100 x 4 bytes a second, in 8192-byte blocks. 64
-// libvorbisfile decoders decode that many blocks in the same turns
-// ("floor_pass_ms" per pass); "floor_ratio" = the pass / the floor, at most
-// 1.15 is the target: the pool's own work (locks, OpenAL queues, timing) adds
-// at most 15 % to the decoding.
+// The floor is decoding what the passes refilled: the null backend plays in
+// real time, so over the measured time the slots took exactly the sound it
+// played, 64 x 44100 x 4 bytes a second, in 8192-byte blocks; 64 libvorbisfile
+// decoders decode at that rate beside the passes, and their time per block
+// times the blocks refilled per pass is "floor_pass_ms". "floor_ratio" = the
+// pass / the floor, at most 1.15 is the target: the pool's own work (locks,
+// OpenAL queues, timing) adds at most 15 % to the decoding.
 void BM_Sound_RefillPass64Slots_RatioToPeriod(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -200,18 +217,25 @@ void BM_Sound_RefillPass64Slots_RatioToPeriod(benchmark::State& state)
     }
     const int busy = pool->CountBusy();
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // past the first full queues
+    VorbisfileFloor floor;
+    std::thread floorThread([&floor] { floor.Run(); });
     const auto before = pool->GetRefillStatistics();
     const auto t0 = Clock::now();
     for (auto _ : state) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto after = pool->GetRefillStatistics();
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    floor.stop = true;
+    floorThread.join();
     vx::sound::ShutdownOpenAL(true);
     std::filesystem::remove_all(folder);
 
     const double passes = static_cast<double>(after.passes - before.passes);
     const double playedBytes = 44100.0 * 4 * seconds * busy;
     const auto turns = static_cast<std::uint64_t>(playedBytes / vx::sound::kSoundChunkSize + 0.5);
-    const double floorMs = VorbisfileTurnsCpuMs(turns);
+    // The floor's processor time for as many blocks as the passes refilled.
+    const double floorMs = floor.ok && floor.blocks
+                               ? static_cast<double>(floor.ns) / 1e6 * static_cast<double>(turns) / floor.blocks
+                               : 0.0;
     const double meanMs = passes > 0 ? (after.nanoseconds - before.nanoseconds) / passes / 1e6 : 0.0;
     const double cpuMs = passes > 0 ? (after.cpuNanoseconds - before.cpuNanoseconds) / passes / 1e6 : 0.0;
     const double floorPassMs = passes > 0 ? floorMs / passes : 0.0;
