@@ -21,6 +21,16 @@
 #include <string>
 #include <vector>
 
+// A "properties/clips.xml" of the clips given and the HUD's hint marker
+// "clip_hint_bum", which a game window's panel loads (without it the panel
+// shows "Can't load clip").
+inline std::string ClipsWithHintMarker(const std::string& clips)
+{
+    return "<?xml version=\"1.0\"?><Clips>" + clips +
+           "<Clip id=\"clip_hint_bum\" w=\"64\" h=\"64\"><image id=\"p\" vis=\"true\" i_id=\"a\"><kp t=\"0\" "
+           "p=\"32 32\" py=\"-32 -32 32 -32 32 32 -32 32\" c=\"-1\"/></image></Clip></Clips>";
+}
+
 struct AnimBenchScene {
     vx::bench::NullRendererHost host;
     std::unique_ptr<vx::graphics::CRenderer> renderer;

@@ -111,10 +111,9 @@ struct PuzzleBench {
         const std::string clip = "<image id=\"p\" vis=\"true\" i_id=\"a\"><kp t=\"0\" p=\"0 0\" py=\"-12 -12 12 -12 "
                                  "12 12 -12 12\" c=\"-1\"/></image>";
         if (!scene.Open(
-                {{"properties/clips.xml", "<?xml version=\"1.0\"?><Clips><Clip id=\"clip_lottery_right\" "
-                                          "w=\"24\" h=\"24\">" +
-                                              clip + "</Clip><Clip id=\"clip_lottery_wrong\" w=\"24\" h=\"24\">" +
-                                              clip + "</Clip></Clips>"},
+                {{"properties/clips.xml",
+                  ClipsWithHintMarker("<Clip id=\"clip_lottery_right\" w=\"24\" h=\"24\">" + clip +
+                                      "</Clip><Clip id=\"clip_lottery_wrong\" w=\"24\" h=\"24\">" + clip + "</Clip>")},
                  {"properties/quest.xml", Quest()},
                  {game::CCrossMinigame::kFile, DemoFile("crossword.xml")},
                  {game::CDragonMinigame::kPointsFile, DemoFile("dragon_minigame.xml")},

@@ -9,6 +9,7 @@
 // random draw ("press_ns"), against the hit tests of the same scene's
 // objects at the same point in a plain loop, the floor of the first walk
 // ("baseline_ns"); "ratio" = press / loop (about 1.66 here).
+#include "anim/ClipTable.h"
 #include "bench/AnimBenchScene.h"
 #include "game/minigames/GlassMinigame.h"
 #include "game/minigames/MinigameRegistration.h"
@@ -97,14 +98,18 @@ void BM_Glass_BrushPress(benchmark::State& state)
         game::CMusicPlayer::Destroy();
         ka::CScriptManager::Shutdown();
         ka::CQuestData::Shutdown();
+        vx::misc::anim::CClipTable::Instance().Release();
         files.Close();
     };
-    if (!files.Open({{"properties/quest.xml", Quest()}, {game::CGlassMinigame::kFile, Adjacency()}})) {
+    if (!files.Open({{"properties/quest.xml", Quest()},
+                     {game::CGlassMinigame::kFile, Adjacency()},
+                     {"properties/clips.xml", ClipsWithHintMarker("")}})) {
         close();
         state.SkipWithError("the benchmark's files did not open");
         return;
     }
     game::RegisterGameMinigames();
+    vx::misc::anim::CClipTable::Instance().Load();
     ka::CQuestData::Instance().Load();
     ka::CScriptManager::Instance().Load();
     window = new game::CGameWindow;

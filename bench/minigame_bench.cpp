@@ -131,8 +131,8 @@ struct MinigameBench {
                                     "-32 32 32 -32 32\" c=\"-1\"/>"
                                     "</image>";
         if (!scene.Open({{"pics/m.pvr", std::string(pvr.begin(), pvr.end())},
-                         {"properties/clips.xml", "<?xml version=\"1.0\"?><Clips><Clip id=\"c\" w=\"64\" h=\"64\">" +
-                                                      picture + "</Clip></Clips>"},
+                         {"properties/clips.xml",
+                          ClipsWithHintMarker("<Clip id=\"c\" w=\"64\" h=\"64\">" + picture + "</Clip>")},
                          {"properties/quest.xml", Quest(active)}}))
             return false;
         scene.Write("properties/resources.xml",

@@ -7,6 +7,7 @@
 // a tile hovered ("draw_us"), against the same 80 glows and the hovered
 // circle rendered in a plain loop under the same additive blending
 // ("baseline_us"); "ratio" = draw / loop. A frame has 16 ms.
+#include "anim/ClipTable.h"
 #include "bench/AnimBenchScene.h"
 #include "game/minigames/MinigameRegistration.h"
 #include "game/minigames/Nochniki.h"
@@ -88,14 +89,16 @@ void BM_Nochniki_DrawLit(benchmark::State& state)
         game::CMusicPlayer::Destroy();
         ka::CScriptManager::Shutdown();
         ka::CQuestData::Shutdown();
+        vx::misc::anim::CClipTable::Instance().Release();
         files.Close();
     };
-    if (!files.Open({{"properties/quest.xml", Quest()}})) {
+    if (!files.Open({{"properties/quest.xml", Quest()}, {"properties/clips.xml", ClipsWithHintMarker("")}})) {
         close();
         state.SkipWithError("the benchmark's files did not open");
         return;
     }
     game::RegisterGameMinigames();
+    vx::misc::anim::CClipTable::Instance().Load();
     ka::CQuestData::Instance().Load();
     ka::CScriptManager::Instance().Load();
     window = new game::CGameWindow;
