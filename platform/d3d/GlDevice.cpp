@@ -609,6 +609,13 @@ public:
     {
         if (t.pending > 0) FlushRecorded();
     }
+    // A fence follows the frame's own drawing: what is recorded runs first.
+    void BeforeFence()
+    {
+        if (m_Immediate) return;
+        ResolveRecorded(false);
+        m_Immediate = true;
+    }
 
 protected:
     HRESULT BackendReset(const D3DPRESENT_PARAMETERS& parameters) override;
@@ -786,6 +793,7 @@ HRESULT GlQuery::Issue(DWORD flags)
     DropSync();
     auto* d = static_cast<GlDevice*>(m_Owner);
     if (!d || !d->EnsureCurrent()) return D3DERR_DEVICELOST;
+    d->BeforeFence();
     m_Sync = d->Gl().FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     return D3D_OK;
 }
