@@ -135,8 +135,10 @@ while read -r name from to; do
   app_pid=""
   stop_xvfb
   shot="$user/snapshots/frame_$frame.ppm"
-  [ -s "$shot" ] && [ -s "$work/floor_$name.ppm" ] ||
-    { echo "$me: $name: no picture of frame $frame to compare" >&2; exit 1; }
+  if [ ! -s "$shot" ] || [ ! -s "$work/floor_$name.ppm" ]; then
+    echo "$me: $name: no picture of frame $frame to compare" >&2
+    exit 1
+  fi
   differ=$(cmp -l "$shot" "$work/floor_$name.ppm" | awk '{ n++ } END { print n + 0 }' || true)
   echo "$name: the floor's frame $frame differs from vxgame's in $differ of $((1920 * 1080 * 3)) bytes"
 done <"$work/windows"
