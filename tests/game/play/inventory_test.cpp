@@ -1,6 +1,7 @@
 // The inventory: which clicks reach which cell, adding and removing with the
 // cells' taking flags, stage counters, the hover label, flights, and its block
 // of the saved game with the damaged blocks it refuses.
+#include "game/play/TutorManager.h"
 #include "tests/game/play/hud_fixture.h"
 
 namespace game::hudtest {
@@ -247,6 +248,25 @@ TEST_F(InventoryTest, AFlightHomeCutShortShowsItsObjectAtItsPlace)
     Run(3000, 50);
     EXPECT_FALSE(Hall("gem").HasFlag(ka::kObjectHidden));
     EXPECT_FALSE(Inventory().Contains(&Hall("gem")));
+}
+
+// A tutorial's panel step: the tutorial updates before the HUD, so its
+// arrow would take the strip's origin of the frame before; the HUD updates
+// once for it and the arrow takes this frame's.
+TEST_F(InventoryTest, APanelStepTakesThisFramesStripOrigin)
+{
+    struct PanelStep final : CTutorManager {
+        using CTutorManager::PreparePanel;
+    };
+    Fill({"coin", "key"});
+    const IntVector now = Inventory().GetOrigin();
+    // Where the strip stood a frame ago.
+    Inventory().SetRect(0, 0, 0, 0);
+    ASSERT_NE(Inventory().GetOrigin().Y, now.Y);
+    PanelStep tutor;
+    const IntVector at = tutor.PreparePanel("key");
+    EXPECT_EQ(at.X, now.X + CInventory::kCellStep);
+    EXPECT_EQ(at.Y, now.Y);
 }
 
 TEST_F(InventoryTest, SaveWritesTheBlockInItsLayout)
