@@ -32,6 +32,14 @@ constexpr char16_t kLineFeed = 10;
 bool g_ClipboardEnabled = false;
 const char16_t* g_ForbiddenChars = nullptr;
 
+bool IsForbidden(char16_t c)
+{
+    if (g_ForbiddenChars)
+        for (const char16_t* f = g_ForbiddenChars; *f; ++f)
+            if (*f == c) return true;
+    return false;
+}
+
 struct Range {
     char16_t first, last;
 };
@@ -333,13 +341,11 @@ int CEditWidget::CharIndexAtPoint(int x, int y) const
     return index + 1;
 }
 
+bool CEditWidget::TakesChar(char16_t c) { return (IsTextLetterOrDigit(c) || c == u' ') && !IsForbidden(c); }
+
 bool CEditWidget::Accepts(char16_t c) const
 {
-    if (!IsTextLetterOrDigit(c) && c != u' ' && c != kLineFeed) return false;
-    if (g_ForbiddenChars)
-        for (const char16_t* f = g_ForbiddenChars; *f; ++f)
-            if (*f == c) return false;
-    if (c == kLineFeed && !m_MultiLine) return false;
+    if (c == kLineFeed ? (!m_MultiLine || IsForbidden(c)) : !TakesChar(c)) return false;
     if (m_Font && !m_Font->FindGlyph(c)) return false;
     return true;
 }

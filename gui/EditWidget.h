@@ -124,6 +124,9 @@ public:
     static bool IsClipboardEnabled();
     // The string is kept, not copied; null forbids nothing.
     static void SetForbiddenChars(const char16_t* chars);
+    // Whether a one-line field takes the character whatever its font: a
+    // letter, a digit or a space, and not forbidden.
+    static bool TakesChar(char16_t c);
 
 private:
     bool Accepts(char16_t c) const;

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace vx::platform {
 
@@ -67,7 +69,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
 const void* MapFileReadOnly(const std::string& path, std::size_t* size)
 {
     if (path.empty()) return nullptr;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO in a file's place would hang the open for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
@@ -165,8 +168,25 @@ std::FILE* OpenFile(const std::string& path, const char* mode)
         if (*p == 't' || *p == ' ') continue; // text mode is the only mode here
         m += *p;
     }
-    m += 'e'; // close on exec
-    return std::fopen(path.c_str(), m.c_str());
+    if (m.empty() || m[0] != 'r' || m.find('+') != std::string::npos) {
+        m += 'e'; // close on exec
+        return std::fopen(path.c_str(), m.c_str());
+    }
+    // Reading takes regular files only, and the open never waits: a FIFO or
+    // a device in a file's place would hang it for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, m.c_str());
+    if (!file) ::close(fd);
+    return file;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& data)
@@ -237,14 +257,62 @@ bool SetCurrentFolder(const std::string& path) { return !path.empty() && ::chdir
 
 namespace {
 std::atomic<AtomicWriteFault> g_AtomicWriteFault{AtomicWriteFault::None};
+thread_local bool t_LastWriteOutOfSpace = false;
+
+constexpr const char* kTemporaryMark = ".tmp";
+
+// The process id of one of our own temporary names (path + ".tmp<pid>-<n>"),
+// 0 when the name is not one.
+long TemporaryOwner(const std::string& name)
+{
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark == 0) return 0;
+    const char* p = name.c_str() + mark + std::char_traits<char>::length(kTemporaryMark);
+    long pid = 0;
+    const char* digits = p;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if ((pid = pid * 10 + (*p - '0')) > 1L << 30) return 0;
+    if (p == digits || *p != '-' || !p[1]) return 0;
+    for (++p; *p; ++p)
+        if (*p < '0' || *p > '9') return 0;
+    return pid;
+}
 } // namespace
 
 void SetAtomicWriteFault(AtomicWriteFault fault) { g_AtomicWriteFault = fault; }
 
+bool LastAtomicWriteRanOutOfSpace() { return t_LastWriteOutOfSpace; }
+
+int RemoveStaleTemporaryFiles(const std::string& folder)
+{
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder, entries)) return 0;
+    int removed = 0;
+    for (const FolderEntry& entry : entries) {
+        if (entry.isFolder) continue;
+        const long pid = TemporaryOwner(entry.name);
+        // A live process (ours or another's of that id) may still be writing.
+        if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + entry.name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size)
 {
     const AtomicWriteFault fault = g_AtomicWriteFault;
+    t_LastWriteOutOfSpace = false;
     if (path.empty() || path.back() == '/' || (size > 0 && !data)) return false;
+    if (fault == AtomicWriteFault::NoSpace) {
+        t_LastWriteOutOfSpace = true;
+        return false;
+    }
+    // A rewrite keeps the mode the user gave the file.
+    struct stat old {};
+    const bool keepMode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     static std::atomic<unsigned> s_Counter{0};
 
     // A unique name beside the target, so the final rename never crosses file systems.
@@ -255,16 +323,22 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
         std::snprintf(suffix, sizeof suffix, ".tmp%ld-%u", static_cast<long>(::getpid()), s_Counter.fetch_add(1));
         temp = path + suffix;
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) {
+            t_LastWriteOutOfSpace = errno == ENOSPC || errno == EDQUOT;
+            return false;
+        }
     }
     if (fd < 0) return false;
+    if (keepMode) ::fchmod(fd, old.st_mode & 07777);
 
     const bool shortWrite = fault == AtomicWriteFault::ShortWrite;
     bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), shortWrite ? size / 2 : size) && !shortWrite;
     ok = ok && fault != AtomicWriteFault::Sync && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
+    const int writeError = ok ? 0 : errno;
     ok = ok && fault != AtomicWriteFault::Rename && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
+        t_LastWriteOutOfSpace = writeError == ENOSPC || writeError == EDQUOT;
         ::unlink(temp.c_str());
         return false;
     }

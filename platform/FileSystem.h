@@ -11,8 +11,9 @@
 namespace vx::platform {
 
 // Read-only mapping of a whole file. The view is never writable: the pages are
-// mapped PROT_READ and private. An empty file, a folder or a file that does not
-// exist cannot be mapped (null). The descriptor is closed once the view exists.
+// mapped PROT_READ and private. An empty file, a folder, a FIFO or a device, or
+// a file that does not exist cannot be mapped (null, at once). The descriptor is
+// closed once the view exists.
 const void* MapFileReadOnly(const std::string& path, std::size_t* size);
 void UnmapFileView(const void* view, std::size_t size);
 
@@ -38,7 +39,8 @@ bool RemoveFile(const std::string& path); // files only, never folders
 int AccessTest(const std::string& path, int mode);
 
 // fopen with the C library's modes; the Windows-only "t" is ignored. The file is
-// closed on exec.
+// closed on exec. A read-only open takes regular files only and never waits
+// (a FIFO or a device gives null at once).
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
 // Reads a whole file into data; false when it cannot be opened or read.
@@ -60,7 +62,15 @@ bool SetCurrentFolder(const std::string& path);
 // and the close are checked, the data is synced, and the temporary file is
 // renamed over the old one (the folder is synced too). On failure the old
 // file is untouched and the temporary file is removed.
+// A file there already keeps its mode.
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
+// The calling thread's last WriteFileAtomically failed for want of space (a
+// full disk or quota).
+bool LastAtomicWriteRanOutOfSpace();
+// Removes, directly inside the folder, the temporary files WriteFileAtomically
+// left behind in processes that are gone (interrupted before the rename);
+// returns how many went. A live process's are left alone.
+int RemoveStaleTemporaryFiles(const std::string& folder);
 
 // Keeps a file that could not be read before anything overwrites it: renames it
 // to path + ".bad", or, when that name is taken, to path + ".bad2" ... ".bad99".

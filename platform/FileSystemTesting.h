@@ -10,6 +10,7 @@ enum class AtomicWriteFault {
     ShortWrite, // half of the data reaches the temporary file, then the write fails
     Sync,       // the data is written, the sync fails
     Rename,     // written and synced, the rename over the old file fails
+    NoSpace,    // the disk is full: nothing is written
 };
 
 void SetAtomicWriteFault(AtomicWriteFault fault);

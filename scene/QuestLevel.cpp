@@ -121,6 +121,7 @@ void CQuestLevel::StartScripts()
 }
 
 bool CQuestLevel::IsBusy() const { return m_Scripts && m_Scripts->IsBusy(); }
+bool CQuestLevel::IsRunningChain() const { return m_Scripts && m_Scripts->IsRunningChain(); }
 
 bool CQuestLevel::RequestSave() { return m_Savable ? m_Savable->SaveState() : false; }
 

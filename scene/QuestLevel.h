@@ -100,6 +100,9 @@ public:
     void StartScripts();
     // A command chain of the scripts runs.
     bool IsBusy() const;
+    // Busy with more than the minigames' requested completions (see
+    // CLevelScripts::IsRunningChain): a state saved otherwise resumes well.
+    bool IsRunningChain() const;
     // Null for a level without scripts.
     CLevelScripts* GetScripts() const { return m_Scripts.get(); }
     // Asks the savable state for a save; false without one.

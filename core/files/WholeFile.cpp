@@ -120,6 +120,14 @@ bool WriteFileAtomically(const char16_t* path, const void* data, std::size_t siz
     return platform::WriteFileAtomically(ToNativePath(path), data, size);
 }
 
+bool LastWriteRanOutOfSpace() { return platform::LastAtomicWriteRanOutOfSpace(); }
+
+int RemoveStaleTemporaryFiles(const char16_t* folder)
+{
+    if (!folder || !*folder) return 0;
+    return platform::RemoveStaleTemporaryFiles(ToNativePath(folder));
+}
+
 bool KeepBadFile(const char16_t* path, std::u16string* keptAs)
 {
     if (!path || !*path) return false;

@@ -27,7 +27,13 @@ bool GzipDecompressFile(const char16_t* source, const char16_t* destination);
 
 // Replaces a whole file atomically: the old contents stay unless the new ones
 // were written, synced and closed without error.
+// A file there already keeps its mode.
 bool WriteFileAtomically(const char16_t* path, const void* data, std::size_t size);
+// This thread's last WriteFileAtomically failed for want of space.
+bool LastWriteRanOutOfSpace();
+// Removes the temporary files that atomic writes of processes now gone left
+// directly inside the folder; returns how many went.
+int RemoveStaleTemporaryFiles(const char16_t* folder);
 // Keeps a file that could not be read by renaming it with a ".bad" suffix
 // (".bad2" ... when taken), so no player data is lost when it is rewritten.
 // The new name is stored in keptAs when given.

@@ -174,18 +174,9 @@ void CGameApplication::Shutdown()
 
 void CGameApplication::OnQuit()
 {
-    // A level that is gone (the game is on its way back to the menu) or busy
-    // keeps the last written save: a save inside a command chain would resume
-    // half-way through it.
-    CGameWindow* window = CGameWindow::Instance();
-    // A solved puzzle whose completion effect still runs is saved solved.
-    if (window && window->GetLevel()) window->GetMinigameManager().EndFinishEffectNow();
-    if (window && window->GetLevel() && !window->IsLevelBusy()) {
-        // The restored game never starts inside a close-up.
-        window->GetViewManager().CloseCloseups(nullptr);
-        window->SaveState();
-        window->WriteSaveFile();
-    }
+    // A level that is gone (the game is on its way back to the menu) keeps
+    // the last written save.
+    if (CGameWindow* window = CGameWindow::Instance()) window->SaveOnLeaving();
     if (CProfileManager* profiles = CProfileManager::Instance()) profiles->Save();
     OpenWebsiteOfFile(kWebsiteFile);
     CApplication::OnQuit();

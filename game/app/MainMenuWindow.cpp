@@ -216,7 +216,9 @@ void CMainMenuWindow::Update()
     if (!m_CursorInitialised) {
         UnlockGameCursor();
         ShowSystemCursor();
-        SetGameCursorUnlessBusy(0);
+        // Not "unless busy": a way back begun while scripts ran left the
+        // busy cursor, which nothing in the menu would clear.
+        SetGameCursor(kCursorDefault);
         m_CursorInitialised = true;
     }
     UpdateGameCursor();
@@ -231,8 +233,9 @@ void CMainMenuWindow::Draw(vx::graphics::CRenderer& renderer)
 void CMainMenuWindow::StartGame()
 {
     const boost::intrusive_ptr<CGameWindow> game(new CGameWindow);
-    // A dialog about the saved game opens over what the player sees.
-    if (!game->Init(GetInnermostWindow())) return;
+    // A dialog about the saved game opens over the menu, which stays: over
+    // the difficulty choice it would close with that closing dialog.
+    if (!game->Init(this)) return;
     m_InputEnabled = false;
     vx::sound::CAudioManager::Instance().StopSound(m_Music, kMusicFadeOutMs);
     if (CMusicPlayer* music = CMusicPlayer::Instance()) music->RestartMusic();

@@ -96,6 +96,8 @@ void CBubbleHelp::ShowText(std::int32_t textId, bool hold)
 
 void CBubbleHelp::ShowTextAt(std::int32_t textId, std::int32_t x, std::int32_t y)
 {
+    // The click that caused it must not shorten it (OnSceneClick).
+    m_JustShown = true;
     TakeText(textId);
     m_Anchor = {x, y};
     LayOutBubble();

@@ -41,6 +41,7 @@ namespace {
 constexpr const char* kChannel = "game";
 constexpr std::int32_t kUnusableSaveMessage = 395;
 constexpr std::int32_t kUnusableSaveTitle = 394;
+constexpr std::int32_t kUnmovableSaveMessage = 399;
 constexpr std::size_t kSavePathSize = 512;
 // The back button's arrow is drawn with its corner this far up and left.
 constexpr vx::misc::FloatVector kBackArrowOffset{32.0f, 32.0f};
@@ -162,14 +163,31 @@ bool CGameWindow::Init(vx::gui::CBaseWindow* parent)
         CMusicPlayer::Destroy();
         return false;
     }
-    // The player is told over the menu, and the file is kept aside as
-    // ".bad": left in place, it would block every later Play.
-    CMusicPlayer::Destroy();
+    // The file is kept aside as ".bad" (left in place, it would block every
+    // later Play) and the player is told over the menu; the next Play starts
+    // from the beginning.
     boost::intrusive_ptr<CGenericDialog> dialog = CGenericDialog::CreateWithTitle(CGenericDialog::kOk);
-    dialog->SetMessage(kUnusableSaveMessage).SetTitle(kUnusableSaveTitle);
-    if (parent) parent->ShowModal(vx::gui::WindowPtr(new CWindowFader(dialog)));
+    dialog->SetTitle(kUnusableSaveTitle);
     CSavedGame::KeepUnusable();
-    return false;
+    const std::u16string path = CSavedGame::CurrentSavePath();
+    if (path.empty() || vx::core::FileAccessW(path.c_str(), 0) != 0) {
+        CMusicPlayer::Destroy();
+        dialog->SetMessage(kUnusableSaveMessage);
+        if (parent) parent->ShowModal(vx::gui::WindowPtr(new CWindowFader(dialog)));
+        return false;
+    }
+    // It cannot be moved (a folder in its place, a folder without write
+    // access): the game starts from the beginning now, and the player is told
+    // so over it, not locked out at every Play.
+    CMusicPlayer::Instance()->RestartMusic();
+    if (!StartFirstLevel()) {
+        vx::diag::ShowMessageBox("Error", "Cannot start the game.");
+        CMusicPlayer::Destroy();
+        return false;
+    }
+    dialog->SetMessage(kUnmovableSaveMessage);
+    ShowModal(vx::gui::WindowPtr(new CWindowFader(dialog)));
+    return true;
 }
 
 bool CGameWindow::StartFirstLevel()
@@ -288,12 +306,14 @@ void CGameWindow::ReturnToMainMenu(bool fadeIn, bool showCredits)
     // make a second menu and lose the credits.
     if (m_ReturnedToMenu) return;
     m_ReturnedToMenu = true;
-    m_Views->CloseCloseups(nullptr);
-    // A solved puzzle whose completion effect still runs is saved solved.
-    m_Minigames->EndFinishEffectNow();
-    SaveState();
-    if (m_Level) WriteSaveFile();
+    if (m_Level)
+        SaveOnLeaving();
+    else
+        m_Views->CloseCloseups(nullptr);
     m_Views->StopSceneMusic();
+    // Before the menu is made: it starts its own music.
+    vx::sound::CAudioManager::Instance().StopAll(0.0f);
+    CMusicPlayer::Destroy();
     vx::gui::WindowPtr menu;
     if (g_MainMenuMaker)
         menu = g_MainMenuMaker(fadeIn, showCredits);
@@ -303,8 +323,6 @@ void CGameWindow::ReturnToMainMenu(bool fadeIn, bool showCredits)
     DeleteLevel();
     AddFlags(kRemoved);
     if (vx::core::CApplication* app = vx::core::CApplication::Instance(); app && menu) app->SetMainWindow(menu);
-    vx::sound::CAudioManager::Instance().StopAll(0.0f);
-    CMusicPlayer::Destroy();
 }
 
 void CGameWindow::BeginReturnToMainMenu() { m_ScreenFade.Start(1); }
@@ -378,7 +396,8 @@ std::string CGameWindow::GetSceneNeighbours(std::string& left, std::string& righ
 bool CGameWindow::SaveState()
 {
     if (m_GameFinished || m_EditorMode) return true;
-    if (!m_Level || m_Level->IsBusy() || m_LevelCompletePending) return false;
+    // A requested completion is no chain: a resume completes its block.
+    if (!m_Level || m_Level->IsRunningChain() || m_LevelCompletePending) return false;
     if (!m_SavedGame->Build(*this, m_SaveImage)) return false;
     m_SaveImage.Rewind();
     m_SaveImageReady = true;
@@ -389,6 +408,18 @@ void CGameWindow::WriteSaveFile()
 {
     if (!m_SaveImageReady || m_EditorMode) return;
     m_SavedGame->Write(m_SaveImage);
+}
+
+void CGameWindow::SaveOnLeaving()
+{
+    if (!m_Level) return;
+    // The restored game never starts inside a close-up.
+    m_Views->CloseCloseups(nullptr);
+    // A puzzle solved during its finish effect is saved solved.
+    m_Minigames->EndFinishEffectNow();
+    // While a chain runs the last image is the newest whole state.
+    SaveState();
+    WriteSaveFile();
 }
 
 bool CGameWindow::LoadSaveFile(bool& unusable)

@@ -141,6 +141,10 @@ public:
     bool SaveState() override;
     // The ready image into the profile's saved game.
     void WriteSaveFile();
+    // On quit and on the way back to the menu: outside every close-up, with
+    // a running finish effect ended, the image rebuilt when it can be and
+    // written. Nothing without a level.
+    void SaveOnLeaving();
     // False: no saved game (unusable false) or one that cannot be used.
     bool LoadSaveFile(bool& unusable);
     std::int32_t GetSaveSize() const;

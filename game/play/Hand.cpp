@@ -142,7 +142,6 @@ void CHand::PutBack(bool animate)
 void CHand::Carry()
 {
     if (!m_Held) return;
-    m_Returning = m_Held;
     if (!m_Inventory || !m_Inventory->Contains(m_Held)) m_Held->AddFlags(kCarriedFromScene);
     DiscardHeld();
 }
@@ -155,16 +154,14 @@ void CHand::Update()
     if (window && window->IsLevelBusy()) return;
     ka::CSceneObject* object = m_Returning;
     m_Returning = nullptr;
-    m_Held = object;
-    PutBack(false);
+    // Not through PutBack, which a tutorial or a puzzle may refuse.
     if (object->HasFlag(kCarriedFromScene)) {
-        object->ClearFlags(kCarriedFromScene);
-    } else if (m_Inventory) {
+        object->ClearFlags(kCarriedFromScene | ka::kObjectHidden);
+    } else if (m_Inventory && !m_Inventory->Contains(object)) {
         // Back into the inventory: it stays hidden in its scene.
         object->AddFlags(ka::kObjectHidden);
         m_Inventory->AddItem(object, false);
     }
-    Release();
 }
 
 void CHand::Draw(vx::graphics::CRenderer& renderer)

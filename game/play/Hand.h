@@ -3,9 +3,10 @@
 // inventory object picked from the strip or a scene object picked up by a
 // script or a puzzle. It is drawn at the pointer (as an icon, or as the
 // object's own clip at its natural size in window pixels); a right click
-// puts it back. Carry makes the held object the returning object and empties
-// the hand; the next frame the scripts are idle hands it back (into the
-// inventory, or shown in its scene again when it came from there).
+// puts it back. Carry uses the held object up: out of the inventory, hidden
+// in its scene, the hand empty. A loaded returning object (a save of an
+// older build) is handed back the next frame the scripts are idle: into the
+// inventory, or shown in its scene again when it came from there.
 //
 // Flags of the carried object: 2 hidden in its scene while carried or kept
 // in the inventory, 64 set by Carry on an object that came from the scene.
@@ -51,6 +52,8 @@ public:
     // The carried object goes back where it came from; `animate`: it flies
     // there (the game window passes whether no single minigame is active).
     virtual void PutBack(bool animate);
+    // The script command "carry": the held object is used up, whatever the
+    // tutorial or puzzle; one that came from the scene gets flag 64.
     virtual void Carry();
     // The level goes: the hand lets go of its objects without touching them.
     virtual void Forget();

@@ -2,6 +2,7 @@
 
 #include "anim/Clip.h"
 #include "core/diag/MessageBox.h"
+#include "core/log/Log.h"
 #include "core/time/TimeSystem.h"
 #include "game/play/FrameTime.h"
 #include "game/play/GameWindow.h"
@@ -117,10 +118,13 @@ bool CInventory::Contains(const ka::CSceneObject* object) const
 CInventory::Flight& CInventory::NextFlight()
 {
     Flight& flight = m_Flights[m_NextFlight];
-    // An earlier flight in this slot is cut short: its icon shows in its cell.
+    // An earlier flight in this slot is cut short: its icon shows in its
+    // cell, an object on its way home at its place (nothing else would).
     if (flight.Object) {
         const int cell = FirstCellOf(flight.Object);
         if (cell >= 0) m_Cells[cell].Taking = false;
+        if (!flight.ToInventory) flight.Object->ClearFlags(ka::kObjectHidden);
+        flight.Object = nullptr;
     }
     m_NextFlight = (m_NextFlight + 1) % kFlightCount;
     return flight;
@@ -434,9 +438,19 @@ bool CInventory::Load(ka::CSaveReader& reader, ka::CQuestLevel& level)
         objects[i] = level.FindObjectByPath(path.CStr());
         if (!objects[i]) return false;
     }
-    ka::CSceneObject* held = heldPath.IsEmpty() ? nullptr : level.FindObjectByPath(heldPath.CStr());
-    ka::CSceneObject* returning = returningPath.IsEmpty() ? nullptr : level.FindObjectByPath(returningPath.CStr());
-    if ((!heldPath.IsEmpty() && !held) || (!returningPath.IsEmpty() && !returning)) return false;
+    // A held or returning object the level no longer has is left out; the
+    // rest of the game still loads.
+    const auto find = [&level](const ka::KeyString& path, const char* what) -> ka::CSceneObject* {
+        if (path.IsEmpty()) return nullptr;
+        ka::CSceneObject* object = level.FindObjectByPath(path.CStr());
+        if (!object)
+            vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning,
+                                             "inventory: the saved %s object \"%s\" is not in the level: left out",
+                                             what, path.CStr());
+        return object;
+    };
+    ka::CSceneObject* held = find(heldPath, "held");
+    ka::CSceneObject* returning = find(returningPath, "returning");
 
     for (Cell& cell : m_Cells) {
         cell.Object = nullptr;

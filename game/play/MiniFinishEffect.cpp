@@ -64,7 +64,13 @@ void CMiniFinishEffect::Update(float seconds)
     }
 }
 
-void CMiniFinishEffect::Finish() { m_Minigame->Complete(); }
+void CMiniFinishEffect::Finish()
+{
+    m_Minigame->Complete();
+    // Taken before the completion's chain runs, so a quit during that chain
+    // still finds the puzzle solved.
+    if (CGameWindow* window = CGameWindow::Instance()) window->SaveState();
+}
 
 void CMiniFinishEffect::Draw(vx::graphics::CRenderer& renderer)
 {

@@ -378,13 +378,8 @@ void CMinigameManager::StartFinishEffect(CMinigame* minigame, bool leaveCloseup)
 void CMinigameManager::EndFinishEffectNow()
 {
     if (!m_FinishEffect) return;
-    CMinigame* minigame = m_FinishEffect->GetMinigame();
     m_FinishEffect->Finish();
     m_FinishEffect.reset();
-    // The block would complete in the scripts' next update, which a quit
-    // never reaches.
-    if (ka::scripts::CMinigameBlock* block = minigame->GetBlock()) block->Update();
-    Reap();
 }
 
 // ---- The saved game ----

@@ -113,8 +113,9 @@ public:
     // Replaces a running one.
     void StartFinishEffect(CMinigame* minigame, bool leaveCloseup);
     // Before the save on quit or on the way back to the main menu: a running
-    // effect ends at once and its minigame's block completes now, so the save
-    // holds the solved puzzle.
+    // effect ends at once and asks for its block's completion. The block is
+    // left requested, not completed: its completion starts a command chain,
+    // and a save cannot be made while one runs; a resume completes it.
     void EndFinishEffectNow();
 
     // ---- The saved game ----

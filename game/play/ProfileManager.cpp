@@ -9,11 +9,13 @@
 #include "core/text/Utf.h"
 #include "core/xml/XmlWriter.h"
 #include "frame/Application.h"
+#include "gui/EditWidget.h"
 #include "sound/AudioManager.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -153,10 +155,17 @@ bool CProfile::LoadFromFile(const char16_t* path)
                         file.c_str());
 
     static const vx::core::SettingsKey kName("name"), kUid("uid"), kCursors("custom_cursors");
-    const std::u16string raw = root->ReadWString(kName);
+    // A hand-edited name passes the name editor's filter: a control
+    // character would be written back as a reference XML does not allow.
+    const std::u16string typed = ReplaceDollarSigns(root->ReadWString(kName));
+    std::u16string raw;
+    std::copy_if(typed.begin(), typed.end(), std::back_inserter(raw), &vx::gui::CEditWidget::TakesChar);
+    if (raw.size() != typed.size())
+        log.Write(kChannel, CLog::Warning, "profile \"%s\": %u characters the name editor refuses left out of the name",
+                  file.c_str(), static_cast<unsigned>(typed.size() - raw.size()));
     std::u16string name = MakeProfileName(raw);
     if (name.empty()) return log.Fail(kChannel, CLog::Warning, "Can't load profile \"%s\": no name", file.c_str());
-    if (ReplaceDollarSigns(raw) != name)
+    if (raw != name)
         log.Write(kChannel, CLog::Warning, "profile \"%s\": name cut to %u characters", file.c_str(),
                   static_cast<unsigned>(kMaxProfileNameLength));
 
@@ -219,6 +228,9 @@ CProfileManager::CProfileManager(std::u16string_view savesFolder) : m_SavesFolde
 
 std::u16string CProfileManager::BuildPath(std::u16string_view file) const
 {
+    // Without a folder nothing is kept: a bare name would land in the
+    // program's folder.
+    if (m_SavesFolder.empty()) return {};
     std::u16string path = m_SavesFolder;
     if (!path.empty() && !vx::core::IsPathSeparator(path.back())) path += u'/';
     path += file;
@@ -272,20 +284,42 @@ bool CProfileManager::LoadOneProfile(const std::u16string& path)
     if (!slot) return false;
     CProfile loaded;
     if (!loaded.LoadFromFile(path.c_str())) return false;
+    loaded.m_File = path;
     // Two files of one uid would share one saved game, and deleting either
-    // would delete the other's.
-    if (IsUidTaken(loaded.m_Uid))
-        return CLog::Instance().Fail(kChannel, CLog::Warning, "Can't load profile \"%s\": uid \"%s\" is already taken",
-                                     Narrow(path).c_str(), loaded.m_Uid.c_str());
+    // would delete the other's. The one named by the uid is the profile
+    // (the one Save writes); a copy beside it is left as it is.
+    for (CProfile& taken : m_Slots) {
+        if (taken.m_Free || taken.m_Uid != loaded.m_Uid) continue;
+        if (!IsNamedByUid(loaded) || IsNamedByUid(taken))
+            return CLog::Instance().Fail(kChannel, CLog::Warning,
+                                         "Can't load profile \"%s\": uid \"%s\" is already taken", Narrow(path).c_str(),
+                                         loaded.m_Uid.c_str());
+        CLog::Instance().Write(kChannel, CLog::Warning,
+                               "profile \"%s\" is left as it is: \"%s\" holds the same uid \"%s\"",
+                               Narrow(taken.m_File).c_str(), Narrow(path).c_str(), loaded.m_Uid.c_str());
+        taken = std::move(loaded);
+        taken.m_Free = false;
+        return true;
+    }
     *slot = std::move(loaded);
     slot->m_Free = false;
     ++m_UsedCount;
     return true;
 }
 
+bool CProfileManager::IsNamedByUid(const CProfile& profile) const
+{
+    return !profile.m_File.empty() &&
+           profile.m_File == BuildPath(vx::core::Utf8ToUtf16(profile.m_Uid) + kProfileExtension);
+}
+
 void CProfileManager::Load()
 {
     FreeAll();
+    // Atomic writes cut short by a kill or a crash leave their temporary file.
+    if (const int removed = vx::core::RemoveStaleTemporaryFiles(m_SavesFolder.c_str()))
+        CLog::Instance().Write(kChannel, CLog::Info, "removed %i temporary files of interrupted writes in \"%s\"",
+                               removed, Narrow(m_SavesFolder).c_str());
     std::vector<std::u16string> files;
     const std::u16string pattern = BuildPath(std::u16string(u"*") + kProfileExtension);
     if (!pattern.empty()) vx::core::FindFiles(files, pattern.c_str());
@@ -340,7 +374,8 @@ void CProfileManager::LoadSettings()
 
 void CProfileManager::Save()
 {
-    if (m_UsedCount == 0) return;
+    // Without a saves folder nothing is kept (the start-up said so).
+    if (m_UsedCount == 0 || m_SavesFolder.empty()) return;
     for (const CProfile& slot : m_Slots) {
         if (slot.m_Free) continue;
         const std::u16string path = BuildPath(vx::core::Utf8ToUtf16(slot.m_Uid) + kProfileExtension);
@@ -404,12 +439,14 @@ void CProfileManager::DeleteProfile(CProfile* profile)
     if (m_UsedCount == 0 || !Owns(profile)) return;
     const std::u16string uid = vx::core::Utf8ToUtf16(profile->m_Uid);
     const bool wasCurrent = profile == m_Current;
-    *profile = CProfile();
     --m_UsedCount;
-    for (const char16_t* extension : {kProfileExtension, kSaveExtension}) {
-        const std::u16string path = BuildPath(uid + extension);
+    std::vector<std::u16string> paths{BuildPath(uid + kProfileExtension), BuildPath(uid + kSaveExtension)};
+    // Loaded from a file of another name: deleted there too, or it would
+    // come back at the next start.
+    paths.push_back(std::move(profile->m_File));
+    *profile = CProfile();
+    for (const std::u16string& path : paths)
         if (!path.empty() && vx::core::PathExists(path.c_str())) vx::core::RemoveFile(path.c_str());
-    }
     if (wasCurrent) {
         m_Current = nullptr;
         SelectProfile(FirstUsed());

@@ -82,6 +82,8 @@ private:
     std::string m_Uid;
     ProfileSettings m_Settings;
     bool m_Free = true;
+    // The file it was loaded from; empty for a profile made in this run.
+    std::u16string m_File;
 };
 
 class CProfileManager {
@@ -155,6 +157,8 @@ private:
     explicit CProfileManager(std::u16string_view savesFolder);
 
     bool IsUidTaken(std::string_view uid) const;
+    // Loaded from "<uid>.prf" in the saves folder.
+    bool IsNamedByUid(const CProfile& profile) const;
     bool LoadOneProfile(const std::u16string& path);
     void LoadSettings();
     void SaveSettings() const;

@@ -6,6 +6,7 @@
 #include "core/log/Log.h"
 #include "core/text/Utf.h"
 #include "game/play/GameWindow.h"
+#include "game/play/GenericDialog.h"
 #include "game/play/Hud.h"
 #include "game/play/MinigameManager.h"
 #include "game/play/MusicPlayer.h"
@@ -13,6 +14,7 @@
 #include "game/play/ProfileManager.h"
 #include "game/play/TutorManager.h"
 #include "game/play/ViewManager.h"
+#include "game/play/WindowFader.h"
 #include "scene/Scene.h"
 
 #include <algorithm>
@@ -25,6 +27,8 @@ namespace game {
 namespace {
 
 constexpr std::size_t kSavePathSize = 512;
+constexpr std::int32_t kDiskFullTitle = 400;
+constexpr std::int32_t kDiskFullMessage = 401;
 
 void Log(int level, const char* format, ...)
 {
@@ -171,9 +175,23 @@ void CSavedGame::Write(const ka::CSaveWriter& image)
 {
     const std::u16string path = CurrentSavePath();
     if (path.empty() || !image.GetData()) return;
-    if (!vx::core::WriteFileAtomically(path.c_str(), image.GetData(), static_cast<std::size_t>(image.GetSize())))
-        Log(vx::core::CLog::Error, "saved game \"%s\" cannot be written: the previous one is kept",
-            vx::core::Utf16ToUtf8(path).c_str());
+    if (vx::core::WriteFileAtomically(path.c_str(), image.GetData(), static_cast<std::size_t>(image.GetSize()))) return;
+    const bool full = vx::core::LastWriteRanOutOfSpace();
+    Log(vx::core::CLog::Error, "saved game \"%s\" cannot be written%s: the previous one is kept",
+        vx::core::Utf16ToUtf8(path).c_str(), full ? " (the disk is full)" : "");
+    if (full) TellDiskFull();
+}
+
+void CSavedGame::TellDiskFull()
+{
+    // Once per run: every autosave would open it again.
+    static bool s_Told = false;
+    CGameWindow* window = CGameWindow::Instance();
+    if (s_Told || !window) return;
+    s_Told = true;
+    const CGenericDialog::Ptr dialog = CGenericDialog::CreateWithTitle(CGenericDialog::kOk);
+    dialog->SetTitle(kDiskFullTitle).SetMessage(kDiskFullMessage);
+    window->ShowModal(vx::gui::WindowPtr(new CWindowFader(dialog)));
 }
 
 CSavedGame::LoadResult CSavedGame::Load(CGameWindow& window)

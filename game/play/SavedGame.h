@@ -43,7 +43,8 @@ public:
     // without a level or a main scene, or when a block cannot be written.
     virtual bool Build(CGameWindow& window, ka::CSaveWriter& image);
     // The whole image into the current profile's saved game, atomically: a
-    // failed write leaves the previous file as it was.
+    // failed write leaves the previous file as it was. A full disk is also
+    // told to the player, once per run, over the game window.
     virtual void Write(const ka::CSaveWriter& image);
     // Reads the current profile's saved game and resumes it in the window:
     // Loaded, None (no profile or no file) or Unusable (the window then has
@@ -57,6 +58,7 @@ public:
     static bool KeepUnusable();
 
 private:
+    static void TellDiskFull();
     LoadResult LoadFile(CGameWindow& window, const std::u16string& path);
 
     ka::CSaveWriter m_Scratch;

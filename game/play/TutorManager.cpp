@@ -496,6 +496,9 @@ vx::misc::IntVector CTutorManager::PreparePanel(const char* item)
     CHud* hud = Hud();
     if (!hud) return {};
     hud->KeepPanelLightOff();
+    // One update now: the strip's origin of this frame, not the last one's
+    // (the HUD updates after the tutorial).
+    hud->Update();
     const CInventory& inventory = hud->GetInventory();
     for (int i = 0; i < inventory.GetCount() && i < CInventory::kCellCount; ++i) {
         const ka::CSceneObject* object = inventory.GetCell(i).Object;

@@ -245,6 +245,15 @@ void CLevelScripts::Start()
     m_Started = true;
 }
 
+bool CLevelScripts::IsRunningChain() const
+{
+    std::int32_t requests = 0;
+    for (const std::unique_ptr<CSceneScripts>& set : m_Sets)
+        for (std::size_t i = 0; i < set->GetBlockCount(BlockKind::Minigame); ++i)
+            requests += set->GetBlock(BlockKind::Minigame, i).GetBusyPeriods();
+    return m_Busy > requests;
+}
+
 void CLevelScripts::EndBusy()
 {
     if (m_Busy == 0) return;

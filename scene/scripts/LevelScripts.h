@@ -148,6 +148,10 @@ public:
     void BeginBusy() { ++m_Busy; }
     void EndBusy();
     bool IsBusy() const { return m_Busy > 0; }
+    // Busy beyond the minigames' requested completions: a requested
+    // completion runs no command yet, and a state saved then resumes by
+    // completing the block, its chain run from the start.
+    bool IsRunningChain() const;
     std::int32_t GetBusyCount() const { return m_Busy; }
     // A scene block's opening stage (not busy).
     void BeginOpening() { ++m_Openings; }

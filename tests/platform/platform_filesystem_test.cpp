@@ -1,8 +1,10 @@
 #include "platform/FileSystem.h"
+#include "platform/FileSystemTesting.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -111,6 +113,75 @@ TEST(PlatformFileSystem, AtomicWriteAndKeepingBadFiles)
     EXPECT_EQ(kept, path + ".bad2");
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"settings.xml.bad", "settings.xml.bad2"}));
     EXPECT_EQ(vx::test::ReadFileBytes(path + ".bad"), "two!");
+}
+
+TEST(PlatformFileSystem, ARewriteKeepsTheFilesModeAndAFullDiskIsTold)
+{
+    vx::test::TempDir dir;
+    const std::string path = dir.Utf8("player.prf");
+    ASSERT_TRUE(WriteFileAtomically(path, "one", 3));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    ASSERT_TRUE(WriteFileAtomically(path, "two", 3));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(LastAtomicWriteRanOutOfSpace());
+
+    SetAtomicWriteFault(AtomicWriteFault::NoSpace);
+    EXPECT_FALSE(WriteFileAtomically(path, "three", 5));
+    EXPECT_TRUE(LastAtomicWriteRanOutOfSpace());
+    SetAtomicWriteFault(AtomicWriteFault::Rename);
+    EXPECT_FALSE(WriteFileAtomically(path, "three", 5));
+    EXPECT_FALSE(LastAtomicWriteRanOutOfSpace()) << "another failure is not a full disk";
+    SetAtomicWriteFault(AtomicWriteFault::None);
+    EXPECT_EQ(vx::test::ReadFileBytes(path), "two");
+}
+
+// A FIFO (or a device) in a file's place is refused at once: its open would
+// wait for a writer for good.
+TEST(PlatformFileSystem, OnlyRegularFilesAreReadAndNeverWaitedFor)
+{
+    vx::test::TempDir dir;
+    const std::string fifo = dir.Utf8("settings.xml");
+    ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+    std::size_t size = 0;
+    EXPECT_EQ(MapFileReadOnly(fifo, &size), nullptr);
+    EXPECT_EQ(OpenFile(fifo, "rb"), nullptr);
+    std::string data;
+    EXPECT_FALSE(ReadWholeFile(fifo, data));
+    EXPECT_FALSE(IsFile(fifo));
+    // A regular file still opens for reading and for both.
+    dir.WriteFile("f", "x");
+    for (const char* mode : {"rb", "r+b"}) {
+        std::FILE* f = OpenFile(dir.Utf8("f"), mode);
+        ASSERT_NE(f, nullptr) << mode;
+        EXPECT_EQ(std::fgetc(f), 'x');
+        std::fclose(f);
+    }
+}
+
+TEST(PlatformFileSystem, TemporaryFilesOfGoneProcessesAreRemoved)
+{
+    vx::test::TempDir dir;
+    // The id of a shell that has ended, and of this process.
+    ASSERT_EQ(std::system(("sh -c 'echo $$' > '" + dir.Utf8("pid") + "'").c_str()), 0);
+    const std::string gone = std::to_string(std::stol(vx::test::ReadFileBytes(dir.Utf8("pid"))));
+    const std::string self = fs::read_symlink("/proc/self").string();
+    fs::remove(dir.Utf8("pid"));
+    const std::string interrupted = "abcdefgh.save.tmp" + gone + "-3";
+    const std::vector<std::string> kept = {
+        "abcdefgh.prf.tmp" + self + "-0", // a live process's write
+        "abcdefgh.save",                  // not a temporary name
+        "notes.tmp" + gone,               // no counter
+        "notes.tmp" + gone + "-x",        // not ours
+        "settings.xml",
+    };
+    dir.WriteFile(interrupted, "half");
+    for (const std::string& name : kept) dir.WriteFile(name, "x");
+    fs::create_directory(dir.Utf8("folder.tmp" + gone + "-1"));
+    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.Utf8()), 1);
+    EXPECT_FALSE(fs::exists(dir.Utf8(interrupted)));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir.Utf8(name))) << name;
+    EXPECT_TRUE(fs::exists(dir.Utf8("folder.tmp" + gone + "-1"))) << "a folder is never removed";
+    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.Utf8("nowhere")), 0);
 }
 
 TEST(PlatformFileSystem, AccessModes)

@@ -90,6 +90,8 @@ public:
     void SetOutputs(std::vector<CBlockBase*> outputs) { m_Outputs = std::move(outputs); }
     std::span<CBlockBase* const> GetOutputs() const { return m_Outputs; }
     bool IsRunning() const { return m_Command != nullptr; }
+    // The busy periods this block holds now.
+    int GetBusyPeriods() const { return m_BusyPeriods; }
 
 protected:
     // The scene object of that name, null when the scene lacks it.

@@ -234,15 +234,10 @@ public:
         }
     };
 
-    QuitWindow(std::vector<std::string>& calls, bool withLevel, bool busy, const std::string& settingsFile)
-        : CGameWindow(MakeParts(calls, settingsFile)), m_Calls(calls), m_Busy(busy)
+    QuitWindow(std::vector<std::string>& calls, bool withLevel, const std::string& settingsFile)
+        : CGameWindow(MakeParts(calls, settingsFile))
     {
         if (withLevel) SetLevel(std::make_unique<ka::CQuestLevel>(this));
-    }
-    bool IsLevelBusy() const override
-    {
-        m_Calls.push_back("busy?");
-        return m_Busy;
     }
 
 private:
@@ -258,14 +253,13 @@ private:
         parts.SavedGame = std::move(saves);
         return parts;
     }
-
-    std::vector<std::string>& m_Calls;
-    bool m_Busy;
 };
 
-TEST(GameApplicationQuit, SavesTheGameOnlyWhileItsLevelIsIdleThenTheProfiles)
+// A level busy with a chain writes the last image: the study board's and the
+// minigame manager's tests leave during a finish effect on real scripts.
+TEST(GameApplicationQuit, SavesTheGameOutsideTheCloseupsThenTheProfiles)
 {
-    enum Window { kNone, kBusy, kIdle, kNoLevel };
+    enum Window { kNone, kIdle, kNoLevel };
     struct Case {
         const char* why;
         Window window;
@@ -273,8 +267,7 @@ TEST(GameApplicationQuit, SavesTheGameOnlyWhileItsLevelIsIdleThenTheProfiles)
     };
     const Case cases[] = {
         {"no game window", kNone, {}},
-        {"a busy level keeps the last save", kBusy, {"busy?"}},
-        {"an idle level is saved outside every close-up", kIdle, {"busy?", "close all", "save state", "write save"}},
+        {"a level is saved outside every close-up", kIdle, {"close all", "save state", "write save"}},
         {"a level already gone is not touched", kNoLevel, {}},
     };
     vx::test::FrameEnvironment env;
@@ -291,7 +284,7 @@ TEST(GameApplicationQuit, SavesTheGameOnlyWhileItsLevelIsIdleThenTheProfiles)
         store.SelectProfile(store.CreateProfile(u"quitter"));
         std::vector<std::string> calls;
         boost::intrusive_ptr<QuitWindow> window;
-        if (c.window != kNone) window = new QuitWindow(calls, c.window != kNoLevel, c.window == kBusy, settings);
+        if (c.window != kNone) window = new QuitWindow(calls, c.window != kNoLevel, settings);
         ASSERT_EQ(game::CGameWindow::Instance(), window.get());
 
         app.OnQuit();

@@ -1,13 +1,16 @@
 // The main menu: its labels and tilts, the splash of the run's first menu,
 // the hidden sequence of the developer keys, Play with and without a chosen
-// difficulty, a start that fails, credits asked for by the game window, the
-// quit question and a declaration that lacks widgets.
+// difficulty, a start that fails, a damaged saved game, the way back from a
+// game, credits asked for by the game window, the quit question and a
+// declaration that lacks widgets.
+#include "core/files/Path.h"
 #include "frame/Application.h"
 #include "frame/WindowManager.h"
 #include "game/app/ChoosemodeWindow.h"
 #include "game/app/CreditsWindow.h"
 #include "game/app/OptionsWindow.h"
 #include "game/app/ProfilesWindow.h"
+#include "game/play/GameCursors.h"
 #include "game/play/GenericDialog.h"
 #include "game/play/WindowFader.h"
 #include "gui/ButtonWidget.h"
@@ -268,6 +271,83 @@ TEST_F(MainMenuTest, AFailedStartKeepsTheMenuItsMusicAndItsInput)
         Frames(*menu, 2, 100);
         EXPECT_TRUE(audio.IsSoundAlive(music));
         EXPECT_EQ(audio.GetSoundVolume(music), volume);
+    }
+}
+
+TEST_F(MainMenuTest, TheWayBackFromAGamePlaysTheMenusMusicUnderTheNormalCursor)
+{
+    LoadQuest();
+    QuitProbe app;
+    CProfileManager::Instance()->SetDifficulty(1);
+    SetMainMenuMaker(&CMainMenuWindow::Make);
+    const Menu first = MakeMenu();
+    Press(first, "play_button");
+    const boost::intrusive_ptr<CGameWindow> game(
+        dynamic_cast<CGameWindow*>(app.GetWindowManager()->GetPendingMainWindow().get()));
+    ASSERT_NE(game, nullptr);
+    // The way back begins while the level's scripts run.
+    SetGameCursor(kCursorBusy);
+    game->ReturnToMainMenu(false, false);
+    SetMainMenuMaker({});
+    const Menu menu(dynamic_cast<CMainMenuWindow*>(app.GetWindowManager()->GetPendingMainWindow().get()));
+    ASSERT_NE(menu, nullptr);
+    if (audioReady) {
+        ASSERT_NE(menu->GetMusic(), 0);
+        EXPECT_TRUE(vx::sound::CAudioManager::Instance().IsSoundAlive(menu->GetMusic())) << "not stopped with the game";
+    }
+    Frame(*menu, 16);
+    EXPECT_EQ(GetGameCursor(), kCursorDefault);
+    app.GetWindowManager()->SetPendingMainWindow({});
+}
+
+// The message about a damaged saved game stays up over the menu, even when
+// Play went through a dialog that closes as the game starts.
+TEST_F(MainMenuTest, TheDamagedSaveMessageStandsOverTheMenu)
+{
+    LoadQuest();
+    QuitProbe app;
+    CProfileManager& store = *CProfileManager::Instance();
+    char16_t path[512] = {};
+    ASSERT_TRUE(store.GetSaveFilePath(store.GetCurrentProfile(), path, 512));
+    const Menu menu = MakeMenu();
+    // The difficulty choice, closed by its own OK as it asks for the start.
+    const vx::gui::WindowPtr choice(new vx::gui::CBaseWindow("choice"));
+    menu->ShowModal(choice);
+    env.WriteFile("saves/" + store.GetCurrentProfile()->GetUid() + ".save", "damaged");
+    choice->AddFlags(vx::gui::CBaseWidget::kRemoved);
+    menu->StartGame();
+    Frames(*menu, 30, 16);
+    auto* dialog = dynamic_cast<CGenericDialog*>(Dialog(menu));
+    ASSERT_NE(dialog, nullptr) << "over the menu, after the choice has gone";
+    EXPECT_EQ(dialog->GetMessageId(), 395);
+    EXPECT_FALSE(vx::core::PathExists(path)) << "kept aside";
+    EXPECT_EQ(app.GetWindowManager()->GetPendingMainWindow(), nullptr);
+}
+
+// A damaged save that cannot be kept aside never locks the player out: the
+// game starts from the beginning, with a message that says so.
+TEST_F(MainMenuTest, ADamagedSaveThatCannotBeKeptAsideStartsTheGameAgain)
+{
+    LoadQuest();
+    CProfileManager& store = *CProfileManager::Instance();
+    const std::string save = "saves/" + store.GetCurrentProfile()->GetUid() + ".save";
+    env.WriteFile(save + "/in_the_way", "a folder in the saved game's place");
+    store.SetDifficulty(1);
+    for (int play = 0; play < 2; ++play) {
+        SCOPED_TRACE(play);
+        QuitProbe app;
+        const Menu menu = MakeMenu();
+        Press(menu, "play_button");
+        const boost::intrusive_ptr<CGameWindow> game(
+            dynamic_cast<CGameWindow*>(app.GetWindowManager()->GetPendingMainWindow().get()));
+        ASSERT_NE(game, nullptr) << "the game starts";
+        ASSERT_NE(game->GetLevel(), nullptr);
+        const auto* fader = dynamic_cast<CWindowFader*>(game->GetModalWindow().get());
+        ASSERT_NE(fader, nullptr);
+        const auto* dialog = dynamic_cast<const CGenericDialog*>(fader->GetDialog().get());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetMessageId(), 399) << "not the message that claims it was kept aside";
+        app.GetWindowManager()->SetPendingMainWindow({});
     }
 }
 

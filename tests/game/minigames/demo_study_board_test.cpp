@@ -6,11 +6,14 @@
 #include "game/minigames/DoskaMinigame.h"
 #include "game/play/HintButton.h"
 #include "game/play/Hud.h"
+#include "game/play/SavedGame.h"
 #include "scene/QuestLevel.h"
 #include "scene/SceneObject.h"
 #include "tests/game/minigames/demo_hall_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -25,6 +28,10 @@ protected:
     {
         DemoHallTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
+        OpenBoard();
+    }
+    void OpenBoard()
+    {
         ASSERT_TRUE(window->StartLevel("demo_manor", "study"));
         ASSERT_TRUE(ReachScene("study"));
         ASSERT_TRUE(OpenCloseup(kWallPaper, "study_papers"));
@@ -47,6 +54,13 @@ protected:
         EXPECT_EQ(env.CountLog("is not registered"), 0);
     }
 
+    void ClearThePairs()
+    {
+        // Twos, threes and ones, each pair across the board's two rows.
+        for (IntVector p : {At(250, 250), At(950, 650), At(600, 250), At(600, 650), At(950, 250), At(250, 650)})
+            Click(p);
+    }
+
     game::CDoskaMinigame* board = nullptr;
     ka::scripts::CMinigameBlock* block = nullptr;
 };
@@ -55,8 +69,7 @@ TEST_F(DemoStudyBoard, ItsThreePairsClearIt)
 {
     ASSERT_EQ(board->GetPaperCount(), 6u);
     EXPECT_FALSE(block->IsCompleted());
-    // Twos, threes and ones, each pair across the board's two rows.
-    for (IntVector p : {At(250, 250), At(950, 650), At(600, 250), At(600, 650), At(950, 250), At(250, 650)}) Click(p);
+    ClearThePairs();
     Frames(30);
     EXPECT_TRUE(board->IsSolved());
     Finish(block);
@@ -78,6 +91,70 @@ TEST_F(DemoStudyBoard, TheHudsSkipSolvesItAndRecharges)
         EXPECT_FALSE(board->GetPaper(i).IsRemoving()) << "no pair was taken: the skip solved it";
     Finish(block);
     ExpectBoardGone();
+}
+
+} // namespace
+
+namespace {
+
+// A quit (what the application's quit does) or the way back to the menu at
+// any moment of the finish effect, even as the completion's "hide" fades the
+// paper: the save on disk holds the board cleared, and a resume goes on from
+// there.
+TEST_F(DemoStudyBoard, LeavingAtAnyMomentOfTheFinishEffectSavesTheBoardCleared)
+{
+    const std::u16string path = game::CSavedGame::CurrentSavePath();
+    ASSERT_FALSE(path.empty());
+    const struct Case {
+        const char* what;
+        int ms; // into the effect; -1: just after it, as the chain runs
+        bool menu;
+    } cases[] = {
+        {"quit at once", 16, false},
+        {"the menu at once", 16, true},
+        {"quit after 3 s", 3000, false},
+        {"the menu after 3 s", 3000, true},
+        {"quit as the paper fades", -1, false},
+        {"the menu as the paper fades", -1, true},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!first) {
+            window.reset();
+            std::filesystem::remove(std::filesystem::path(path));
+            window = new game::CGameWindow;
+            ASSERT_TRUE(window->Init(nullptr));
+            window->OnShow();
+            OpenBoard();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        first = false;
+        ClearThePairs();
+        for (int i = 0; i < 200 && !window->GetMinigameManager().IsFinishEffectRunning(); ++i) Frames(1);
+        ASSERT_TRUE(window->GetMinigameManager().IsFinishEffectRunning());
+        if (c.ms > 0) Frames(c.ms / 16);
+        if (c.ms < 0) {
+            for (int i = 0; i < 400 && window->GetMinigameManager().IsFinishEffectRunning(); ++i) Frames(1);
+            Frames(1);
+            ASSERT_TRUE(window->GetLevel()->IsRunningChain()) << "the paper's hide runs";
+        }
+        if (c.menu) {
+            game::SetMainMenuMaker([](bool, bool) { return vx::gui::WindowPtr(new vx::gui::CBaseWindow("menu")); });
+            window->ReturnToMainMenu(false, false);
+            game::SetMainMenuMaker({});
+        } else {
+            window->SaveOnLeaving();
+        }
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(path)));
+
+        window.reset();
+        window = new game::CGameWindow;
+        ASSERT_TRUE(window->Init(nullptr)) << "the save resumes";
+        window->OnShow();
+        Frames(30);
+        ExpectBoardGone();
+    }
 }
 
 } // namespace

@@ -215,6 +215,17 @@ TEST_F(BubbleHelpTest, ClicksShortenOrRemoveTheRemark)
         EXPECT_FALSE(bubble.HasText());
     }
     {
+        SCOPED_TRACE("a bubble at a point: the press that showed it passes too, it lasts 7 s");
+        CBubbleHelp bubble;
+        bubble.ShowTextAt(1, 500, 500);
+        bubble.OnSceneClick();
+        EXPECT_FLOAT_EQ(bubble.GetTime(), 0.0f);
+        Run(bubble, 6900);
+        EXPECT_TRUE(bubble.HasText());
+        Run(bubble, 200);
+        EXPECT_FALSE(bubble.HasText());
+    }
+    {
         SCOPED_TRACE("a click in the next frame already counts");
         CBubbleHelp bubble;
         bubble.ShowText(1, false);

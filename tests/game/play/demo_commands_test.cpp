@@ -206,6 +206,9 @@ TEST_F(DemoCommands, ThePorchsErrandsRunEveryKeywordOfTheirChains)
     Settle();
     EXPECT_EQ(game::CProfileManager::Instance()->GetTutorialMode(), 2);
     EXPECT_EQ(MainScene(), "hall") << "opened at once, back neighbour or not";
+    EXPECT_TRUE(candle.HasFlag(ka::kObjectHidden)) << "used up at the altar: not back in the porch";
+    EXPECT_TRUE(candle.HasFlag(game::CHand::kCarriedFromScene));
+    EXPECT_FALSE(inventory.Contains(&candle));
 
     // The charm: speech under its aura, then the hidden-object room, whose
     // lantern the scripts find.

@@ -1,6 +1,6 @@
 // The hand: when a right click puts the object back and where it goes, the
-// cursor around takes and releases, Carry and the hand-back on the first idle
-// frame, and where the object is drawn for the pointer.
+// cursor around takes and releases, Carry using the object up, a loaded
+// returning object handed back on the first idle frame, and where the object is drawn for the pointer.
 #include "platform/NativeWindow.h"
 #include "tests/game/play/hud_fixture.h"
 
@@ -131,39 +131,79 @@ TEST_F(HandTest, TakingASecondObjectReleasesTheFirstWithoutPuttingItBack)
     EXPECT_EQ(Inventory().GetFlight(0).Object, nullptr) << "no flight back";
 }
 
-TEST_F(HandTest, CarryHandsTheObjectBackAtTheFirstIdleFrame)
+TEST_F(HandTest, CarryUsesTheObjectUpWhateverTheTutorialOrPuzzle)
 {
-    StartWithItems();
-    HoldSceneKey();
-    window->busy = true;
-    Hand().Carry();
-    EXPECT_TRUE(Hand().IsEmpty());
-    EXPECT_TRUE(Key().HasFlag(CHand::kCarriedFromScene));
-    EXPECT_EQ(Hand().GetReturningObject(), &Key());
-    Frame();
-    EXPECT_EQ(Hand().GetReturningObject(), &Key()) << "the scripts are busy";
-    window->busy = false;
-    Frame();
-    EXPECT_EQ(Hand().GetReturningObject(), nullptr);
-    EXPECT_FALSE(Key().HasFlag(CHand::kCarriedFromScene));
-    EXPECT_FALSE(Key().HasFlag(ka::kObjectHidden)) << "shown in its scene";
-    EXPECT_FALSE(Inventory().Contains(&Key()));
-    EXPECT_TRUE(Hand().IsEmpty());
+    struct Case {
+        const char* what;
+        bool fromInventory;
+        bool tutorial;
+        const char* puzzle; // a single active puzzle
+    };
+    const Case cases[] = {
+        {"from the scene", false, false, nullptr},
+        {"from the scene, a tutorial running", false, true, nullptr},
+        {"from the scene, inside a doska", false, false, "doska"},
+        {"from the inventory", true, false, nullptr},
+        {"from the inventory, a tutorial running", true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWithItems(c.puzzle);
+        if (c.puzzle) ShowBox();
+        Key().AddFlags(ka::kObjectHidden);
+        if (c.fromInventory) {
+            Inventory().AddItem(&Key(), false);
+            Hand().TakeFromInventory(&Key());
+        } else {
+            Hand().TakeWithVisual(&Key(), &Key());
+        }
+        tutor->running = c.tutorial;
+        Hand().Carry();
+        EXPECT_TRUE(Hand().IsEmpty());
+        EXPECT_EQ(Hand().GetReturningObject(), nullptr);
+        Settle(500);
+        EXPECT_TRUE(Key().HasFlag(ka::kObjectHidden)) << "not back in its scene";
+        EXPECT_FALSE(Inventory().Contains(&Key())) << "not back in the strip";
+        EXPECT_EQ(Key().HasFlag(CHand::kCarriedFromScene), !c.fromInventory) << "the used-up mark stays";
+        EXPECT_TRUE(Hand().IsEmpty());
+        tutor->running = false;
+        window.reset();
+    }
 }
 
-TEST_F(HandTest, ACarriedInventoryObjectComesBackIntoTheInventoryHidden)
+TEST_F(HandTest, ALoadedReturningObjectIsHandedBackAtTheFirstIdleFrame)
 {
-    StartWithItems();
-    Key().AddFlags(ka::kObjectHidden);
-    Inventory().AddItem(&Key(), false);
-    Hand().TakeFromInventory(&Key());
-    Hand().Carry();
-    EXPECT_FALSE(Inventory().Contains(&Key())) << "used up for now";
-    EXPECT_FALSE(Key().HasFlag(CHand::kCarriedFromScene));
-    Frame();
-    EXPECT_TRUE(Inventory().Contains(&Key()));
-    EXPECT_TRUE(Key().HasFlag(ka::kObjectHidden)) << "not in its scene as well";
-    EXPECT_TRUE(Hand().IsEmpty());
+    struct Case {
+        const char* what;
+        bool fromScene;
+        bool tutorial;
+    };
+    const Case cases[] = {
+        {"from the scene", true, false},
+        {"from the scene, a tutorial running", true, true},
+        {"from the inventory", false, false},
+        {"from the inventory, a tutorial running", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWithItems();
+        Key().AddFlags(ka::kObjectHidden);
+        if (c.fromScene) Key().AddFlags(CHand::kCarriedFromScene);
+        tutor->running = c.tutorial;
+        window->busy = true;
+        Hand().SetReturningObject(&Key());
+        Frame();
+        EXPECT_EQ(Hand().GetReturningObject(), &Key()) << "the scripts are busy";
+        window->busy = false;
+        Frame();
+        EXPECT_EQ(Hand().GetReturningObject(), nullptr);
+        EXPECT_FALSE(Key().HasFlag(CHand::kCarriedFromScene));
+        EXPECT_EQ(Key().HasFlag(ka::kObjectHidden), !c.fromScene) << "shown in its scene, or hidden in the strip";
+        EXPECT_EQ(Inventory().Contains(&Key()), !c.fromScene);
+        EXPECT_TRUE(Hand().IsEmpty());
+        tutor->running = false;
+        window.reset();
+    }
 }
 
 TEST_F(HandTest, DrawMapsTheWindowPointerIntoTheDesignSpace)

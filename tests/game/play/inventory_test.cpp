@@ -1,6 +1,7 @@
 // The inventory: which clicks reach which cell, adding and removing with the
 // cells' taking flags, stage counters, the hover label, flights, and its block
 // of the saved game with the damaged blocks it refuses.
+#include "game/play/TutorManager.h"
 #include "tests/game/play/hud_fixture.h"
 
 namespace game::hudtest {
@@ -233,6 +234,41 @@ TEST_F(InventoryTest, FlightsTakeTheSlotsInTurnAt1000PixelsASecond)
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(Inventory().GetCell(i).Taking);
 }
 
+TEST_F(InventoryTest, AFlightHomeCutShortShowsItsObjectAtItsPlace)
+{
+    // A scene object put back flies home hidden; four takes follow before it lands.
+    Hall("gem").AddFlags(ka::kObjectHidden);
+    Inventory().StartReturnFlight(&Hall("gem"));
+    ASSERT_EQ(Inventory().GetFlight(0).Object, &Hall("gem"));
+    Frame(16);
+    EXPECT_TRUE(Hall("gem").HasFlag(ka::kObjectHidden)) << "on its way";
+    for (const char* name : {"key", "coin", "o0", "o1"}) Inventory().AddItem(&Hall(name), true);
+    EXPECT_EQ(Inventory().GetFlight(0).Object, &Hall("o1")) << "its slot is taken";
+    EXPECT_FALSE(Hall("gem").HasFlag(ka::kObjectHidden)) << "shown at its place, not lost";
+    Run(3000, 50);
+    EXPECT_FALSE(Hall("gem").HasFlag(ka::kObjectHidden));
+    EXPECT_FALSE(Inventory().Contains(&Hall("gem")));
+}
+
+// A tutorial's panel step: the tutorial updates before the HUD, so its
+// arrow would take the strip's origin of the frame before; the HUD updates
+// once for it and the arrow takes this frame's.
+TEST_F(InventoryTest, APanelStepTakesThisFramesStripOrigin)
+{
+    struct PanelStep final : CTutorManager {
+        using CTutorManager::PreparePanel;
+    };
+    Fill({"coin", "key"});
+    const IntVector now = Inventory().GetOrigin();
+    // Where the strip stood a frame ago.
+    Inventory().SetRect(0, 0, 0, 0);
+    ASSERT_NE(Inventory().GetOrigin().Y, now.Y);
+    PanelStep tutor;
+    const IntVector at = tutor.PreparePanel("key");
+    EXPECT_EQ(at.X, now.X + CInventory::kCellStep);
+    EXPECT_EQ(at.Y, now.Y);
+}
+
 TEST_F(InventoryTest, SaveWritesTheBlockInItsLayout)
 {
     Fill({"key", "coin", "gem"});
@@ -279,7 +315,6 @@ TEST_F(InventoryTest, DamagedBlocksAreRefusedAndChangeNothing)
         {"a negative n", Block(false, "", "", -1, {})},
         {"held in the inventory with 20 others", Block(true, "hall/key", "", 20, Paths(0, 20))},
         {"a path that names nothing", Block(false, "", "", 1, {"hall/nothing"})},
-        {"a held path that names nothing", Block(false, "hall/nothing", "", 0, {})},
         {"cut short", cut},
     };
     for (const Case& c : cases) {
@@ -287,6 +322,30 @@ TEST_F(InventoryTest, DamagedBlocksAreRefusedAndChangeNothing)
         EXPECT_FALSE(Load(c.block));
         EXPECT_EQ(Names(), std::vector<std::string>{"key"});
         EXPECT_TRUE(Hand().IsEmpty());
+    }
+}
+
+TEST_F(InventoryTest, AHeldOrReturningObjectTheLevelLacksIsLeftOut)
+{
+    const struct Case {
+        const char* what;
+        bool heldInInventory;
+        const char* held;
+        const char* returning;
+    } cases[] = {
+        {"held in the hand", false, "hall/nothing", ""},
+        {"held from the strip", true, "hall/nothing", ""},
+        {"returning", false, "", "hall/nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(ManyScenes());
+        const int logged = env.CountLog("\"hall/nothing\" is not in the level: left out");
+        ASSERT_TRUE(Load(Block(c.heldInInventory, c.held, c.returning, 2, Paths(0, 2))));
+        EXPECT_EQ(Names(), (std::vector<std::string>{"o0", "o1"})) << "the rest of the block is taken";
+        EXPECT_TRUE(Hand().IsEmpty());
+        EXPECT_EQ(Hand().GetReturningObject(), nullptr);
+        EXPECT_EQ(env.CountLog("\"hall/nothing\" is not in the level: left out"), logged + 1);
     }
 }
 

@@ -180,9 +180,11 @@ public:
     {
         Calls().push_back("window.save_state");
         if (onSave) onSave();
-        return true;
+        return !realSave || CGameWindow::SaveState();
     }
     std::function<void()> onSave;
+    // The window's own image and save file.
+    bool realSave = false;
 };
 
 // One text draw as the text renderer got it.

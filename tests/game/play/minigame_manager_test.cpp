@@ -2,9 +2,12 @@
 // the title panel's fade, pointer routing and Reap, misclicks, Skip, keys
 // and titles, the panel's drawing, the finish effect and the saved section.
 #include "core/log/Log.h"
+#include "game/play/GameCommands.h"
 #include "game/play/MiniFinishEffect.h"
+#include "game/play/SavedGame.h"
 #include "game/play/ViewFader.h"
 #include "scene/scripts/LevelScripts.h"
+#include "scene/scripts/blocks/MinigameBlock.h"
 #include "sound/AudioManager.h"
 #include "tests/game/play/minigame_fixture.h"
 
@@ -512,19 +515,21 @@ TEST_F(MiniFinishEffectTest, TheWindowsEndTakesARunningEffect)
 TEST_F(MiniFinishEffectTest, ASaveAtOnceAfterTheSolveHoldsThePuzzleSolved)
 {
     SolveBox(false);
-    // Quit (or the menu) during the effect: the effect ends first.
+    // Quit (or the menu) during the effect: the effect ends first and asks
+    // for the completion, which runs no chain yet.
     Minigames().EndFinishEffectNow();
     EXPECT_EQ(Minigames().GetFinishEffect(), nullptr);
-    EXPECT_TRUE(Probe(2) == nullptr) << "completed and reaped";
+    ASSERT_NE(Probe(2), nullptr);
+    EXPECT_TRUE(Requested(*Probe(2)));
     ka::CQuestLevel& level = *window->GetLevel();
-    EXPECT_FALSE(level.IsBusy());
+    EXPECT_FALSE(level.IsRunningChain());
     ka::CSaveWriter writer;
     writer.Allocate(level.GetStateSize());
     level.SaveState(writer);
     ASSERT_FALSE(writer.Failed());
 
-    // Resume: a new level from the save has the block completed, so no
-    // puzzle is made for it again.
+    // Resume: the new level's first update completes the requested block,
+    // whose puzzle goes at once.
     ProbeMinigame::Made().clear();
     ASSERT_TRUE(window->StartLevel("L", "hall"));
     ASSERT_TRUE(window->GetLevel()->LoadState(writer.GetData(), writer.GetSize()));
@@ -539,13 +544,62 @@ TEST_F(MiniFinishEffectTest, TheWayBackToTheMenuSavesThePuzzleSolved)
 {
     SolveBox(false);
     ka::scripts::CMinigameBlock* block = Probe(2)->GetBlock();
-    std::vector<bool> completedAtSave;
-    window->onSave = [&] { completedAtSave.push_back(block->IsCompleted()); };
+    std::vector<bool> requestedAtSave;
+    window->onSave = [&] {
+        requestedAtSave.push_back((block->GetFlags() & ka::scripts::CMinigameBlock::kRequested) != 0);
+    };
     SetMainMenuMaker([](bool, bool) { return vx::gui::WindowPtr(new vx::gui::CBaseWindow("menu")); });
     window->ReturnToMainMenu(false, false);
     SetMainMenuMaker({});
-    ASSERT_FALSE(completedAtSave.empty());
-    EXPECT_TRUE(completedAtSave.back()) << "the effect ended and the block completed before the save";
+    ASSERT_FALSE(requestedAtSave.empty());
+    EXPECT_TRUE(requestedAtSave.back()) << "the effect ended and asked for the completion before the save";
+}
+
+TEST_F(MiniFinishEffectTest, LeavingSavesTheSolveWhenTheCompletionsChainWaits)
+{
+    RegisterGameCommands();
+    UseDifficulty(1);
+    const std::u16string path = CSavedGame::CurrentSavePath();
+    ASSERT_FALSE(path.empty());
+    MiniScenes s;
+    s.boxScripts = MinigameBlock("b1", "probe") +
+                   R"(<auto_action_block guid="a1" id="a1"><unblock_inputs><input guid="b1"/></unblock_inputs>)"
+                   R"(<commands><block duration="1000"/></commands></auto_action_block>)";
+    const auto minigameBlock = [this] {
+        const auto& scripts = static_cast<ka::CSceneScripts&>(*Scene("box").GetScripts());
+        return &static_cast<ka::scripts::CMinigameBlock&>(scripts.GetBlock(ka::BlockKind::Minigame, 0));
+    };
+    for (const bool chainRuns : {false, true}) {
+        SCOPED_TRACE(chainRuns ? "as the completion's chain waits" : "during the effect");
+        std::filesystem::remove(std::filesystem::path(path));
+        Start(s);
+        window->realSave = true;
+        ShowBox();
+        Minigames().Skip();
+        ASSERT_TRUE(Minigames().IsFinishEffectRunning());
+        if (chainRuns) {
+            Run(4200, 50);
+            ASSERT_FALSE(Minigames().IsFinishEffectRunning());
+            ASSERT_TRUE(minigameBlock()->IsCompleted());
+            ASSERT_TRUE(window->GetLevel()->IsRunningChain()) << "the block command waits its second";
+        }
+        window->SaveOnLeaving();
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(path))) << "a save is on disk";
+
+        // The resume completes the block, and its chain runs from its start.
+        window.reset();
+        ProbeMinigame::Made().clear();
+        CGameWindow::Parts parts;
+        parts.Views = std::unique_ptr<TestViews>(views = new TestViews);
+        parts.Hud = std::unique_ptr<TestHud>(hud = new TestHud);
+        window = new TestWindow(std::move(parts));
+        ASSERT_TRUE(window->Init(nullptr));
+        Frame();
+        EXPECT_TRUE(minigameBlock()->IsCompleted());
+        EXPECT_TRUE(window->GetLevel()->IsRunningChain());
+        Run(1100, 50);
+        EXPECT_FALSE(window->GetLevel()->IsBusy()) << "the chain ran to its end";
+    }
 }
 
 // ---- The saved section ----

@@ -263,6 +263,85 @@ TEST_F(ProfileStore, TwoFilesOfOneUidNeverShareASavedGame)
     EXPECT_EQ(Read("sameuid0.save"), "the first player's game");
 }
 
+// A stale copy of a profile sorts before the real one: the file named by
+// the uid wins, and the copy is left as it is.
+TEST_F(ProfileStore, TheFileNamedByItsUidWinsOverACopy)
+{
+    const std::string copy = Profile("Ada", "5zy4hsui", "difficulty=\"0\" music_vol=\"10\"");
+    Write("5zy4hsui - Copy.prf", copy);
+    Write("5zy4hsui.prf", Profile("Ada", "5zy4hsui", "difficulty=\"2\" music_vol=\"90\""));
+    CProfileManager& store = Loaded();
+    ASSERT_EQ(store.GetProfileCount(), 1);
+    store.SelectProfile(store.GetProfile(0));
+    EXPECT_EQ(store.GetDifficulty(), 2);
+    EXPECT_EQ(store.GetMusicVolume(), 90);
+    EXPECT_EQ(log.CountContaining("holds the same uid \"5zy4hsui\""), 1u);
+    store.Save();
+    EXPECT_NE(Read("5zy4hsui.prf").find("difficulty=\"2\""), std::string::npos) << "the real values stay";
+    EXPECT_EQ(Read("5zy4hsui - Copy.prf"), copy) << "the copy is untouched";
+}
+
+TEST_F(ProfileStore, AProfileFromAFileOfAnotherNameIsDeletedThereToo)
+{
+    Write("renamed.prf", Profile("Ada", "abcdefgh"));
+    CProfileManager& store = Loaded();
+    ASSERT_EQ(store.GetProfileCount(), 1);
+    store.Save();
+    ASSERT_TRUE(Exists("abcdefgh.prf"));
+    store.DeleteProfile(store.GetProfile(0));
+    EXPECT_FALSE(Exists("renamed.prf"));
+    EXPECT_FALSE(Exists("abcdefgh.prf"));
+    CProfileManager::Shutdown();
+    EXPECT_EQ(Loaded().GetProfileCount(), 0) << "it does not come back";
+}
+
+TEST_F(ProfileStore, ALoadedNamePassesTheNameEditorsFilter)
+{
+    // Control characters typed into the file by hand.
+    Write("abcdefgh.prf", Profile("A\x1B"
+                                  "d\x07"
+                                  "a",
+                                  "abcdefgh"));
+    Write("bcdefghi.prf", Profile("\x1B\x07", "bcdefghi"));
+    CProfileManager& store = Loaded();
+    ASSERT_EQ(store.GetProfileCount(), 1) << "a name of nothing but refused characters is no name";
+    EXPECT_EQ(store.GetProfile(0)->GetName(), u"Ada");
+    EXPECT_EQ(log.CountContaining("characters the name editor refuses left out of the name"), 2u);
+    store.Save();
+    EXPECT_EQ(Read("abcdefgh.prf").find("&#x"), std::string::npos) << "well-formed XML again";
+}
+
+TEST_F(ProfileStore, AtStartTheTemporaryFilesOfInterruptedWritesGo)
+{
+    Write("abcdefgh.prf", Profile("Ada", "abcdefgh"));
+    Write("abcdefgh.save.tmp999999999-4", "half a save");
+    Loaded();
+    EXPECT_FALSE(Exists("abcdefgh.save.tmp999999999-4"));
+    EXPECT_EQ(log.CountContaining("removed 1 temporary files of interrupted writes"), 1u);
+}
+
+TEST(ProfileStoreWithoutFolder, WritesNothingAnywhere)
+{
+    vx::test::TempDir dir;
+    const std::string previous = fs::current_path().string();
+    fs::current_path(dir.Path());
+    {
+        vx::test::LogCapture log;
+        CProfileManager::Create(u"");
+        CProfileManager& store = *CProfileManager::Instance();
+        store.Load();
+        CProfile* p = store.CreateProfile(u"nomad");
+        ASSERT_NE(p, nullptr);
+        store.SelectProfile(p);
+        store.Save();
+        char16_t path[64] = {};
+        EXPECT_FALSE(store.GetSaveFilePath(p, path, 64));
+        CProfileManager::Shutdown();
+    }
+    EXPECT_TRUE(dir.List().empty()) << "nothing in the current (program) folder";
+    fs::current_path(previous);
+}
+
 // "settings.xml" beside two profiles.
 struct SettingsCase {
     const char* why;

@@ -430,6 +430,30 @@ TEST_F(SavedGameTest, AFailingWriteKeepsThePreviousFileByteForByte)
     EXPECT_NE(ReadSave(), good) << "the next write goes through";
 }
 
+// The player learns once per run that progress is not being saved; the log
+// has every failed write.
+TEST_F(SavedGameTest, AFullDiskIsToldOnceOverTheGameAndLogged)
+{
+    using vx::platform::AtomicWriteFault;
+    const Bytes good = GoodSave();
+    const auto dialog = [this]() -> const CGenericDialog* {
+        const auto* fader = dynamic_cast<CWindowFader*>(window->GetModalWindow().get());
+        return fader ? dynamic_cast<const CGenericDialog*>(fader->GetDialog().get()) : nullptr;
+    };
+    EXPECT_EQ(dialog(), nullptr);
+    vx::platform::SetAtomicWriteFault(AtomicWriteFault::NoSpace);
+    window->WriteSaveFile();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->GetMessageId(), 401);
+    EXPECT_EQ(dialog()->GetTitleId(), 400);
+    window->CloseModal();
+    for (int i = 0; i < 3; ++i) window->WriteSaveFile();
+    vx::platform::SetAtomicWriteFault(AtomicWriteFault::None);
+    EXPECT_EQ(window->GetModalWindow(), nullptr) << "once per run";
+    EXPECT_EQ(env.CountLog("cannot be written (the disk is full): the previous one is kept"), 4);
+    EXPECT_EQ(ReadSave(), good);
+}
+
 TEST_F(SavedGameTest, SaveLoadAndSaveAgainGiveTheSameFile)
 {
     Bytes expected = GoodSave();
