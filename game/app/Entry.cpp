@@ -16,6 +16,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -37,6 +38,24 @@ std::string CommandLine(int argc, char** argv)
     }
     return line;
 }
+
+// What "--help" prints: the options the program reads.
+constexpr const char* kHelpText =
+    "Usage: vxgame [OPTION]...\n"
+    "Runs the game; without a display (or with VX_PLATFORM=headless) it runs headless.\n"
+    "\n"
+    "  --help               print these options and exit\n"
+    "  --version            show the version and exit\n"
+    "  --replay [FILE]      play a recorded run from the first frame on (by default \"replay\"\n"
+    "                       in the program folder)\n"
+    "  --seed N             start the random numbers from N in place of the clock\n"
+    "  --fixed-step         give every frame 16 ms of game time without waiting\n"
+    "  --snapshot-frames N,M,...\n"
+    "                       write the pictures of those frames to \"snapshots\" in the user\n"
+    "                       folder\n"
+    "  --report-frames N    log the count of presented frames every N frames\n"
+    "  --demo-controls      start with the engine's controls over the demo scene in place\n"
+    "                       of the main menu\n";
 
 // "--replay [FILE]": the recording to play from the first frame on, by
 // default "replay" in the program folder (what Ctrl+Alt+P loads). Empty
@@ -153,6 +172,10 @@ int RunGame(int argc, char** argv)
     if (CommandLine(argc, argv).find("--version") != std::string::npos) {
         const std::string text = std::string(kGameVersion) + "\n" + vx::kLibraryBanner + "\n" + ka::kEngineBanner;
         vx::diag::ShowMessageBox("Version", text.c_str());
+        return 0;
+    }
+    if (HasOption(argc, argv, kHelpOption)) {
+        std::fputs(kHelpText, stdout);
         return 0;
     }
     vx::diag::InstallCrashHandler();

@@ -3,9 +3,11 @@ namespace game {
 
 inline constexpr const char* kGameVersion = "1.0.0";
 
-// The program's entry: "--version" shows the version box and returns 0 before
-// anything else is prepared; otherwise the game runs.
+// The program's entry: "--version" shows the version box and "--help" prints
+// the options, each returning 0 before anything else is prepared; otherwise
+// the game runs.
 int RunGame(int argc, char** argv);
+inline constexpr const char* kHelpOption = "--help";
 
 // Options of reproducible runs, both written to the log at start:
 // "--seed N" seeds the engine's random numbers with N in place of the clock;

@@ -1,5 +1,5 @@
 // Runs the real executable: "--version" anywhere in the command line answers
-// with the version box and prepares nothing.
+// with the version box, "--help" with the options, and neither prepares anything.
 #include "platform/Process.h"
 #include "tests/e2e/GameRun.h"
 
@@ -43,6 +43,26 @@ TEST(VersionCommand, AnywhereInTheCommandLineEvenInsideAWord)
         EXPECT_EQ(RunFor(home, arguments, code), kBox);
         EXPECT_EQ(code, 0);
         EXPECT_FALSE(fs::exists(home / "data")) << "no log is opened";
+    }
+    fs::remove_all(home);
+}
+
+TEST(HelpCommand, PrintsTheOptionsAndStartsNothing)
+{
+    const fs::path home = fs::path(::testing::TempDir()) / ("vxhelp_" + std::to_string(::getpid()));
+    for (const char* arguments : {"--help", "--seed 3 --help"}) {
+        SCOPED_TRACE(arguments);
+        fs::remove_all(home);
+        fs::create_directories(home);
+        int code = -1;
+        const std::string out = RunFor(home, arguments, code);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(out.rfind("Usage: vxgame", 0), 0u) << out;
+        for (const char* option : {"--help", "--version", "--replay", "--seed", "--fixed-step", "--snapshot-frames",
+                                   "--report-frames", "--demo-controls"})
+            EXPECT_NE(out.find(std::string("  ") + option), std::string::npos) << option;
+        EXPECT_FALSE(fs::exists(home / "data")) << "no user folder, no log";
+        EXPECT_FALSE(fs::exists(home / ".local"));
     }
     fs::remove_all(home);
 }
