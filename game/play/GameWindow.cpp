@@ -643,15 +643,20 @@ bool CGameWindow::RouteClick(const vx::misc::IntVector& point)
     if (m_Cutscenes->OnClick(point)) return true;
     const Gate gate = m_Tutor->IsRunning() ? GateClick(point) : Gate::Pass;
     if (gate == Gate::Swallow) return true;
-    if (!m_Hud->OnPointerDown(point) && !IsLevelBusy() && !m_Minigames->OnPointerDown(point)) {
-        const bool taken = m_Views->OnClick(point, HeldPath());
-        // Not Hide: a refusal comment this very click showed stays up.
-        m_Hud->GetBubble().OnSceneClick();
-        if (taken) {
-            m_Minigames->OnClickHit();
-            if (!IsLevelBusy()) RefreshHoverCursor();
-        } else {
-            m_Minigames->OnMissedClick(point);
+    if (!m_Hud->OnPointerDown(point) && !IsLevelBusy()) {
+        // The close-up's own way out comes before its puzzle, which may take
+        // every press.
+        const bool closed = m_Views->OnCloseClick(point);
+        if (closed || !m_Minigames->OnPointerDown(point)) {
+            const bool taken = closed || m_Views->OnClick(point, HeldPath());
+            // Not Hide: a refusal comment this very click showed stays up.
+            m_Hud->GetBubble().OnSceneClick();
+            if (taken) {
+                m_Minigames->OnClickHit();
+                if (!IsLevelBusy()) RefreshHoverCursor();
+            } else {
+                m_Minigames->OnMissedClick(point);
+            }
         }
     }
     // The tutorial's progress is kept at once.
@@ -719,6 +724,12 @@ ka::CSceneObject* CGameWindow::FindTutorialTarget(const vx::misc::IntVector& poi
 bool CGameWindow::OnKeyDown(int key, int modifiers, std::uint32_t keyData, bool phase)
 {
     if (CBaseWindow::OnKeyDown(key, modifiers, keyData, phase)) return true;
+    // Esc leaves the top close-up as its close button does.
+    if (key == kKeyEscape) {
+        const bool free = !m_Tutor->IsRunning() && !m_Cutscenes->IsPlaying() && !m_ScreenFade.IsActive() &&
+                          !m_LevelCompletePending && !IsLevelBusy();
+        return free && m_Views->CloseTopCloseup();
+    }
     if (key == kKeyDeveloperOverlay) {
         m_DeveloperOverlayShown = !m_DeveloperOverlayShown;
         if (m_Level) m_Level->SetCheatOverlayVisible(m_DeveloperOverlayShown);

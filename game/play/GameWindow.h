@@ -58,6 +58,7 @@ public:
     static constexpr std::int32_t kAutosaveMs = 15000;
     static constexpr std::int32_t kSaveHeaderSize = 212;
     static constexpr std::int32_t kMaxEdgeExits = 10;
+    static constexpr int kKeyEscape = 10014;
     static constexpr int kKeyDeveloperOverlay = 10015; // F1
     static constexpr int kKeyDeveloperFinish = 10025;  // F11
     static constexpr const char* kWindowId = "main_game_window";

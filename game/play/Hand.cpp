@@ -146,6 +146,19 @@ void CHand::Carry()
     DiscardHeld();
 }
 
+void CHand::LeaveScene(const ka::CScene& scene)
+{
+    if (!m_Held || m_Held->GetScene() != &scene || (m_Inventory && m_Inventory->Contains(m_Held))) return;
+    CGameWindow* window = CGameWindow::Instance();
+    ka::CMinigameBase* single = window ? window->GetMinigameManager().GetSingleActive() : nullptr;
+    if (auto* minigame = dynamic_cast<CMinigame*>(single); minigame && minigame->GetScene() == &scene)
+        minigame->OnPutBack();
+    // Whatever the puzzle answered, the piece does not leave with the hand.
+    if (!m_Held) return;
+    m_Held->ClearFlags(ka::kObjectHidden);
+    Release();
+}
+
 void CHand::Update()
 {
     if (m_Clip) m_Clip->Update();

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 namespace ka {
+class CScene;
 class CSceneObject;
 } // namespace ka
 namespace vx::graphics {
@@ -55,6 +56,10 @@ public:
     // The script command "carry": the held object is used up, whatever the
     // tutorial or puzzle; one that came from the scene gets flag 64.
     virtual void Carry();
+    // A puzzle's piece stays in its close-up: when the close-up of the scene
+    // goes, a held object of that scene that the inventory lacks goes back to
+    // its place (the scene's puzzle first puts back what it deals with itself).
+    virtual void LeaveScene(const ka::CScene& scene);
     // The level goes: the hand lets go of its objects without touching them.
     virtual void Forget();
     // After a load: the object the hand hands back at the next idle frame.

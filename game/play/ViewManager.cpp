@@ -206,6 +206,7 @@ bool CViewManager::CloseSceneByName(const char* name)
 void CViewManager::RemoveCloseup(int slot)
 {
     auto first = m_Closeups.begin() + slot;
+    if (ka::CScene* scene = (*first)->GetScene(); scene && m_Window) m_Window->GetHud().GetHand().LeaveScene(*scene);
     (*first)->SetScene(nullptr);
     // The freed view goes to the end; the ones above move down.
     std::rotate(first, first + 1, m_Closeups.begin() + m_CloseupCount);
@@ -245,6 +246,28 @@ ka::CSceneView* CViewManager::GetTopOpenView()
 
 bool CViewManager::CanClick() const { return !m_InputBlocked && m_Level && !m_Level->IsBusy(); }
 
+CMinisceneView* CViewManager::ClosableCloseup()
+{
+    if (!CanClick() || HasViewFader() || m_CloseupCount == 0) return nullptr;
+    CMinisceneView* closeup = m_Closeups[static_cast<std::size_t>(m_CloseupCount - 1)].get();
+    return closeup->GetScene() ? closeup : nullptr;
+}
+
+bool CViewManager::OnCloseClick(const vx::misc::IntVector& point)
+{
+    CMinisceneView* closeup = ClosableCloseup();
+    if (!closeup || !closeup->OnClick(point.X, point.Y)) return false;
+    CloseCloseup(closeup->GetScene());
+    return true;
+}
+
+bool CViewManager::CloseTopCloseup()
+{
+    CMinisceneView* closeup = ClosableCloseup();
+    if (closeup) CloseCloseup(closeup->GetScene());
+    return closeup != nullptr;
+}
+
 bool CViewManager::OnClick(const vx::misc::IntVector& point, const vx::misc::CHashedString& heldItem)
 {
     if (!CanClick() || HasViewFader()) return false;
@@ -253,13 +276,7 @@ bool CViewManager::OnClick(const vx::misc::IntVector& point, const vx::misc::CHa
     if (!scene) return false;
     const vx::misc::IntVector at = ToScene(*top, point);
     if (scene->ClickCheatMarkers(at)) return true;
-    if (m_CloseupCount > 0) {
-        CMinisceneView& closeup = *m_Closeups[static_cast<std::size_t>(m_CloseupCount - 1)];
-        if (closeup.OnClick(point.X, point.Y)) {
-            CloseCloseup(closeup.GetScene());
-            return true;
-        }
-    }
+    if (OnCloseClick(point)) return true;
     m_LastClickPoint = point;
     const bool taken = scene->OnClick(at, heldItem);
     if (m_RefusedComment) {

@@ -77,6 +77,11 @@ public:
 
     // Input not blocked and the level idle.
     bool CanClick() const;
+    // A press on the top close-up's close button or outside its frame closes
+    // it, whatever the puzzle inside does with presses; true when it did.
+    virtual bool OnCloseClick(const vx::misc::IntVector& point);
+    // The top close-up closes as by its close button; false when none can.
+    bool CloseTopCloseup();
     // True: the scene took the click. A refused item makes it not taken.
     virtual bool OnClick(const vx::misc::IntVector& point, const vx::misc::CHashedString& heldItem);
     virtual bool OnHover(const vx::misc::IntVector& point, const vx::misc::CHashedString& heldItem);
@@ -115,6 +120,8 @@ public:
 private:
     void Prepare(ka::CScene& scene);
     void RemoveCloseup(int slot);
+    // The top close-up while a click may close it, else null.
+    CMinisceneView* ClosableCloseup();
     void WalkEffects(float seconds);
 
     std::vector<std::unique_ptr<CBaseEffect>> m_Effects;
