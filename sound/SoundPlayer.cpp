@@ -19,8 +19,7 @@ TSoundPlayer::TSoundPlayer(const SoundName& soundName) : m_SoundName(soundName) 
 bool TSoundPlayer::Play()
 {
     if (g_Suppressed) return false;
-    CAudioManager& audio = CAudioManager::Instance();
-    m_Handle = audio.PlaySound(m_SoundName);
+    m_Handle = Start();
     if (m_Loop == -1) {
         m_PlaysLeft = -1;
     } else if (m_Loop == 0) {
@@ -33,6 +32,13 @@ bool TSoundPlayer::Play()
     }
     SetVolume(m_Volume, m_FadeTime);
     return true;
+}
+
+std::int32_t TSoundPlayer::Start()
+{
+    // Endless: the source loops by itself, so no gap opens between two plays.
+    const int repeat = m_Loop == -1 ? -1 : kKeepInt;
+    return CAudioManager::Instance().PlaySound(m_SoundName, kKeepValue, kKeepValue, kKeepInt, repeat);
 }
 
 void TSoundPlayer::Stop()
@@ -86,7 +92,7 @@ void TSoundPlayer::Update()
     if (IsPlaying() || m_PlaysLeft == 0) return;
     if (m_PlaysLeft != -1) --m_PlaysLeft;
     if (m_PlaysLeft != 0)
-        m_Handle = CAudioManager::Instance().PlaySound(m_SoundName);
+        m_Handle = Start();
     else if (m_Listener)
         m_Listener->OnCallBack(reinterpret_cast<std::uintptr_t>(this));
 }

@@ -23,8 +23,9 @@ public:
     void Stop();
     void Pause();
     void Resume();
-    // false: play once; true with value <= 0: endlessly; true with a positive
-    // value: replays for that many milliseconds.
+    // false: play once; true with value <= 0: endlessly (the sound loops in
+    // its source, without a gap); true with a positive value: replays for
+    // that many milliseconds.
     void SetLoop(bool loop, float value);
     // Only while a sound was started: applied to it and kept for later plays.
     void SetVolume(float volume, float fadeTime);
@@ -40,6 +41,9 @@ public:
     std::int32_t GetHandle() const { return m_Handle; }
 
 private:
+    // A new sound of the declaration, looping in its source when endless.
+    std::int32_t Start();
+
     game::ICallBack* m_Listener = nullptr;
     SoundId m_SoundName;
     std::int32_t m_Loop = 1;

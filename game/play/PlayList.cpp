@@ -140,6 +140,8 @@ void IPlayList::PlayTrack(std::size_t index, float fadeSeconds)
     // A track still sounding from an earlier start would go on beside the new one.
     if (track.IsPlaying()) track.Stop();
     track.Play();
+    // A fade brings the track in from silence, not from its declared volume.
+    if (fadeSeconds > 0.0f) track.SetVolume(0.0f, 0.0f);
     track.SetVolume(GetVolume(), fadeSeconds);
 }
 
@@ -156,13 +158,22 @@ void CPlayList::Start()
 {
     ResumeLoopSounds();
     if (m_Tracks.empty()) return;
+    LoopFirstTrack();
     PlayTrack(0, kFadeSeconds);
 }
 
 void CPlayList::Next()
 {
     if (m_Tracks.empty()) return;
+    LoopFirstTrack();
     PlayTrack(0, 0.0f);
+}
+
+void CPlayList::LoopFirstTrack()
+{
+    // The list only ever replays its first track: looping it in its source
+    // leaves no gap where the track would end and start again.
+    m_Tracks.front()->SetLoop(true, 0.0f);
 }
 
 // ---- CMusicPlayList ----

@@ -104,6 +104,9 @@ public:
     void OnCallBack(std::uintptr_t argument) override;
     void Start() override;
     void Next() override;
+
+private:
+    void LoopFirstTrack();
 };
 
 // "music": a random track per start; the first and the last are half as

@@ -73,7 +73,7 @@ TEST_F(SoundPlayer, ALoopOfTenSecondsOnAThreeSecondSoundIsFourPlays)
     EXPECT_EQ(listener.calls, 1);
 }
 
-TEST_F(SoundPlayer, EndlessPlayersReplayUntilStopped)
+TEST_F(SoundPlayer, AnEndlessPlayerLoopsItsOneSoundUntilStopped)
 {
     TSoundPlayer player("short");
     player.SetCallBack(&listener);
@@ -81,20 +81,23 @@ TEST_F(SoundPlayer, EndlessPlayersReplayUntilStopped)
     ASSERT_TRUE(player.Play());
     EXPECT_EQ(player.GetPlaysLeft(), -1);
     const std::int32_t first = player.GetHandle();
-    ASSERT_TRUE(PlayUntil(
-        [&] {
-            player.Update();
-            return player.GetHandle() != first;
-        },
-        3000));
-    player.Stop(); // ends the replays too
-    const std::int32_t stopped = player.GetHandle();
+    // Many times the 50 ms sound: it loops in its source, no second sound
+    // starts a frame late.
+    for (int i = 0; i < 40; ++i) {
+        Step(10);
+        player.Update();
+        vx::test::SleepMs(10);
+    }
+    EXPECT_EQ(player.GetHandle(), first);
+    EXPECT_TRUE(Audio().IsSoundAlive(first));
+    EXPECT_TRUE(player.IsPlaying());
+    player.Stop(); // ends the loop too
     for (int i = 0; i < 20; ++i) {
         Step(10);
         player.Update();
     }
-    EXPECT_EQ(player.GetHandle(), stopped);
-    EXPECT_FALSE(Audio().IsSoundAlive(stopped));
+    EXPECT_EQ(player.GetHandle(), first);
+    EXPECT_FALSE(Audio().IsSoundAlive(first));
     EXPECT_EQ(listener.calls, 0);
 }
 
@@ -134,7 +137,7 @@ TEST_F(SoundPlayer, VolumeAndFadeAreKeptForTheNextPlay)
 TEST_F(SoundPlayer, TheSuppressorSilencesPlayButNotReplays)
 {
     TSoundPlayer player("short");
-    player.SetLoop(true, 0.0f);
+    player.SetLoop(true, 2000.0f); // replays of the 50 ms sound
     ASSERT_TRUE(player.Play());
     const std::int32_t first = player.GetHandle();
     {

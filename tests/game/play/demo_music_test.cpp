@@ -1,7 +1,8 @@
 // The demo's music: "properties/music.xml" names a background list after each
 // main scene of the first level, every track is a declared sound, and on
 // OpenAL Soft's wave backend the hall's 440 Hz gives way to the porch's
-// 660 Hz once the switch's half-second fade has ended.
+// 660 Hz once the switch's half-second fade has ended, and the hall's track
+// repeats without a gap.
 #include "core/pack/PackFileSystem.h"
 #include "core/time/TimeSystem.h"
 #include "game/play/GameWindow.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -128,43 +130,73 @@ TEST(DemoMusic, ThePorchTakesOverFromTheHallAndTheSaveNamesTheGamesMusic)
     CMusicPlayer::Destroy();
 }
 
-// Child mode: the parent below runs this case again in a process of its own,
-// since OpenAL Soft reads its backend configuration once per process. The
-// child plays and writes the second of the switch beside the wave file.
-void PlayHallThenPorch(const std::string& wavePath)
+// Frames of about 20 ms of real time, as the wave backend renders.
+void RunMusic(CMusicPlayer& music, double seconds)
 {
-    ASSERT_TRUE(LoadDemoSounds());
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point opened = Clock::now();
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    Clock::time_point last = Clock::now();
+    while (Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const Clock::time_point now = Clock::now();
+        vx::core::CTimeSystem::Instance().Update();
+        vx::sound::CAudioManager::Instance().Update();
+        music.Update(std::chrono::duration<float>(now - last).count());
+        last = now;
+    }
+}
+
+// The demo's music in the hall, as a scene switch starts it.
+CMusicPlayer& StartHall()
+{
     CMusicPlayer::Create();
     CMusicPlayer& music = *CMusicPlayer::Instance();
-    // Frames of about 20 ms of real time, as the wave backend renders.
-    auto run = [&](double seconds) {
-        const Clock::time_point end =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-        Clock::time_point last = Clock::now();
-        while (Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const Clock::time_point now = Clock::now();
-            vx::core::CTimeSystem::Instance().Update();
-            vx::sound::CAudioManager::Instance().Update();
-            music.Update(std::chrono::duration<float>(now - last).count());
-            last = now;
-        }
-    };
     music.SetMusic(CMusicPlayer::kDefaultMusic);
     music.SetBack("hall");
     music.SetEvents("hall_events");
     music.SetStopped(false);
     music.RestartMusic();
-    run(1.5);
+    return music;
+}
+
+// Closes the device, so the wave file is complete.
+void EndMusic()
+{
+    CMusicPlayer::Destroy();
+    vx::sound::CAudioManager::Reset();
+}
+
+// Runs the named case again in a process of its own on OpenAL Soft's wave
+// backend (which reads its configuration once per process), the child mode
+// told by VX_MUSIC_WAVE_FILE; the wave file it wrote is read back.
+vx::test::WaveData PlayInChild(const vx::test::TempDir& home, const std::string& wavePath, const char* testCase)
+{
+    const auto conf = home.WriteFile("alsoft.conf", vx::test::WaveBackendConfig(wavePath));
+    vx::platform::CChildProcess child;
+    EXPECT_TRUE(child.Start(
+        {vx::platform::CurrentExecutablePath(), std::string("--gtest_filter=DemoMusic.") + testCase},
+        {{"ALSOFT_CONF", conf.string()}, {"ALSOFT_DRIVERS", std::string("wave")}, {"VX_MUSIC_WAVE_FILE", wavePath}}));
+    int code = -1;
+    EXPECT_TRUE(child.Wait(120000, &code));
+    EXPECT_EQ(code, 0);
+    return vx::test::ReadWave(wavePath);
+}
+
+// Child mode: plays and writes the second of the switch beside the wave file.
+void PlayHallThenPorch(const std::string& wavePath)
+{
+    ASSERT_TRUE(LoadDemoSounds());
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point opened = Clock::now();
+    CMusicPlayer& music = StartHall();
+    RunMusic(music, 1.5);
     const double switched = std::chrono::duration<double>(Clock::now() - opened).count();
     music.SetBack("porch");
     music.SetEvents("porch_events");
     music.RestartMusic();
-    run(2.0);
-    CMusicPlayer::Destroy();
-    vx::sound::CAudioManager::Reset(); // closes the device: the file is complete
+    RunMusic(music, 2.0);
+    EndMusic();
     std::ofstream(wavePath + ".switch") << switched;
 }
 
@@ -177,19 +209,10 @@ TEST(DemoMusic, TheHallsToneGivesWayToThePorchsAfterTheFade)
     ASSERT_TRUE(std::filesystem::exists(std::string(VX_DEMO_DATA_DIR) + "/properties/music.xml"));
     vx::test::TempDir home;
     const std::string wavePath = home.Utf8("out.wav");
-    const auto conf = home.WriteFile("alsoft.conf", vx::test::WaveBackendConfig(wavePath));
-    vx::platform::CChildProcess child;
-    ASSERT_TRUE(child.Start(
-        {vx::platform::CurrentExecutablePath(), "--gtest_filter=DemoMusic.TheHallsToneGivesWayToThePorchsAfterTheFade"},
-        {{"ALSOFT_CONF", conf.string()}, {"ALSOFT_DRIVERS", std::string("wave")}, {"VX_MUSIC_WAVE_FILE", wavePath}}));
-    int code = -1;
-    ASSERT_TRUE(child.Wait(120000, &code));
-    ASSERT_EQ(code, 0);
+    const vx::test::WaveData wave = PlayInChild(home, wavePath, "TheHallsToneGivesWayToThePorchsAfterTheFade");
     double switched = 0.0;
     std::ifstream(wavePath + ".switch") >> switched;
     ASSERT_GT(switched, 1.0);
-
-    const vx::test::WaveData wave = vx::test::ReadWave(wavePath);
     ASSERT_EQ(wave.channels, 2);
     constexpr std::size_t kWindow = 2205; // 50 ms
     auto level = [&](double at, double hz) {
@@ -207,6 +230,36 @@ TEST(DemoMusic, TheHallsToneGivesWayToThePorchsAfterTheFade)
         EXPECT_GT(level(at, 660.0), 0.02);
         EXPECT_LT(level(at, 440.0), 0.005);
     }
+}
+
+// The hall's background is one track of 4 s that the list plays over and
+// over: across the track's end the sound goes on without a run of silence.
+TEST(DemoMusic, TheHallsFourSecondTrackRepeatsWithoutAGap)
+{
+    if (std::getenv("VX_MUSIC_WAVE_FILE")) {
+        ASSERT_TRUE(LoadDemoSounds());
+        RunMusic(StartHall(), 5.0);
+        EndMusic();
+        return;
+    }
+    vx::test::TempDir home;
+    const vx::test::WaveData wave =
+        PlayInChild(home, home.Utf8("out.wav"), "TheHallsFourSecondTrackRepeatsWithoutAGap");
+    ASSERT_EQ(wave.channels, 2);
+    const std::size_t frames = wave.samples.size() / 2;
+    std::size_t first = 0;
+    while (first < frames && std::abs(wave.samples[2 * first]) < 1000) ++first;
+    const std::size_t last = first + static_cast<std::size_t>(4.6 * 44100.0);
+    ASSERT_LT(last, frames) << "the run reaches past the track's end";
+    std::size_t zeros = 0, longest = 0;
+    for (std::size_t frame = first; frame < last; ++frame) {
+        zeros = wave.samples[2 * frame] == 0 && wave.samples[2 * frame + 1] == 0 ? zeros + 1 : 0;
+        longest = std::max(longest, zeros);
+    }
+    // A sine is exactly 0 for a frame at most; a new start after the end
+    // leaves a run of silence (ten frames and more, a frame of the game's
+    // late: hundreds).
+    EXPECT_LT(longest, 4u) << "frames of silence in a row";
 }
 
 } // namespace

@@ -47,6 +47,7 @@ public:
     bool Play() override
     {
         ++plays;
+        volumesSincePlay.clear();
         started = sounding = true;
         paused = false;
         ending = false;
@@ -70,6 +71,7 @@ public:
         if (!started) return;
         volume = v;
         fade = seconds;
+        volumesSincePlay.emplace_back(v, seconds);
     }
     int GetLength() const override { return lengthMs; }
     bool IsPlaying() const override { return sounding; }
@@ -97,6 +99,8 @@ public:
     float loopMs = 0.0f;
     float volume = -1.0f; // never set
     float fade = 0.0f;
+    // Each volume and fade given since the last Play.
+    std::vector<std::pair<float, float>> volumesSincePlay;
     int lengthMs = 3000;
     ICallBack* listener = nullptr;
 };

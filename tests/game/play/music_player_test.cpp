@@ -79,9 +79,11 @@ TEST_F(MusicTest, TheBackgroundLoopsAndEveryTwoMinutesAMusicTrackPlaysOverIt)
     // Frames longer than 100 ms count as 100 ms, so 119 s of frames of 1 s are
     // only 11.9 s; the background ends and replays meanwhile.
     for (int i = 0; i < 119; ++i) Music().Update(1.0f);
+    EXPECT_TRUE(back->looping && back->loopMs <= 0.0f) << "the first track loops in its source, without a gap";
     back->End();
     Run(0.1f);
-    EXPECT_EQ(back->plays, 2) << "the first track again";
+    EXPECT_TRUE(back->sounding);
+    EXPECT_EQ(back->plays, 1) << "a loop is no new start";
     EXPECT_EQ(Plays("porch_b"), 0) << "a background plays only its first track";
     EXPECT_EQ(musicPlays(), 0);
 
@@ -99,7 +101,7 @@ TEST_F(MusicTest, TheBackgroundLoopsAndEveryTwoMinutesAMusicTrackPlaysOverIt)
     Run(0.1f);
     EXPECT_FLOAT_EQ(back->volume, 100.0f) << "back to full when the track ends";
     EXPECT_FLOAT_EQ(back->fade, 0.5f);
-    EXPECT_EQ(back->plays, 2) << "the background rises, it does not start again";
+    EXPECT_EQ(back->plays, 1) << "the background rises, it does not start again";
     EXPECT_TRUE(Music().GetLine()->IsBackTimerOn());
     Run(119.0f, 0.1f);
     EXPECT_EQ(musicPlays(), 1);
@@ -203,7 +205,8 @@ TEST_F(MusicTest, AResumeComesBackWithTheRememberedMusicAndEachTrackStartedOnce)
         FakeTrack* back = Track("porch_a");
         EXPECT_TRUE(back->sounding) << "the line plays again";
         EXPECT_EQ(back->plays, 2) << "started once by the resume";
-        EXPECT_FLOAT_EQ(back->volume, 100.0f);
+        EXPECT_EQ(back->volumesSincePlay, (std::vector<std::pair<float, float>>{{0.0f, 0.0f}, {100.0f, 0.5f}}))
+            << "in from silence over half a second";
         EXPECT_EQ(Plays("m_1") + Plays("m_2") + Plays("m_3"), 0) << "the music waits for its two minutes";
         EXPECT_EQ(Music().GetEventsName(), "porch_events");
         EXPECT_FALSE(Music().IsRestartPending());
