@@ -11,7 +11,7 @@
 // points with four spurs to the spots, with 10 balls on it; "frame_ratio" =
 // press / 16 ms, the frame the press must fit in.
 // BM_TruckRoutes_100KB: a network whose file is about 100 KB (a grid of 5 by
-// 5 points whose joins run through 140 points each; the search stops at
+// 5 points whose joins run through 156 points each; the search stops at
 // its limit of chains), one ball out of the way: "peak_mib", the most
 // memory the press holds at once beyond the network, against the budget of
 // 64 MiB ("memory_ratio" = peak / 64 MiB), and "file_kb".
@@ -178,7 +178,7 @@ BENCHMARK(BM_TruckRoutes_Dense)->Unit(benchmark::kMillisecond);
 void BM_TruckRoutes_100KB(benchmark::State& state)
 {
     std::size_t fileBytes = 0;
-    const Network n = LongJoins(5, 5, 140, fileBytes);
+    const Network n = LongJoins(5, 5, 156, fileBytes);
     long long peak = 0;
     std::size_t found = 0;
     for (auto _ : state) {

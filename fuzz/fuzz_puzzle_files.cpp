@@ -31,8 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kFiles[] = {"truck_minigame.xml",  "dragon_roads.xml",      "dragon_minigame.xml",
-                                  "crossword.xml",       "security_minigame.xml", "glass_minigame.xml"};
+constexpr const char* kFiles[] = {"truck_minigame.xml", "dragon_roads.xml",      "dragon_minigame.xml",
+                                  "crossword.xml",      "security_minigame.xml", "glass_minigame.xml"};
 
 std::string Image(const std::string& id, int x, int y, const std::string& hint = "")
 {
@@ -77,7 +77,7 @@ std::string CrosswordObjects()
 {
     std::string out = Area("left", 0, 0) + Area("right", 900, 0) + Image("puzzle", 500, 500);
     const char* words[][3] = {{"g3", "5T", "5T 4 2"}, {"v13", "4K", "4K 4 2"}, {"g7", "3S", "3S 2 5"},
-                              {"v5", "5N", "5N 8 2"}, {"g9", "4G", "4G 8 4"}, {"v1", "5N", "5N 14 8"}};
+                              {"v5", "5N", "5N 8 2"}, {"g9", "4G", "4G 8 4"},  {"v1", "5N", "5N 14 8"}};
     int y = 50;
     for (const auto& w : words) {
         out += Image(w[0], 100, y, w[1]) + Image(std::string(w[0]) + "ready", 400, y, w[2]);
@@ -102,7 +102,8 @@ std::string GlassObjects()
 {
     std::string out = Image("front", 5, 5);
     for (int n = 1; n <= game::CGlassMinigame::kPieceCount; ++n)
-        for (const char* key : game::CGlassPiece::kColorKeys) out += Image(std::string(key) + "_" + std::to_string(n), 50, 50);
+        for (const char* key : game::CGlassPiece::kColorKeys)
+            out += Image(std::string(key) + "_" + std::to_string(n), 50, 50);
     return out;
 }
 
@@ -130,8 +131,7 @@ std::string Quest()
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<quest><Structure><level id=\"L\">"
            "<scene id=\"hall\" guid=\"H\" flags=\"1\" size=\"1920 1080\" work_area=\"0 0 1920 1080\"/>" +
            structure + "</level></Structure>" +
-           "<scene_content guid=\"H\"><objects></objects><scripts></scripts></scene_content>" + contents +
-           "</quest>\n";
+           "<scene_content guid=\"H\"><objects></objects><scripts></scripts></scene_content>" + contents + "</quest>\n";
 }
 
 // The puzzles the level made; the game's minigame manager would own them.
