@@ -251,6 +251,14 @@ void CClip::Stop()
     for (auto it = m_Children.rbegin(); it != m_Children.rend(); ++it) (*it)->Stop();
 }
 
+void CClip::Restart()
+{
+    Stop();
+    // The first frame's pose at once, so a draw before the next update shows it.
+    SeekTo(0);
+    Play();
+}
+
 void CClip::SeekTo(std::int32_t time)
 {
     const CObjectTransform transform = GetObjectTransform();

@@ -71,6 +71,10 @@ public:
     void Pause();
     // Rewinds to time 0 and holds there.
     void Stop();
+    // Rewinds to time 0 and runs from there: the one start of a clip. The
+    // scene engine and the game call this pair "Play, then Pause" (their
+    // Play holds at time 0, their Pause runs on).
+    void Restart();
     void SeekTo(std::int32_t time);
     void SetTime(std::int32_t time);
 

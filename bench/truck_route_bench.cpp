@@ -8,7 +8,14 @@
 // same point, which finds the nearest free way to every point
 // ("baseline_us"); "ratio" = press / breadth-first. A frame has 16 ms.
 // BM_TruckRoutes_Dense: the same on a network of 36 paths, a grid of 7 by 3
-// points with four spurs to the spots, with 10 balls on it.
+// points with four spurs to the spots, with 10 balls on it; "frame_ratio" =
+// press / 16 ms, the frame the press must fit in.
+// BM_TruckRoutes_100KB: a network whose file is about 100 KB (a grid of 5 by
+// 5 points whose joins run through 156 points each; the search stops at
+// its limit of chains), one ball out of the way: "peak_mib", the most
+// memory the press holds at once beyond the network, against the budget of
+// 64 MiB ("memory_ratio" = peak / 64 MiB), and "file_kb".
+#include "AllocationCount.h"
 #include "game/minigames/TruckMinigame.h"
 #include "tools/demogen/BallGearLayouts.h"
 
@@ -78,19 +85,44 @@ Network Dense()
     return n;
 }
 
-// The press: the search, then each route blocked at its first point a ball
-// stands on left out; the routes left.
+// A grid of w by h corners whose joins each run through `via` points, with
+// the file's size in bytes as the game reads it.
+Network LongJoins(int w, int h, int via, std::size_t& fileBytes)
+{
+    Network n;
+    const auto name = [](int x, int y) { return std::to_string(x) + "." + std::to_string(y); };
+    const auto join = [&](const std::string& a, const std::string& b) {
+        std::vector<std::string> points{a};
+        for (int i = 0; i < via; ++i) points.push_back("e" + std::to_string(n.paths.size()) + "_" + std::to_string(i));
+        points.push_back(b);
+        Join(n.paths, points);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (x + 1 < w) join(name(x, y), name(x + 1, y));
+            if (y + 1 < h) join(name(x, y), name(x, y + 1));
+        }
+    std::string file = "<?xml version=\"1.0\"?>\n<minigame id=\"truck\">";
+    for (const auto& path : n.paths) {
+        file += "<path id=\"" + std::to_string(path->m_Id) + "\" direction=\"d\" reverse=\"r\">";
+        for (const std::string& p : path->m_Points) file += "<p id=\"" + p + "\"/>";
+        file += "</path>\n";
+    }
+    file += "</minigame>\n";
+    fileBytes = file.size();
+    n.from = name(0, 0);
+    n.spots = {name(w - 1, h - 1), name(1, 1)};
+    n.balls = {name(w - 1, 0)};
+    return n;
+}
+
+// The press: the search with the points the balls stand on not free; the
+// routes left.
 std::size_t Press(const Network& n)
 {
-    Paths routes;
     game::TruckRouteSearch search(n.paths);
-    search.Run(n.from, n.spots, routes);
-    std::size_t open = 0;
-    for (const auto& route : routes)
-        if (std::none_of(route->m_Points.begin() + 1, route->m_Points.end(),
-                         [&](const std::string& p) { return n.balls.count(p) != 0; }))
-            ++open;
-    return open;
+    search.Run(n.from, n.spots, [&](const std::string& p) { return n.balls.count(p) == 0; });
+    return search.GetRouteCount();
 }
 
 // The floor: breadth-first from the ball's point over the free points.
@@ -127,14 +159,14 @@ void Run(benchmark::State& state, const Network& n)
     }
     benchmark::DoNotOptimize(found);
     game::TruckRouteSearch search(n.paths);
-    Paths routes;
-    search.Run(n.from, n.spots, routes);
+    search.Run(n.from, n.spots);
     const double iterations = static_cast<double>(state.iterations());
     state.counters["paths"] = static_cast<double>(n.paths.size());
     state.counters["chains"] = search.GetExploredChains();
     state.counters["press_us"] = 1e6 * Seconds(pressTime) / iterations;
     state.counters["baseline_us"] = 1e6 * Seconds(floorTime) / iterations;
     state.counters["ratio"] = Seconds(pressTime) / Seconds(floorTime);
+    state.counters["frame_ratio"] = 1e3 * Seconds(pressTime) / iterations / 16.0;
 }
 
 void BM_TruckRoutes_Demo(benchmark::State& state) { Run(state, Demo()); }
@@ -142,5 +174,26 @@ BENCHMARK(BM_TruckRoutes_Demo)->Unit(benchmark::kMicrosecond);
 
 void BM_TruckRoutes_Dense(benchmark::State& state) { Run(state, Dense()); }
 BENCHMARK(BM_TruckRoutes_Dense)->Unit(benchmark::kMillisecond);
+
+void BM_TruckRoutes_100KB(benchmark::State& state)
+{
+    std::size_t fileBytes = 0;
+    const Network n = LongJoins(5, 5, 156, fileBytes);
+    long long peak = 0;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        vx::bench::ResetPeakBytes();
+        vx::bench::g_TrackBytes.store(true);
+        found += Press(n);
+        vx::bench::g_TrackBytes.store(false);
+        peak = std::max(peak, vx::bench::g_PeakBytes.load());
+    }
+    benchmark::DoNotOptimize(found);
+    constexpr double kMiB = 1024.0 * 1024.0;
+    state.counters["file_kb"] = static_cast<double>(fileBytes) / 1024.0;
+    state.counters["peak_mib"] = static_cast<double>(peak) / kMiB;
+    state.counters["memory_ratio"] = static_cast<double>(peak) / (64.0 * kMiB);
+}
+BENCHMARK(BM_TruckRoutes_100KB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

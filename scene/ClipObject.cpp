@@ -144,10 +144,7 @@ bool CClipObject::LoadState(CSaveReader& reader)
 void CClipObject::Restart()
 {
     m_State |= kPlaying;
-    // "Play, seek to 0, then pause" of the scene engine: time 0 held, then released.
-    m_Clip.Stop();
-    m_Clip.SeekTo(0);
-    m_Clip.Play();
+    m_Clip.Restart();
 }
 
 void CClipObject::Stop()

@@ -36,7 +36,7 @@ CBranch::CBranch() : CWidget("branch", 0, kMouseDown), m_ScreenFade(this)
         vx::core::CLog::Instance().Write(kChannel, vx::core::CLog::Warning,
                                          "splash: no clip \"%s\", the last logo shows white alone", kClipName);
     m_Clip.SetPosition(vx::misc::FloatVector(1920.0f / 2.0f, 1080.0f / 2.0f));
-    m_Clip.Pause();
+    m_Clip.Play();
     m_ElapsedMs = 0.0f;
     NextLogo();
 }
@@ -98,8 +98,7 @@ void CBranch::NextLogo()
 {
     while (!m_Entries.empty()) {
         if (m_Entries.size() == 1) {
-            m_Clip.Play();
-            m_Clip.Pause();
+            m_Clip.Restart();
         }
         LogoEntry& front = m_Entries.front();
         m_ImageWidget->SetImage(front.image);

@@ -83,7 +83,7 @@ void CDemoDialog::OnEvent(const char* name, vx::gui::CBaseWidget* sender)
         if (m_ClipStarted) {
             // The clip is placed by its centre.
             m_Clip.SetPosition(m_Clip.GetNaturalSize() * 0.5f);
-            m_Clip.Play();
+            m_Clip.Restart();
         }
         Note("demo: clip %s", m_ClipStarted ? "started" : "missing");
     } else if (event == "pressed" && sender == m_Show.get()) {

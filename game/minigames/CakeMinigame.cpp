@@ -223,7 +223,7 @@ void CCakeMinigame::Solve()
     CHud* hud = Hud();
     if (ka::CSceneObject* rose = scene ? scene->FindObject(kRose) : nullptr; rose && hud)
         hud->GetInventory().RemoveItem(rose);
-    SolvePuzzle(*this, kTypeName);
+    OnSolved(false);
 }
 
 void CCakeMinigame::Save(ka::CSaveWriter& writer) const { writer.WriteInt32(m_Placed); }

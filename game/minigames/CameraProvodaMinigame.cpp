@@ -128,8 +128,7 @@ bool CCameraProvodaMinigame::CrossingTest(int a, int b)
         if (!IsInside(shape, sample)) continue;
         vx::misc::anim::CClip& marker = m_Markers.emplace_back();
         marker.Load(kMarkerClip, true);
-        marker.Stop();
-        marker.Play();
+        marker.Restart();
         marker.SetTime(static_cast<std::int32_t>(RandomFloat(0.0f, kMarkerTimeSpread)));
         marker.SetPosition(sample);
         ++m_MarkersMade;
@@ -334,7 +333,7 @@ void CCameraProvodaMinigame::Solve()
         const FloatVector home = wire->GetHome();
         wire->GetImage()->SetPosition(home.X, home.Y);
     }
-    SolvePuzzle(*this, kTypeName);
+    OnSolved(false);
 }
 
 } // namespace game

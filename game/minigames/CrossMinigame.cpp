@@ -77,6 +77,11 @@ CCrossPart::CCrossPart(CCrossMinigame& minigame, ka::CImageObject* image)
 {
     const char* hint = image->GetHint();
     m_Length = std::max(0, ParseLeadingInt(hint));
+    if (m_Length > CCrossMinigame::kMaxLength) {
+        Warn("crossword: '%s' is %d cells long, more than the board's %d: cut to %d", GetName(), m_Length,
+             CCrossMinigame::kMaxLength, CCrossMinigame::kMaxLength);
+        m_Length = CCrossMinigame::kMaxLength;
+    }
     m_Letter = CCrossMinigame::HintLetter(hint);
     m_Cells.assign(static_cast<std::size_t>(m_Length), CrossCell(m_Letter, m_Letter));
 }
@@ -169,9 +174,7 @@ CCrossEffect::CCrossEffect(const char* clip, const FloatVector& at) : m_Wrong(st
 {
     m_Clip.Load(clip, true);
     m_Clip.SetPosition(at);
-    // From its beginning: Play rewinds and holds, Pause lets it run.
-    m_Clip.Play();
-    m_Clip.Pause();
+    m_Clip.Restart();
 }
 
 void CCrossEffect::Update(float seconds)
@@ -262,6 +265,22 @@ void CCrossMinigame::Init()
         }
         place->PlaceFixed(*piece);
     }
+}
+
+bool CCrossMinigame::Load(ka::CSaveReader&)
+{
+    // Init has put back only the fixed pieces; a piece the level restored
+    // hidden otherwise lay on a place, and could never be had again.
+    CHand* hand = Hand();
+    const ka::CSceneObject* held = hand ? hand->GetHeldObject() : nullptr;
+    for (const auto& part : m_Parts) {
+        if (part->IsPlace() || part->GetImage() == held || !part->GetImage()->HasFlag(kHidden)) continue;
+        const bool fixed = std::any_of(m_Parts.begin(), m_Parts.end(), [&part](const auto& place) {
+            return place->IsPlace() && static_cast<const CCrossCorrectPlace&>(*place).GetPlaced() == part->GetImage();
+        });
+        if (!fixed) part->GetImage()->ClearFlags(kHidden);
+    }
+    return true;
 }
 
 void CCrossMinigame::ReadCells()

@@ -18,7 +18,9 @@
 // the vertical word says there, then what the horizontal one says; the file
 // sets a horizontal piece's second character and a vertical piece's first.
 //
-// Nothing is saved: a loaded game starts with only the fixed places filled.
+// Nothing of its own is saved: a loaded game starts with only the fixed
+// places filled, and every other piece that the level saved hidden (it lay
+// on a place) is back among the spares unless the hand holds it.
 #include "anim/Clip.h"
 #include "core/math/Vector.h"
 #include "game/play/BaseEffect.h"
@@ -122,6 +124,7 @@ public:
 
     bool IsWrong() const { return m_Wrong; }
     vx::misc::FloatVector GetPosition() const { return m_Clip.GetPosition(); }
+    const vx::misc::anim::CClip& GetClip() const { return m_Clip; }
 
 private:
     vx::misc::anim::CClip m_Clip;
@@ -139,6 +142,8 @@ public:
     static constexpr const char* kIconPrefix = "scenes_10_Coupe_Train_Lottery_puzzleSpares_";
     static constexpr int kColumns = 19;
     static constexpr int kRows = 21;
+    // No word is longer than the board's longer side.
+    static constexpr int kMaxLength = kRows;
     static constexpr float kFadeDuration = 0.5f;
     // The pieces that stand on their places from the start, for good.
     static constexpr const char* kFixedPieces[] = {"g3", "v13", "g7"};
@@ -157,6 +162,8 @@ public:
     void Draw(vx::graphics::CRenderer& renderer) override;
     bool OnPointerDown(const vx::misc::IntVector& point) override;
     bool OnPointerMove(const vx::misc::IntVector&) override { return true; }
+    // Reads nothing; runs after the HUD (and so the hand) has its state.
+    bool Load(ka::CSaveReader& reader) override;
 
     // The scene centre of a board cell.
     static vx::misc::FloatVector CellCentre(int column, int row);

@@ -345,6 +345,6 @@ void CDragonMinigame::Draw(vx::graphics::CRenderer& renderer)
     if (m_LeftSparksVisible) m_LeftSparks.Render(renderer);
 }
 
-void CDragonMinigame::Solve() { SolvePuzzle(*this, kTypeName); }
+void CDragonMinigame::Solve() { OnSolved(false); }
 
 } // namespace game

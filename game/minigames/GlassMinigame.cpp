@@ -196,7 +196,7 @@ void CGlassMinigame::ReadNeighbours()
     }
 }
 
-void CGlassMinigame::Solve() { SolvePuzzle(*this, kTypeName); }
+void CGlassMinigame::Solve() { OnSolved(false); }
 
 void CGlassMinigame::Update()
 {

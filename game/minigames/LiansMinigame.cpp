@@ -33,9 +33,7 @@ CFlowerEffect::CFlowerEffect(const FloatVector& position)
         vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning, "lians: no clip '%s', a pick shows nothing",
                                          kClip);
     m_Clip.SetPosition(position);
-    // From its beginning: rewound, then running.
-    m_Clip.Stop();
-    m_Clip.Play();
+    m_Clip.Restart();
 }
 
 void CFlowerEffect::Update(float seconds)

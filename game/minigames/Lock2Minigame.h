@@ -77,6 +77,8 @@ public:
     static constexpr float kLiftHeight = 250.0f;
 
     void Init() override;
+    // A hint inside the padlock points nowhere in it.
+    ka::CSceneObject* GetHintObject(const char*) override { return nullptr; }
     // Ends the puzzle where it stands: the lock stays shut.
     void Solve() override { OnSolved(false); }
     void Update() override;

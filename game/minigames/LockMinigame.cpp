@@ -182,9 +182,7 @@ void CLockMinigame::Update()
     if (m_Solved || m_Wheels.empty()) return;
     if (!std::all_of(m_Wheels.begin(), m_Wheels.end(), [](const CLockWheel* w) { return w->IsAtTarget(); })) return;
     m_Solved = true;
-    vx::core::CLog::Instance().Write("game", vx::core::CLog::Info, "%s: solved", kTypeName);
-    vx::core::CLog::Instance().Flush();
-    OnSolved(true);
+    SolvePuzzle(*this, kTypeName, true);
 }
 
 } // namespace game

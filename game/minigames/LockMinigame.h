@@ -83,6 +83,8 @@ public:
     static constexpr std::uint16_t kLockedFlag = 64;
 
     void Init() override;
+    // A hint inside the lock points nowhere in it.
+    ka::CSceneObject* GetHintObject(const char*) override { return nullptr; }
     // Solved where it stands; the close-up stays open.
     void Solve() override { OnSolved(false); }
     void Update() override;

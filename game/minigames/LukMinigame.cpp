@@ -44,7 +44,7 @@ CLukToken::CLukToken(ka::CImageObject& image, const ka::CAreaObject& ring, const
     m_LiftPath.AddKey(kLiftSeconds, at + (ring.GetPosition() - raise.GetPosition()), 0.5f);
 }
 
-int CLukToken::GetSlotNumber() const { return std::atoi(m_Slot.c_str()); }
+int CLukToken::GetSlotNumber() const { return ParseLeadingInt(m_Slot.c_str()); }
 
 void CLukToken::Lift(float dt)
 {

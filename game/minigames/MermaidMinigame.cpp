@@ -255,6 +255,14 @@ void CMermaidMinigame::Init()
     m_AllComplete = false;
 }
 
+void CMermaidMinigame::Solve()
+{
+    // The scene's stones were hidden for the puzzle to draw them; after a
+    // skip they stay in the close-up.
+    for (const auto& stone : m_Stones) stone->GetObject().ClearFlags(ka::kObjectHidden);
+    OnSolved(false);
+}
+
 CMermaidStone* CMermaidMinigame::StoneAt(const vx::misc::IntVector& point) const
 {
     for (const auto& stone : m_Stones)
@@ -331,8 +339,7 @@ void CMermaidMinigame::Update()
     if (m_AllComplete && m_Ready && !m_Solved) {
         m_AllComplete = false;
         m_Solved = true;
-        m_FinishClip.Play();
-        m_FinishClip.Pause();
+        m_FinishClip.Restart();
         m_Finishing = true;
         for (const auto& holder : m_Holders) holder->ShowFinalPictures();
         SolvePuzzle(*this, kTypeName);

@@ -140,7 +140,7 @@ public:
 
     void Init() override;
     // Nothing is rearranged and no final picture shows.
-    void Solve() override { OnSolved(false); }
+    void Solve() override;
     void Update() override;
     void Draw(vx::graphics::CRenderer& renderer) override;
     bool OnPointerDown(const vx::misc::IntVector& point) override;

@@ -267,6 +267,17 @@ void CNochniki::CheckSolved()
 
 void CNochniki::Solve()
 {
+    // A carried tile goes home with its colours, which only the puzzle drew
+    // while it was carried.
+    if (m_Picked != kNone) {
+        Tile& tile = m_Tiles[static_cast<std::size_t>(m_Picked)];
+        PlaceTile(m_Picked, m_Home.X, m_Home.Y);
+        for (int s = 0; s < kSides; ++s)
+            if (m_PickedColours[s] != kNoColour)
+                tile.Colours[s][static_cast<std::size_t>(m_PickedColours[s])]->SetFlags(0);
+        m_Picked = kNone;
+        m_Dragging = false;
+    }
     OnSolved(false);
     m_Solved = true;
 }

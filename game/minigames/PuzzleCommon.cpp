@@ -33,12 +33,14 @@ bool CheckParticlesDeclared(const char* puzzle, const char* particles)
     return false;
 }
 
-void SolvePuzzle(CMinigame& minigame, const char* puzzle)
+void SolvePuzzle(CMinigame& minigame, const char* puzzle, bool leaveCloseup)
 {
+    // A skip may have solved it while its winning moves still ran.
+    if (minigame.IsSolved()) return;
     vx::core::CLog::Instance().Write("game", vx::core::CLog::Info, "%s: solved", puzzle);
     // On disk at once: whoever watches a run learns of it when it happens.
     vx::core::CLog::Instance().Flush();
-    minigame.OnSolved(false);
+    minigame.OnSolved(leaveCloseup);
 }
 
 } // namespace game

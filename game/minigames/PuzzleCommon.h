@@ -18,8 +18,9 @@ float FrameSeconds();
 bool CheckSoundDeclared(const char* puzzle, const char* sound);
 bool CheckParticlesDeclared(const char* puzzle, const char* particles);
 // "<puzzle>: solved" in the log (written through at once), then
-// CMinigame::OnSolved without leaving the close-up: a run's log tells which
-// puzzles were played to the end.
-void SolvePuzzle(CMinigame& minigame, const char* puzzle);
+// CMinigame::OnSolved (leaving the close-up only when told): a run's log tells which
+// puzzles were played to the end. Nothing once the puzzle is solved; a skip
+// (Solve) calls OnSolved itself and writes no such line.
+void SolvePuzzle(CMinigame& minigame, const char* puzzle, bool leaveCloseup = false);
 
 } // namespace game

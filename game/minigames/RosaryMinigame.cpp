@@ -65,9 +65,8 @@ void CRosaryMinigame::Init()
         const std::string clip = std::string("clip_") + spec.name + "_ok";
         string->OkClip.Load(clip.c_str(), true);
         string->OkClip.SetPosition({kClipX, kClipY});
-        // Paused before it plays: held at its first frame until drawn.
-        string->OkClip.Pause();
-        string->OkClip.Play();
+        // Held at its first frame until its string is done.
+        string->OkClip.Stop();
         // The typed lookups report a missing object; a failed one hands back
         // the level's placeholder, which is no part of the puzzle.
         ka::CAreaObject* area = scene->GetArea(spec.area);
@@ -142,7 +141,7 @@ bool CRosaryMinigame::CheckString(String& string)
     for (const Bead* bead : string.Beads)
         if (!IsBeadHome(*bead)) return false;
     string.Done = true;
-    string.OkClip.Pause();
+    string.OkClip.Restart();
     m_DoneSound.Play();
     m_Dragged = nullptr;
     return true;

@@ -387,6 +387,6 @@ void CSecurityMinigame::Update()
     if (m_Time > kMoveSeconds) m_Busy = false;
 }
 
-void CSecurityMinigame::Solve() { SolvePuzzle(*this, kTypeName); }
+void CSecurityMinigame::Solve() { OnSolved(false); }
 
 } // namespace game

@@ -322,6 +322,6 @@ void CSixMinigame::Update()
     for (const auto& gear : m_Gears) gear->Update(dt);
 }
 
-void CSixMinigame::Solve() { SolvePuzzle(*this, kTypeName); }
+void CSixMinigame::Solve() { OnSolved(false); }
 
 } // namespace game

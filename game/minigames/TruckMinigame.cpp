@@ -208,26 +208,59 @@ bool CTruckMinigame::IsPointFree(const std::string& point) const
     return true;
 }
 
-void TruckRouteSearch::Run(const std::string& from, const std::vector<std::string>& ends,
-                           std::vector<std::unique_ptr<TruckPath>>& routes)
+int TruckRouteSearch::PointId(const std::string& name)
 {
-    m_Ends = &ends;
-    m_Routes = &routes;
-    m_Explored = 0;
-    m_Stopped = false;
-    // Each point's ways on, in the order of the paths, forward before back,
-    // so a chain meets the paths as a walk over the whole file would.
-    m_Next.clear();
-    for (const auto& path : m_Paths) {
-        m_Next[path->m_Points.front()].push_back({path.get(), false});
-        m_Next[path->m_Points.back()].push_back({path.get(), true});
-    }
-    TruckPath seed;
-    seed.m_Points.push_back(from);
-    Explore(seed);
+    const auto [it, added] = m_Ids.emplace(name, static_cast<int>(m_Names.size()));
+    if (added) m_Names.push_back(name);
+    return it->second;
 }
 
-void TruckRouteSearch::Explore(TruckPath& route)
+void TruckRouteSearch::Clear()
+{
+    m_Chains.clear();
+    m_Found.clear();
+    m_Blocked.clear();
+    m_Reached.assign(m_Names.size(), 0);
+}
+
+void TruckRouteSearch::Run(const std::string& from, const std::vector<std::string>& ends, const FreeTest& isFree)
+{
+    m_Explored = 0;
+    m_Stopped = false;
+    m_Ids.clear();
+    m_Names.clear();
+    m_PathPoints.clear();
+    for (const auto& path : m_Paths) {
+        std::vector<int>& ids = m_PathPoints.emplace_back();
+        for (const std::string& point : path->m_Points) ids.push_back(PointId(point));
+    }
+    const int start = PointId(from);
+    std::vector<int> endIds;
+    for (const std::string& end : ends) endIds.push_back(PointId(end));
+    const std::size_t n = m_Names.size();
+    // Each point's ways on, in the order of the paths, forward before back,
+    // so a chain meets the paths as a walk over the whole file would.
+    m_Next.assign(n, {});
+    for (std::size_t p = 0; p < m_PathPoints.size(); ++p) {
+        // A path of one point leads nowhere.
+        if (m_PathPoints[p].size() < 2) continue;
+        m_Next[static_cast<std::size_t>(m_PathPoints[p].front())].push_back({static_cast<int>(p), false});
+        m_Next[static_cast<std::size_t>(m_PathPoints[p].back())].push_back({static_cast<int>(p), true});
+    }
+    m_Wanted.assign(n, 0);
+    for (const int end : endIds) ++m_Wanted[static_cast<std::size_t>(end)];
+    m_Free.assign(n, 1);
+    if (isFree)
+        for (std::size_t i = 0; i < n; ++i) m_Free[i] = isFree(m_Names[i]) ? 1 : 0;
+    m_OnChain.assign(n, 0);
+    m_BlockedSeen.assign(n, 0);
+    Clear();
+    m_Chains.push_back({-1, {0, false}, 1, start});
+    m_OnChain[static_cast<std::size_t>(start)] = 1;
+    Explore(0, -1);
+}
+
+void TruckRouteSearch::Explore(int chain, int blockedAt)
 {
     if (m_Stopped) return;
     if (++m_Explored > kMaxChains) {
@@ -236,22 +269,67 @@ void TruckRouteSearch::Explore(TruckPath& route)
                                          "truck: the route search stopped after %d chains", kMaxChains);
         return;
     }
-    const std::string& last = route.m_Points.back();
-    for (const std::string& end : *m_Ends)
-        if (end == last) m_Routes->push_back(std::make_unique<TruckPath>(route));
-    if (std::find(route.m_Points.begin(), route.m_Points.end() - 1, last) != route.m_Points.end() - 1) return;
-    const auto next = m_Next.find(last);
-    if (next == m_Next.end()) return;
-    const std::size_t size = route.m_Points.size();
-    for (const Step& step : next->second) {
-        const std::vector<std::string>& points = step.path->m_Points;
-        if (step.backward)
-            route.m_Points.insert(route.m_Points.end(), points.rbegin() + 1, points.rend());
-        else
-            route.m_Points.insert(route.m_Points.end(), points.begin() + 1, points.end());
-        Explore(route);
-        route.m_Points.resize(size);
+    const auto last = static_cast<std::size_t>(m_Chains[static_cast<std::size_t>(chain)].last);
+    for (int k = 0; k < m_Wanted[last]; ++k) {
+        if (blockedAt < 0) {
+            m_Found.push_back(chain);
+            m_Reached[last] = 1;
+        } else if (!m_BlockedSeen[static_cast<std::size_t>(blockedAt)]) {
+            m_BlockedSeen[static_cast<std::size_t>(blockedAt)] = 1;
+            m_Blocked.push_back(m_Names[static_cast<std::size_t>(blockedAt)]);
+        }
     }
+    if (m_OnChain[last] > 1) return;
+    const int length = m_Chains[static_cast<std::size_t>(chain)].length;
+    for (const Step step : m_Next[last]) {
+        const std::vector<int>& points = m_PathPoints[static_cast<std::size_t>(step.path)];
+        const std::size_t count = points.size() - 1;
+        int blocked = blockedAt;
+        for (std::size_t i = 1; i <= count; ++i) {
+            const int p = points[step.backward ? count - i : i];
+            ++m_OnChain[static_cast<std::size_t>(p)];
+            if (blocked < 0 && !m_Free[static_cast<std::size_t>(p)]) blocked = p;
+        }
+        const int end = step.backward ? points.front() : points.back();
+        m_Chains.push_back({chain, step, length + static_cast<int>(count), end});
+        Explore(static_cast<int>(m_Chains.size()) - 1, blocked);
+        for (std::size_t i = 1; i <= count; ++i)
+            --m_OnChain[static_cast<std::size_t>(points[step.backward ? count - i : i])];
+        if (m_Stopped) return;
+    }
+}
+
+TruckPath TruckRouteSearch::GetRoute(std::size_t index) const
+{
+    std::vector<const Chain*> steps;
+    for (int c = m_Found[index]; c >= 0; c = m_Chains[static_cast<std::size_t>(c)].parent)
+        steps.push_back(&m_Chains[static_cast<std::size_t>(c)]);
+    TruckPath route;
+    route.m_Points.push_back(m_Names[static_cast<std::size_t>(steps.back()->last)]);
+    for (auto it = steps.rbegin() + 1; it != steps.rend(); ++it) {
+        const std::vector<int>& points = m_PathPoints[static_cast<std::size_t>((*it)->step.path)];
+        const std::size_t count = points.size() - 1;
+        for (std::size_t i = 1; i <= count; ++i)
+            route.m_Points.push_back(m_Names[static_cast<std::size_t>(points[(*it)->step.backward ? count - i : i])]);
+    }
+    return route;
+}
+
+std::size_t TruckRouteSearch::GetRouteLength(std::size_t index) const
+{
+    return static_cast<std::size_t>(m_Chains[static_cast<std::size_t>(m_Found[index])].length);
+}
+
+const std::string& TruckRouteSearch::GetRouteEnd(std::size_t index) const
+{
+    return m_Names[static_cast<std::size_t>(m_Chains[static_cast<std::size_t>(m_Found[index])].last)];
+}
+
+bool TruckRouteSearch::Reaches(const std::string& point) const
+{
+    const auto it = m_Ids.find(point);
+    return it != m_Ids.end() && static_cast<std::size_t>(it->second) < m_Reached.size() &&
+           m_Reached[static_cast<std::size_t>(it->second)];
 }
 
 void CTruckMinigame::ComputeTargets()
@@ -262,50 +340,42 @@ void CTruckMinigame::ComputeTargets()
     for (const auto* items : {&m_Dots, &m_Starts})
         for (const auto& item : *items)
             if (item->m_Key == m_Selected->m_Key && !item->m_Object->HitTest(ballAt)) m_Targets.push_back(item.get());
-    m_Routes.clear();
     m_ChosenRoute = nullptr;
     m_BlockedDots.clear();
-    m_BlockedPoints.clear();
     std::vector<std::string> ends;
     for (const TruckItem* target : m_Targets) ends.push_back(target->m_PointId);
-    TruckRouteSearch search(m_Paths);
-    search.Run(m_Selected->m_PointId, ends, m_Routes);
-    m_Explored = search.GetExploredChains();
-    for (auto route = m_Routes.begin(); route != m_Routes.end();) {
-        const auto& points = (*route)->m_Points;
-        const auto blocked =
-            std::find_if(points.begin() + 1, points.end(), [this](const std::string& p) { return !IsPointFree(p); });
-        if (blocked == points.end()) {
-            ++route;
-            continue;
-        }
-        if (std::find(m_BlockedPoints.begin(), m_BlockedPoints.end(), *blocked) == m_BlockedPoints.end()) {
-            m_BlockedPoints.push_back(*blocked);
-            for (const auto& dot : m_Dots)
-                if (dot->m_PointId == *blocked) {
-                    m_BlockedDots.push_back(dot.get());
-                    break;
-                }
-        }
-        route = m_Routes.erase(route);
-    }
-    std::erase_if(m_Targets, [this](const TruckItem* target) {
-        return std::none_of(m_Routes.begin(), m_Routes.end(),
-                            [target](const auto& route) { return route->m_Points.back() == target->m_PointId; });
-    });
+    m_Search.Run(m_Selected->m_PointId, ends, [this](const std::string& point) { return IsPointFree(point); });
+    m_Explored = m_Search.GetExploredChains();
+    for (const std::string& blocked : m_Search.GetBlockedPoints())
+        for (const auto& dot : m_Dots)
+            if (dot->m_PointId == blocked) {
+                m_BlockedDots.push_back(dot.get());
+                break;
+            }
+    std::erase_if(m_Targets, [this](const TruckItem* target) { return !m_Search.Reaches(target->m_PointId); });
     if (m_Targets.empty())
         m_PathClosedSound.Play();
     else
         m_PathOpenSound.Play();
 }
 
-const TruckPath* CTruckMinigame::ChooseRoute(const TruckItem& target) const
+std::vector<TruckPath> CTruckMinigame::GetRoutes() const
 {
-    const TruckPath* best = nullptr;
-    for (const auto& route : m_Routes)
-        if (route->m_Points.back() == target.m_PointId && (!best || route->m_Points.size() < best->m_Points.size()))
-            best = route.get();
-    return best;
+    std::vector<TruckPath> routes;
+    for (std::size_t i = 0; i < m_Search.GetRouteCount(); ++i) routes.push_back(m_Search.GetRoute(i));
+    return routes;
+}
+
+const TruckPath* CTruckMinigame::ChooseRoute(const TruckItem& target)
+{
+    std::size_t best = m_Search.GetRouteCount();
+    for (std::size_t i = 0; i < m_Search.GetRouteCount(); ++i)
+        if (m_Search.GetRouteEnd(i) == target.m_PointId &&
+            (best == m_Search.GetRouteCount() || m_Search.GetRouteLength(i) < m_Search.GetRouteLength(best)))
+            best = i;
+    if (best == m_Search.GetRouteCount()) return nullptr;
+    m_ChosenPath = m_Search.GetRoute(best);
+    return &m_ChosenPath;
 }
 
 void CTruckMinigame::StartBallMove()
@@ -328,7 +398,7 @@ void CTruckMinigame::ClearSelection()
     m_ChosenRoute = nullptr;
     m_Targets.clear();
     m_BlockedDots.clear();
-    m_Routes.clear();
+    m_Search.Clear();
 }
 
 bool CTruckMinigame::OnPointerMove(const IntVector& point)
@@ -486,6 +556,6 @@ void CTruckMinigame::Draw(vx::graphics::CRenderer& renderer)
     if (m_Hovered && m_Hovered != m_Selected) Glow(renderer, kHoverGlow, [&] { m_Hovered->Draw(renderer); });
 }
 
-void CTruckMinigame::Solve() { SolvePuzzle(*this, kTypeName); }
+void CTruckMinigame::Solve() { OnSolved(false); }
 
 } // namespace game

@@ -16,6 +16,7 @@
 #include "game/play/Minigame.h"
 #include "sound/SoundPlayer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -63,31 +64,62 @@ struct TruckPath {
 // Every simple chain of paths from a point, depth first, both ways along
 // each path in file order; a chain that ends on a wanted point is a route,
 // once for each time the point is wanted. A chain ends where it comes back
-// to a point it passed. As a safety limit the search stops, with a log line,
-// after kMaxChains chains: it runs inside a press, and the number of chains
-// grows exponentially with the network's cycles.
+// to a point it passed. A route is blocked at its first point after the
+// start that is not free; blocked routes are not kept, their blocking
+// points are (each once, in the order the routes were found). As a safety
+// limit the search stops, with a log line, after kMaxChains chains: it runs
+// inside a press, and the number of chains grows exponentially with the
+// network's cycles.
+//
+// Memory: tables the size of the network, the chain being walked, and one
+// small record per chain (a step back to the chain it grew from), so a route
+// costs a record, not a copy of its points.
 class TruckRouteSearch {
 public:
     static constexpr int kMaxChains = 100000;
+    using FreeTest = std::function<bool(const std::string& point)>;
 
     explicit TruckRouteSearch(const std::vector<std::unique_ptr<TruckPath>>& paths) : m_Paths(paths) {}
 
-    void Run(const std::string& from, const std::vector<std::string>& ends,
-             std::vector<std::unique_ptr<TruckPath>>& routes);
+    // Without a test every point is free. The test is asked once per point.
+    void Run(const std::string& from, const std::vector<std::string>& ends, const FreeTest& isFree = nullptr);
+    void Clear();
     int GetExploredChains() const { return m_Explored; }
     bool Stopped() const { return m_Stopped; }
 
+    // The routes kept, in the order found.
+    std::size_t GetRouteCount() const { return m_Found.size(); }
+    TruckPath GetRoute(std::size_t index) const;
+    std::size_t GetRouteLength(std::size_t index) const;
+    const std::string& GetRouteEnd(std::size_t index) const;
+    bool Reaches(const std::string& point) const;
+    const std::vector<std::string>& GetBlockedPoints() const { return m_Blocked; }
+
 private:
     struct Step {
-        const TruckPath* path;
+        int path;
         bool backward;
     };
-    void Explore(TruckPath& route);
+    // A chain: the chain it grew from by one step (-1: the start alone).
+    struct Chain {
+        int parent;
+        Step step;
+        int length; // points
+        int last;
+    };
+    void Explore(int chain, int blockedAt);
+    int PointId(const std::string& name);
 
     const std::vector<std::unique_ptr<TruckPath>>& m_Paths;
-    std::unordered_map<std::string, std::vector<Step>> m_Next;
-    const std::vector<std::string>* m_Ends = nullptr;
-    std::vector<std::unique_ptr<TruckPath>>* m_Routes = nullptr;
+    std::unordered_map<std::string, int> m_Ids;
+    std::vector<std::string> m_Names;
+    std::vector<std::vector<int>> m_PathPoints;
+    std::vector<std::vector<Step>> m_Next;
+    std::vector<int> m_Wanted, m_OnChain;
+    std::vector<char> m_Free, m_Reached, m_BlockedSeen;
+    std::vector<Chain> m_Chains;
+    std::vector<int> m_Found;
+    std::vector<std::string> m_Blocked;
     int m_Explored = 0;
     bool m_Stopped = false;
 };
@@ -124,11 +156,13 @@ public:
 
     bool IsPointFree(const std::string& point) const;
     void ComputeTargets();
-    const TruckPath* ChooseRoute(const TruckItem& target) const;
+    // The target's shortest route, the first found of equal ones; null: none.
+    const TruckPath* ChooseRoute(const TruckItem& target);
     bool CheckSolved() const;
 
     std::size_t GetPathCount() const { return m_Paths.size(); }
-    const std::vector<std::unique_ptr<TruckPath>>& GetRoutes() const { return m_Routes; }
+    // The selected ball's routes, which no ball blocks, in the order found.
+    std::vector<TruckPath> GetRoutes() const;
     const std::vector<TruckItem*>& GetTargets() const { return m_Targets; }
     const std::vector<TruckItem*>& GetBlockedDots() const { return m_BlockedDots; }
     TruckBall* FindBall(const char* name) const;
@@ -152,10 +186,10 @@ private:
     std::vector<std::unique_ptr<TruckBall>> m_Balls;
     std::vector<std::unique_ptr<TruckItem>> m_Dots, m_Starts;
     std::vector<TruckItem*> m_Targets, m_BlockedDots;
-    std::vector<std::string> m_BlockedPoints;
     std::vector<ka::CAreaObject*> m_PointAreas;
     std::vector<std::unique_ptr<TruckPath>> m_Paths;
-    std::vector<std::unique_ptr<TruckPath>> m_Routes;
+    TruckRouteSearch m_Search{m_Paths};
+    TruckPath m_ChosenPath;
     const TruckPath* m_ChosenRoute = nullptr;
     TSplineFunc<vx::misc::FloatVector> m_Path;
     bool m_IsMoving = false, m_Resetting = false, m_ResetFadingOut = false;

@@ -42,8 +42,7 @@ void CClickPunishment::Start(std::int32_t now)
     m_Active = true;
     m_StartTime = now;
     m_Clip.SetPosition({960.0f, 540.0f});
-    m_Clip.Stop();
-    m_Clip.Play();
+    m_Clip.Restart();
     m_Shown = true;
 }
 

@@ -409,7 +409,7 @@ void CBookButton::LoadClips()
     const vx::misc::FloatVector centre{960.0f, 540.0f};
     m_Book.Load("panel_book", true);
     m_Glow.Load("clip_book_idle", true);
-    m_Glow.Pause();
+    m_Glow.Play();
     m_Glow.SetColor(vx::misc::Color(0, 255, 255, 255));
     m_OpenClip.Load("clip_panel_book_open", true);
     m_OpenClip.SetColor(vx::misc::Color(0, 255, 255, 255));
@@ -425,8 +425,7 @@ void CBookButton::SetMode(std::int32_t mode)
     m_Elapsed = 0.0f;
     if (mode == kNewPage) {
         m_OpenClip.SetColor(vx::misc::Color(255, 255, 255, 255));
-        m_OpenClip.Play();
-        m_OpenClip.Pause();
+        m_OpenClip.Restart();
     }
 }
 

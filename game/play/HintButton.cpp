@@ -82,12 +82,6 @@ FloatVector AcceptorPosition(const ka::CSceneObject& object)
     return static_cast<const ka::CClipObject&>(object).GetClip().GetPosition();
 }
 
-void StartPaused(vx::misc::anim::CClip& clip)
-{
-    clip.Play();
-    clip.Pause();
-}
-
 } // namespace
 
 CHintButton::CHintButton(int kind) : m_Button(*this, "hint"), m_Kind(kind == kSkip ? kSkip : kHint), m_Sound(kSound)
@@ -95,15 +89,16 @@ CHintButton::CHintButton(int kind) : m_Button(*this, "hint"), m_Kind(kind == kSk
     m_Button.SetPosition({kX, kY});
     m_Button.SetCallback([](CHintButton& owner, const ka::KeyString&) { owner.OnPressed(); });
     LoadCentred(m_Lamp, "clip_lamp_panel_idle");
-    StartPaused(m_Lamp);
+    m_Lamp.Restart();
+    // Both run on from loading; the markers wait at their first frame.
     LoadCentred(m_Grey, "hint_grey");
-    m_Grey.Pause();
+    m_Grey.Play();
     LoadCentred(m_Colour, "hint_color");
-    m_Colour.Pause();
+    m_Colour.Play();
     LoadCentred(m_Panel, m_Kind == kSkip ? "panel_skip" : "panel_hint");
     for (Marker& marker : m_Markers) {
         LoadMarker(marker.Clip);
-        marker.Clip.Play();
+        marker.Clip.Stop();
     }
     m_InventoryMarker.Load(kMarkerClip, true);
     m_InventoryMarker.SetPosition(kOffScreen);
@@ -207,8 +202,7 @@ bool CHintButton::DoSkip()
 {
     CMinigameManager* minigames = CMinigameManager::Instance();
     if (!minigames || minigames->IsFinishEffectRunning()) return false;
-    minigames->Skip();
-    return true;
+    return minigames->Skip();
 }
 
 bool CHintButton::DoHint()
@@ -297,7 +291,7 @@ bool CHintButton::DoHint()
         const vx::misc::IntVector at = m_Inventory->GetCell(cell).Position;
         m_InventoryMarker.SetPosition(
             FloatVector(static_cast<float>(at.X + kCellMiddle), static_cast<float>(at.Y + kCellMiddle)));
-        StartPaused(m_InventoryMarker);
+        m_InventoryMarker.Restart();
         return success;
     }
     MarkAcceptor(*scene, *view, *target);
@@ -309,9 +303,8 @@ void CHintButton::MarkTarget(ka::CSceneObject& target, const FloatVector& at)
     Marker& marker = m_Markers[0];
     marker.Object = &target;
     marker.Clip.SetPosition(at);
-    marker.Clip.Play();
+    marker.Clip.Restart();
     m_Sound.Play();
-    marker.Clip.Pause();
     m_InventoryMarker.SetColor(vx::misc::Color(255, 255, 255, 255));
 }
 
@@ -331,7 +324,7 @@ void CHintButton::MarkAcceptor(ka::CScene& scene, const ka::CSceneView& view, co
     Marker& marker = m_Markers[1];
     marker.Object = acceptor;
     marker.Clip.SetPosition(view.SceneToView(AcceptorPosition(*acceptor)));
-    StartPaused(marker.Clip);
+    marker.Clip.Restart();
 }
 
 // ---- Frames ----
@@ -359,8 +352,8 @@ void CHintButton::Update()
         if (marker.Object) marker.Clip.Update();
     // During a scene switch the markers stay at their start.
     if (CViewSwitcher::GetCurrent()) {
-        m_Markers[1].Clip.Play();
-        m_Markers[0].Clip.Play();
+        m_Markers[1].Clip.Stop();
+        m_Markers[0].Clip.Stop();
     }
 }
 

@@ -98,6 +98,8 @@ public:
     const vx::misc::anim::CClip& GetMarkerClip(int marker) const { return m_Markers[marker == 1 ? 1 : 0].Clip; }
     const vx::misc::anim::CClip& GetInventoryMarker() const { return m_InventoryMarker; }
     const vx::misc::anim::CClip& GetLampClip() const { return m_Lamp; }
+    const vx::misc::anim::CClip& GetGreyClip() const { return m_Grey; }
+    const vx::misc::anim::CClip& GetColourClip() const { return m_Colour; }
     // The top of the region the button's images are drawn in; kY - 1 when whole.
     float GetWipeLine() const;
 

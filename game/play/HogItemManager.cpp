@@ -420,8 +420,7 @@ ka::CSceneObject* CHogItemManager::GetRandomHintObject() const
 
 void CHogItemManager::StrikeItem(std::size_t index)
 {
-    m_StrikeClips[index].Stop();
-    m_StrikeClips[index].Play();
+    m_StrikeClips[index].Restart();
     ++m_StruckCount;
     CheckAllFound();
 }

@@ -44,19 +44,12 @@ vx::misc::Color White(float alpha)
     return vx::misc::Color(static_cast<int>(alpha), 255, 255, 255);
 }
 
-// The game's start pair, "Play, then Pause": time 0, then running.
-void Start(CClip& clip)
-{
-    clip.Stop();
-    clip.Play();
-}
-
 // The particles' restart: the game's Pause, Play, Pause and Resume, ending
 // held at its current time.
 void RestartHeld(CClip& clip)
 {
     clip.Play();
-    Start(clip);
+    clip.Restart();
     clip.Pause();
 }
 
@@ -127,7 +120,7 @@ void CHudPanel::Update(bool lightAllowed)
         m_RunTime = 0;
         m_Rock->SetDirection(1);
         m_LightState = kLighting;
-        Start(m_BaseClip);
+        m_BaseClip.Restart();
     }
     if (m_RunTime < duration) {
         const auto* copy = static_cast<const vx::misc::anim::CImageObject*>(m_RockCopy);
@@ -158,9 +151,9 @@ bool CHudPanel::ResetLight()
     m_IdleTime = 0;
     m_RunTime = 0;
     m_Rock->SetDirection(0);
-    Start(m_BaseClip);
+    m_BaseClip.Restart();
     m_Burst.ReloadResources();
-    Start(m_Burst);
+    m_Burst.Restart();
     m_LightState = kGoingDark;
     // The game's Pause: the particles run on.
     m_ParticlesUp.Play();
@@ -267,7 +260,7 @@ bool CHudPanel::OnPointerDown(const IntVector& point)
 void CHudPanel::ShowBackHint()
 {
     m_HintMarker.SetColor(White(255));
-    Start(m_HintMarker);
+    m_HintMarker.Restart();
 }
 
 } // namespace game

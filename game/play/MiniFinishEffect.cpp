@@ -38,9 +38,7 @@ CMiniFinishEffect::CMiniFinishEffect(CMinigame& minigame, bool leaveCloseup)
     if (IsCloseupOpen()) room.Y -= kCloseupPanelHeight;
     m_Rect = vx::misc::IntRect((room.X - size.X) / 2, (room.Y - size.Y) / 2 + kTopMargin, size.X, size.Y);
     m_Clip.SetPosition({0.0f, 0.0f});
-    // From its beginning: rewound, then running.
-    m_Clip.Stop();
-    m_Clip.Play();
+    m_Clip.Restart();
 }
 
 void CMiniFinishEffect::Update(float seconds)

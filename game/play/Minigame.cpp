@@ -66,6 +66,8 @@ ka::KeyString CMinigame::GetSaveKey() const
 
 void CMinigame::OnSolved(bool leaveCloseup)
 {
+    if (m_Solved) return;
+    m_Solved = true;
     if (CGameWindow* window = CGameWindow::Instance()) window->GetHud().GetHand().Release();
     if (CMinigameManager* manager = CMinigameManager::Instance()) manager->StartFinishEffect(this, leaveCloseup);
 }

@@ -63,14 +63,18 @@ public:
     // at the fixed name's capacity.
     virtual ka::KeyString GetSaveKey() const;
 
-    // Empties the hand and starts the manager's finish effect.
+    // Empties the hand and starts the manager's finish effect, the first
+    // time only: a puzzle is solved once, whether by play or by a skip that
+    // came while its winning moves still ran.
     void OnSolved(bool leaveCloseup);
+    bool IsSolved() const { return m_Solved; }
     // The string of the first "text" argument's number, or "text" without one.
     std::u16string GetTitle() const;
     ka::CSceneView* GetView() const { return m_View; }
 
 private:
     ka::CSceneView* m_View = nullptr;
+    bool m_Solved = false;
 };
 
 // The renderer's design size (1920 by 1080 while no application runs).

@@ -339,9 +339,11 @@ void CMinigameManager::DrawPanel(vx::graphics::CRenderer& renderer)
 
 // ---- Queries ----
 
-void CMinigameManager::Skip()
+bool CMinigameManager::Skip()
 {
-    if (!m_Active.empty()) m_Active.back()->Solve();
+    if (m_Active.empty() || m_Active.back()->IsSolved()) return false;
+    m_Active.back()->Solve();
+    return true;
 }
 
 ka::CMinigameBase* CMinigameManager::GetSingleActive() const { return m_Active.size() == 1 ? m_Active[0] : nullptr; }

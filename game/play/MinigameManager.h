@@ -99,8 +99,9 @@ public:
     void DrawPanel(vx::graphics::CRenderer& renderer);
 
     // ---- Queries ----
-    // Solves the minigame activated last; nothing when none is active.
-    void Skip();
+    // Solves the minigame activated last; false (nothing done) when none is
+    // active or it is solved already.
+    bool Skip();
     bool IsFinishEffectRunning() const { return m_FinishEffect != nullptr; }
     // The active minigame when exactly one is, else null.
     virtual ka::CMinigameBase* GetSingleActive() const;

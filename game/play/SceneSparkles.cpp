@@ -41,9 +41,7 @@ void CSceneSparkles::Start()
     m_Running = true;
     m_Clip.SetPosition(spots[pick]->GetPosition());
     m_Clip.SetColor(vx::misc::Color(0, 255, 255, 255));
-    // From its beginning, running.
-    m_Clip.Stop();
-    m_Clip.Play();
+    m_Clip.Restart();
 }
 
 void CSceneSparkles::Update(float seconds, int difficulty)

@@ -147,8 +147,7 @@ void CParallelTutorAction::Save(ka::CSaveWriter& writer) const
 CArrow::CArrow(const TutorArrowRecord& record, float x)
 {
     m_Clip.Load("arrow", true);
-    m_Clip.Play();
-    m_Clip.Pause();
+    m_Clip.Restart();
     m_Clip.SetSize({kSize, kSize});
     m_Clip.SetPosition({x, static_cast<float>(record.Y)});
     m_Clip.SetRotation(record.Angle);

@@ -34,12 +34,12 @@ struct Rect {
 
 // The logos, each centred at its own size (800 by 450 and 640 by 360); the
 // white's corners, clear of the clip in the middle and of the replay's
-// marker at the top left; the clip; the menu's welcome label and the part of
+// marker at the top left; the clip, its grown emblem and its title; the menu's welcome label and the part of
 // the menu no widget or tilt reaches; the centred question and difficulty
 // choice.
 constexpr Rect kLogo1{560, 315, 800, 450}, kLogo3{640, 360, 640, 360}, kCorner{1620, 880, 260, 160},
-    kClip{560, 340, 800, 400}, kWelcome{120, 70, 300, 110}, kMenuFree{1300, 0, 620, 860}, kQuestion{560, 340, 800, 400},
-    kChoice{600, 320, 720, 440};
+    kClip{560, 340, 800, 400}, kEmblem{832, 372, 256, 256}, kTitle{560, 640, 800, 80}, kWelcome{120, 70, 300, 110},
+    kMenuFree{1300, 0, 620, 860}, kQuestion{560, 340, 800, 400}, kChoice{600, 320, 720, 440};
 // The replay's marker: its pointer at the top left and its line along the top.
 constexpr Rect kMarker{0, 0, 64, 64}, kMarkerLine{0, 0, 1920, 2};
 // The tutorial's first step: its message window at (700, 260), its arrow
@@ -142,9 +142,12 @@ void CheckPictures(const std::map<std::string, RgbImage>& shots)
     }
     EXPECT_TRUE(vx::test::MatchesReference(at("first logo"), Logo("branch/logo1.jpg", kLogo1), "story1_logo1"));
     EXPECT_TRUE(vx::test::MatchesReference(at("second logo"), Logo("branch/logo3.jpg", kLogo3), "story1_logo3"));
+    // The clip on white: its emblem grown to 256 by 256 (from 64 over its
+    // first 1.5 s), the title under it left out (a text).
     ReferenceFrame white;
     white.Fill(0, 0, 1920, 1080, 0xFFFFFF)
-        .Ignore(kClip.x, kClip.y, kClip.width, kClip.height)
+        .Add(Placed{"items/lantern.png", kEmblem.x, kEmblem.y, kEmblem.width, kEmblem.height})
+        .Ignore(kTitle.x, kTitle.y, kTitle.width, kTitle.height)
         .Ignore(kMarker.x, kMarker.y, kMarker.width, kMarker.height)
         .Ignore(kMarkerLine.x, kMarkerLine.y, kMarkerLine.width, kMarkerLine.height);
     EXPECT_TRUE(vx::test::MatchesReference(at("clip on white"), white, "story1_clip_on_white"));

@@ -3,6 +3,7 @@
 // files and missing clip it shrugs off.
 #include "graphics/RenderVertex.h"
 #include "tests/game/app/menu_fixture.h"
+#include "tests/support/ClipTime.h"
 
 namespace game::test {
 namespace {
@@ -127,6 +128,8 @@ TEST_F(BranchTest, TheClipEntryShowsTheClipOnWhiteThatFadesIn)
         EXPECT_EQ(colours[6], c.white);
         EXPECT_GT(colours.size(), 12u) << "the clip's picture is drawn";
     }
+    // Started with the entry, the clip has run on since.
+    EXPECT_GT(vx::test::ClipTime(branch->GetClip()), 2000) << "frozen";
 }
 
 TEST_F(BranchTest, WithoutTheClipTheLastEntryShowsWhiteAlone)

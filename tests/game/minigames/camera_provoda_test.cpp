@@ -355,7 +355,7 @@ TEST_F(WiresTest, ThereIsNoHintAndSolveHangsEveryWireHome)
         EXPECT_FALSE(image.HasFlag(2));
     }
     EXPECT_TRUE(Minigames().IsFinishEffectRunning());
-    EXPECT_EQ(env.CountLog("camera_provoda: solved"), 1);
+    EXPECT_EQ(env.CountLog("camera_provoda: solved"), 0) << "a skip is not play";
 }
 
 TEST_F(WiresTest, AnObjectThatIsNoWireNeitherHangsOnASocketNorIsPutBackByThePuzzle)

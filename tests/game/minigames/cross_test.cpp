@@ -4,11 +4,13 @@
 #include "game/play/Hud.h"
 #include "graphics/texture/TextureManager.h"
 #include "scene/ImageObject.h"
+#include "tests/support/ClipTime.h"
 #include "tests/support/PuzzleFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,14 @@ TEST_F(CrossTest, ARightClipGoesAfterASecondAndAWrongOneStaysUntilAWordLeaves)
     // With g3 at (8, 2) it agrees, with g9 at (8, 4) it does not.
     EXPECT_EQ(CountEffects(false), 1);
     EXPECT_EQ(CountEffects(true), 1);
+    // Each clip runs from its start.
+    std::vector<std::int32_t> started;
+    for (const auto& effect : cross->GetEffects()) started.push_back(vx::test::ClipTime(effect->GetClip()));
+    Run(48);
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        EXPECT_GE(started[i], 0);
+        EXPECT_GT(vx::test::ClipTime(cross->GetEffects()[i]->GetClip()), started[i]) << "frozen";
+    }
     Run(1100);
     EXPECT_EQ(CountEffects(false), 0);
     EXPECT_EQ(CountEffects(true), 1);
@@ -438,6 +448,21 @@ TEST_F(CrossTest, CellsOffTheBoardOrThePieceAreLeftOutWithALogLine)
     Drop("v5", "v5");
     EXPECT_EQ(env.CountLog("of 'v5' on 'v5ready' lies off the board"), 3);
     EXPECT_EQ(cross->GetBoardCell(8, 20).size(), 1u);
+}
+
+TEST_F(CrossTest, AWordLongerThanTheBoardIsCutToItsLongerSide)
+{
+    // Two thousand million cells would be some 16 GB of cells.
+    std::string objects = Board();
+    const std::string piece = "hint=\"5N\"", place = "hint=\"5N 8 2\"";
+    objects.replace(objects.find(piece), piece.size(), "hint=\"2000000000N\"");
+    objects.replace(objects.find(place), place.size(), "hint=\"2000000000N 8 2\"");
+    StartCrossword(objects);
+    EXPECT_EQ(env.CountLog("cells long, more than the board's 21: cut to 21"), 2);
+    const game::CCrossPart* cut = cross->FindPart("v5");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->GetLength(), CCrossMinigame::kMaxLength);
+    EXPECT_EQ(cut->GetCells().size(), static_cast<std::size_t>(CCrossMinigame::kMaxLength));
 }
 
 TEST_F(CrossTest, MissingAreasAndPictureAreReportedAndThePuzzlePlaysOn)

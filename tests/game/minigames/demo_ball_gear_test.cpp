@@ -37,12 +37,16 @@ protected:
         return OpenCloseup(door, name) ? dynamic_cast<T*>(window->GetMinigameManager().GetActive(0)) : nullptr;
     }
     // The finish effect runs out, the block completes and the close-up
-    // closes, with no message on the way and the puzzle solved by play.
+    // closes, with no message on the way and the puzzle solved by play: only
+    // play writes "<type>: solved", a skip does not.
     void Solved(game::CMinigame& puzzle)
     {
+        ASSERT_TRUE(puzzle.IsSolved());
+        const std::string line = std::string(puzzle.GetMinigameName().CStr()) + ": solved";
         Finish(puzzle.GetBlock());
         EXPECT_TRUE(env.MessageBoxes().empty());
-        EXPECT_EQ(env.CountLog(": solved"), 1) << "solved by play, not skipped";
+        EXPECT_EQ(env.CountLog(line), 1) << "solved by play, not skipped";
+        EXPECT_EQ(env.CountLog(": solved"), 1);
     }
 };
 

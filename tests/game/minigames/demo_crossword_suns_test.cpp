@@ -7,9 +7,12 @@
 #include "game/minigames/DragonMinigame.h"
 #include "game/play/Hand.h"
 #include "game/play/Hud.h"
+#include "gui/Window.h"
 #include "tests/game/minigames/demo_hall_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -63,6 +66,42 @@ TEST_F(DemoCrosswordSuns, TheDecoyMeetsOneRightAndOneWrongCrossingBeforeEveryWor
     EXPECT_STREQ(Held()->GetName().CStr(), "v1");
     EXPECT_EQ(Effects(*cross, true), 0);
     Press(637, 519);
+    Finish(block);
+    EXPECT_TRUE(env.MessageBoxes().empty());
+    EXPECT_EQ(env.CountLog("crossword: solved"), 1);
+}
+
+TEST_F(DemoCrosswordSuns, APiecePlacedBeforeASaveIsAmongTheSparesAfterTheResumeAndThePuzzleIsPlayedOut)
+{
+    ASSERT_TRUE(OpenCloseup({680, 380}, "10_Coupe_Train_Lottery"));
+    Press(1080, 300);
+    ASSERT_NE(Held(), nullptr);
+    const std::string piece = Held()->GetName().CStr();
+    Press(507, 368);
+    ASSERT_EQ(Held(), nullptr) << "on its place";
+    // The game window writes the save and a new one reads it back.
+    ASSERT_TRUE(window->SaveState());
+    window->WriteSaveFile();
+    window.reset();
+    game::CMusicPlayer::Destroy();
+    boost::intrusive_ptr<vx::gui::CBaseWindow> owner(new vx::gui::CBaseWindow("menu"));
+    window = new game::CGameWindow;
+    ASSERT_TRUE(window->Init(owner.get()));
+    window->OnShow();
+    Frames(3);
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    ASSERT_TRUE(OpenCloseup({680, 380}, "10_Coupe_Train_Lottery"));
+    ka::scripts::CMinigameBlock* block = Block("10_Coupe_Train_Lottery");
+    // The piece is back among the spares, where the player takes it again.
+    Press(1080, 300);
+    ASSERT_NE(Held(), nullptr) << "the placed piece is lost";
+    EXPECT_EQ(Held()->GetName().CStr(), piece);
+    Press(507, 368);
+    Press(170, 300);
+    Press(637, 519);
+    Press(70, 300);
+    Press(453, 356);
+    EXPECT_EQ(Held(), nullptr);
     Finish(block);
     EXPECT_TRUE(env.MessageBoxes().empty());
     EXPECT_EQ(env.CountLog("crossword: solved"), 1);

@@ -416,7 +416,7 @@ TEST_F(DragonTest, WithoutItsFilesThePuzzleLogsThemPressesDoNothingAndTheSkipSti
     EXPECT_EQ(Left(), "l13");
     EXPECT_EQ(CountStarted(CDragonMinigame::kSlideSound), 0);
     suns->Solve();
-    EXPECT_EQ(env.CountLog("dragon: solved"), 1);
+    EXPECT_EQ(env.CountLog("dragon: solved"), 0) << "a skip is not play";
     Run(4200, 100);
     EXPECT_TRUE(BlockCompleted());
 }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -326,6 +327,21 @@ TEST_F(LukTest, SlotsWithoutADirectionSwapWithoutTurning)
         SCOPED_TRACE(n);
         EXPECT_FALSE(std::isnan(On(n).GetImage().GetAngle()));
         EXPECT_FALSE(std::isnan(On(n).GetImage().GetPosition().X));
+    }
+}
+
+TEST_F(LukTest, ASlotNumberIsReadCheckedAndSaturated)
+{
+    StartRing();
+    CLukToken& token = luk->GetToken(0);
+    const struct {
+        const char* slot;
+        int number;
+    } kCases[] = {{"7", 7}, {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"x", 0}, {"", 0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.slot);
+        token.SetSlot(c.slot);
+        EXPECT_EQ(token.GetSlotNumber(), c.number);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "core/time/TimeSystem.h"
 #include "game/minigames/MermaidMinigame.h"
 #include "scene/ImageObject.h"
+#include "tests/support/ClipTime.h"
 #include "tests/support/PuzzleFixture.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,11 @@ TEST_F(MermaidTest, AScriptedSolveShowsTheFinalPicturesAndTheFinishClipAndComple
     EXPECT_TRUE(mermaid->IsFinishing());
     EXPECT_TRUE(Minigames().IsFinishEffectRunning());
     EXPECT_EQ(env.CountLog("rusalki: solved"), 1);
+    // The finish clip runs from its start.
+    const std::int32_t started = vx::test::ClipTime(mermaid->GetFinishClip());
+    EXPECT_GE(started, 0);
+    Run(48);
+    EXPECT_GT(vx::test::ClipTime(mermaid->GetFinishClip()), started) << "frozen";
     EXPECT_EQ(mermaid->GetFinishClip().GetPosition().X, 600.0f);
     EXPECT_EQ(mermaid->GetFinishClip().GetPosition().Y, 450.0f);
     // Every holder shows its final pictures: each first stone ends in "1"
@@ -303,6 +309,10 @@ TEST_F(MermaidTest, SolveShowsNoFinalPictures)
     for (const Stone& s : kMixed)
         for (const char* end : {"_1", "_2"}) EXPECT_FALSE(Shown(s.name + end)) << s.name << end;
     EXPECT_FALSE(mermaid->IsFinishing());
+    // The stones stay in the close-up once the puzzle is gone.
+    Run(4200, 100);
+    EXPECT_TRUE(BlockCompleted());
+    for (const Stone& s : kMixed) EXPECT_TRUE(Shown(s.name)) << s.name;
 }
 
 TEST_F(MermaidTest, DrawingShowsEachStoneWithItsAlphaAndGlowsThePickAndTheHover)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 
@@ -121,6 +122,18 @@ public:
         return glows;
     }
     // The first tile with a lit side in the start layout, and that side's own glow.
+    // Once the lights are up, a lit tile taken into the hand: its number
+    // (-1 without one), its glow and the colours it showed.
+    int CarryLitTile(ka::CImageObject*& glow, std::array<int, 4>& shown)
+    {
+        StartBoard();
+        Run(600);
+        const int t = LitTile(glow);
+        if (t < 0) return t;
+        shown = Shown(t);
+        Press(t);
+        return t;
+    }
     int LitTile(ka::CImageObject*& glow) const
     {
         for (int t = 0; t < board::kTiles; ++t)
@@ -231,13 +244,10 @@ TEST_F(NochnikiTest, PressesWithinTheLockAreIgnoredAndAPressOnNoTileRecountsAndL
 
 TEST_F(NochnikiTest, ATilePutDownOnItselfGetsItsColoursBackAndItsLightsReturn)
 {
-    StartBoard();
-    Run(600);
     ka::CImageObject* glow = nullptr;
-    const int t = LitTile(glow);
+    std::array<int, 4> before{};
+    const int t = CarryLitTile(glow, before);
     ASSERT_GE(t, 0);
-    const auto before = Shown(t);
-    Press(t);
     ASSERT_EQ(puzzle->GetPicked(), t);
     for (int s = 0; s < 4; ++s) EXPECT_EQ(ShownCount(t, s), 0) << "a carried tile shows no colour";
     EXPECT_FALSE(Holds(puzzle->GetSteady(), glow));
@@ -256,6 +266,22 @@ TEST_F(NochnikiTest, ATilePutDownOnItselfGetsItsColoursBackAndItsLightsReturn)
     Run(320);
     EXPECT_TRUE(Holds(puzzle->GetSteady(), glow));
     EXPECT_EQ(puzzle->GetSteady().size(), ExpectedGlows());
+}
+
+TEST_F(NochnikiTest, ASkipWhileATileIsCarriedPutsItHomeWithItsColours)
+{
+    ka::CImageObject* glow = nullptr;
+    std::array<int, 4> before{};
+    const int t = CarryLitTile(glow, before);
+    ASSERT_GE(t, 0);
+    Move(700, 800);
+    ASSERT_EQ(puzzle->GetPicked(), t);
+    puzzle->Solve();
+    EXPECT_TRUE(puzzle->IsSolved());
+    EXPECT_EQ(puzzle->GetPicked(), CNochniki::kNone);
+    EXPECT_EQ(Shown(t), before);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(ShownCount(t, s), 1);
+    EXPECT_EQ(vx::misc::IntVector(puzzle->GetTile(t).Circle->GetPosition()), Cell(t));
 }
 
 TEST_F(NochnikiTest, TheHoverHighlightStaysOnTheLastTileAfterThePointerLeavesTheBoard)

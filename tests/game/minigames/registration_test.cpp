@@ -10,21 +10,28 @@
 #include "game/minigames/GlassMinigame.h"
 #include "game/minigames/HogMinigame.h"
 #include "game/minigames/LiansMinigame.h"
+#include "game/minigames/Lock2Minigame.h"
+#include "game/minigames/LockMinigame.h"
+#include "game/minigames/LotteryMinigame.h"
 #include "game/minigames/LukMinigame.h"
 #include "game/minigames/MermaidMinigame.h"
 #include "game/minigames/MicroMinigame.h"
 #include "game/minigames/Nochniki.h"
 #include "game/minigames/OpenKolbi.h"
+#include "game/minigames/PuzzleCommon.h"
+#include "game/minigames/RosaryMinigame.h"
 #include "game/minigames/SecurityMinigame.h"
 #include "game/minigames/SixMinigame.h"
 #include "game/minigames/TruckMinigame.h"
 #include "game/play/Hog.h"
+#include "scene/scripts/blocks/MinigameBlock.h"
 #include "tests/game/minigames/luk_ring.h"
 #include "tests/game/minigames/nochniki_scene.h"
 #include "tests/support/PuzzleFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -170,6 +177,114 @@ INSTANTIATE_TEST_SUITE_P(
             R"(color="#255 255 255 255" offset="100 100" size="10 10"/>)",
             R"(<arguments><a key="index" value="1"/></arguments>)"},
         Row{"glass", &Is<game::CGlassMinigame>, GlassWindow()}),
+    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// Two papers of one number, so the board is not done at once.
+constexpr const char* kPapers = R"(<image id="1a" guid="1a" image_id="p" color="#255 255 255 255" offset="200 200" )"
+                                R"(size="10 10"/><image id="1b" guid="1b" image_id="p" color="#255 255 255 255" )"
+                                R"(offset="500 200" size="10 10"/>)";
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+// Every puzzle whose skip solves it. The play's last step is what each
+// puzzle calls when its winning moves end (SolvePuzzle); a skip pressed
+// before that, or after it, must not solve the puzzle a second time.
+class SkipDuringPlayTest : public game::puzzletest::PuzzleTest, public ::testing::WithParamInterface<Row> {
+protected:
+    void StartIt()
+    {
+        AddPicture("p", 10, 10);
+        blockArguments = GetParam().arguments;
+        Start(GetParam().objects, GetParam().name);
+        ASSERT_NE(Puzzle(), nullptr);
+        m_Completions = ka::scripts::CMinigameBlock::GetCompletionCount();
+    }
+    void PlayEnds() { game::SolvePuzzle(*Puzzle(), GetParam().name); }
+    int SolvedLines() { return env.CountLog(std::string(GetParam().name) + ": solved"); }
+    // One finish effect (its sound), one completion of the block; the log
+    // line of the play only when play solved it.
+    void ExpectFinishedOnce(int solvedLines)
+    {
+        Run(5000, 100);
+        EXPECT_TRUE(BlockCompleted());
+        EXPECT_EQ(Puzzle(), nullptr);
+        EXPECT_EQ(CountStarted("mini_completed"), 1);
+        EXPECT_EQ(ka::scripts::CMinigameBlock::GetCompletionCount() - m_Completions, 1u);
+        EXPECT_EQ(SolvedLines(), solvedLines);
+    }
+
+private:
+    std::uint64_t m_Completions = 0;
+};
+
+TEST_P(SkipDuringPlayTest, ASkipWhileTheWinningMovesRunFinishesThePuzzleOnce)
+{
+    StartIt();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(Puzzle()->IsSolved());
+    EXPECT_TRUE(Minigames().Skip());
+    Run(200);
+    // Most skips solve at once; the vines, the crossword and the flasks
+    // first play their own ending, which the play's end may overtake.
+    const bool skipped = Puzzle()->IsSolved();
+    PlayEnds();
+    ExpectFinishedOnce(skipped ? 0 : 1);
+}
+
+TEST_P(SkipDuringPlayTest, ASkipDuringTheFinishEffectOfPlayDoesNothing)
+{
+    StartIt();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(Puzzle()->IsSolved());
+    PlayEnds();
+    Run(200);
+    ASSERT_TRUE(Minigames().IsFinishEffectRunning());
+    EXPECT_FALSE(Minigames().Skip());
+    PlayEnds();
+    ExpectFinishedOnce(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SkipDuringPlayTest,
+    ::testing::Values(
+        Row{"lians", &Is<game::CLiansMinigame>, Vines()}, Row{"cake", &Is<game::CCakeMinigame>},
+        Row{"camera_provoda", &Is<game::CCameraProvodaMinigame>}, Row{"blocks", &Is<game::CBlocksMinigame>},
+        Row{"doska", &Is<game::CDoskaMinigame>, kPapers}, Row{"crossword", &Is<game::CCrossMinigame>, kCrosswordParts},
+        Row{"dragon", &Is<game::CDragonMinigame>, SunsParts()},
+        Row{"truck", &Is<game::CTruckMinigame>, RoutingBoardParts()},
+        Row{"security", &Is<game::CSecurityMinigame>, BallRingButtons()}, Row{"six", &Is<game::CSixMinigame>},
+        Row{"luk", &Is<game::CLukMinigame>, game::luktest::RingObjects()}, Row{"rusalki", &Is<game::CMermaidMinigame>},
+        Row{"micro", &Is<game::CMicroMinigame>}, Row{"nochniki", &Is<game::CNochniki>, NochnikiBoard()},
+        Row{"kolbi", &Is<game::COpenKolbi>, FlaskParts()}, Row{"glass", &Is<game::CGlassMinigame>, GlassWindow()},
+        Row{"lock", &Is<game::CLockMinigame>}, Row{"lock2", &Is<game::CLock2Minigame>},
+        Row{"lottery", &Is<game::CLotteryMinigame>}, Row{"rosary", &Is<game::CRosaryMinigame>}),
+    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// Puzzles whose hint points nowhere inside them, though their scene has
+// objects (the base answers with the first).
+class NoHintTest : public game::puzzletest::PuzzleTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(NoHintTest, AHintInsideThePuzzleMarksNoObject)
+{
+    AddPicture("p", 10, 10);
+    Start(GetParam().objects, GetParam().name);
+    ASSERT_NE(Puzzle(), nullptr);
+    ASSERT_NE(Scene().FindObject(GetParam().arguments), nullptr);
+    EXPECT_EQ(Puzzle()->GetHintObject(""), nullptr);
+    EXPECT_EQ(Puzzle()->GetHintObject(GetParam().arguments), nullptr);
+}
+
+// The first object of each scene, named in `arguments`.
+INSTANTIATE_TEST_SUITE_P(
+    Names, NoHintTest,
+    ::testing::Values(Row{"lock2", &Is<game::CLock2Minigame>,
+                          R"(<image id="tongue" guid="t" image_id="p" color="#255 255 255 255" offset="5 5" )"
+                          R"(size="10 10"/>)",
+                          "tongue"},
+                      Row{"lock", &Is<game::CLockMinigame>,
+                          R"(<area id="1" guid="a1" offset="0 0" size="0 0"><point offset="0 0"/>)"
+                          R"(<point offset="9 0"/><point offset="9 9"/></area>)",
+                          "1"}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 class UnregisteredTest : public game::puzzletest::PuzzleTest, public ::testing::WithParamInterface<const char*> {};

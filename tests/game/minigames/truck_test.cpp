@@ -104,7 +104,7 @@ public:
         std::vector<std::string> out;
         for (const auto& route : board->GetRoutes()) {
             std::string text;
-            for (const std::string& p : route->m_Points) text += (text.empty() ? "" : " ") + p;
+            for (const std::string& p : route.m_Points) text += (text.empty() ? "" : " ") + p;
             out.push_back(text);
         }
         return out;
@@ -339,13 +339,12 @@ TEST_F(TruckTest, TheRouteSearchStopsAtItsLimitWithOneLogLine)
         SCOPED_TRACE(testing::Message() << c.w << " by " << c.h);
         const auto paths = Grid(c.w, c.h);
         game::TruckRouteSearch search(paths);
-        std::vector<std::unique_ptr<game::TruckPath>> routes;
         const int logged = env.CountLog("truck: the route search stopped after 100000 chains");
-        search.Run("0.0", {"1.1"}, routes);
+        search.Run("0.0", {"1.1"});
         EXPECT_EQ(search.GetExploredChains(), c.explored);
         EXPECT_EQ(search.Stopped(), c.stopped);
         EXPECT_EQ(env.CountLog("truck: the route search stopped after 100000 chains") - logged, c.stopped ? 1 : 0);
-        EXPECT_FALSE(routes.empty());
+        EXPECT_GT(search.GetRouteCount(), 0u);
     }
 }
 

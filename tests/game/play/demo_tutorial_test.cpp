@@ -27,6 +27,7 @@
 #include "gui/WidgetFactory.h"
 #include "scene/Scene.h"
 #include "tests/game/play/demo_fixture.h"
+#include "tests/support/ClipTime.h"
 #include "tests/support/EngineEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -163,14 +164,27 @@ TEST_F(DemoTutorial, TheNoticeBoardStartsTheHallsTutorialWhoseStepsSwallowOtherC
     Frames(3);
     EXPECT_EQ(Diary().GetAddedPages(), (std::vector<std::int32_t>{0, 1}));
     EXPECT_EQ(Hud().GetBookButton().GetMode(), game::CBookButton::kNewPage) << "the book glows";
+    // The book's glow and open clips run from their start.
+    const game::CBookButton& book = Hud().GetBookButton();
+    const std::int32_t glowAt = vx::test::ClipTime(book.GetGlow()), openAt = vx::test::ClipTime(book.GetOpenClip());
+    EXPECT_GE(openAt, 0);
+    Frames(3);
+    EXPECT_GT(vx::test::ClipTime(book.GetGlow()), glowAt) << "frozen";
+    EXPECT_GT(vx::test::ClipTime(book.GetOpenClip()), openAt) << "frozen";
     AnswerTutorialQuestion("yes_button");
     Settle();
     EXPECT_EQ(game::CProfileManager::Instance()->GetTutorialMode(), 1);
     ASSERT_TRUE(Tutor().IsRunning());
     EXPECT_EQ(Tutor().GetName(), "demo_intro");
     EXPECT_EQ(CurrentStep(), "open_notes");
-    EXPECT_NE(Tutor().FindEffect(game::CTutorManager::kArrowEffect, "book"), nullptr);
+    const auto* arrow = static_cast<game::CArrow*>(Tutor().FindEffect(game::CTutorManager::kArrowEffect, "book"));
+    ASSERT_NE(arrow, nullptr);
     EXPECT_NE(Tutor().FindEffect(game::CTutorManager::kMessageEffect, "1150"), nullptr);
+    // The arrow runs from its start.
+    const std::int32_t arrowAt = vx::test::ClipTime(arrow->GetClip());
+    EXPECT_GE(arrowAt, 0);
+    Frames(3);
+    EXPECT_GT(vx::test::ClipTime(arrow->GetClip()), arrowAt) << "frozen";
 
     // Off the step: the lantern stays where it is.
     Press(kLantern);

@@ -9,11 +9,15 @@
 #include "game/play/MinisceneView.h"
 #include "tests/game/play/hud_fixture.h"
 #include "tests/game/play/play_fixture.h"
+#include "tests/support/ClipTime.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using namespace game;
 using game::hudtest::HudTest;
@@ -191,6 +195,47 @@ TEST_F(HintTest, AnInventoryItemsTargetMarksTheObjectAndTheItemsCellWithTheLight
     EXPECT_EQ(Hint().GetInventoryMarker().GetColor().A, 255) << "shown";
     // The marker 1 stands where the view shows the object.
     EXPECT_EQ(Hint().GetMarkerClip(0).GetPosition(), vx::misc::FloatVector(600.0f, 600.0f));
+}
+
+TEST_F(HintTest, EveryClipItStartsRunsFromItsBeginning)
+{
+    extraClips = {"clip_lamp_panel_idle", "hint_grey", "hint_color"};
+    MiniScenes s = hudtest::ItemScenes();
+    s.hallObjects += Image("lock", "red", 600, 600, 40, 40);
+    s.hallScripts = Action("b", "lock", "hall/coin");
+    Start(s);
+    Inventory().AddItem(&Object("hall", "coin"), false);
+    Frame(16);
+    Hint().OnPressed();
+    ASSERT_EQ(Marked(0), "lock");
+    const struct {
+        const char* what;
+        const vx::misc::anim::CClip& clip;
+    } clips[] = {{"lamp", Hint().GetLampClip()},
+                 {"grey", Hint().GetGreyClip()},
+                 {"colour", Hint().GetColourClip()},
+                 {"marker 1", Hint().GetMarkerClip(0)},
+                 {"inventory marker", Hint().GetInventoryMarker()}};
+    std::vector<std::int32_t> before;
+    for (const auto& c : clips) before.push_back(vx::test::ClipTime(c.clip));
+    EXPECT_EQ(before[3], 0) << "the marker starts from its beginning";
+    for (int i = 0; i < 3; ++i) Frame(16);
+    for (std::size_t i = 0; i < std::size(clips); ++i) {
+        SCOPED_TRACE(clips[i].what);
+        EXPECT_GE(before[i], 0);
+        EXPECT_GT(vx::test::ClipTime(clips[i].clip), before[i]) << "frozen";
+    }
+}
+
+TEST_F(HintTest, TheSecondMarkerRunsFromItsBeginning)
+{
+    Start({Image("key", "red", 300, 300, 40, 40) + Image("lock", "red", 600, 300, 40, 40),
+           Action("a", "key") + Action("b", "lock", "hall/key")});
+    Hint().OnPressed();
+    ASSERT_EQ(Marked(1), "lock");
+    EXPECT_EQ(vx::test::ClipTime(Hint().GetMarkerClip(1)), 0);
+    for (int i = 0; i < 3; ++i) Frame(16);
+    EXPECT_GT(vx::test::ClipTime(Hint().GetMarkerClip(1)), 0) << "frozen";
 }
 
 TEST_F(HintTest, TheBackAreaShowsThePanelsBackHintWithoutMarkerOrRecharge)

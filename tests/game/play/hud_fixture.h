@@ -228,6 +228,7 @@ public:
         // A hidden-object scene's punishment, in a picture of its own.
         clips += "<Clip id=\"clip_punishment\" w=\"30\" h=\"30\">" +
                  Object("no", "icons_coin", 15, 15, 30, 30, 100, 15, 15) + "</Clip>";
+        for (const char* id : extraClips) clips += screen(id, Object("run", "red", 5, 5, 2, 2, 1000, 50, 5));
         env.WriteFile("properties/clips.xml", clips + "</Clips>");
         ASSERT_TRUE(vx::misc::anim::CClipTable::Instance().Load());
     }
@@ -284,6 +285,8 @@ public:
     // Content switches, set before Start writes it.
     int rockMs = 1000;
     bool writeRock = true, writeRockCopy = true, writeStone = true;
+    // Clips of one second each, set before Start.
+    std::vector<const char*> extraClips;
     std::string labels = R"(<?xml version="1.0"?><items><item id="key" label="104"/><item id="coin" label="105"/>)"
                          R"(</items>)";
     std::function<std::unique_ptr<CHud>()> makeHud;
