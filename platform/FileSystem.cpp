@@ -130,6 +130,14 @@ bool IsFile(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool ModifiedTime(const std::string& path, std::int64_t& nanoseconds)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+    nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
 bool CreateFolders(const std::string& path)
 {
     if (path.empty()) return false;

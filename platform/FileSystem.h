@@ -28,6 +28,9 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
 bool Exists(const std::string& path); // a file or a folder
 bool IsFolder(const std::string& path);
 bool IsFile(const std::string& path); // a regular file (symbolic links followed)
+// The last modification of a file in nanoseconds since the epoch; false when
+// it cannot be read.
+bool ModifiedTime(const std::string& path, std::int64_t& nanoseconds);
 // Creates the folder and every missing parent. True when the folder exists
 // afterwards (also when it was there already); false when a part of the path
 // is a file or cannot be created.

@@ -1,18 +1,24 @@
 #include "platform/Platform.h"
 
+#include "platform/Signals.h"
+
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace vx::platform {
 
 namespace {
 std::atomic<int> g_Backend{-1};
 std::mutex g_BoxLock;
+std::atomic<MessageBoxShower> g_BoxShower{nullptr};
 std::vector<RecordedMessageBox> g_Boxes;
 
 bool HasDisplay()
@@ -62,13 +68,50 @@ int ShowMessageBox(const std::string& caption, const std::string& text)
         g_Boxes.push_back({caption, text});
         return 1;
     }
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr) != 0) {
-        // No usable display after all: the box still reaches the user's terminal.
-        std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
+    const auto toTerminal = [](const std::string& c, const std::string& t) {
+        std::fprintf(stderr, "%s\n%s\n", c.c_str(), t.c_str());
         std::fflush(stderr);
+    };
+    // Once SIGTERM or SIGINT came, no box may hold the program's orderly end up.
+    if (IsTerminationRequested()) {
+        toTerminal(caption, text);
+        return 1;
+    }
+    // SDL's box runs a loop of its own that nothing can break, so it runs on a
+    // thread of its own while this one waits for it or for a termination
+    // request; then the box is left behind and goes with the process, which
+    // quits through its ordinary path.
+    struct Box {
+        std::mutex lock;
+        std::condition_variable closed;
+        bool done = false;
+    };
+    const auto box = std::make_shared<Box>();
+    const MessageBoxShower shower = g_BoxShower;
+    std::thread([box, caption, text, toTerminal, shower] {
+        const int shown =
+            shower ? shower(caption, text)
+                   : SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr);
+        if (shown != 0) {
+            // No usable display after all: the box still reaches the user's terminal.
+            toTerminal(caption, text);
+        }
+        const std::lock_guard<std::mutex> done(box->lock);
+        box->done = true;
+        box->closed.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> wait(box->lock);
+    while (!box->done) {
+        if (IsTerminationRequested()) {
+            toTerminal(caption, text);
+            return 1;
+        }
+        box->closed.wait_for(wait, std::chrono::milliseconds(50));
     }
     return 1;
 }
+
+void SetMessageBoxShowerForTesting(MessageBoxShower shower) { g_BoxShower = shower; }
 
 std::vector<RecordedMessageBox> RecordedMessageBoxes()
 {

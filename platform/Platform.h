@@ -35,5 +35,9 @@ struct RecordedMessageBox {
 };
 std::vector<RecordedMessageBox> RecordedMessageBoxes();
 void ClearRecordedMessageBoxes();
+// Tests: what shows a box on the SDL backend in SDL's place (null: SDL's own);
+// it returns 0 once the box was shown and closed, as SDL does.
+using MessageBoxShower = int (*)(const std::string& caption, const std::string& text);
+void SetMessageBoxShowerForTesting(MessageBoxShower shower);
 
 } // namespace vx::platform

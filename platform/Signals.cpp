@@ -37,6 +37,8 @@ void RemoveTerminationHandler()
 
 bool TakeTerminationRequest() { return g_Requests.exchange(0, std::memory_order_relaxed) != 0; }
 
+bool IsTerminationRequested() { return g_Requests.load(std::memory_order_relaxed) != 0; }
+
 void RequestTermination() { g_Requests.fetch_add(1, std::memory_order_relaxed); }
 
 } // namespace vx::platform

@@ -11,6 +11,8 @@ void InstallTerminationHandler();
 void RemoveTerminationHandler();
 // True once for each request that arrived since the last call.
 bool TakeTerminationRequest();
+// A request is waiting for TakeTerminationRequest (it stays waiting).
+bool IsTerminationRequested();
 // The same as a signal, for code that wants the program to end that way.
 void RequestTermination();
 

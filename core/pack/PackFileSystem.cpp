@@ -6,6 +6,7 @@
 #include "core/files/Path.h"
 #include "core/files/UserFolder.h"
 #include "core/log/Log.h"
+#include "platform/FileSystem.h"
 #include "platform/Locale.h"
 
 #include <cstring>
@@ -446,6 +447,14 @@ bool CPackFileSystem::Exists(const char* name) const
     if (FindInArchive(name).entry) return true;
     if (m_LanguageKnown && FileAccessA(LooseOverridePath(name).c_str(), 0) == 0) return true;
     return FileAccessA(LoosePath(name).c_str(), 0) == 0;
+}
+
+std::int64_t CPackFileSystem::LooseFileTime(const char* name) const
+{
+    if (!name || !*name || FindInArchive(name).entry) return -1;
+    std::int64_t time = -1;
+    if (m_LanguageKnown && platform::ModifiedTime(LooseOverridePath(name), time)) return time;
+    return platform::ModifiedTime(LoosePath(name), time) ? time : -1;
 }
 
 bool CPackFileSystem::IsLocalized(const char* name) const

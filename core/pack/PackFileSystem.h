@@ -89,6 +89,9 @@ public:
     void UnwatchSetup(const void* user) { m_SetupWatchers.Unwatch(user); }
     // True when Read would find the file.
     bool Exists(const char* name) const;
+    // When Read would give a loose file (not one of the archive): its last
+    // modification in nanoseconds since the epoch; else -1.
+    std::int64_t LooseFileTime(const char* name) const;
     // True when Read would return a language override of the file.
     bool IsLocalized(const char* name) const;
     // The offset of the file's data inside "game.pack" (the override first)

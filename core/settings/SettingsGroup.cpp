@@ -163,6 +163,7 @@ void CSettingsGroup::CopyTo(CSettingsGroup& target) const
         return;
     }
     target.m_Tag = m_Tag;
+    target.m_Line = m_Line;
     for (const auto& child : m_Children) {
         auto copy = boost::make_shared<CSettingsGroup>();
         child->CopyTo(*copy);
@@ -185,6 +186,16 @@ struct SLoadState {
     CSettingsGroup* root = nullptr;
     // The group whose attributes are still being appended.
     CSettingsGroup* pending = nullptr;
+    // Lines are counted up to the last element start, so the whole text is
+    // walked once.
+    const char* counted = nullptr;
+    std::uint32_t line = 1;
+    std::uint32_t LineAt(const char* at)
+    {
+        if (counted && at > counted) line += static_cast<std::uint32_t>(std::count(counted, at, '\n'));
+        if (at > counted) counted = at;
+        return line;
+    }
     void Flush()
     {
         if (pending) pending->SortValues();
@@ -234,6 +245,7 @@ void OnSettingsElementStart(void* userData, XmlElement* stack, int depth)
         return;
     }
     auto group = boost::make_shared<CSettingsGroup>(SettingsKey(e.Name()));
+    group->SetSourceLine(state.LineAt(e.name));
     parent->AddChild(group, name);
     e.user[0] = reinterpret_cast<std::uintptr_t>(group.get());
     e.user[2] = kElementGroup;
@@ -265,6 +277,7 @@ bool CSettingsGroup::ParseXmlText(const char* text, std::size_t length)
     if (!text) length = 0;
     SLoadState state;
     state.root = this;
+    state.counted = text;
     const bool ok = ParseXml(text ? text : "", length, &state, OnSettingsElementStart, OnSettingsAttribute,
                              OnSettingsAttributesDone, nullptr, nullptr);
     // A truncated start tag never reaches its attributes-done.

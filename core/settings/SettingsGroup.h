@@ -104,6 +104,10 @@ public:
     // children and those before the next sibling)
     const vx::misc::CInternedString& GetName() const { return m_Tag; }
     CSettingsGroup* GetParent() const { return m_Parent; }
+    // The line of the element's start tag in the text it was parsed from; 0
+    // for a group made in code.
+    std::uint32_t GetSourceLine() const { return m_Line; }
+    void SetSourceLine(std::uint32_t line) { m_Line = line; }
     // The children in document order; the named ones in registration order.
     const std::vector<CSettingsGroupPtr>& GetChildren() const { return m_Children; }
     const std::vector<NamedChild>& GetNamedChildren() const { return m_NamedChildren; }
@@ -191,6 +195,7 @@ private:
     std::vector<std::uint32_t> m_SortedIndex;
     // The name under which this group is registered in its parent (empty when none).
     vx::misc::CInternedString m_RegisteredName;
+    std::uint32_t m_Line = 0;
     bool m_IndexSorted = true;
 };
 
