@@ -27,6 +27,7 @@ void CLevelImage::Load()
             return;
         }
         m_Borrowed = file;
+        ReportNewerXml();
         if (!Adopt(bytes, size)) Release();
         return;
     }
@@ -39,6 +40,20 @@ void CLevelImage::Load()
     }
     if (!m_Format.build(*LoadQuestXml(), m_Built, nullptr)) return;
     if (!Adopt(m_Built.data(), m_Built.size())) Release();
+}
+
+void CLevelImage::ReportNewerXml() const
+{
+    // The binary image always wins; an author who edited the XML beside it
+    // and forgot to build it again would otherwise play the old data unawares.
+    const auto& pack = vx::core::CPackFileSystem::Instance();
+    const std::int64_t image = pack.LooseFileTime(m_Format.binaryFile);
+    const std::int64_t xml = pack.LooseFileTime(kQuestXmlPath);
+    if (image < 0 || xml <= image) return;
+    CLog::Instance().Write(kLogChannel, CLog::Warning,
+                           "%s: %s is used; %s beside it is newer, so its changes are not played (build the image "
+                           "again, or remove it to play the XML)",
+                           m_Format.what, m_Format.binaryFile, kQuestXmlPath);
 }
 
 bool CLevelImage::Adopt(const unsigned char* image, std::size_t size)

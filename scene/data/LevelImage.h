@@ -62,6 +62,7 @@ private:
     enum class LevelState : std::uint8_t { Unchecked, Good, Bad };
 
     bool Adopt(const unsigned char* image, std::size_t size);
+    void ReportNewerXml() const;
 
     const Format& m_Format;
     const unsigned char* m_Image = nullptr;

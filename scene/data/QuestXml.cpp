@@ -7,7 +7,6 @@
 namespace ka::data {
 
 namespace {
-constexpr const char* kQuestXmlPath = "properties/quest.xml";
 const vx::core::SettingsKey kStructure("Structure");
 const vx::core::SettingsKey kSceneContent("scene_content");
 const vx::core::SettingsKey kSceneTag("scene");

@@ -11,6 +11,8 @@
 
 namespace ka::data {
 
+inline constexpr const char* kQuestXmlPath = "properties/quest.xml";
+
 // The group the document is loaded into (its first child is the document's
 // root element); an empty group when the file is missing or malformed
 // (logged), which both builders turn into an image without levels.

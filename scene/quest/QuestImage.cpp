@@ -5,6 +5,7 @@
 #include "core/text/Format.h"
 #include "core/text/TextConversions.h"
 #include "scene/SceneLog.h"
+#include "scene/data/BuildWarnings.h"
 #include "scene/data/Guid.h"
 #include "scene/data/QuestXml.h"
 
@@ -143,6 +144,8 @@ private:
     {
         const std::size_t at = m_Out.Append(kSceneRecordSize);
         Name(at, scene.GetValue(kId));
+        m_SceneName = scene.GetValue(kId);
+        data::WarnUnknownAttributes(scene, "scene '" + m_SceneName + "'", {"id", "guid", "flags", "size", "work_area"});
         const std::string& guid = scene.GetValue(kGuid);
         m_Out.Put64(at + 96, DecodeGuid(guid));
         m_Out.Put32(at + 104, static_cast<std::uint32_t>(scene.GetValueAs<int>(kFlags)));
@@ -177,6 +180,7 @@ private:
         m_Out.Put64(at + 200, DecodeGuid(element.GetValue(kGuid)));
         const ObjectRecordType type = TypeOfElement(element.GetName());
         m_Out.Put16(at + 210, static_cast<std::uint16_t>(type));
+        CheckObject(element, type);
 
         const std::string hint = vx::core::Utf8ToAnsi(element.GetValue(kHint));
         if (!hint.empty()) {
@@ -200,6 +204,56 @@ private:
         case ObjectRecordType::Other: break;
         }
         return true;
+    }
+
+    // What the reader of each kind takes; anything else is a misspelling or
+    // a leftover, and a picture without "color" draws nothing.
+    void CheckObject(const CSettingsGroup& element, ObjectRecordType type)
+    {
+        const std::string what = "object '" + element.GetValue(kId) + "' of scene '" + m_SceneName + "'";
+        const auto known = [&](std::initializer_list<std::string_view> own) {
+            data::WarnUnknownAttributes(element, what, own, {"id", "ctype", "object_flags", "guid", "hint"});
+        };
+        switch (type) {
+        case ObjectRecordType::Group: known({}); return;
+        case ObjectRecordType::Area:
+            known({"offset", "size", "angle"});
+            for (const auto& child : element.GetChildren()) {
+                if (child->GetName() == kPointTag)
+                    data::WarnUnknownAttributes(*child, "a point of " + what, {"offset"});
+                else
+                    data::WarnAt(*child, "%s has the element <%s>, which nothing reads (an area holds points)",
+                                 what.c_str(), child->GetName().CStr());
+            }
+            return;
+        case ObjectRecordType::Image:
+            known({"image_id", "color", "offset", "size", "angle", "flip_h", "flip_v"});
+            break;
+        case ObjectRecordType::Clip:
+            known({"clip_id", "color", "offset", "size", "angle", "use_alpha", "animation_flags", "flip_h", "flip_v"});
+            break;
+        case ObjectRecordType::Video:
+            known({"video_id", "alpha_video_id", "color", "offset", "size", "angle", "animation_flags", "flip_h",
+                   "flip_v"});
+            break;
+        case ObjectRecordType::Other:
+            data::WarnAt(element, "%s is an element <%s>, which is no kind of object (group, area, image, clip, video)",
+                         what.c_str(), element.GetName().CStr());
+            return;
+        }
+        if (!element.HasValue(kColor)) data::WarnAt(element, "%s has no \"color\", so it is invisible", what.c_str());
+        if (const data::DeclaredNames* declared = data::GetDeclaredNames()) {
+            const auto undeclared = [&](const SettingsKey& key, const std::set<std::string, std::less<>>& names,
+                                        const char* where) {
+                const std::string& name = element.GetValue(key);
+                if (!name.empty() && !names.empty() && !names.contains(name))
+                    data::WarnAt(element, "%s shows '%s', which %s", what.c_str(), name.c_str(), where);
+            };
+            if (type == ObjectRecordType::Image)
+                undeclared(kImageId, declared->textures, "resources.xml does not declare");
+            if (type == ObjectRecordType::Clip) undeclared(kClipId, declared->clips, "no clip file declares");
+        }
+        data::WarnUnknownChildren(element, what, {});
     }
 
     bool Group(const CSettingsGroup& element, int depth)
@@ -292,6 +346,7 @@ private:
     const CSettingsGroup& m_Document;
     data::CSceneContents m_Contents;
     data::CImageWriter m_Out;
+    std::string m_SceneName;
 };
 
 } // namespace

@@ -31,6 +31,7 @@ public:
     CCommandRegistry& operator=(const CCommandRegistry&) = delete;
 
     void Register(std::string_view keyword, CommandFactory factory);
+    bool IsRegistered(std::string_view keyword) const { return m_Factories.contains(keyword); }
     // A parallel (kind 0) or sequence (kind 1) over the node's children, or the
     // command of the node's keyword. An unregistered keyword shows "Command is
     // not registered: '%s'" and gives null, as does a factory that makes none.
@@ -57,6 +58,7 @@ public:
     CMinigameRegistry& operator=(const CMinigameRegistry&) = delete;
 
     void Register(std::string_view name, MinigameFactory factory);
+    bool IsRegistered(std::string_view name) const { return m_Factories.contains(name); }
     void SetCreatedCallback(MinigameCreatedCallback callback, void* context);
     // The minigame of that type for the block: made by its factory, given its
     // block, handed to the created-callback, then returned; the block calls

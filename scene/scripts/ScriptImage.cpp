@@ -1,10 +1,15 @@
 #include "scene/scripts/ScriptImage.h"
 
+#include "scene/data/BuildWarnings.h"
 #include "scene/data/Guid.h"
 #include "scene/data/QuestXml.h"
+#include "scene/scripts/CommandRegistry.h"
 
+#include <initializer_list>
 #include <limits>
+#include <set>
 #include <string_view>
+#include <vector>
 
 namespace ka {
 
@@ -270,9 +275,22 @@ private:
         const std::size_t at = m_Out.Append(kScriptLevelRecordSize);
         m_Out.PutName(at, level.GetValue(kId));
         const auto scenes = data::LevelScenes(level);
+        m_SceneNames.clear();
+        for (const CSettingsGroup* scene : scenes) m_SceneNames.insert(scene->GetValue(kId));
+        m_BlockGuids.clear();
+        m_References.clear();
         std::uint64_t blocks = 0;
         for (const CSettingsGroup* scene : scenes) {
             if (!Scene(*scene, blocks)) return false;
+        }
+        // Inputs wire across the whole level, so they are checked once all its blocks are known.
+        for (const Reference& r : m_References) {
+            if (m_BlockGuids.contains(DecodeGuid(r.input->GetValue(kGuid)))) continue;
+            data::WarnAt(*r.input,
+                         "block '%s' of scene '%s': its <%s> names the guid '%s', which is no block of level '%s'; "
+                         "the set can never complete",
+                         r.block.c_str(), r.scene.c_str(), r.list.c_str(), r.input->GetValue(kGuid).c_str(),
+                         level.GetValue(kId).c_str());
         }
         m_Out.Put32(at + 96, static_cast<std::uint32_t>(scenes.size()));
         m_Out.Put32(at + 100, static_cast<std::uint32_t>(blocks));
@@ -286,6 +304,9 @@ private:
         m_Out.Put64(at, DecodeGuid(scene.GetValue(kGuid)));
         const CSettingsGroup* content = m_Contents.Find(scene);
         const CSettingsGroup* scripts = content ? content->FindChild(kScripts).get() : nullptr;
+        m_SceneName = scene.GetValue(kId);
+        CollectObjectNames(content);
+        if (scripts) CheckScriptsChildren(*scripts);
         for (int kind = 0; kind < kBlockKindCount; ++kind) {
             if (kind > 0) m_Out.Put32(at + OffsetField(kind), static_cast<std::uint32_t>(m_Out.Size() - at));
             std::uint32_t count = 0;
@@ -325,6 +346,8 @@ private:
         m_Out.Put64(at, DecodeGuid(e.GetValue(kGuid)));
         m_Out.PutName(at + 12, e.GetValue(kId));
         m_Block = &e;
+        m_BlockGuids.insert(DecodeGuid(e.GetValue(kGuid)));
+        CheckBlock(kind, e);
         bool ok = false;
         switch (kind) {
         case BlockKind::Action: ok = Action(e, at); break;
@@ -394,6 +417,9 @@ private:
     bool Minigame(const CSettingsGroup& e, std::size_t at)
     {
         m_Out.PutName(at + 112, e.GetValue(kMinigame), false);
+        if (!CMinigameRegistry::Instance().IsRegistered(e.GetValue(kMinigame)))
+            data::WarnAt(e, "%s names the minigame type '%s', which is not registered", BlockName().c_str(),
+                         e.GetValue(kMinigame).c_str());
         std::uint32_t flags = IsTrue(e, kIgnoredByHint) ? 2 : 0;
         std::size_t arguments = 0;
         if (const auto list = e.FindChild(kArguments)) {
@@ -467,6 +493,7 @@ private:
             m_Out.Put32(at, static_cast<std::uint32_t>(m_Out.Size() - at));
             return true;
         }
+        CheckCommand(e);
         // Parameters by position: the attributes in document order, then one
         // per child element (its first attribute).
         const auto& attributes = e.GetAttributesInDocumentOrder();
@@ -500,8 +527,13 @@ private:
     std::size_t Guids(const CSettingsGroup* list)
     {
         if (!list) return 0;
-        for (const auto& input : list->GetChildren())
+        for (const auto& input : list->GetChildren()) {
             m_Out.Put64(m_Out.Append(kGuidSize), DecodeGuid(input->GetValue(kGuid)));
+            m_References.push_back({input.get(), m_Block->GetValue(kId), m_SceneName, list->GetName().CStr()});
+            // A column holds whole blocks, which are checked as blocks.
+            if (!(list->GetName() == kColumn))
+                data::WarnUnknownAttributes(*input, "an input of " + BlockName(), {"guid"});
+        }
         return list->GetChildren().size();
     }
     bool Guids16(const CSettingsGroup& e, const SettingsKey& tag, std::size_t countAt)
@@ -540,11 +572,101 @@ private:
                                  what, m_Block->GetValue(kId).c_str(), offset);
     }
 
+    // ---- What is checked on the way (warnings; the image is made all the same) ----
+
+    std::string BlockName() const { return "block '" + m_Block->GetValue(kId) + "' of scene '" + m_SceneName + "'"; }
+
+    void CollectObjectNames(const CSettingsGroup* content)
+    {
+        m_ObjectNames.clear();
+        const auto objects = content ? content->FindChild(SettingsKey("objects")) : nullptr;
+        if (!objects) return;
+        const auto walk = [this](const CSettingsGroup& list, const auto& self) -> void {
+            for (const auto& object : list.GetChildren()) {
+                m_ObjectNames.insert(object->GetValue(kId));
+                self(*object, self);
+            }
+        };
+        walk(*objects, walk);
+    }
+
+    // A child of "scripts" is a block, or holds blocks in its columns.
+    void CheckScriptsChildren(const CSettingsGroup& scripts)
+    {
+        for (const auto& child : scripts.GetChildren()) {
+            bool block = false;
+            for (const SettingsKey& tag : kBlockTags) block = block || child->GetName() == tag;
+            if (!block && !child->FindChild(kColumn))
+                data::WarnAt(*child, "the scripts of scene '%s' have the element <%s>, which is no kind of block",
+                             m_SceneName.c_str(), child->GetName().CStr());
+        }
+    }
+
+    void CheckBlock(BlockKind kind, const CSettingsGroup& e)
+    {
+        const std::string what = BlockName();
+        const auto known = [&](std::initializer_list<std::string_view> attributes,
+                               std::initializer_list<std::string_view> children) {
+            data::WarnUnknownAttributes(e, what, attributes, {"guid", "id"});
+            data::WarnUnknownChildren(e, what, children);
+        };
+        switch (kind) {
+        case BlockKind::Action:
+            known({"object", "active_object", "ignored_by_hint"},
+                  {"condition_inputs", "unblock_inputs", "correct_commands", "incorrect_commands", "commands"});
+            break;
+        case BlockKind::Environment: known({"object"}, {"unblock_inputs", "block_inputs", "commands"}); break;
+        case BlockKind::AutoAction: known({}, {"commands", "unblock_inputs"}); break;
+        case BlockKind::Scene:
+            known({"object", "scene"}, {"unblock_inputs", "block_inputs", "preopen_commands", "postopen_commands"});
+            CheckScene(e, e.GetValue(kScene));
+            break;
+        case BlockKind::Minigame:
+            known({"minigame", "ignored_by_hint"}, {"arguments", "condition_inputs", "unblock_inputs", "commands"});
+            break;
+        case BlockKind::SceneEvent: known({"event"}, {"unblock_inputs", "commands"}); break;
+        case BlockKind::Group: known({}, {"unblock_inputs", "block_inputs", "column"}); break;
+        case BlockKind::Cycle: known({}, {"unblock_inputs", "block_inputs", "loop_blocks", "column"}); break;
+        case BlockKind::Or: known({}, {"inputs"}); break;
+        }
+        // The clicked object of an action block is one of its scene's.
+        if (kind == BlockKind::Action && !e.GetValue(kObject).empty() && !m_ObjectNames.contains(e.GetValue(kObject)))
+            data::WarnAt(e, "%s waits for the object '%s', which scene '%s' does not have", what.c_str(),
+                         e.GetValue(kObject).c_str(), m_SceneName.c_str());
+    }
+
+    void CheckScene(const CSettingsGroup& e, const std::string& scene)
+    {
+        if (!scene.empty() && !m_SceneNames.contains(scene))
+            data::WarnAt(e, "%s names the scene '%s', which is no scene of its level", BlockName().c_str(),
+                         scene.c_str());
+    }
+
+    void CheckCommand(const CSettingsGroup& e)
+    {
+        const std::string_view keyword = e.GetName().ToView();
+        if (!CCommandRegistry::Instance().IsRegistered(keyword)) {
+            data::WarnAt(e, "%s runs the command <%s>, which is no registered command keyword", BlockName().c_str(),
+                         e.GetName().CStr());
+            return;
+        }
+        if (keyword == "open_scene" || keyword == "close_miniscene") CheckScene(e, e.GetValue(kScene));
+    }
+
+    struct Reference {
+        const CSettingsGroup* input;
+        std::string block, scene, list;
+    };
+
     std::string* m_Why;
     const CSettingsGroup& m_Document;
     data::CSceneContents m_Contents;
     const CSettingsGroup* m_Block = nullptr;
     data::CImageWriter m_Out;
+    std::string m_SceneName;
+    std::set<std::string, std::less<>> m_SceneNames, m_ObjectNames;
+    std::set<std::uint64_t> m_BlockGuids;
+    std::vector<Reference> m_References;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -224,6 +225,53 @@ TEST_F(QuestDataTest, DemoPackHoldsTheImageOfTheDemoXml)
     EXPECT_EQ(level->GetSceneCount(), 41u);
     EXPECT_EQ(level->GetFirstScene()->GetFlags(), kSceneStart);
     EXPECT_EQ(level->GetFirstScene()->GetNext()->GetFlags(), kSceneCloseup);
+}
+
+} // namespace
+
+namespace {
+
+// The binary image always wins over the XML; a loose quest.xml edited after
+// the image beside it was built is named, with the file that was used.
+TEST_F(QuestDataTest, ALooseXmlNewerThanTheImageBesideItIsNamed)
+{
+    const std::vector<unsigned char> tool = ToolImage(kXml);
+    ASSERT_FALSE(tool.empty());
+    const std::string line = "Quest data: properties/quest.bindump is used; properties/quest.xml beside it is newer";
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const struct {
+        const char* what;
+        int xmlAge; // seconds before the image's time
+        bool inPack;
+        bool named;
+    } cases[] = {{"the XML edited later", -60, false, true},
+                 {"the image built later", 60, false, false},
+                 {"the image inside game.pack", -60, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder.Path() / "game.pack");
+        std::filesystem::remove(folder.Path() / "properties/quest.bindump");
+        if (c.inPack) {
+            WritePack({{"properties/quest.bindump", Bytes(tool)}});
+            std::filesystem::last_write_time(folder.Path() / "game.pack", now);
+        } else {
+            WriteBytes("properties/quest.bindump", tool);
+            std::filesystem::last_write_time(folder.Path() / "properties/quest.bindump", now);
+        }
+        folder.WriteFile("properties/quest.xml", kXml);
+        std::filesystem::last_write_time(folder.Path() / "properties/quest.xml", now - std::chrono::seconds(c.xmlAge));
+        const auto count = [&] {
+            const std::string log = LogText();
+            std::size_t n = 0;
+            for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+            return n;
+        };
+        const std::size_t before = count();
+        Open("");
+        CQuestData::Instance().Load();
+        EXPECT_FALSE(CQuestData::Instance().IsBuilt()) << "the image is played";
+        EXPECT_EQ(count(), before + (c.named ? 1 : 0));
+    }
 }
 
 } // namespace

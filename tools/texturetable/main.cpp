@@ -59,6 +59,13 @@ int main(int argc, char** argv)
         if (surface->Width() == 0 || surface->Height() == 0)
             std::fprintf(stderr, "vx-texturetable: warning: no size for surface \"%s\"\n", surface->PathText());
     }
+    // An image whose path is among no <surface> of <surfaces> draws nothing.
+    for (std::uint32_t i = 0; i < table.ImageCount(); ++i) {
+        const vx::graphics::TextureIndexEntry* entry = table.GetIndexEntry(i);
+        const vx::graphics::TextureDeclaration* image = entry ? table.GetImage(*entry) : nullptr;
+        if (image && !table.GetSurfaceAt(image->SurfaceOffset()))
+            std::fprintf(stderr, "vx-texturetable: warning: image \"%s\" names no declared surface\n", image->IdText());
+    }
     std::printf("vx-texturetable: %u surfaces, %u groups, %u images into %s\n", table.SurfaceCount(),
                 table.GroupCount(), table.ImageCount(), argv[2]);
     return 0;

@@ -1,0 +1,63 @@
+#include "scene/data/BuildWarnings.h"
+
+#include "core/log/Log.h"
+#include "core/text/Format.h"
+#include "scene/SceneLog.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+
+namespace ka::data {
+
+namespace {
+std::atomic<WarningSink> g_Sink{nullptr};
+std::atomic<std::size_t> g_Count{0};
+std::atomic<const DeclaredNames*> g_Declared{nullptr};
+} // namespace
+
+void SetDeclaredNames(const DeclaredNames* names) { g_Declared = names; }
+
+const DeclaredNames* GetDeclaredNames() { return g_Declared; }
+
+void SetWarningSink(WarningSink sink) { g_Sink = sink; }
+
+std::size_t GetWarningCount() { return g_Count; }
+
+void WarnAt(const vx::core::CSettingsGroup& element, const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = vx::core::FormatV(format, args);
+    va_end(args);
+    const std::string line = vx::core::Format("quest.xml line %u: %s", element.GetSourceLine(), text.c_str());
+    vx::core::CLog::Instance().Write(kLogChannel, vx::core::CLog::Warning, "%s", line.c_str());
+    ++g_Count;
+    if (const WarningSink sink = g_Sink) sink(element.GetSourceLine(), text);
+}
+
+void WarnUnknownAttributes(const vx::core::CSettingsGroup& element, const std::string& what,
+                           std::initializer_list<std::string_view> known,
+                           std::initializer_list<std::string_view> alsoKnown)
+{
+    for (const auto& attribute : element.GetAttributesInDocumentOrder()) {
+        const std::string_view key = attribute.key.ToView();
+        if (std::find(known.begin(), known.end(), key) != known.end() ||
+            std::find(alsoKnown.begin(), alsoKnown.end(), key) != alsoKnown.end())
+            continue;
+        WarnAt(element, "%s has the attribute \"%.*s\", which nothing reads", what.c_str(),
+               static_cast<int>(key.size()), key.data());
+    }
+}
+
+void WarnUnknownChildren(const vx::core::CSettingsGroup& element, const std::string& what,
+                         std::initializer_list<std::string_view> known)
+{
+    for (const auto& child : element.GetChildren()) {
+        const std::string_view tag = child->GetName().ToView();
+        if (std::find(known.begin(), known.end(), tag) == known.end())
+            WarnAt(*child, "%s has the element <%s>, which nothing reads", what.c_str(), child->GetName().CStr());
+    }
+}
+
+} // namespace ka::data
