@@ -79,9 +79,15 @@ void LoadSystemSet(GameCursor::Set& set)
     set[kCursorExitDown] = LoadPicture("down_arrow.cur", kSmall, "down_arrow not loaded %d");
 }
 
-void ShowKind(int kind)
+// Puts the decided kind on the pointer. A frame may decide more than once (the
+// dialog's plain pointer over a busy level, then the engine's hand over its
+// button); only what it ends with reaches the screen and the log.
+void ApplyKind()
 {
+    const int kind = g_State.Kind;
     if (kind < 0 || kind >= kGameCursorKinds) return;
+    if (kind != g_State.AppliedKind) Log("try to change windows cursor to %d", kind);
+    g_State.AppliedKind = kind;
     const CProfileManager* store = CProfileManager::Instance();
     const GameCursor::Set& set = store && !store->GetCustomCursors() ? g_State.System : g_State.Custom;
     p::SetCursor(set[static_cast<std::size_t>(kind)]);
@@ -120,19 +126,18 @@ void ShutdownGameCursors()
 void RefreshGameCursor()
 {
     SetGameCursor(g_State.Kind);
+    ApplyKind();
     vx::graphics::CCursorManager::Instance().SetDisabled(true);
 }
 
 void SetGameCursor(int kind)
 {
-    if (kind != g_State.Kind) Log("try to change windows cursor to %d", kind);
     CGameWindow* window = CGameWindow::Instance();
     if (window && window->GetHud().GetMode() == CHud::kDiaryMode) kind = kCursorDefault;
     if (g_State.Locked) return;
     // The arrows show where the exits are while an exit cursor is up.
     if (window && IsExitKind(kind) && !IsExitKind(g_State.Kind)) window->BuildEdgeArrows(kind);
     g_State.Kind = kind;
-    ShowKind(kind);
 }
 
 void SetGameCursorUnlessBusy(int kind)
@@ -155,9 +160,11 @@ bool UnlockGameCursor()
     return was;
 }
 
-void UpdateGameCursor()
+namespace {
+
+// The update's part of the frame's decision: the busy cursor, the engine's hand.
+void DecideFrameCursor()
 {
-    p::AnimateCursor(static_cast<double>(vx::core::CTimeSystem::Instance().GetTime()));
     CGameWindow* window = CGameWindow::Instance();
     if (window && !window->GetModalWindow() && window->IsLevelBusy()) {
         SetGameCursor(kCursorBusy);
@@ -176,6 +183,17 @@ void UpdateGameCursor()
         g_State.RestorePending = false;
         SetGameCursor(g_State.SavedKind);
     }
+}
+
+} // namespace
+
+void UpdateGameCursor()
+{
+    DecideFrameCursor();
+    // Applied before the animation moves on, so a cursor decided this frame
+    // starts on this frame's time.
+    ApplyKind();
+    p::AnimateCursor(static_cast<double>(vx::core::CTimeSystem::Instance().GetTime()));
 }
 
 void ShowSystemCursor()

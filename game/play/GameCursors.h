@@ -6,12 +6,15 @@
 //
 // InitGameCursors loads every picture once at start-up; a picture that fails
 // is logged with its error code and its kind then changes nothing on screen.
-// RefreshGameCursor runs before and after the widget tree draws, so the
-// game's cursor stays in force whatever a widget chose; setting the cursor
-// that is already set costs nothing and never restarts its animation.
-// UpdateGameCursor, once per game-window update, shows the busy cursor while
-// the level's scripts run, stands in the engine's hand cursor while a button
-// asks for it, and moves the animation on by the time system's clock.
+// SetGameCursor decides the kind; the pointer shows it (and the log tells a
+// change) only when UpdateGameCursor or RefreshGameCursor applies it, so a
+// kind decided twice in one frame reaches the screen once. RefreshGameCursor
+// runs before and after the widget tree draws, so the game's cursor stays in
+// force whatever a widget chose; setting the cursor that is already set costs
+// nothing and never restarts its animation. UpdateGameCursor, once per
+// game-window update, shows the busy cursor while the level's scripts run,
+// stands in the engine's hand cursor while a button asks for it, and moves
+// the animation on by the time system's clock.
 //
 // The lock (a cut-scene or a view switch runs) keeps the kind as it is.
 // Main thread only; the handles live until ShutdownGameCursors.
@@ -56,6 +59,8 @@ struct GameCursor {
     bool Locked = false;
     bool RestorePending = false;
     int SavedKind = kCursorDefault;
+    // The kind the pointer shows.
+    int AppliedKind = kCursorDefault;
     bool SystemCursorShown = true;
     Set Custom{};
     Set System{};
@@ -66,7 +71,9 @@ const GameCursor& GetGameCursorState();
 void InitGameCursors();
 // Drops every handle and starts the state afresh (before windowing shuts down).
 void ShutdownGameCursors();
+// Applies the decided kind.
 void RefreshGameCursor();
+// Decides the kind; shown when next applied.
 void SetGameCursor(int kind);
 // SetGameCursor unless the busy cursor shows.
 void SetGameCursorUnlessBusy(int kind);

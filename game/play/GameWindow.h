@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,6 +134,9 @@ public:
     void PlayCutscene(const char* name);
     // The "back" neighbour of the main view's scene in arrows.xml.
     std::string GetBackScene() const;
+    // True the first time an exit (scene and object) that names the back
+    // neighbour is reported while this window runs.
+    bool FirstReportOfBackExit(const std::string& exit) { return m_ReportedBackExits.insert(exit).second; }
     // Its left, right, top and bottom neighbours; returns its "hog" one.
     std::string GetSceneNeighbours(std::string& left, std::string& right, std::string& top, std::string& bottom) const;
 
@@ -222,6 +226,7 @@ private:
     std::vector<EdgeArrow> m_EdgeArrows;
     std::int32_t m_EdgeArrowClock = 0;
     bool m_GameFinished = false;
+    std::set<std::string> m_ReportedBackExits;
     bool m_EndOfGameRequested = false;
     vx::core::CSettingsGroup m_ArrowsDoc;
     std::unique_ptr<ka::CQuestLevel> m_Level;

@@ -15,11 +15,15 @@
 #include "graphics/Renderer.h"
 #include "graphics/font/FontManager.h"
 #include "graphics/texture/TextureManager.h"
+#include "scene/GroupObject.h"
 #include "scene/QuestLevel.h"
 #include "scene/Scene.h"
 #include "scene/SceneObject.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <string_view>
 
 namespace game {
@@ -273,6 +277,52 @@ void CTutorManager::StartTutor(const char* name)
         return;
     }
     m_Steps = ParseSteps(document, m_Name);
+    SkipStepsThatCannotMatch(true);
+}
+
+std::string CTutorManager::WhyNoMatch(const std::string& object, const std::string& hand,
+                                      const std::string& closeup) const
+{
+    if (!closeup.empty() && !LevelHasScene(closeup)) return "names the close-up '" + closeup + "'";
+    // The interface's own clicks (the book, the diary's close, a close-up's
+    // close, the hint button) and the panel's cells, which hold level objects.
+    static constexpr std::string_view kInterface[] = {"open_notes", "close_notes", "close_view", "hint"};
+    const bool own = std::find(std::begin(kInterface), std::end(kInterface), object) != std::end(kInterface);
+    const std::string item = object.starts_with("panel_") ? object.substr(6) : object;
+    if (!own && !item.empty() && !LevelHasObject(item)) return "names the object '" + item + "'";
+    if (!hand.empty() && !LevelHasObject(hand)) return "names the object '" + hand + "' in the hand";
+    return {};
+}
+
+void CTutorManager::SkipStepsThatCannotMatch(bool report)
+{
+    const auto skip = [&](const std::string& what, const std::string& why) {
+        if (report)
+            vx::core::CLog::Instance().Write(
+                kChannel, vx::core::CLog::Warning,
+                "tutorial: %s: %s of tutorial '%s' %s that the level does not have; it is skipped", kFile, what.c_str(),
+                m_Name.c_str(), why.c_str());
+    };
+    for (const std::unique_ptr<CTutorAction>& step : m_Steps) {
+        if (!step->IsParallel()) {
+            const std::string why = WhyNoMatch(step->Object, step->Hand, step->Closeup);
+            if (why.empty()) continue;
+            skip("step '" + step->Id + "'", why);
+            step->Done = true;
+            continue;
+        }
+        auto& clicks = static_cast<CParallelTutorAction&>(*step).Clicks;
+        bool all = true;
+        for (CParallelTutorAction::Click& click : clicks) {
+            const std::string why = WhyNoMatch(click.Object, click.Hand, step->Closeup);
+            if (!why.empty()) {
+                if (!click.Done) skip("click '" + click.Id + "'", why);
+                click.Done = true;
+            }
+            all = all && click.Done;
+        }
+        if (all) step->Done = true;
+    }
 }
 
 void CTutorManager::Stop()
@@ -429,6 +479,8 @@ bool CTutorManager::Load(ka::CSaveReader& reader)
     if (holds) TakeIntoHand(path);
     for (const std::unique_ptr<CTutorAction>& step : m_Steps)
         if (!step->Load(reader)) return refuse("cut short");
+    // StartTutor told of the steps that cannot match; the saved flags must not bring them back.
+    SkipStepsThatCannotMatch(false);
     // Only the current step, the first not done, had its close-up or diary open.
     for (const std::unique_ptr<CTutorAction>& step : m_Steps) {
         if (step->Done) continue;
@@ -473,6 +525,32 @@ void CTutorManager::TakeIntoHand(const std::string& path)
     if (!icon) return;
     window->GetHud().GetHand().TakeWithIcon(object, icon);
     object->AddFlags(kHiddenFlag);
+}
+
+bool CTutorManager::LevelHasObject(const std::string& name) const
+{
+    CGameWindow* window = CGameWindow::Instance();
+    const ka::CQuestLevel* level = window ? window->GetLevel() : nullptr;
+    if (!level) return true;
+    const std::function<bool(std::span<const std::unique_ptr<ka::CSceneObject>>)> has = [&](auto objects) {
+        for (const std::unique_ptr<ka::CSceneObject>& object : objects) {
+            if (name == object->GetName().CStr()) return true;
+            if (const auto* group = dynamic_cast<const ka::CGroupObject*>(object.get());
+                group && has(group->GetChildren()))
+                return true;
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < level->GetSceneCount(); ++i)
+        if (has(level->GetScene(i)->GetObjects())) return true;
+    return false;
+}
+
+bool CTutorManager::LevelHasScene(const std::string& name) const
+{
+    CGameWindow* window = CGameWindow::Instance();
+    const ka::CQuestLevel* level = window ? window->GetLevel() : nullptr;
+    return !level || level->FindScene(name);
 }
 
 void CTutorManager::OpenCloseup(const char* scene)

@@ -190,9 +190,18 @@ protected:
     virtual void HideSpeech();
     // Keeps the panel light off and gives the cell position of the item.
     virtual vx::misc::IntVector PreparePanel(const char* item);
+    // What the steps may name: an object of any scene of the level, or one of
+    // its scenes. Without a level nothing can be told, so everything counts.
+    virtual bool LevelHasObject(const std::string& name) const;
+    virtual bool LevelHasScene(const std::string& name) const;
 
 private:
     void Stop();
+    // A step naming what the level lacks could never match, and the gate would
+    // swallow every click for good: such a step (or click) counts as done.
+    void SkipStepsThatCannotMatch(bool report);
+    // Empty when the object, hand and close-up can match; else why not.
+    std::string WhyNoMatch(const std::string& object, const std::string& hand, const std::string& closeup) const;
     void BeginStep(CTutorAction& step);
     void UpdateEffects();
     std::int32_t StateBytes(const ka::KeyString& held) const;

@@ -1,5 +1,6 @@
 #include "game/play/commands/FlowCommands.h"
 
+#include "core/log/Log.h"
 #include "game/play/CutscenePlayer.h"
 #include "game/play/GameWindow.h"
 #include "game/play/GenericDialog.h"
@@ -51,6 +52,22 @@ void EnableSkipFor(CGameWindow& window, const std::string& sceneName)
     window.GetHud().GetSkipButton().SetEnabledForMinigame(!under->HasFlag(kObjectUsedUp), sceneName.c_str());
 }
 
+// An exit whose "open_scene" names the back neighbour does nothing when
+// clicked (that way is the back strip's), so its author hears of it once.
+void ReportBackExit(CGameWindow& window, const ka::CScene* scene, const std::string& target)
+{
+    ka::CSceneObject* under = nullptr;
+    if (scene) scene->GetCursorTarget(under);
+    std::string exit = scene ? scene->GetName().CStr() : "";
+    exit += '/';
+    exit += under ? under->GetName().CStr() : "?";
+    if (!window.FirstReportOfBackExit(exit)) return;
+    vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning,
+                                     "quest.xml: the exit \"%s\" opens \"%s\", the main scene's \"back\" neighbour in "
+                                     "properties/arrows.xml; that way is the back strip's, so the click does nothing",
+                                     exit.c_str(), target.c_str());
+}
+
 } // namespace
 
 COpenSceneCommand::COpenSceneCommand(const CommandNode& node, ka::CScene* scene, void* owner)
@@ -73,7 +90,10 @@ COpenSceneCommand::COpenSceneCommand(const CommandNode& node, ka::CScene* scene,
     CViewManager& views = window->GetViewManager();
     m_Target = views.FindScene(name.c_str());
     const bool opens = instantly || !m_Target || name != window->GetBackScene();
-    if (opens) views.OpenSceneByName(name.c_str());
+    if (opens)
+        views.OpenSceneByName(name.c_str());
+    else
+        ReportBackExit(*window, GetScene(), name);
     m_Waiting = opens && m_Target && !m_Target->HasFlag(CViewManager::kCloseupSceneFlag) &&
                 !window->GetCutscenePlayer().IsBusy();
     if (!m_Waiting) Finish();

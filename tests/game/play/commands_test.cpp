@@ -277,6 +277,23 @@ TEST_F(CommandsTest, OpenScene)
     }
 }
 
+// The back neighbour's way is the back strip's: an exit naming it does
+// nothing, and its author is told so, once however often it is clicked.
+TEST_F(CommandsTest, AnExitToTheBackNeighbourIsLoggedOnce)
+{
+    Start();
+    const std::string line = "the main scene's \"back\" neighbour in properties/arrows.xml; that way is the back "
+                             "strip's, so the click does nothing";
+    for (int click = 0; click < 3; ++click) {
+        Command command = Make("open_scene", {{"scene", "porch"}});
+        EXPECT_TRUE(command->IsFinished());
+    }
+    EXPECT_EQ(env.CountLog(line), 1);
+    EXPECT_EQ(env.CountLog("the exit \"room/"), 1) << "it names the scene of the exit";
+    Make("open_scene", {{"scene", "yard"}});
+    EXPECT_EQ(env.CountLog(line), 1) << "another neighbour opens without a word";
+}
+
 TEST_F(CommandsTest, CloseMinisceneClosesThatCloseUpWithItsFade)
 {
     Start();

@@ -162,7 +162,12 @@ public:
         UnlockGameCursor();
         SetGameCursor(kind);
     }
-    static std::string Shown() { return p::GetPointerState().name; }
+    // What the pointer shows once the frame's draw applied the decided kind.
+    static std::string Shown()
+    {
+        RefreshGameCursor();
+        return p::GetPointerState().name;
+    }
     std::size_t ArrowCount() const { return game->GetEdgeArrows().size(); }
 
     TargetScripts target;
@@ -201,6 +206,7 @@ TEST_F(GameCursorsTest, EachKindShowsItsPictureInBothSets)
     }
     // Kinds above 12 set nothing.
     SetGameCursor(kCursorExitDown);
+    ASSERT_EQ(Shown(), "down_arrow.cur");
     SetGameCursor(13);
     EXPECT_EQ(Shown(), "down_arrow.cur");
     // Without a profile store the custom set shows.
@@ -260,6 +266,31 @@ TEST_F(GameCursorsTest, TheChangeIsLoggedOnlyWhenTheKindChanges)
     RefreshGameCursor();
     EXPECT_EQ(env.CountLog(line), before + 1);
     EXPECT_TRUE(vx::graphics::CCursorManager::Instance().IsDisabled()) << "the engine's cursors stay off";
+}
+
+// A dialog over a busy level with the pointer on its button: the window
+// decides the plain pointer, the update the engine's hand, every frame. Only
+// the hand reaches the pointer, once, and the log tells it once.
+TEST_F(GameCursorsTest, AKindDecidedTwiceAFrameIsAppliedOnce)
+{
+    StartHall();
+    vx::graphics::CCursorManager& engine = vx::graphics::CCursorManager::Instance();
+    game->busy = true;
+    game->ShowModal(vx::gui::WindowPtr(new vx::gui::CBaseWindow("dialog")));
+    engine.SetCursor(vx::graphics::kCursorHand);
+    const int zero = env.CountLog("try to change windows cursor to 0");
+    const int hand = env.CountLog("try to change windows cursor to 12");
+    for (int frame = 0; frame < 5; ++frame) {
+        SetGameCursor(kCursorDefault);
+        UpdateGameCursor();
+        RefreshGameCursor();
+        EXPECT_EQ(p::GetPointerState().name, "IDI_ACTIVE.cur") << frame;
+    }
+    EXPECT_EQ(env.CountLog("try to change windows cursor to 0"), zero);
+    EXPECT_EQ(env.CountLog("try to change windows cursor to 12"), hand + 1);
+    game->CloseModal();
+    game->busy = false;
+    engine.SetCursor(vx::graphics::kCursorPointer);
 }
 
 TEST_F(GameCursorsTest, UpdateShowsTheBusyCursorAndStandsInForTheEnginesHand)
@@ -427,6 +458,7 @@ TEST_F(GameCursorsTest, ADamagedOrMissingFileIsLoggedAndItsKindChangesNothing)
     EXPECT_EQ(env.CountLog("bottom not loaded"), 0);
     EXPECT_EQ(GetGameCursorState().Custom[kCursorBusy], nullptr);
     SetGameCursor(kCursorAction);
+    ASSERT_EQ(Shown(), "active_hand.ani");
     SetGameCursor(kCursorBusy);
     EXPECT_EQ(GetGameCursor(), kCursorBusy);
     EXPECT_EQ(Shown(), "active_hand.ani") << "no picture, no change";
@@ -509,6 +541,7 @@ TEST_F(MinigameTest, ACloseupWithAnActiveMinigameShowsItsOwnCursor)
         target.scene = &Scene(scene);
         controller.ChooseForView(views->GetMainView());
         EXPECT_EQ(GetGameCursor(), std::string(scene) == "box" ? kCursorMinigame : kCursorLook);
+        RefreshGameCursor(); // the frame's draw applies the decided kind
         EXPECT_EQ(vx::platform::GetPointerState().name, "active_lupa.ani") << "the custom set's picture of both";
     }
     hall.SetScripts(old);

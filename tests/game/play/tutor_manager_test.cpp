@@ -30,6 +30,8 @@ public:
     std::string held;
     vx::misc::IntVector panel{300, 960};
     std::vector<std::string> calls;
+    // Names the level lacks.
+    std::vector<std::string> missing;
 
 protected:
     int GetTutorialMode() const override { return mode; }
@@ -43,6 +45,9 @@ protected:
         calls.push_back(std::string("panel ") + item);
         return panel;
     }
+    bool LevelHasObject(const std::string& name) const override { return !Lacks(name); }
+    bool LevelHasScene(const std::string& name) const override { return !Lacks(name); }
+    bool Lacks(const std::string& name) const { return std::ranges::find(missing, name) != missing.end(); }
 };
 
 constexpr const char* kTutorials = R"(<?xml version="1.0"?>
@@ -196,6 +201,53 @@ TEST_F(TutorTest, GateLetsOnlyTheExpectedStepThrough)
     Frame();
     EXPECT_EQ(tutor.GetCurrentStep(), &Step(1));
     EXPECT_FALSE(tutor.CheckStep("lamp", ""));
+}
+
+// A step or click naming what the level lacks can never match: it is skipped
+// with one log line each when the tutorial starts, and after a load too, so
+// the gate never swallows every click for good.
+TEST_F(TutorTest, StepsNamingWhatTheLevelLacksAreSkippedSoTheGameNeverLocks)
+{
+    const struct {
+        const char* missing;
+        int skippedStep; // -1: the parallel step only loses the click
+    } cases[] = {{"lamp", 1}, {"key", 1}, {"lamp_closeup", 1}, {"charm", 3}, {"two", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        TestTutor lacking;
+        lacking.missing = {c.missing};
+        const int before = env.CountLog("that the level does not have; it is skipped");
+        lacking.StartTutor("first");
+        EXPECT_EQ(env.CountLog("that the level does not have; it is skipped"), before + 1);
+        EXPECT_EQ(env.CountLog(std::string("'") + c.missing + "'"), 1);
+        const auto& steps = lacking.GetSteps();
+        ASSERT_EQ(steps.size(), 4u);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(steps[static_cast<std::size_t>(i)]->Done, i == c.skippedStep) << i;
+        if (c.skippedStep < 0) {
+            const auto& clicks = static_cast<const CParallelTutorAction&>(*steps[2]).Clicks;
+            EXPECT_TRUE(clicks[1].Done);
+            EXPECT_FALSE(clicks[0].Done || clicks[2].Done);
+        }
+        // A save made before the content changed brings no skipped step back.
+        ka::CSaveWriter writer;
+        writer.Allocate(CTutorManager::kStateSize);
+        tutor.StartTutor("first");
+        tutor.Save(writer);
+        TestTutor loaded;
+        loaded.missing = lacking.missing;
+        ka::CSaveReader reader(writer.GetData(), writer.GetPosition());
+        ASSERT_TRUE(loaded.Load(reader));
+        if (c.skippedStep >= 0) {
+            EXPECT_TRUE(loaded.GetSteps()[static_cast<std::size_t>(c.skippedStep)]->Done);
+        }
+    }
+    // A tutorial whose every step is impossible ends at its first update.
+    TestTutor empty;
+    empty.missing = {"y"};
+    empty.StartTutor("other");
+    Frame();
+    empty.Update();
+    EXPECT_FALSE(empty.IsRunning());
 }
 
 // A step whose id is empty still lets its own click through.
