@@ -27,13 +27,15 @@ struct GameHome {
     TempDir dir;
     // The executable RunRecording starts; CopyDemoLoose points it at a copy.
     std::string game = kGame;
-    std::string UserFolder() const { return dir.Utf8("data/Vellmora Demo/Lanterns of Vellmora"); }
+    // The game's product name in its game.xml, which names its user folder.
+    std::string product = "Lanterns of Vellmora";
+    std::string UserFolder() const { return dir.Utf8("data/Vellmora Demo/" + product); }
     std::string LogPath() const { return UserFolder() + "/log.vxlog"; }
     std::string Log() const { return ReadFileBytes(LogPath()); }
     // A player's settings file in the user folder.
     void WriteSettings(const std::string& xml) const
     {
-        dir.WriteFile("data/Vellmora Demo/Lanterns of Vellmora/saves/settings.xml", xml);
+        dir.WriteFile("data/Vellmora Demo/" + product + "/saves/settings.xml", xml);
     }
     platform::CChildProcess::Environment Environment(platform::CChildProcess::Environment env) const
     {
@@ -49,7 +51,7 @@ struct GameHome {
         WriteSettings("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GameSettings screen_mode=\"1\" "
                       "current_profile_uid=\"" +
                       uid + "\" />\n");
-        dir.WriteFile("data/Vellmora Demo/Lanterns of Vellmora/saves/" + uid + ".prf",
+        dir.WriteFile("data/Vellmora Demo/" + product + "/saves/" + uid + ".prf",
                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Profile name=\"" + name + "\" uid=\"" + uid +
                           "\" sound_vol=\"70\" music_vol=\"70\" custom_cursors=\"true\" difficulty=\"" +
                           std::to_string(difficulty) + "\" flags=\"0\" tutorial=\"" + std::to_string(tutorial) +

@@ -1,0 +1,68 @@
+// The second game of tests/tiny_game, built by the recipe the demo is built
+// by, played by recordings in the real vxgame: its room's door leads to the
+// garden (the quit saves the garden), and, resumed there, the garden's gate
+// ends the game (its saved game is deleted).
+#include "game/app/Version.h"
+#include "tests/e2e/GameRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+using vx::test::GameHome;
+using vx::test::Recording;
+
+constexpr const char* kTinyGame = VX_TINY_GAME_DIR "/vxgame";
+// The controls window's "Play", as the demo's "properties/gui.xml" places it.
+constexpr int kPlayX = 260 + 752 + 150, kPlayY = 190 + 680 + 28;
+
+class TinyGameReplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::exists(VX_TINY_GAME_DIR "/game.pack")) << "build the tiny_game target";
+        home.game = kTinyGame;
+        home.product = "Tiny Lantern";
+        home.WriteProfile("tiny0001", "Tia", 2, 0);
+    }
+    std::string SavePath() const { return home.SavesFolder() + "tiny0001.save"; }
+
+    GameHome home;
+};
+
+TEST_F(TinyGameReplay, TheDoorLeadsToTheGardenAndTheGateEndsTheGame)
+{
+    const Recording toGarden = vx::test::PlayThenQuit(8000, [](Recording& r) { r.Click(4000, 950, 500); });
+    ASSERT_TRUE(vx::test::RunRecording(home, toGarden, {game::kDemoControlsOption})) << home.Log();
+    const std::string first = home.Log();
+    EXPECT_NE(first.find("game window: level \"tiny_level\" at scene \"room\""), std::string::npos) << first;
+    EXPECT_EQ(first.find("Command is not registered"), std::string::npos) << first;
+    const std::string save = vx::test::ReadFileBytes(SavePath());
+    ASSERT_GE(save.size(), 128u) << first;
+    EXPECT_EQ(std::string(save.c_str() + 96 + 8), "garden") << "the quit saved the garden";
+
+    // Resumed in the garden: the gate ends the game, which deletes the save.
+    Recording toEnd;
+    toEnd.Click(1500, kPlayX, kPlayY);
+    toEnd.Click(4000, 1650, 400);
+    vx::platform::CChildProcess run;
+    ASSERT_TRUE(vx::test::StartRecording(run, home, toEnd, {game::kDemoControlsOption}, vx::test::Headless()));
+    // The log is written through a buffer: it is read once the game has ended.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::filesystem::exists(SavePath()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(SavePath())) << "end_game deleted the saved game\n" << home.Log();
+    ASSERT_TRUE(run.Terminate());
+    int code = -1;
+    ASSERT_TRUE(run.Wait(30000, &code));
+    EXPECT_EQ(code, 0) << home.Log();
+    EXPECT_NE(home.Log().find("saved game: level \"tiny_level\" at scene \"garden\""), std::string::npos) << home.Log();
+    EXPECT_FALSE(std::filesystem::exists(SavePath())) << "the quit after the end saves no game";
+}
+
+} // namespace
