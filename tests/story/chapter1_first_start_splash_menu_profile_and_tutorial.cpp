@@ -5,8 +5,8 @@
 // opening the choice, normal, the notice board's question answered yes, and
 // the intro tutorial's first step swallowing the lantern and the arch; the
 // system's quit ends it. The second run, headless, resumes the tutorial at
-// its first step, plays it to its end and quits in the game, which opens
-// "website.url" through the headless opener. Without Xvfb both run headless
+// its first step, plays it to its end and quits in the game, which opens no
+// web page: the demo ships no "website.url". Without Xvfb both run headless
 // and the pictures are not checked.
 #include "game/app/Version.h"
 #include "tests/story/StoryChapter.h"
@@ -246,9 +246,7 @@ TEST(DemoStoryChapter1, FirstStartSplashMenuProfileDifficultyAndTheIntroTutorial
     log = home.Log();
     ExpectNoMessageBox(log);
     EXPECT_NE(log.find("saved game: level \"demo_level\" at scene \"hall\""), std::string::npos) << log;
-    EXPECT_NE(log.find("website: https://www.example.com/lanterns-of-vellmora (headless: not opened)"),
-              std::string::npos)
-        << log;
+    EXPECT_EQ(log.find("website: "), std::string::npos) << log;
     save = SaveBytes(home);
     EXPECT_EQ(SceneOf(save), "hall");
     EXPECT_NE(save.find(std::string("hall/lantern") + '\0'), std::string::npos) << "the lantern is in the inventory";
