@@ -152,7 +152,7 @@ TEST(DemoCommandsReplay, AHardPlayerRunsThePorchsErrandsAndTheHiddenObjectRoom)
     EXPECT_LT(key, ribbon) << "in the order of the reward panel";
     EXPECT_EQ(save.find("hog_hog_room"), std::string::npos) << "no hidden-object entry is left";
     const std::string profile = vx::test::ReadFileBytes(home.UserFolder() + "/saves/hard0001.prf");
-    EXPECT_NE(profile.find("tutorial=\"2\""), std::string::npos) << "a hard player is asked nothing: no tutorials";
+    EXPECT_NE(profile.find("tutorial=\"0\""), std::string::npos) << "the altar asks about tutorials no more";
 }
 
 TEST(DemoCommandsReplay, TheHookEndsTheFirstLevelAndTheStudysCornerTheGame)

@@ -48,10 +48,9 @@ constexpr Point kHogDoor{140, 650}, kReward{760, 540};
 constexpr Point kFinds[] = {{420, 520}, {760, 480}, {1040, 360}, {1160, 720}, {1400, 520}, {600, 800}, {1300, 800}};
 // The strip's cells: origin (510, 980), 115 px apart, 90 by 90.
 constexpr Point kCell0{510 + 45, 980 + 45}, kCell1{510 + 115 + 45, 980 + 45};
-// The hall's ribbon stand and arch, a bare spot of the scene, and the back
-// strip right of the stone at (1750, 1030), clear of the strip's cells.
-constexpr Point kStand{1200, 600}, kArch{800, 220}, kScene{960, 600}, kBackStrip{1880, 1040};
-// The porch's way back, its left exit (not taken: the back strip leads home).
+// The hall's ribbon stand and arch and a bare spot of the scene.
+constexpr Point kStand{1200, 600}, kArch{800, 220}, kScene{960, 600};
+// The porch's way back, its left exit.
 constexpr Point kPorchWayBack{200, 500};
 
 Recording& Click(Recording& r, std::int32_t at, Point p, int button = 0) { return r.Click(at, p.x, p.y, button); }
@@ -150,7 +149,7 @@ TEST_F(DemoHudReplay, TheRewardsGoBetweenStripHandAndHallAndAHeldOneComesBackLas
         Click(r, 11000, kScene, 1);                            // and back to the strip
         Click(r, 13000, kArch);
         r.Move(15500, kPorchWayBack.x, kPorchWayBack.y); // the porch's left exit: its cursor
-        Click(r, 17000, kBackStrip);
+        Click(r, 17000, kPorchWayBack);
     });
     ASSERT_TRUE(vx::test::RunRecording(home, first, {game::kDemoControlsOption})) << home.Log();
     std::string log = home.Log();
@@ -162,7 +161,7 @@ TEST_F(DemoHudReplay, TheRewardsGoBetweenStripHandAndHallAndAHeldOneComesBackLas
     EXPECT_EQ(inv.cells, (Cells{kKey, kRibbon}));
     EXPECT_EQ(inv.held, "") << "an empty hand";
     EXPECT_EQ(inv.returning, "");
-    EXPECT_EQ(Name(save, 96), "hall") << "the porch's back neighbour";
+    EXPECT_EQ(Name(save, 96), "hall") << "the porch's left exit leads home";
     EXPECT_TRUE(HallBlockDone("show_ribbon"));
     EXPECT_FALSE(HasFailure()) << log;
 

@@ -1,8 +1,8 @@
 // The real vxgame on the demo data and an empty user folder: the first start
 // makes one profile named by string 11 and a settings.xml that names it, the
 // next start keeps it, and every quit (SIGTERM, SIGINT) goes through the quit
-// steps: the profiles are saved and the address of "website.url" beside the
-// program reaches the headless opener.
+// steps: the profiles are saved, and since the demo ships no "website.url"
+// no quit tries to open a web page.
 #include "platform/Process.h"
 #include "tests/e2e/GameRun.h"
 
@@ -17,8 +17,7 @@ namespace {
 using vx::platform::CChildProcess;
 using vx::test::GameHome;
 
-constexpr const char* kWebsiteLine =
-    "[game][1]: website: https://www.example.com/lanterns-of-vellmora (headless: not opened)";
+constexpr const char* kWebsiteLine = "website: ";
 
 // Runs the game until it has started, then ends it with the signal.
 void RunOnce(const GameHome& home, bool terminate)
@@ -45,7 +44,7 @@ std::vector<std::string> Profiles(const GameHome& home)
 
 TEST(DemoProfiles, AFirstStartMakesOneProfileAndTheNextStartKeepsIt)
 {
-    ASSERT_TRUE(std::filesystem::exists(std::string(VX_DEMO_DIR) + "/website.url"));
+    ASSERT_FALSE(std::filesystem::exists(std::string(VX_DEMO_DIR) + "/website.url"));
     GameHome home;
     const std::string saves = home.UserFolder() + "/saves/";
     RunOnce(home, true);
@@ -60,12 +59,12 @@ TEST(DemoProfiles, AFirstStartMakesOneProfileAndTheNextStartKeepsIt)
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Profile name=\"Player\" uid=\"" + uid +
                   "\" sound_vol=\"70\" music_vol=\"70\" custom_cursors=\"true\" difficulty=\"0\" flags=\"0\" "
                   "tutorial=\"0\" />\n");
-    EXPECT_NE(home.Log().find(kWebsiteLine), std::string::npos) << home.Log();
+    EXPECT_EQ(home.Log().find(kWebsiteLine), std::string::npos) << home.Log();
 
     RunOnce(home, false);
     EXPECT_EQ(Profiles(home), first);
     EXPECT_EQ(vx::test::ReadFileBytes(saves + "settings.xml"), settings);
-    EXPECT_NE(home.Log().find(kWebsiteLine), std::string::npos) << home.Log();
+    EXPECT_EQ(home.Log().find(kWebsiteLine), std::string::npos) << home.Log();
 }
 
 } // namespace

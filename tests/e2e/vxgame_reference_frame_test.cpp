@@ -4,6 +4,7 @@
 // the bottom panel, and the lantern close-up opened from its door.
 #include "game/app/Version.h"
 #include "tests/e2e/GameRun.h"
+#include "tests/support/DemoHall.h"
 #include "tests/support/ReferenceImage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Xvfb.h"
@@ -59,15 +60,14 @@ TEST(XvfbReferenceFrame, TheMenuTheHallInPlayAndACloseup)
                                              .Ignore(1470, 890, 340, 92); // more games
     EXPECT_TRUE(vx::test::MatchesReference(menuShot, menuReference, "menu"));
 
-    // The hall with its arch (the frame picture stretched), a close-up's
-    // dimming and frame when one is open, under the panel: the strip, the
-    // menu button, the side pieces over them and the book. The stone's light
-    // and its particles move.
+    // The hall with its things, a close-up's dimming and frame when one is
+    // open, under the panel: the strip with its back strip, the menu button,
+    // the side pieces framing it and the book. The stone's light and its
+    // particles move, and so does the wisp.
     enum Hall { kWithoutTheArch, kPlain, kLanternCloseup };
     const auto hallReference = [](Hall hall) {
         ReferenceFrame frame;
-        frame.Add({"scenes/hall.png", 0, 0});
-        if (hall != kWithoutTheArch) frame.Add({"ui/frame.png", 480, 0, 960, 300});
+        vx::test::AddDemoHall(frame, true, hall != kWithoutTheArch).Ignore(240, 390, 120, 120);
         if (hall == kLanternCloseup)
             frame.Shade(0, 0, 1920, 1080, 0x000000, 200)
                 .Add({"ui/frame.png", 560, 205, 800, 600})
@@ -79,7 +79,8 @@ TEST(XvfbReferenceFrame, TheMenuTheHallInPlayAndACloseup)
             .Add({"ui/panel_side.png", 1800, 940})
             .Add({"ui/panel_book.png", 122, 955})
             .IgnoreReplayMarker()
-            .Ignore(1680, 880, 240, 200);
+            .Ignore(1680, 880, 240, 200)
+            .Ignore(890, 780, 140, 210);
     };
     const struct {
         const char* name;

@@ -180,7 +180,7 @@ protected:
         EXPECT_TRUE(StartLevel("demo_level", "hall"));
         if (!level) return run;
         Frames(10);
-        EXPECT_TRUE(ClickAt(1600, 600)) << "the door is an exit to the close-up";
+        EXPECT_TRUE(ClickName("door")) << "the door is an exit to the close-up";
         EXPECT_EQ(Shown(), "lantern_closeup");
         EXPECT_FALSE(ClickName("hook", "hall/lantern")) << "the hook waits for the lantern to be taken";
         host.Show(level->FindScene("hall"));
@@ -189,7 +189,7 @@ protected:
         EXPECT_TRUE(Settle());
         EXPECT_GT(host.saves, 0) << "the end of the chain asked for a save";
         run.afterLantern = host.image;
-        EXPECT_TRUE(ClickAt(1600, 600));
+        EXPECT_TRUE(ClickName("door"));
         EXPECT_TRUE(ClickName("hook", "hall/lantern"));
         EXPECT_TRUE(Settle());
         EXPECT_TRUE(host.completed) << "the hook completes the level";
@@ -240,7 +240,7 @@ TEST_F(DemoQuestTest, ASavedFirstLevelReloadsSavesTheSameAndPlaysOn)
     EXPECT_EQ(Save(), run.afterLantern) << "save, load and save again";
     host.Show(level->FindScene("hall"));
     EXPECT_FALSE(ClickName("lantern")) << "the lantern was taken before the save";
-    EXPECT_TRUE(ClickAt(1600, 600));
+    EXPECT_TRUE(ClickName("door"));
     EXPECT_TRUE(ClickName("hook", "hall/lantern"));
     EXPECT_TRUE(Settle());
     EXPECT_TRUE(host.completed);

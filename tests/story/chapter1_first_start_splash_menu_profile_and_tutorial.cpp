@@ -5,12 +5,13 @@
 // opening the choice, normal, the notice board's question answered yes, and
 // the intro tutorial's first step swallowing the lantern and the arch; the
 // system's quit ends it. The second run, headless, resumes the tutorial at
-// its first step, plays it to its end and quits in the game, which opens
-// "website.url" through the headless opener. Without Xvfb both run headless
+// its first step, plays it to its end and quits in the game, which opens no
+// web page: the demo ships no "website.url". Without Xvfb both run headless
 // and the pictures are not checked.
 #include "game/app/Version.h"
 #include "tests/story/StoryChapter.h"
 #include "tests/story/StorySteps.h"
+#include "tests/support/DemoHall.h"
 #include "tests/support/ReferenceImage.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/Xvfb.h"
@@ -44,10 +45,11 @@ constexpr Rect kLogo1{560, 315, 800, 450}, kLogo3{640, 360, 640, 360}, kCorner{1
 constexpr Rect kMarker{0, 0, 64, 64}, kMarkerLine{0, 0, 1920, 2};
 // The tutorial's first step: its message window at (700, 260), its arrow
 // (196 by 196) about (173, 850); the speech line at the top, the hall's
-// navigation arrows, its glint and the HUD at the bottom stand over the hall.
+// navigation arrows, its glint and the HUD at the bottom (from its back strip
+// down) stand over the hall and its things.
 constexpr Rect kMessage{700, 260, 0, 0}, kArrow{173 - 98, 850 - 98, 196, 196}, kSpeech{480, 0, 960, 300},
     kWayLeft{140, 640, 64, 80}, kWayRight{1830, 570, 64, 80}, kGlint{260, 400, 80, 90};
-constexpr int kHudTop = 930;
+constexpr int kHudTop = 860;
 
 using T = FirstStart;
 // A press at kSkipLogo drops the first logo: the second starts in that frame
@@ -176,7 +178,7 @@ void CheckPictures(const std::map<std::string, RgbImage>& shots)
     // A tutorial arrow and message: the first step's message window over the
     // hall (its texts left out), and its arrow above the book.
     ReferenceFrame step;
-    step.Add(Placed{"scenes/hall.png"})
+    vx::test::AddDemoHall(step, true)
         .Ignore(kSpeech.x, kSpeech.y, kSpeech.width, kSpeech.height)
         .Add(Placed{"windows/tutor_message.png", kMessage.x, kMessage.y})
         .Ignore(kMessage.x + 80, kMessage.y + 80, 360, 240)
@@ -249,9 +251,7 @@ TEST(DemoStoryChapter1, FirstStartSplashMenuProfileDifficultyAndTheIntroTutorial
     log = home.Log();
     ExpectNoMessageBox(log);
     EXPECT_NE(log.find("saved game: level \"demo_level\" at scene \"hall\""), std::string::npos) << log;
-    EXPECT_NE(log.find("website: https://www.example.com/lanterns-of-vellmora (headless: not opened)"),
-              std::string::npos)
-        << log;
+    EXPECT_EQ(log.find("website: "), std::string::npos) << log;
     save = SaveBytes(home);
     EXPECT_EQ(SceneOf(save), "hall");
     EXPECT_NE(save.find(std::string("hall/lantern") + '\0'), std::string::npos) << "the lantern is in the inventory";

@@ -28,6 +28,7 @@
 #include "tests/sound/SoundTestSupport.h"
 #include "tests/story/StoryChapter.h"
 #include "tests/story/StorySteps.h"
+#include "tests/support/DemoHall.h"
 #include "tests/support/ReferenceImage.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/Xvfb.h"
@@ -318,12 +319,8 @@ using vx::test::RgbImage;
 // above the panel and the panel.
 ReferenceFrame Hall()
 {
-    return ReferenceFrame()
-        .Add({"scenes/hall.png", 0, 0})
-        .Add({"ui/frame.png", 480, 0, 960, 300})
-        .Within(0, 0, 1920, 820)
-        .IgnoreReplayMarker()
-        .Ignore(200, 350, 200, 200);
+    ReferenceFrame frame;
+    return vx::test::AddDemoHall(frame, false).Within(0, 0, 1920, 820).IgnoreReplayMarker().Ignore(200, 350, 200, 200);
 }
 
 void CheckShots(const GameHome& home)
@@ -341,14 +338,15 @@ void CheckShots(const GameHome& home)
                    &markers = shots[9], &refused = shots[10], &closeup = shots[11], &closeup800 = shots[12],
                    &zoom = shots[13];
 
-    // The diary's book at (260, 35) with the shelf's two pages, their texts left out.
+    // The diary's book at (260, 35) with the shelf's two pages, their texts
+    // left out, above the panel's back strip (from 880 on).
     EXPECT_TRUE(vx::test::MatchesReference(diary,
                                            ReferenceFrame()
                                                .Add({"diary/book.png", 260, 35})
                                                .Add({"diary/page3.png", 385, 135})
                                                .Add({"diary/page4.png", 1055, 135})
                                                .Add({"diary/bookmark.png", 1480, 35, 60, 180})
-                                               .Within(260, 35, 1400, 860)
+                                               .Within(260, 35, 1400, 845)
                                                .Ignore(340, 485, 570, 290)
                                                .Ignore(1010, 485, 570, 290),
                                            "chapter2_diary"));
@@ -407,9 +405,9 @@ void CheckShots(const GameHome& home)
     const auto closeupReference = [](int w, int h, const char* frame, int frameW) {
         const int x = 960 - w / 2, y = 505 - h / 2, fx = x - 48, fy = y - 40;
         return ReferenceFrame()
-            .Add({"scenes/hall.png", x, y, w, h})
+            .Add({"scenes/view_" + std::to_string(w) + "x" + std::to_string(h) + ".png", x, y})
             .Add({frame, fx, fy})
-            .Within(fx, fy, frameW, std::min(h + 80, 940 - fy))
+            .Within(fx, fy, frameW, std::min(h + 80, 880 - fy))
             .Ignore(fx + frameW - 108, fy, 108, 100);
     };
     EXPECT_TRUE(vx::test::MatchesReference(closeup, closeupReference(1200, 900, "screens/closeup.png", 1296),

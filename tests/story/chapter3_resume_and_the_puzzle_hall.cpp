@@ -19,6 +19,7 @@
 #include "tests/e2e/PuzzleHallReplay.h"
 #include "tests/story/StoryChapter.h"
 #include "tests/story/StorySteps.h"
+#include "tests/support/DemoHall.h"
 #include "tests/support/ReferenceImage.h"
 #include "tests/support/Xvfb.h"
 
@@ -222,15 +223,12 @@ std::int32_t PlayTheRest(Recording& r, std::int32_t at, const Starts& starts)
 
 int FrameAt(std::int32_t ms) { return ms / game::kFixedStepMs; }
 
-// The resumed hall, no close-up over it: its picture and the arch's frame
-// (960 by 300 about (960, 150)); the HUD's band and the pointer are left out.
+// The resumed hall, no close-up over it: its picture and its things, the
+// lantern taken; the HUD from its back strip down and the pointer are left out.
 vx::test::ReferenceFrame ResumedHall()
 {
-    return vx::test::ReferenceFrame()
-        .Add({"scenes/hall.png"})
-        .Add({"ui/frame.png", 480, 0, 960, 300})
-        .Ignore(0, 940, 1920, 140)
-        .Ignore(0, 0, 60, 60);
+    vx::test::ReferenceFrame frame;
+    return vx::test::AddDemoHall(frame, false).Ignore(0, 860, 1920, 220).Ignore(0, 0, 60, 60);
 }
 
 // The papers' close-up solved: its board in the 1200 by 900 view at
@@ -243,15 +241,17 @@ vx::test::ReferenceFrame FinishEffect()
     return vx::test::ReferenceFrame()
         .Add({"screens/closeup.png", 312, 15})
         .Add({"puzzles/doska_back.png", 360, 55})
-        .Add({"icons/test.png", 960 - 150, 15 + 450 - 150, 300, 300})
-        // The close button and the title panel over the frame's foot.
+        .Add({"ui/solved_seal.png", 960 - 150, 15 + 450 - 150, 300, 300})
+        // The close button, and the panel from its back strip down with the
+        // title over the frame's foot.
         .Ignore(1520, 20, 80, 80)
-        .Ignore(312, 930, 1296, 150);
+        .Ignore(312, 880, 1296, 200);
 }
 
 // The puzzle hall on top again: its three big doors over the hall's
-// picture, each a frame tinted in its own colour; the small doors between
-// them are left out.
+// picture, each a frame tinted in its own colour with the seal of its solved
+// puzzle on its corner, the lock's code on the lock's door; the small doors
+// between them are left out.
 vx::test::ReferenceFrame PuzzleHallDoors()
 {
     vx::test::ReferenceFrame frame;
@@ -262,7 +262,10 @@ vx::test::ReferenceFrame PuzzleHallDoors()
     };
     for (const Door& d :
          {Door{hall::kLockDoor, 0xFFC8A078}, Door{hall::kBricksDoor, 0xFFA0A0AA}, Door{hall::kPapersDoor, 0xFFD2B482}})
-        frame.Add({"ui/frame.png", d.centre.x - 150, d.centre.y - 200, 300, 400, d.tint});
+        frame.Add({"ui/frame.png", d.centre.x - 150, d.centre.y - 200, 300, 400, d.tint})
+            .Add({"ui/solved_seal.png", d.centre.x + 150 - 44, d.centre.y - 200 - 4, 48, 48});
+    // The lock's code on its door.
+    frame.Add({"puzzles/code_note.png", hall::kLockDoor.x - 120, hall::kLockDoor.y + 60, 240, 120});
     return frame.Within(250, 280, 1420, 400).Ignore(550, 280, 260, 400).Ignore(1110, 280, 260, 400);
 }
 

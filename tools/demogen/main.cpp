@@ -29,6 +29,7 @@
 #include "RingPuzzlePictures.h"
 #include "RosaryPictures.h"
 #include "SafePictures.h"
+#include "ScenePictures.h"
 #include "SplashPictures.h"
 #include "SuitcasePictures.h"
 #include "WindowSearchVinesPictures.h"
@@ -183,15 +184,6 @@ Canvas PaintHall()
     return c;
 }
 
-Canvas PaintLantern()
-{
-    Canvas c(128, 128);
-    c.Disc(64, 70, 34, kWarm, 24);
-    c.FillRect(50, 18, 28, 14, {0.25f, 0.2f, 0.15f, 1});
-    c.FillRect(60, 6, 8, 14, {0.25f, 0.2f, 0.15f, 1});
-    return c;
-}
-
 Canvas PaintFrame()
 {
     // A nine-slice panel: 16-pixel border, rounded by shading, translucent middle.
@@ -331,12 +323,13 @@ Canvas PaintDrop()
     return c;
 }
 
-// The speech bubble: a light panel with a dark border, drawn as nine slices.
+// The speech bubble: a dark blue panel with a light border, drawn as nine
+// slices; its text is white, and it stands apart from the panel's wood.
 Canvas PaintBubble()
 {
     Canvas c(96, 64);
-    c.FillRect(2, 2, 92, 60, {0.15f, 0.1f, 0.08f, 1});
-    c.FillRect(5, 5, 86, 54, {0.98f, 0.94f, 0.84f, 1});
+    c.FillRect(2, 2, 92, 60, {0.9f, 0.75f, 0.4f, 1});
+    c.FillRect(5, 5, 86, 54, {0.12f, 0.14f, 0.30f, 0.95f});
     return c;
 }
 
@@ -344,8 +337,8 @@ Canvas PaintBubble()
 Canvas PaintBubbleArrow()
 {
     Canvas c(40, 48);
-    c.Polygon({{0, 48}, {12, 0}, {40, 0}}, {0.15f, 0.1f, 0.08f, 1});
-    c.Polygon({{4, 42}, {15, 0}, {36, 0}}, {0.98f, 0.94f, 0.84f, 1});
+    c.Polygon({{0, 48}, {12, 0}, {40, 0}}, {0.9f, 0.75f, 0.4f, 1});
+    c.Polygon({{4, 42}, {15, 0}, {36, 0}}, {0.12f, 0.14f, 0.30f, 0.95f});
     return c;
 }
 
@@ -526,7 +519,6 @@ int main(int argc, char** argv)
     };
     const Picture pictures[] = {
         {"scenes/hall.png", PaintHall},
-        {"items/lantern.png", PaintLantern},
         {"ui/frame.png", PaintFrame},
         {"ui/button.png", PaintButton},
         {"cursors/arrow.png", PaintArrow},
@@ -572,29 +564,24 @@ int main(int argc, char** argv)
          }},
         // The hidden-object scene: the list's strip and rock, the reward
         // panel and its button, icons and a round coin to find.
+        // The list's strip reaches past its last column's names, short of
+        // the hint button.
         {"ui/panel_text.png",
          [] {
-             return PanelPicture(1300, 100, {0.10f, 0.07f, 0.05f, 0.85f}, {0.7f, 0.55f, 0.3f, 1}, 3);
-         }},
-        {"ui/panel_rock.png",
-         [] {
-             return PanelPicture(260, 160, {0.30f, 0.27f, 0.25f, 1}, {0.15f, 0.12f, 0.1f, 1}, 6);
+             return PanelPicture(1380, 100, {0.10f, 0.07f, 0.05f, 0.85f}, {0.7f, 0.55f, 0.3f, 1}, 3);
          }},
         {"screens/hog_background.png",
          [] {
              return PanelPicture(800, 480, {0.16f, 0.11f, 0.08f, 0.95f}, {0.9f, 0.75f, 0.4f, 1}, 6);
          }},
+        // The reward button, as wide as its text's box and as tall as its line.
         {"screens/hog_button.png",
          [] {
-             return PanelPicture(200, 60, {0.55f, 0.38f, 0.16f, 1}, {0.95f, 0.8f, 0.45f, 1}, 3);
+             return PanelPicture(300, 90, {0.55f, 0.38f, 0.16f, 1}, {0.95f, 0.8f, 0.45f, 1}, 3);
          }},
         {"icons/test.png",
          [] {
              return PaintToken(64, {0.6f, 0.6f, 0.65f, 1});
-         }},
-        {"icons/hog_key.png",
-         [] {
-             return PaintToken(64, {0.95f, 0.75f, 0.3f, 1});
          }},
         {"hog/coin.png",
          [] {
@@ -616,6 +603,9 @@ int main(int argc, char** argv)
     if (!demogen::PaintMoreGamesPicture<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintHintPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintHudPictures<Canvas, Rgba>(out)) return 1;
+    if (!demogen::PaintScenePictures<Canvas, Rgba>(out)) return 1;
+    if (!demogen::PaintItemPictures<Canvas, Rgba>(out)) return 1;
+    if (!demogen::PaintFrameViewPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintCutscenePictures<Canvas, Rgba>(out)) return 1;
     // The hall's note shows the lock's code, CBardachekMinigame::kTargetCode.
     if (!demogen::PaintPuzzlePictures<Canvas, Rgba>(out, 2614)) return 1;

@@ -1,8 +1,10 @@
 // The demo's front-end dialogs from game.pack: every declaration has the
 // widgets its dialog looks for, the credits have 10 titles and 40 lines in
 // their font, every message and question box's title and message fit in
-// their labels, and "pmg.xml" beside the program offers four web pages, each
-// an https address, on its picture.
+// their labels, so do the texts the game draws in boxes of its own (the
+// hidden-object list, the reward panel, the tutorial's title, the puzzles'
+// titles), and "pmg.xml" beside the program offers four web pages, each an
+// https address, on its picture.
 #include "core/pack/PackFileSystem.h"
 #include "core/resources/Declaration.h"
 #include "core/text/StringTable.h"
@@ -13,6 +15,7 @@
 #include "game/app/ProfilesWindow.h"
 #include "game/play/GenericDialog.h"
 #include "game/play/ProfileManager.h"
+#include "graphics/font/Font.h"
 #include "graphics/font/FontManager.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
@@ -125,6 +128,34 @@ TEST_F(DemoFrontEndTest, EveryBoxsTitleAndMessageFitInTheirLabels)
             EXPECT_LE(text.Y, room.Y);
         }
     }
+}
+
+// The game's own boxes, each as wide as the game draws it, for a line of the
+// in-game font: the list's columns 195 apart, the reward panel's title and
+// button 300 wide, the tutorial's title 100 wide, a close-up's title 800 wide.
+TEST_F(DemoFrontEndTest, TheGamesOwnTextsFitTheirBoxesOnOneLine)
+{
+    const vx::graphics::CFont* font = vx::core::CFontManager::Instance().FindFont("font_24");
+    ASSERT_NE(font, nullptr);
+    const struct {
+        const char* where;
+        std::int32_t first, last;
+        int width;
+    } boxes[] = {
+        {"the hidden-object list", 60, 65, 190},  {"the reward panel's title", 50, 50, 300},
+        {"the reward button", 51, 51, 300},       {"the tutorial's title", 56, 56, 100},
+        {"the puzzles' titles", 2000, 2023, 800},
+    };
+    vx::core::CStringTable& strings = vx::core::CStringTable::Instance();
+    for (const auto& box : boxes)
+        for (std::int32_t id = box.first; id <= box.last; ++id) {
+            const char16_t* text = strings.GetString(id);
+            if (box.first == 2000 && id == 2018) continue; // the close-up search has its list instead
+            SCOPED_TRACE(std::string(box.where) + ", string " + std::to_string(id));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::u16string(text).find(u"not found"), std::u16string::npos);
+            EXPECT_LE(font->GetTextWidth(text), box.width);
+        }
 }
 
 TEST_F(DemoFrontEndTest, PmgXmlOffersFourHttpsPagesOnItsPicture)

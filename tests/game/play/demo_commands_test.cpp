@@ -9,7 +9,6 @@
 #include "game/minigames/MinigameRegistration.h"
 #include "game/play/CutscenePlayer.h"
 #include "game/play/GameCommands.h"
-#include "game/play/GenericDialog.h"
 #include "game/play/Hand.h"
 #include "game/play/Hog.h"
 #include "game/play/HogItemManager.h"
@@ -20,7 +19,6 @@
 #include "game/play/ProfileManager.h"
 #include "game/play/SavedGame.h"
 #include "game/play/ViewManager.h"
-#include "game/play/WindowFader.h"
 #include "gui/WidgetFactory.h"
 #include "scene/ClipObject.h"
 #include "scene/Scene.h"
@@ -158,7 +156,7 @@ TEST_F(DemoCommands, ThePorchsErrandsRunEveryKeywordOfTheirChains)
     EXPECT_FALSE(lamps.IsPlaying()) << "stopped once its flare had run";
     EXPECT_FALSE(window->GetViewManager().IsInputBlocked());
     EXPECT_EQ(window->GetViewManager().GetCloseupCount(), 0);
-    EXPECT_EQ(MainScene(), "porch") << "the back neighbour is left to the player";
+    EXPECT_EQ(MainScene(), "porch") << "the lamps open only the lantern's close-up";
     EXPECT_EQ(env.CountLog("==================================== set flags to porch/porch_badge as 768"), 1);
 
     // The key goes into the inventory and out of the scene; from the hand,
@@ -197,14 +195,9 @@ TEST_F(DemoCommands, ThePorchsErrandsRunEveryKeywordOfTheirChains)
     EXPECT_TRUE(window->GetCutscenePlayer().IsDone());
     Frames(3);
     EXPECT_EQ(hud.GetDiary().GetAddedPages(), std::vector<std::int32_t>{0});
-    // The tutorial question: answered no.
-    auto* fader = dynamic_cast<game::CWindowFader*>(window->GetModalWindow().get());
-    ASSERT_NE(fader, nullptr) << "ask_tutorial asks";
-    auto* dialog = dynamic_cast<game::CGenericDialog*>(fader->GetDialog().get());
-    ASSERT_NE(dialog, nullptr);
-    dialog->OnEvent("pressed", dialog->GetButton("no_button"));
+    // The notice board asked about tutorials already: the altar asks nothing.
     Settle();
-    EXPECT_EQ(game::CProfileManager::Instance()->GetTutorialMode(), 2);
+    EXPECT_EQ(window->GetModalWindow(), nullptr) << "no second tutorial question";
     EXPECT_EQ(MainScene(), "hall") << "opened at once, back neighbour or not";
     EXPECT_TRUE(candle.HasFlag(ka::kObjectHidden)) << "used up at the altar: not back in the porch";
     EXPECT_TRUE(candle.HasFlag(game::CHand::kCarriedFromScene));
