@@ -62,9 +62,11 @@ bool WindowGeometryByTitle(const std::string& display, const std::string& title,
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         const std::string key = line.substr(0, eq);
-        int* field = key == "X" ? &out.x : key == "Y" ? &out.y : key == "WIDTH" ? &out.width
-                                        : key == "HEIGHT"                     ? &out.height
-                                                                              : nullptr;
+        int* field = key == "X"        ? &out.x
+                     : key == "Y"      ? &out.y
+                     : key == "WIDTH"  ? &out.width
+                     : key == "HEIGHT" ? &out.height
+                                       : nullptr;
         if (!field) continue;
         *field = std::atoi(line.c_str() + eq + 1);
         ++found;
