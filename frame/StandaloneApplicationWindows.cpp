@@ -108,7 +108,6 @@ bool CStandaloneApplicationWindows::SetScreenMode(bool fullscreen, bool is32Bit,
         if (fullscreen) {
             if (!p::SetWindowFullscreen(m_Window, true, width, height)) return false;
             if (!p::SetWindowPos(m_Window, p::HWND_TOPMOST, 0, 0, 0, 0, p::SWP_NOMOVE | p::SWP_NOSIZE)) return false;
-            p::SetWindowMaximumSize(m_Window, 0, 0);
         } else {
             if (p::IsWindowFullscreen(m_Window) && !p::SetWindowFullscreen(m_Window, false, 0, 0)) return false;
             const std::uint32_t flags = leavingFullscreen ? 0u : p::SWP_NOMOVE;

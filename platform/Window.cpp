@@ -280,6 +280,11 @@ bool SetWindowFullscreen(WindowId window, bool fullscreen, int width, int height
     detail::WindowRecord* w = Live(window);
     detail::WindowDriver* b = B();
     if (!w || !b) return false;
+    if (fullscreen && (w->maxWidth || w->maxHeight)) {
+        // A pinned maximum would keep the window from covering the display.
+        w->maxWidth = w->maxHeight = 0;
+        b->ApplyMaximumSize(*w);
+    }
     detail::MessageList out;
     const bool ok = b->ApplyFullscreen(*w, fullscreen, width, height, out);
     if (ok) w->fullscreen = fullscreen;

@@ -69,7 +69,8 @@ std::uint32_t GetWindowStyle(WindowId window);
 // SWP_NOSIZE, SWP_NOACTIVATE. The rectangle is the outer frame.
 bool SetWindowPos(WindowId window, int zOrder, int x, int y, int width, int height, std::uint32_t flags);
 // Full screen covers the display with a mode of that size (the desktop's own
-// when it is the desktop size); off returns to a framed window.
+// when it is the desktop size), with or without a window manager, and lifts
+// the maximum size; off returns to a framed window.
 bool SetWindowFullscreen(WindowId window, bool fullscreen, int width, int height);
 bool IsWindowFullscreen(WindowId window);
 bool IsWindowTopmost(WindowId window);

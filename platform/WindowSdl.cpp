@@ -215,15 +215,18 @@ public:
         }
         CDisplayMode desktop;
         DesktopMode(desktop);
-        if (width == desktop.Width && height == desktop.Height)
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
+        if (width == desktop.Width && height == desktop.Height) {
+            CoverDisplay(sdl, display, width, height);
             return SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+        }
         SDL_DisplayMode want{};
         want.w = width;
         want.h = height;
         SDL_DisplayMode got{};
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
         if (!SDL_GetClosestDisplayMode(display, &want, &got)) return false;
         if (SDL_SetWindowDisplayMode(sdl, &got) != 0) return false;
+        CoverDisplay(sdl, display, got.w, got.h);
         return SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0;
     }
 
@@ -408,6 +411,19 @@ public:
     void KeepDisplayOn() override { SDL_DisableScreenSaver(); }
 
 private:
+    // Full screen is a request to the window manager; without one the window
+    // keeps its size and place while SDL reports the full-screen size, so the
+    // picture and the pointer would be laid out for a size the window does not
+    // have. Placed and sized first, the window covers the display either way.
+    static void CoverDisplay(SDL_Window* sdl, int display, int width, int height)
+    {
+        // Once full screen, SDL keeps a size as the windowed one and leaves the window be.
+        if (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) return;
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) SDL_SetWindowPosition(sdl, bounds.x, bounds.y);
+        SDL_SetWindowSize(sdl, width, height);
+    }
+
     static std::uint8_t Is32Bit(Uint32 format)
     {
         // 24-bit colour travels in 32-bit pixels, as the display reports it elsewhere.

@@ -108,4 +108,43 @@ TEST(SdlWindowOnDisplay, AResizeFromOutsideReachesTheWindowAndItsSurface)
     EXPECT_EQ(h, 360);
 }
 
+TEST(SdlWindowOnDisplay, FullScreenCoversTheDisplayWhateverSizeTheWindowHad)
+{
+    if (GetEnvironment(kChild).empty())
+        return RunOnOwnDisplay("SdlWindowOnDisplay.FullScreenCoversTheDisplayWhateverSizeTheWindowHad");
+    const std::string display = GetEnvironment("DISPLAY");
+    // No window manager acts on the request here: the X server's own idea of
+    // the window must be the display, as SDL's is.
+    struct Case {
+        const char* name;
+        int outsideWidth, outsideHeight; // 0: not resized from outside
+    };
+    const Case cases[] = {{"at its own size, the maximum pinned to it", 0, 0},
+                          {"resized from outside", 1000, 700},
+                          {"resized from outside past its maximum", 1200, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownWindow window;
+        ASSERT_TRUE(window.Open(640, 360));
+        SetWindowMaximumSize(window.id, 640, 360);
+        if (c.outsideWidth) {
+            ASSERT_TRUE(vx::test::ResizeWindowByTitle(display, kTitle, c.outsideWidth, c.outsideHeight));
+            const std::int32_t size = MakeLParam(c.outsideWidth, c.outsideHeight);
+            ASSERT_TRUE(
+                PumpUntil([&](const WindowMessage& m) { return m.message == WM_SIZE && m.lParam == size; }, 5000));
+        }
+        ASSERT_TRUE(SetWindowFullscreen(window.id, true, 1280, 720));
+        PumpUntil([](const WindowMessage&) { return false; }, 300);
+        vx::test::WindowGeometry real;
+        ASSERT_TRUE(vx::test::WindowGeometryByTitle(display, kTitle, real));
+        EXPECT_EQ(real.x, 0);
+        EXPECT_EQ(real.y, 0);
+        EXPECT_EQ(real.width, 1280);
+        EXPECT_EQ(real.height, 720);
+        Rect client;
+        ASSERT_TRUE(GetClientRect(window.id, client));
+        EXPECT_EQ(client, (Rect{0, 0, 1280, 720}));
+    }
+}
+
 } // namespace

@@ -2,20 +2,25 @@
 
 #include "platform/Process.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace vx::test {
 
 namespace {
 
-bool RunXdotool(const std::string& display, const std::vector<std::string>& arguments)
+// With output, the lines xdotool printed.
+bool RunXdotool(const std::string& display, const std::vector<std::string>& arguments,
+                std::vector<std::string>* output = nullptr)
 {
     const std::string xdotool = platform::FindProgram("xdotool");
     if (xdotool.empty()) return false;
     std::vector<std::string> argv{xdotool};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     platform::CChildProcess child;
-    if (!child.Start(argv, {{"DISPLAY", display}})) return false;
+    if (!child.Start(argv, {{"DISPLAY", display}}, output != nullptr)) return false;
+    std::string line;
+    while (output && child.ReadLine(line, 20000)) output->push_back(line);
     int code = -1;
     if (!child.Wait(20000, &code)) {
         child.Kill();
@@ -45,6 +50,28 @@ bool ResizeWindowByTitle(const std::string& display, const std::string& title, i
     // Without a window manager the X window is the client area.
     return RunXdotool(display, {"search", "--sync", "--name", title, "windowsize", "%@", std::to_string(width),
                                 std::to_string(height)});
+}
+
+bool WindowGeometryByTitle(const std::string& display, const std::string& title, WindowGeometry& out)
+{
+    std::vector<std::string> lines;
+    if (!RunXdotool(display, {"search", "--sync", "--name", title, "getwindowgeometry", "--shell", "%1"}, &lines))
+        return false;
+    int found = 0;
+    for (const std::string& line : lines) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        int* field = key == "X"        ? &out.x
+                     : key == "Y"      ? &out.y
+                     : key == "WIDTH"  ? &out.width
+                     : key == "HEIGHT" ? &out.height
+                                       : nullptr;
+        if (!field) continue;
+        *field = std::atoi(line.c_str() + eq + 1);
+        ++found;
+    }
+    return found == 4;
 }
 
 } // namespace vx::test

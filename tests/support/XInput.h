@@ -17,4 +17,11 @@ bool ClickPointer(const std::string& display, int button = 1);
 // Resizes the window whose title is the text to a client size of width by height.
 bool ResizeWindowByTitle(const std::string& display, const std::string& title, int width, int height);
 
+// Where the X server has the window whose title is the text and how large it
+// is: the truth, where SDL reports the size it asked for.
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+bool WindowGeometryByTitle(const std::string& display, const std::string& title, WindowGeometry& out);
+
 } // namespace vx::test
