@@ -2,6 +2,7 @@
 
 #include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
+#include "graphics/cursor/CursorManager.h"
 #include "gui/GuiHost.h"
 #include "gui/GuiXml.h"
 #include "gui/ImageWidget.h"
@@ -77,6 +78,23 @@ void CBaseWindow::CloseModal()
     if (m_ModalWindow == hold) {
         m_ModalWindow.reset();
         if (hold->m_ParentWindow == this) hold->m_ParentWindow = nullptr;
+        RefreshPointer();
+    }
+}
+
+void CBaseWindow::RefreshPointer()
+{
+    // Only a window that takes the input again: one still covered, or one
+    // outside the main window's chain, has nothing under the pointer.
+    if (GetTopWindow() != this) return;
+    CBaseWindow* root = this;
+    while (root->m_ParentWindow) root = root->m_ParentWindow;
+    const WindowPtr hold = root->GetRefCount() > 0 ? WindowPtr(root) : WindowPtr();
+    const IntVector point = graphics::CCursorManager::Instance().GetMousePosition();
+    // Both phases, as the window manager sends a move.
+    for (bool phase : {false, true}) {
+        if (root->TakesNoInput()) return;
+        root->OnMouseMove(point, 0, phase);
     }
 }
 

@@ -56,7 +56,8 @@ public:
     // Shows the window modally over this one (a previous one is released
     // without OnHide); an empty pointer changes nothing.
     virtual void ShowModal(const WindowPtr& window);
-    // Closes the modal window when its OnHide agrees.
+    // Closes the modal window when its OnHide agrees; the widgets it
+    // uncovers then see the pointer where it is (RefreshPointer).
     virtual void CloseModal();
     virtual void OnShow() {}
     // False keeps the window shown.
@@ -72,6 +73,11 @@ public:
     void ForgetFocusIn(const CBaseWidget* widget);
 
 protected:
+    // When this window takes the input again (the host's top window), the
+    // pointer's place goes once more as a move, in both phases, through the
+    // main window: a hover that began before a dialog opened ends, and one
+    // under the pointer begins, without waiting for the pointer to move.
+    void RefreshPointer();
     // Input for the modal window: swallowed when it is disabled or removed,
     // otherwise passed on with the point in its coordinates. False without one.
     template <class Call>

@@ -189,8 +189,7 @@ bool CBranch::OnMouseDown(const vx::misc::IntVector& point, int button, int modi
 {
     if (phase || CWidget::OnMouseDown(point, button, modifiers, phase)) return true;
     if (m_Entries.empty()) {
-        m_ImageWidget->SetColor(vx::misc::Color(0u));
-        m_Finished = true;
+        Finish();
     } else {
         DropFront();
         NextLogo();
@@ -198,9 +197,12 @@ bool CBranch::OnMouseDown(const vx::misc::IntVector& point, int button, int modi
     return true;
 }
 
-void CBranch::OnCallBack(std::uintptr_t)
+void CBranch::OnCallBack(std::uintptr_t) { Finish(); }
+
+void CBranch::Finish()
 {
     m_ImageWidget->SetColor(vx::misc::Color(0u));
+    if (!m_Finished) vx::core::CLog::Instance().Write(kChannel, vx::core::CLog::Info, "splash: over");
     m_Finished = true;
 }
 

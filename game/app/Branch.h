@@ -70,6 +70,8 @@ private:
     void AddLogo(const char* fileName);
     void NextLogo();
     void DropFront();
+    // The image goes clear and the menu may take the splash away.
+    void Finish();
 
     float m_ElapsedMs = 0.0f;
     CScreenFade m_ScreenFade;

@@ -198,6 +198,36 @@ bool CMainMenuWindow::OnKeyDown(int key, int modifiers, std::uint32_t keyData, b
     return CBaseWindow::OnKeyDown(key, modifiers, keyData, phase);
 }
 
+bool CMainMenuWindow::SplashCovers() const { return m_Splash && !m_Splash->TakesNoInput() && !GetModalWindow(); }
+
+bool CMainMenuWindow::OnMouseMove(const vx::misc::IntVector& point, int modifiers, bool phase)
+{
+    if (!SplashCovers()) return CBaseWindow::OnMouseMove(point, modifiers, phase);
+    if (!phase) m_Splash->OnMouseMove(m_Splash->ParentToLocal(point), modifiers, false);
+    return true;
+}
+
+bool CMainMenuWindow::OnMouseDown(const vx::misc::IntVector& point, int button, int modifiers, bool phase)
+{
+    if (!SplashCovers()) return CBaseWindow::OnMouseDown(point, button, modifiers, phase);
+    if (!phase) m_Splash->OnMouseDown(m_Splash->ParentToLocal(point), button, modifiers, false);
+    return true;
+}
+
+bool CMainMenuWindow::OnMouseUp(const vx::misc::IntVector& point, int button, int modifiers, bool phase)
+{
+    if (!SplashCovers()) return CBaseWindow::OnMouseUp(point, button, modifiers, phase);
+    if (!phase) m_Splash->OnMouseUp(m_Splash->ParentToLocal(point), button, modifiers, false);
+    return true;
+}
+
+bool CMainMenuWindow::OnMouseDoubleClick(const vx::misc::IntVector& point, int modifiers, bool phase)
+{
+    if (!SplashCovers()) return CBaseWindow::OnMouseDoubleClick(point, modifiers, phase);
+    if (!phase) m_Splash->OnMouseDoubleClick(m_Splash->ParentToLocal(point), modifiers, false);
+    return true;
+}
+
 void CMainMenuWindow::Update()
 {
     if (m_Splash && m_Splash->IsFinished()) {

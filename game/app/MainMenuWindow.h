@@ -69,6 +69,13 @@ public:
 
     void OnEvent(const char* name, vx::gui::CBaseWidget* sender) override;
     bool OnKeyDown(int key, int modifiers, std::uint32_t keyData, bool phase) override;
+    // While the splash covers the menu the pointer is the splash's alone: the
+    // buttons under it would show their hover (and the hand cursor) to a
+    // pointer whose press the splash takes.
+    bool OnMouseMove(const vx::misc::IntVector& point, int modifiers, bool phase) override;
+    bool OnMouseDown(const vx::misc::IntVector& point, int button, int modifiers, bool phase) override;
+    bool OnMouseUp(const vx::misc::IntVector& point, int button, int modifiers, bool phase) override;
+    bool OnMouseDoubleClick(const vx::misc::IntVector& point, int modifiers, bool phase) override;
     void Draw(vx::graphics::CRenderer& renderer) override;
     void Update() override;
     void OnShow() override;
@@ -90,6 +97,8 @@ private:
     // The widget of that id in the loaded window, or null (logged once per menu).
     vx::gui::WidgetPtr Find(const char* id);
     void ShowInFader(const vx::gui::WindowPtr& dialog);
+    // The splash is up and nothing is shown over the menu.
+    bool SplashCovers() const;
 
     CScreenFade m_ScreenFade;
     std::u16string m_TypedKeys;

@@ -177,4 +177,33 @@ TEST(DemoFrontEndReplay, UnderXvfbTheCreditsStandThroughTheirPauseAndThenScroll)
     EXPECT_GT(vx::test::DifferingPixels(late, scrolled, kAreaX, kAreaY, kAreaW, kAreaH), 1000) << "scrolled";
 }
 
+// The more-games button pressed and its dialog closed by its own close button:
+// 1 s after the close the button, which the pointer left for the dialog, shows
+// as it did before it was ever hovered (frames 125 and 281: 2 s and 4.5 s).
+TEST(DemoFrontEndReplay, UnderXvfbTheMoreGamesButtonLosesItsHoverWhenItsDialogCloses)
+{
+    if (!vx::test::CanCaptureScreen()) GTEST_SKIP() << "xwd is not available";
+    vx::test::XvfbServer x;
+    if (!x.Start(1920, 1080)) GTEST_SKIP() << "Xvfb is not available";
+    GameHome home;
+    home.WriteProfile("front001", "Cy", 1, 2);
+    // The dialog (800 by 560) is centred at (560, 260); its close button at (704, 0), 56 by 56.
+    constexpr Point kClose{560 + 704 + 28, 260 + 28};
+    const Recording moreGames = FromTheMenu(6000, [&](Recording& r) {
+        Click(r, 2500, kMoreGames);
+        Click(r, 3500, kClose);
+    });
+    ASSERT_TRUE(vx::test::RunRecording(home, moreGames, {game::kSnapshotFramesOption, "125,281"}, 120000,
+                                       vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions)))
+        << home.Log();
+    vx::test::RgbImage before, after;
+    for (auto [frame, image] : {std::pair{125, &before}, {281, &after}}) {
+        SCOPED_TRACE(frame);
+        std::string error;
+        ASSERT_TRUE(vx::test::ReadSnapshot(home, frame, *image, error)) << error << "\n" << home.Log();
+    }
+    // The button's box (1480, 900), 320 by 72.
+    EXPECT_EQ(vx::test::DifferingPixels(before, after, 1480, 900, 320, 72), 0);
+}
+
 } // namespace

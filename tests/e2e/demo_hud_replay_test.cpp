@@ -223,4 +223,47 @@ TEST_F(DemoHudReplay, UnderXvfbTheLabelShowsOverTheRestingPointerAndTheRefusalAt
     EXPECT_GT(vx::test::DifferingPixels(before, refusal, 0, 0, 1920, 100), 20000);
 }
 
+// The hall's lantern into the strip and from there into the hand, which draws
+// it at the pointer (the replay moves the system pointer), resting between the
+// in-game menu's "options" and "menu" buttons. The menu, opened once with an
+// empty hand (frame 237, 3.8 s) and once with the lantern held (frame 518,
+// 8.3 s), shows the same there: its panel lies over the held object. Frames
+// 170 (2.7 s) and 450 (7.2 s), before each opening, show the lantern at the
+// pointer.
+TEST(DemoHudHand, UnderXvfbTheInGameMenuCoversTheObjectInTheHand)
+{
+    if (!vx::test::CanCaptureScreen()) GTEST_SKIP() << "xwd is not available";
+    vx::test::XvfbServer x;
+    if (!x.Start(1920, 1080)) GTEST_SKIP() << "Xvfb is not available";
+    // The menu (480 by 440) is centred at (720, 320): "options" ends at y 526, "menu" starts at 560.
+    constexpr Point kRest{960, 543}, kHudMenu{65, 1020}, kContinue{960, 408}, kHallLantern{700, 640};
+    GameHome home;
+    home.WriteProfile("hand0001", "Di", 1, 0);
+    const Recording r = PlayThenQuit(9000, [&](Recording& rec) {
+        rec.Move(2500, kRest.x, kRest.y);
+        Click(rec, 3000, kHudMenu);
+        rec.Move(3300, kRest.x, kRest.y);
+        Click(rec, 4000, kContinue);
+        Click(rec, 5000, kHallLantern);
+        Click(rec, 6500, kCell0);
+        rec.Move(7000, kRest.x, kRest.y);
+        Click(rec, 7500, kHudMenu);
+        rec.Move(7800, kRest.x, kRest.y);
+    });
+    ASSERT_TRUE(vx::test::RunRecording(home, r,
+                                       {game::kDemoControlsOption, game::kSnapshotFramesOption, "170,237,450,518"},
+                                       120000, vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions)))
+        << home.Log();
+    vx::test::RgbImage emptyHand, emptyHandMenu, held, heldMenu;
+    for (auto [frame, image] : {std::pair{170, &emptyHand}, {237, &emptyHandMenu}, {450, &held}, {518, &heldMenu}}) {
+        SCOPED_TRACE(frame);
+        std::string error;
+        ASSERT_TRUE(vx::test::ReadSnapshot(home, frame, *image, error)) << error << "\n" << home.Log();
+    }
+    // Between the two buttons, about the pointer.
+    constexpr int kX = kRest.x - 60, kY = 528, kW = 120, kH = 30;
+    ASSERT_GT(vx::test::DifferingPixels(emptyHand, held, kX, kY, kW, kH), 200) << "the lantern at the pointer";
+    EXPECT_EQ(vx::test::DifferingPixels(emptyHandMenu, heldMenu, kX, kY, kW, kH), 0) << "under the menu's panel";
+}
+
 } // namespace

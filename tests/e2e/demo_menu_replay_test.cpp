@@ -48,6 +48,11 @@ constexpr Point kOk{960, 668};   // "ok_button", centred alone on the yes button
 
 class Recording {
 public:
+    Recording& Move(std::int32_t at, Point p)
+    {
+        Add(at, InputRecordType::MouseMove, p);
+        return *this;
+    }
     // A click at that time: a move, a press 30 ms later, a release 30 ms after it.
     Recording& Click(std::int32_t at, Point p)
     {
@@ -187,6 +192,28 @@ TEST_F(DemoMenuReplay, PlaySaveBackToTheMenuQuitResumeAndAnUnusableSave)
     EXPECT_EQ(log.find(porch), std::string::npos) << log;
     EXPECT_EQ(log.find(hall), log.rfind(hall)) << "one game started";
     EXPECT_EQ(vx::test::ReadFileBytes(SavePath() + ".bad"), kept.substr(0, kept.size() - 1));
+}
+
+// The pointer rests on Play from the first frame, nudged every 100 ms as a
+// hand does: the hand cursor of its hover shows only once the splash is over
+// (the splash would take the press), and a click with the first nudge after
+// the splash's end starts the game. Unskipped, the demo's splash (4000 +
+// 4000 + 8100 ms and the 350 ms fade) ends just before 16500 ms.
+TEST_F(DemoMenuReplay, PlayShowsItsHoverOnlyOnceTheSplashIsOverAndThenTakesThePress)
+{
+    constexpr std::int32_t kFirstAfterSplash = 16500;
+    Recording r;
+    for (std::int32_t at = 100; at < kFirstAfterSplash; at += 100) r.Move(at, {kPlay.x + at / 100 % 2, kPlay.y});
+    r.Click(kFirstAfterSplash, kPlay).Click(19000, kHudMenu).Click(20000, kExit).Click(21000, kYes);
+    const std::string log = Run(r);
+    const std::size_t over = log.find("splash: over");
+    const std::size_t hand = log.find("try to change windows cursor to 12");
+    const std::size_t game = log.find("game window: level \"demo_level\" at scene \"hall\"");
+    ASSERT_NE(over, std::string::npos) << log;
+    ASSERT_NE(hand, std::string::npos) << log;
+    EXPECT_GT(hand, over) << "no hover under the splash\n" << log;
+    EXPECT_GT(game, hand) << "the hovered Play took the click\n" << log;
+    EXPECT_NE(game, std::string::npos) << log;
 }
 
 // "--seed" and "--fixed-step": the same recording in two fresh user folders

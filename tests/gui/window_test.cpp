@@ -148,6 +148,68 @@ TEST(WindowModal, ADisabledOrRemovedDialogSwallowsPressesAndKeys)
     }
 }
 
+// A dialog over a window with a button closes, by CloseModal or by its removed
+// flag; the pointer rested on the button before the dialog opened, or moved
+// onto it while the dialog was open. The button's hover follows the pointer
+// at once only where the closing window takes the input again.
+TEST(WindowModal, ClosingADialogLetsTheUncoveredWidgetsSeeWhereThePointerIs)
+{
+    const IntVector onButton{50, 15}, elsewhere{500, 500};
+    const struct {
+        const char* name;
+        IntVector before, during; // the pointer before and while the dialog is shown
+        bool removedFlag;         // closed by its removed flag and the owner's update
+        bool covered;             // a second dialog still lies over the owner's owner
+        int state;                // the button's state after the close
+    } cases[] = {
+        {"hover ends", onButton, elsewhere, false, false, gui::CButtonWidget::kNormal},
+        {"hover ends, removed flag", onButton, elsewhere, true, false, gui::CButtonWidget::kNormal},
+        {"hover begins", elsewhere, onButton, false, false, gui::CButtonWidget::kOver},
+        {"hover begins, removed flag", elsewhere, onButton, true, false, gui::CButtonWidget::kOver},
+        {"not the top window", onButton, elsewhere, false, true, gui::CButtonWidget::kOver},
+    };
+    graphics::CCursorManager& cursors = graphics::CCursorManager::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeGuiHost host;
+        auto main = Plain("main", 800, 600);
+        host.top = main.get();
+        // The window under test is a dialog of the main window itself when
+        // something else covers it, otherwise the main window.
+        WindowPtr owner = main;
+        if (c.covered) {
+            owner = Plain("middle", 800, 600);
+            main->ShowModal(owner);
+        }
+        boost::intrusive_ptr<gui::CButtonWidget> button(
+            new gui::CButtonWidget(graphics::CImage(), nullptr, "button", 1, 0));
+        button->SetSize(100, 30);
+        owner->AddChild(button);
+        // As the window manager moves the pointer: the cursor manager, then both phases.
+        const auto move = [&](IntVector p) {
+            cursors.OnMouseMove(p);
+            for (bool phase : {false, true}) main->OnMouseMove(p, 0, phase);
+        };
+        move(c.before);
+        auto dialog = Plain("dialog", 200, 200);
+        dialog->SetPosition(400, 300);
+        owner->ShowModal(dialog);
+        move(c.during);
+        if (c.covered) {
+            // Another dialog over the main window: the owner is no longer on the way of the input.
+            main->ShowModal(Plain("other", 100, 100));
+        }
+        if (c.removedFlag) {
+            dialog->AddFlags(CBaseWidget::kRemoved);
+            owner->UpdateTree();
+        } else {
+            owner->CloseModal();
+        }
+        EXPECT_FALSE(owner->GetModalWindow());
+        EXPECT_EQ(button->GetState(), c.state);
+    }
+}
+
 TEST(WindowFocus, KeysGoToTheFocusedWidgetAndThenToEverySubscriber)
 {
     std::vector<std::string> log;

@@ -557,6 +557,12 @@ int main(int argc, char** argv)
          [] {
              return PanelPicture(48, 48, {0.12f, 0.08f, 0.07f, 1}, {0.9f, 0.75f, 0.4f, 1}, 2);
          }},
+        // The in-game menu's panel: opaque, so the game under the menu (and
+        // the object in the hand) stays hidden behind it.
+        {"ui/ingame_menu.png",
+         [] {
+             return PanelPicture(480, 440, {0.12f, 0.08f, 0.06f, 1}, {0.9f, 0.75f, 0.4f, 1}, 3);
+         }},
         // A table's selected row: its cells' backgrounds lit.
         {"ui/selected.png",
          [] {

@@ -13,6 +13,7 @@
 #include "game/play/GameCursors.h"
 #include "game/play/GenericDialog.h"
 #include "game/play/WindowFader.h"
+#include "graphics/cursor/CursorManager.h"
 #include "gui/ButtonWidget.h"
 #include "gui/LabelWidget.h"
 #include "sound/AudioManager.h"
@@ -160,6 +161,49 @@ TEST_F(MainMenuTest, AFinishedSplashIsRemovedAndTheMenuFadesInFromBlack)
     EXPECT_FALSE(menu->GetScreenFade().IsActive());
     Frame(*menu, 16);
     EXPECT_EQ(splash->GetParent(), nullptr) << "out of the menu's children";
+}
+
+// The pointer rests on Play from the first frame: under the splash the button
+// shows no hover and no hand, since the splash takes the press; once the menu
+// shows, the hover and the press are the button's.
+TEST_F(MainMenuTest, UnderTheSplashTheButtonsShowNoHoverAndAfterItTheHoveredOneTakesThePress)
+{
+    WriteLogos();
+    const Menu menu = MakeMenu();
+    auto* play = dynamic_cast<vx::gui::CButtonWidget*>(Widget(menu, "play_button"));
+    ASSERT_NE(play, nullptr);
+    vx::graphics::CCursorManager& cursors = vx::graphics::CCursorManager::Instance();
+    const vx::misc::IntVector onPlay{960, 408};
+    // Both phases, as the window manager sends them.
+    const auto move = [&] {
+        cursors.SetCursor(vx::graphics::kCursorPointer);
+        menu->OnMouseMove(onPlay, 0, false);
+        menu->OnMouseMove(onPlay, 0, true);
+    };
+    const auto click = [&] {
+        for (bool phase : {false, true}) menu->OnMouseDown(onPlay, 0, 0, phase);
+        for (bool phase : {false, true}) menu->OnMouseUp(onPlay, 0, 0, phase);
+    };
+    const boost::intrusive_ptr<CBranch> splash(menu->GetSplash());
+    ASSERT_NE(splash, nullptr);
+    for (std::size_t left = splash->GetEntries().size(); left > 0; --left) {
+        SCOPED_TRACE(left);
+        move();
+        EXPECT_EQ(play->GetState(), vx::gui::CButtonWidget::kNormal);
+        EXPECT_NE(cursors.GetCursor(), vx::graphics::kCursorHand);
+        click();
+        EXPECT_EQ(splash->GetEntries().size(), left - 1) << "the press skipped a logo";
+        EXPECT_EQ(play->GetState(), vx::gui::CButtonWidget::kNormal);
+        Frame(*menu, 16);
+    }
+    click();
+    Frame(*menu, 16);
+    ASSERT_EQ(menu->GetSplash(), nullptr);
+    move();
+    EXPECT_EQ(play->GetState(), vx::gui::CButtonWidget::kOver);
+    EXPECT_EQ(cursors.GetCursor(), vx::graphics::kCursorHand);
+    click();
+    EXPECT_NE(dynamic_cast<CChoosemodeWindow*>(Dialog(menu)), nullptr) << "the press was Play's";
 }
 
 TEST_F(MainMenuTest, TheHiddenSequenceSwitchesTheDeveloperKeysOnOnce)
