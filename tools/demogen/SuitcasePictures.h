@@ -2,8 +2,8 @@
 // The suitcase's pictures: the case's lid, the lid again with the lock's
 // brass plate and a window cut per wheel (the strips show only through
 // them), the shade inside the windows, the two digit strips the wheels
-// scroll (a digit every 100 px), and the tag on the case: face down until
-// it is turned over, then the combination.
+// scroll (a digit every 100 px), the open lock's windows, and the tag on
+// the case: face down until it is turned over, then the combination.
 #include "PuzzlePictures.h"
 
 #include <filesystem>
@@ -63,6 +63,17 @@ bool PaintSuitcasePictures(const std::filesystem::path& out, int combination)
         for (int i = 0, d = 1000; i < 4; ++i, d /= 10)
             PaintDigit(c, (combination / d) % 10, 50 + 80 * i, 60, 56, 120, ink);
         if (!c.Save(out / "puzzles/suitcase_tag.png")) return false;
+    }
+    {
+        // The open lock's windows, the combination in them, for its close-up
+        // once the puzzle that draws the strips is gone.
+        Canvas c(kSuitcasePlateW, kSuitcasePlateH);
+        for (int w = 1, d = 1000; w <= 4; ++w, d /= 10) {
+            const int top = (kSuitcasePlateH - kSuitcaseWindowH) / 2;
+            c.FillRect(SuitcaseWindowLeft(w), top, kSuitcaseWindowW, kSuitcaseWindowH, Rgba{0.92f, 0.9f, 0.85f, 1});
+            PaintDigit(c, (combination / d) % 10, SuitcaseWindowLeft(w) + 20, top + 22, 40, 70, ink);
+        }
+        if (!c.Save(out / "puzzles/suitcase_open.png")) return false;
     }
     {
         // The tag face down: a plain card with its string hole and a

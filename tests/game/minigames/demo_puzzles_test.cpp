@@ -208,6 +208,13 @@ TEST_F(DemoPuzzles, TheSuitcaseLockOpensOnceItsTagIsReadAndClosesAfterItsFinish)
     EXPECT_TRUE(lockBlock->IsCompleted());
     Frames(60);
     EXPECT_EQ(window->GetViewManager().GetCloseupCount(), 0);
+    // Without the puzzle, which drew them, the scene shows the case, its
+    // plate and the combination in its windows.
+    for (const char* name : {"back", "open_digits", "castle", "shadow"}) {
+        const ka::CSceneObject* shown = window->GetLevel()->FindScene("06_Lock")->FindObject(name);
+        ASSERT_NE(shown, nullptr) << name;
+        EXPECT_TRUE(shown->IsActive()) << name;
+    }
     EXPECT_TRUE(env.MessageBoxes().empty());
 }
 
