@@ -140,18 +140,19 @@ inline constexpr Gear kGears[] = {
     {"shesternya_y3", 540, 450, 100},  {"shesternya_y4", 440, 550, 100}, {"shesternya_g1", 820, 260, 140},
     {"shesternya_r2", 1040, 260, 120}, {"shesternya_y5", 830, 600, 80},  {"shesternya_g2", 1020, 590, 180},
 };
-// The four targets, on the axles 2, 3, 5 and 6, are drawn marked.
-inline constexpr int kTargetSize = 100;
-inline bool IsTarget(const Gear& g)
-{
-    for (const Gear& t : {kGears[1], kGears[2], kGears[3], kGears[4]})
-        if (std::string_view(t.name) == g.name) return true;
-    return false;
-}
 // The axles 1 to 7; 4 and 7 stand free.
 inline constexpr int kAxles[7][2] = {{200, 450}, {320, 340}, {320, 560}, {320, 450},
                                      {540, 450}, {440, 550}, {440, 450}};
 inline constexpr int kAxleSize = 30;
+// The targets, the gears that stand on the axles 2, 3, 5 and 6 from the
+// start, are drawn marked; they are all of this size.
+inline constexpr int kTargetSize = 100;
+inline bool IsTarget(const Gear& g)
+{
+    for (int axle : {2, 3, 5, 6})
+        if (g.x == kAxles[axle - 1][0] && g.y == kAxles[axle - 1][1]) return true;
+    return false;
+}
 // The tray, "put_area".
 inline constexpr int kTrayX = 700, kTrayY = 120, kTrayW = 460, kTrayH = 620;
 inline constexpr int kShadowOffset = 6;

@@ -49,8 +49,9 @@ bool PaintSuitcasePictures(const std::filesystem::path& out, int combination)
         }
         if (!c.Save(out / "puzzles/suitcase_shadow.png")) return false;
     }
-    // The wheel's digit lies four cells below the strip's place that the
-    // lock reads, in the plate's window: each cell shows the digit four less.
+    // The lock counts the digit of the strip's cell at the close-up's top
+    // edge; the plate's window lies four cells lower, so each cell shows the
+    // digit four less than its place and the window shows the counted digit.
     for (int strip = 0; strip < 2; ++strip) {
         Canvas c(80, 500);
         c.FillRect(0, 0, 80, 500, Rgba{0.92f, 0.9f, 0.85f, 1});
