@@ -7,9 +7,13 @@
 // on the hall's right; then the padlock by its note's flip order and the
 // suitcase's lock by its tag's combination, the tag read first. The saved
 // game, resumed in this process on the same data, has the puzzles' blocks
-// done.
+// done. On an X server, the suitcase lock's windows show the digits its
+// wheels were turned to.
 #include "game/app/Version.h"
 #include "tests/e2e/PuzzleHallReplay.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/Xvfb.h"
+#include "tools/demogen/PuzzlePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +87,56 @@ TEST_F(DemoPuzzles47Replay, ThePadlockAndTheSuitcasesLockOpenToTheirClues)
     const std::string log = home.Log();
     EXPECT_NE(log.find("[game][1]: lock2: solved"), std::string::npos) << log;
     EXPECT_EQ(BlocksDone(home.SavesFolder(), {"padlock", "06_Lock"}), (std::vector<bool>{true, true}));
+}
+
+TEST(DemoSuitcaseLockXvfb, EachWindowShowsTheDigitItsWheelWasTurnedTo)
+{
+    vx::test::XvfbServer x;
+    if (!x.Start(1920, 1080)) GTEST_SKIP() << "Xvfb is not available";
+    GameHome home;
+    home.WriteProfile(kUid, "Viewer", 1, 2);
+    // From 0 each: presses below a wheel's middle turn it forward, above it back.
+    const struct {
+        int forward, back, digit;
+    } wheels[] = {{3, 0, 3}, {0, 2, 8}, {0, 0, 0}, {0, 1, 9}};
+    std::int32_t shotAt = 0;
+    const vx::test::Recording r = vx::test::PlayThenQuit(30000, [&](Recording& r) {
+        std::int32_t at = Enter(r, ToPuzzleHall(r), hall::kSuitcaseLockDoor);
+        std::vector<hall::Point> turns;
+        for (int w = 1; w <= 4; ++w) {
+            for (int i = 0; i < wheels[w - 1].forward; ++i) turns.push_back({200 * w + 100, 480});
+            for (int i = 0; i < wheels[w - 1].back; ++i) turns.push_back({200 * w + 100, 420});
+        }
+        // A wheel scrolls for 0.35 s; the pointer then leaves the close-up.
+        at = hall::Presses(r, at, turns, 450) + 400;
+        r.Move(at, 40, 40);
+        shotAt = at + 300;
+        r.Click(shotAt + 300, hall::kBesideCloseup.x, hall::kBesideCloseup.y);
+    });
+    const int frame = (shotAt + game::kFixedStepMs - 1) / game::kFixedStepMs;
+    ASSERT_TRUE(vx::test::RunRecording(home, r,
+                                       {game::kDemoControlsOption, game::kSnapshotFramesOption, std::to_string(frame)},
+                                       90000, vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions)))
+        << home.Log();
+    vx::test::RgbImage shot;
+    std::string error;
+    ASSERT_TRUE(vx::test::ReadSnapshot(home, frame, shot, error)) << error;
+    // Each window read as a player reads it: the seven bars of the digit
+    // in it (40 by 70 at 20, 22 of the window, the bars 8 thick), dark on the
+    // light strip, make the digit.
+    for (int w = 1; w <= 4; ++w) {
+        SCOPED_TRACE(w);
+        const hall::Point glyph = hall::InCloseup(200 * w + 80, 422);
+        constexpr int kBars[7][2] = {{20, 4}, {36, 17}, {36, 52}, {20, 66}, {4, 52}, {4, 17}, {20, 35}};
+        unsigned bars = 0;
+        for (int b = 0; b < 7; ++b)
+            if (vx::test::MeanBrightness(shot, glyph.x + kBars[b][0] - 2, glyph.y + kBars[b][1] - 2, 4, 4) < 100)
+                bars |= 1u << b;
+        int read = -1;
+        for (int d = 0; d <= 9; ++d)
+            if (demogen::kSevenBars[d] == bars) read = d;
+        EXPECT_EQ(read, wheels[w - 1].digit) << "bars " << bars;
+    }
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 // lock by the note's code, the bricks by their four drags, the board by its
 // three pairs), closing the first two after their finish effects. The game
 // saved at the quit is then resumed in this process on the same data: the
-// three puzzles' blocks are done.
+// three puzzles' blocks are done and the lock shows its code.
 #include "anim/ClipTable.h"
 #include "anim/ParticleTable.h"
 #include "core/text/StringTable.h"
@@ -23,6 +23,7 @@
 #include "scene/scripts/LevelScripts.h"
 #include "scene/scripts/blocks/MinigameBlock.h"
 #include "tests/e2e/GameRun.h"
+#include "tests/game/minigames/bardachek_shown.h"
 #include "tests/game/play/demo_fixture.h"
 #include "tests/support/EngineEnvironment.h"
 
@@ -210,6 +211,10 @@ TEST(DemoPuzzlesReplay, TheRecordingSolvesTheThreeCloseupsAndTheSaveHasThemDone)
             ASSERT_NE(block, nullptr);
             EXPECT_TRUE(block->IsCompleted());
         }
+        // The open lock shows its code again, though its puzzle saves no digits.
+        const ka::CScene* lock = level->FindScene("23_Bardachek");
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(game::bardachektest::ShownCode(*lock), game::CBardachekMinigame::kTargetCode);
     }
     game::CMusicPlayer::Destroy();
     game::CProfileManager::Shutdown();

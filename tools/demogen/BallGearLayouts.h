@@ -144,6 +144,15 @@ inline constexpr Gear kGears[] = {
 inline constexpr int kAxles[7][2] = {{200, 450}, {320, 340}, {320, 560}, {320, 450},
                                      {540, 450}, {440, 550}, {440, 450}};
 inline constexpr int kAxleSize = 30;
+// The targets, the gears that stand on the axles 2, 3, 5 and 6 from the
+// start, are drawn marked; they are all of this size.
+inline constexpr int kTargetSize = 100;
+inline bool IsTarget(const Gear& g)
+{
+    for (int axle : {2, 3, 5, 6})
+        if (g.x == kAxles[axle - 1][0] && g.y == kAxles[axle - 1][1]) return true;
+    return false;
+}
 // The tray, "put_area".
 inline constexpr int kTrayX = 700, kTrayY = 120, kTrayW = 460, kTrayH = 620;
 inline constexpr int kShadowOffset = 6;

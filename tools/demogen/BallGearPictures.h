@@ -135,6 +135,18 @@ bool PaintGearTrainPictures(const std::filesystem::path& out)
         PaintGear(gear, size / 8, face, hub);
         if (!gear.Save(out / ("puzzles/gear_" + std::to_string(size) + ".png"))) return false;
     }
+    // The targets' gear: a dark band round its hub and a glow at its rim
+    // mark it apart from the loose gears of its size.
+    {
+        Canvas gear(kTargetSize, kTargetSize);
+        const float r = kTargetSize / 2.0f;
+        gear.Disc(r, r, r - 2, Rgba{1.0f, 1.0f, 1.0f, 0.5f}, 2);
+        PaintGear(gear, kTargetSize / 8, face, hub);
+        gear.Disc(r, r, r * 0.62f, Rgba{0.2f, 0.12f, 0.05f, 1});
+        gear.Disc(r, r, r * 0.48f, face);
+        gear.Disc(r, r, r * 0.26f, hub);
+        if (!gear.Save(out / "puzzles/gear_target.png")) return false;
+    }
     {
         Canvas axle(32, 32);
         axle.Disc(16, 16, 14, Rgba{0.15f, 0.13f, 0.12f, 1});
@@ -163,6 +175,11 @@ bool PaintGearTrainPictures(const std::filesystem::path& out)
                 c.Disc(x + radius * std::cos(a), y + radius * std::sin(a), 3, chalk);
             }
         }
+        // A light on the board round each target gear.
+        for (const Gear& g : kGears)
+            if (IsTarget(g))
+                c.Disc(static_cast<float>(g.x), static_cast<float>(g.y), g.size / 2.0f + 4,
+                       Rgba{1.0f, 0.95f, 0.6f, 0.5f}, 12);
         if (!c.Save(out / "puzzles/geartrain_back.png")) return false;
     }
     return true;

@@ -88,11 +88,20 @@ bool PaintNightLightsPictures(const std::filesystem::path& out)
             return false;
     }
     {
-        Canvas wall(1200, 900), box(240, 300), plan(320, 320);
+        // The fuse box: its lever down and its lamp dark, an arrow up beside
+        // the lever; thrown, the lever up and the lamp lit.
+        Canvas wall(1200, 900), box(240, 300), on(240, 300), plan(320, 320);
         PaintPanel(wall, Rgba{0.32f, 0.3f, 0.26f, 1}, Rgba{0.16f, 0.15f, 0.12f, 1}, 12);
-        PaintPanel(box, Rgba{0.4f, 0.42f, 0.45f, 1}, Rgba{0.2f, 0.2f, 0.22f, 1}, 10);
-        box.FillRect(100, 60, 40, 180, Rgba{0.15f, 0.15f, 0.15f, 1});
-        box.FillRect(90, 70, 60, 40, Rgba{0.8f, 0.2f, 0.15f, 1});
+        for (Canvas* c : {&box, &on}) {
+            PaintPanel(*c, Rgba{0.4f, 0.42f, 0.45f, 1}, Rgba{0.2f, 0.2f, 0.22f, 1}, 10);
+            c->FillRect(100, 60, 40, 180, Rgba{0.15f, 0.15f, 0.15f, 1});
+        }
+        box.FillRect(90, 190, 60, 40, Rgba{0.8f, 0.2f, 0.15f, 1});
+        box.Disc(120, 35, 12, Rgba{0.3f, 0.1f, 0.1f, 1});
+        box.FillRect(183, 110, 14, 90, Rgba{0.95f, 0.85f, 0.3f, 1});
+        box.Polygon({{170, 115}, {210, 115}, {190, 80}}, Rgba{0.95f, 0.85f, 0.3f, 1});
+        on.FillRect(90, 70, 60, 40, Rgba{0.8f, 0.2f, 0.15f, 1});
+        on.Disc(120, 35, 12, Rgba{0.5f, 1.0f, 0.4f, 1}, 8);
         // The plan: every tile of the solved board with its four colours.
         PaintPanel(plan, Rgba{0.9f, 0.87f, 0.78f, 1}, Rgba{0.5f, 0.45f, 0.35f, 1}, 8);
         for (int t = 0; t < kTiles; ++t) {
@@ -104,7 +113,7 @@ bool PaintNightLightsPictures(const std::filesystem::path& out)
             plan.FillRect(x + 56, y + 20, 12, 30, NightColour<Rgba>(solved[t][kRight]));
         }
         if (!wall.Save(out / "puzzles/mart_back.png") || !box.Save(out / "puzzles/nochniki_fuse_box.png") ||
-            !plan.Save(out / "puzzles/nochniki_plan.png"))
+            !on.Save(out / "puzzles/nochniki_fuse_box_on.png") || !plan.Save(out / "puzzles/nochniki_plan.png"))
             return false;
     }
     return true;

@@ -82,7 +82,7 @@ bool PaintPuzzlePictures(const std::filesystem::path& out, int code)
         } stones[] = {
             {"puzzles/brick.png", {0.62f, 0.45f, 0.32f, 1}, {0.35f, 0.24f, 0.16f, 1}},
             {"puzzles/brick_shadow.png", {0, 0, 0, 0.45f}, {0, 0, 0, 0.45f}},
-            {"puzzles/magic_brick.png", {0.4f, 0.45f, 0.75f, 1}, {0.2f, 0.22f, 0.45f, 1}},
+            {"puzzles/magic_brick.png", {0.55f, 0.75f, 1.0f, 1}, {0.85f, 0.95f, 1.0f, 1}},
             {"puzzles/magic_brick_lit.png", {0.7f, 0.8f, 1.0f, 1}, gold},
             {"puzzles/pillar.png", {0.25f, 0.23f, 0.22f, 1}, {0.12f, 0.1f, 0.1f, 1}},
         };
@@ -90,6 +90,19 @@ bool PaintPuzzlePictures(const std::filesystem::path& out, int code)
             Canvas c(64, 32);
             PaintPanel(c, s.face, s.rim, 3);
             if (!c.Save(out / s.name)) return false;
+        }
+        // Each magic brick's place, lying and standing, outlined in its glow.
+        for (const bool lying : {true, false}) {
+            Canvas mark(lying ? 200 : 100, lying ? 100 : 200);
+            mark.FillRect(0, 0, mark.Width(), mark.Height(), Rgba{0.55f, 0.75f, 1.0f, 0.3f});
+            for (int i = 0; i < 6; ++i) {
+                mark.FillRect(i, i, mark.Width() - 2 * i, 1, Rgba{0.85f, 0.95f, 1.0f, 1});
+                mark.FillRect(i, mark.Height() - 1 - i, mark.Width() - 2 * i, 1, Rgba{0.85f, 0.95f, 1.0f, 1});
+                mark.FillRect(i, i + 1, 1, mark.Height() - 2 * i - 2, Rgba{0.85f, 0.95f, 1.0f, 1});
+                mark.FillRect(mark.Width() - 1 - i, i + 1, 1, mark.Height() - 2 * i - 2, Rgba{0.85f, 0.95f, 1.0f, 1});
+            }
+            mark.Disc(mark.Width() / 2.0f, mark.Height() / 2.0f, 14, Rgba{0.85f, 0.95f, 1.0f, 0.8f}, 10);
+            if (!mark.Save(out / (lying ? "puzzles/brick_mark_h.png" : "puzzles/brick_mark_v.png"))) return false;
         }
         Canvas light(128, 128);
         light.Disc(64, 64, 30, Rgba{1.0f, 0.95f, 0.7f, 0.5f}, 30);

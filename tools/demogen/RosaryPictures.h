@@ -1,12 +1,17 @@
 #pragma once
-// The rosary's pictures: the frame with its four strings, a bead, the glow
-// of a done string, the light of the solved rosary, and the police
-// station's wall with the rosary's case that opens the frame.
+// The rosary's pictures: the frame with its four strings and the beads'
+// homes on them, a bead, the glow of a done string, the light of the solved
+// rosary, and the police station's wall with the rosary's case, shut and
+// open, whose opening frees the frame.
 #include "PuzzlePictures.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace demogen {
+
+// Where a string's beads sit once home, along the string.
+inline constexpr int kRosaryHomes[] = {250, 420, 590, 760};
 
 template <class Canvas, class Rgba>
 bool PaintRosaryPictures(const std::filesystem::path& out)
@@ -15,6 +20,13 @@ bool PaintRosaryPictures(const std::filesystem::path& out)
     {
         Canvas c(1200, 900);
         PaintPanel(c, Rgba{0.2f, 0.15f, 0.22f, 1}, Rgba{0.5f, 0.4f, 0.2f, 1}, 16);
+        // A gold ring at each bead's home on its string.
+        for (const int home : kRosaryHomes)
+            for (const auto& [x, y] :
+                 {std::pair{home, 100}, std::pair{home, 800}, std::pair{100, home}, std::pair{1100, home}}) {
+                c.Disc(static_cast<float>(x), static_cast<float>(y), 36, Rgba{0.9f, 0.75f, 0.35f, 1});
+                c.Disc(static_cast<float>(x), static_cast<float>(y), 29, Rgba{0.2f, 0.15f, 0.22f, 1});
+            }
         c.FillRect(100, 97, 1000, 6, cord);
         c.FillRect(100, 797, 1000, 6, cord);
         c.FillRect(97, 180, 6, 650, cord);
@@ -31,11 +43,29 @@ bool PaintRosaryPictures(const std::filesystem::path& out)
             return false;
     }
     {
-        Canvas wall(1200, 900), box(300, 200);
+        // The case shut: the rosary's frame on its lid and a brass clasp at
+        // its front; open: the lid up, the clasp undone, the case empty.
+        Canvas wall(1200, 900), box(300, 200), open(300, 200);
         PaintPanel(wall, Rgba{0.3f, 0.33f, 0.4f, 1}, Rgba{0.15f, 0.16f, 0.2f, 1}, 12);
         PaintPanel(box, Rgba{0.45f, 0.3f, 0.2f, 1}, Rgba{0.25f, 0.15f, 0.1f, 1}, 10);
-        box.Disc(150, 100, 30, Rgba{0.85f, 0.8f, 0.95f, 1});
-        if (!wall.Save(out / "puzzles/police_back.png") || !box.Save(out / "puzzles/rosary_case.png")) return false;
+        box.FillRect(60, 40, 180, 3, cord);
+        box.FillRect(60, 140, 180, 3, cord);
+        box.FillRect(60, 40, 3, 103, cord);
+        box.FillRect(237, 40, 3, 103, cord);
+        for (int i = 0; i < 4; ++i) {
+            const float along = 85.0f + 43.0f * static_cast<float>(i);
+            box.Disc(along, 41, 7, Rgba{0.85f, 0.8f, 0.95f, 1});
+            box.Disc(along, 141, 7, Rgba{0.85f, 0.8f, 0.95f, 1});
+        }
+        box.FillRect(130, 172, 40, 28, Rgba{0.9f, 0.75f, 0.35f, 1});
+        box.Disc(150, 186, 5, Rgba{0.25f, 0.15f, 0.1f, 1});
+        PaintPanel(open, Rgba{0.12f, 0.07f, 0.05f, 1}, Rgba{0.25f, 0.15f, 0.1f, 1}, 10);
+        open.FillRect(0, 0, 300, 40, Rgba{0.45f, 0.3f, 0.2f, 1});
+        open.FillRect(0, 36, 300, 4, Rgba{0.25f, 0.15f, 0.1f, 1});
+        open.FillRect(130, 40, 40, 14, Rgba{0.9f, 0.75f, 0.35f, 1});
+        if (!wall.Save(out / "puzzles/police_back.png") || !box.Save(out / "puzzles/rosary_case.png") ||
+            !open.Save(out / "puzzles/rosary_case_open.png"))
+            return false;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "game/minigames/TruckMinigame.h"
 #include "game/play/Hand.h"
 #include "game/play/Hud.h"
+#include "graphics/texture/TextureManager.h"
 #include "scene/ImageObject.h"
 #include "tests/game/minigames/demo_hall_fixture.h"
 #include "tools/demogen/BallGearLayouts.h"
@@ -88,6 +89,15 @@ TEST_F(DemoBallGear, TheGearTrainTurnsWithTheGearsOfItsSketch)
     ASSERT_EQ(six->GetGearCount(), std::size(train::kGears));
     ASSERT_EQ(six->GetAxleCount(), std::size(train::kAxles));
     ASSERT_EQ(six->GetTargetCount(), 4u);
+    // The marked gears are the ones on the target axles 2, 3, 5 and 6, and only they.
+    const vx::graphics::CTexture* marked = vx::graphics::CTextureManager::Instance().GetTexture("gear_target");
+    ASSERT_NE(marked, nullptr);
+    for (const train::Gear& g : train::kGears) {
+        SCOPED_TRACE(g.name);
+        bool onTarget = false;
+        for (int axle : {2, 3, 5, 6}) onTarget = onTarget || six->GetAxle(axle).m_Gear == six->FindGear(g.name);
+        EXPECT_EQ(six->FindGear(g.name)->m_Object->GetImage() == marked, onTarget);
+    }
     for (const train::Placement& p : train::kPlan) {
         SCOPED_TRACE(p.gear);
         ASSERT_FALSE(window->GetMinigameManager().IsFinishEffectRunning()) << "no earlier gear solves it";

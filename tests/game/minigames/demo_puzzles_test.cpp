@@ -27,6 +27,7 @@
 #include "scene/QuestLevel.h"
 #include "scene/Scene.h"
 #include "scene/scripts/blocks/MinigameBlock.h"
+#include "tests/game/minigames/bardachek_shown.h"
 #include "tests/game/minigames/demo_hall_fixture.h"
 #include "tests/game/minigames/luk_ring.h"
 #include "tests/support/EngineEnvironment.h"
@@ -64,11 +65,27 @@ TEST_F(DemoPuzzles, TheHallsThreeCloseupsAreSolvedInTurn)
     EXPECT_EQ(lock->GetCode(), game::CBardachekMinigame::kTargetCode);
     Frames(2);
     Finish(lockBlock);
+    // With the puzzle gone the scene's own digits show the code; their flags
+    // are what a saved game keeps.
+    EXPECT_EQ(game::bardachektest::ShownCode(*window->GetLevel()->FindScene("23_Bardachek")),
+              game::CBardachekMinigame::kTargetCode);
 
     // The bricks: brick1 up, the first magic brick right, brick2 right, the
     // second magic brick down.
     ASSERT_TRUE(OpenCloseup({960, 480}, "bricks"));
     ka::scripts::CMinigameBlock* bricksBlock = Block("bricks");
+    // Each magic brick's place is marked where the brick lights up.
+    for (const char* n : {"1", "2"}) {
+        SCOPED_TRACE(n);
+        const ka::CScene* bricks = Closeup()->GetScene();
+        const ka::CSceneObject* mark = bricks->FindObject((std::string("mark_") + n).c_str());
+        const ka::CSceneObject* lit = bricks->FindObject((std::string("magic_bricks") + n + "_light").c_str());
+        ASSERT_NE(mark, nullptr);
+        ASSERT_NE(lit, nullptr);
+        EXPECT_TRUE(mark->IsActive());
+        EXPECT_EQ(mark->GetPosition().X, lit->GetPosition().X);
+        EXPECT_EQ(mark->GetPosition().Y, lit->GetPosition().Y);
+    }
     Drag(At(450, 450), At(450, 200));
     Drag(At(200, 450), At(700, 450));
     Drag(At(1025, 450), At(1225, 450));
@@ -191,6 +208,13 @@ TEST_F(DemoPuzzles, TheSuitcaseLockOpensOnceItsTagIsReadAndClosesAfterItsFinish)
     EXPECT_TRUE(lockBlock->IsCompleted());
     Frames(60);
     EXPECT_EQ(window->GetViewManager().GetCloseupCount(), 0);
+    // Without the puzzle, which drew them, the scene shows the case, its
+    // plate and the combination in its windows.
+    for (const char* name : {"back", "open_digits", "castle", "shadow"}) {
+        const ka::CSceneObject* shown = window->GetLevel()->FindScene("06_Lock")->FindObject(name);
+        ASSERT_NE(shown, nullptr) << name;
+        EXPECT_TRUE(shown->IsActive()) << name;
+    }
     EXPECT_TRUE(env.MessageBoxes().empty());
 }
 
@@ -229,6 +253,48 @@ TEST_F(DemoPuzzles, TheRosaryOpensWithItsCaseAndItsSkipSolvesIt)
     window->GetMinigameManager().Skip();
     Frames(2);
     Finish(rosaryBlock);
+    EXPECT_TRUE(env.MessageBoxes().empty());
+}
+
+// The gates of other close-ups: a click on each shows it done (the tag
+// turned over, the case open, the lever up) as it frees its puzzle.
+struct Gate {
+    const char* closeup;
+    IntVector door, press;
+    const char* path;  // the object that carries the puzzle's flag 64
+    const char* shown; // the object of the close-up that shows it done
+};
+
+class DemoGates : public DemoPuzzles, public ::testing::WithParamInterface<Gate> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Closeups, DemoGates,
+    ::testing::Values(
+        Gate{"06_Chemodan", {1040, 160}, {600, 450}, "06_Chemodan/lock_area", "tag_face"},
+        Gate{"20_Police_Level_1", {520, 160}, {600, 450}, "20_Police_Level_1/rosary_area", "rosary_case_open"},
+        Gate{"16_Mart_Level_1", {1240, 760}, {300, 450}, "16_Mart_Level_1/nochniki_area", "fuse_box_on"}),
+    [](const ::testing::TestParamInfo<Gate>& info) { return std::string(info.param.closeup); });
+
+TEST_P(DemoGates, AClickOpensTheGateAndShowsItDone)
+{
+    const Gate& gate = GetParam();
+    Click({1830, 575});
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    Click(gate.door);
+    for (int i = 0; i < 200 && !Closeup(); ++i) Frames(1);
+    Frames(40);
+    ASSERT_NE(Closeup(), nullptr);
+    ASSERT_EQ(Closeup()->GetScene()->GetName(), gate.closeup);
+    ka::CSceneObject* flagged = window->GetLevel()->FindObjectByPath(gate.path);
+    const ka::CSceneObject* shown = Closeup()->GetScene()->FindObject(gate.shown);
+    ASSERT_NE(flagged, nullptr);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(flagged->HasFlag(64));
+    EXPECT_FALSE(shown->IsActive());
+    Click(At(gate.press.X, gate.press.Y));
+    Frames(30);
+    EXPECT_FALSE(flagged->HasFlag(64));
+    EXPECT_TRUE(shown->IsActive());
     EXPECT_TRUE(env.MessageBoxes().empty());
 }
 
