@@ -1,7 +1,7 @@
 // The demo's close-ups of every frame size and its hint button, from
 // game.pack in the real game window: each listed size is framed by its own
-// picture, the unlisted 640 by 480 one by "screens_closeup" over its grown
-// view, and every one has the three close button pictures; the hint button
+// picture, the unlisted 900 by 900 and 640 by 480 ones by "screens_closeup"
+// over their grown views, and every one has the three close button pictures; the hint button
 // has its pictures and clips, marks a target in the hall and refuses a
 // second press for 2.6 s + 30 s.
 #include "anim/ClipTable.h"
@@ -69,10 +69,10 @@ TEST_F(DemoCloseups, EverySizeShowsItsFrameAndCloseButton)
         const char* picture;
         vx::misc::IntRect frame;
     } cases[] = {
-        {"closeup_1200x900", "screens_closeup", {312, 15, 1296, 980}},
-        {"closeup_800x600", "screens_closeup_800x600", {512, 165, 896, 680}},
-        {"closeup_800x800", "screens_closeup_800x800", {512, 65, 896, 880}},
-        {"closeup_1000x1000", "screens_closeup_1000x1000", {412, -35, 1096, 1080}},
+        {"closeup_1200x900", "screens_closeup", {312, 15, 1296, 970}},
+        {"closeup_800x600", "screens_closeup_800x600", {512, 165, 896, 670}},
+        {"closeup_800x800", "screens_closeup_800x800", {512, 65, 896, 870}},
+        {"closeup_900x900", "screens_closeup", {462, 15, 996, 980}},
         {"closeup_640x480", "screens_closeup", {592, 225, 736, 560}},
     };
     game::CViewManager& views = window->GetViewManager();
