@@ -3,7 +3,8 @@
 // picture, the unlisted 900 by 900 and 640 by 480 ones by "screens_closeup"
 // over their grown views, and every one has the three close button pictures; the hint button
 // has its pictures and clips, marks a target in the hall and refuses a
-// second press for 2.6 s + 30 s.
+// second press for 2.6 s + 30 s; every thing the inventory takes is named
+// by its own label.
 #include "anim/ClipTable.h"
 #include "game/play/GameWindow.h"
 #include "game/play/HintButton.h"
@@ -95,6 +96,17 @@ TEST_F(DemoCloseups, EverySizeShowsItsFrameAndCloseButton)
         Frames(30);
         EXPECT_EQ(views.GetCloseupCount(), 1);
     }
+}
+
+// An item without a label of its own would be named "Player" in the strip.
+TEST_F(DemoCloseups, EveryThingTheInventoryTakesHasItsOwnLabel)
+{
+    const struct {
+        const char* object;
+        std::int32_t label;
+    } items[] = {{"lantern", 64}, {"porch_key", 63}, {"hog_key", 63}, {"hog_ribbon", 65}};
+    for (const auto& item : items)
+        EXPECT_EQ(window->GetHud().GetQuestItemLabel(item.object), item.label) << item.object;
 }
 
 TEST_F(DemoCloseups, TheHintMarksATargetInTheHallAndRechargesFor32AndAHalfSeconds)
