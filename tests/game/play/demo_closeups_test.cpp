@@ -3,7 +3,7 @@
 // picture, the unlisted 900 by 900 and 640 by 480 ones by "screens_closeup"
 // over their grown views, and every one has the three close button pictures; the hint button
 // has its pictures and clips, marks a target in the hall and refuses a
-// second press for 2.6 s + 30 s; every thing the inventory takes is named
+// second press for 2.6 s + 30 s; the panel lies below every frame; every thing the inventory takes is named
 // by its own label.
 #include "anim/ClipTable.h"
 #include "game/play/GameWindow.h"
@@ -95,6 +95,34 @@ TEST_F(DemoCloseups, EverySizeShowsItsFrameAndCloseButton)
         window->OnMouseDown({r.X + r.Width / 2, r.Y + r.Height / 2}, 0, 0, false);
         Frames(30);
         EXPECT_EQ(views.GetCloseupCount(), 1);
+    }
+}
+
+// Nothing of the bottom panel lies on a close-up or its frame, lit or dark:
+// its cells start below the frame, and a press on the frame's lowest row
+// stays the close-up's instead of going to the panel's pictures.
+TEST_F(DemoCloseups, ThePanelLiesBelowEveryCloseupsFrame)
+{
+    game::CViewManager& views = window->GetViewManager();
+    game::CHud& hud = window->GetHud();
+    for (const char* scene :
+         {"closeup_1200x900", "closeup_800x600", "closeup_800x800", "closeup_900x900", "closeup_640x480"}) {
+        SCOPED_TRACE(scene);
+        views.CloseCloseups(nullptr);
+        ASSERT_TRUE(views.OpenSceneByName(scene));
+        for (bool dark : {false, true}) {
+            SCOPED_TRACE(dark ? "dark" : "lit");
+            // The rock's run is 1000 ms; the light comes on again 1200 ms after.
+            if (dark) hud.GetPanel().ResetLight();
+            Frames(70);
+            ASSERT_EQ(hud.GetPanel().GetLightState(), dark ? game::CHudPanel::kDark : game::CHudPanel::kLit);
+            const vx::misc::IntRect& frame = views.GetCloseup(0)->GetFrameRect();
+            const int bottom = frame.Y + frame.Height;
+            EXPECT_GE(hud.GetInventory().GetOrigin().Y, bottom);
+            int hits = 0;
+            for (int x = frame.X; x < frame.X + frame.Width; x += 8) hits += hud.GetPanel().IsHit({x, bottom - 1});
+            EXPECT_EQ(hits, 0);
+        }
     }
 }
 
