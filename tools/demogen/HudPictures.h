@@ -14,11 +14,11 @@ bool PaintHudPictures(const std::filesystem::path& out)
     const Rgba wood{0.24f, 0.15f, 0.08f, 0.92f}, rim{0.85f, 0.68f, 0.35f, 1}, dark{0.12f, 0.08f, 0.05f, 1};
     // 1300 by 84, the panel's lowest 84 pixels: a close-up's frame ends
     // above it. The cells' boxes stand where the inventory puts its cells
-    // (115 pixels apart from 200 in); its left end carries the rock and the
-    // stone's light.
+    // (115 pixels apart from 200 in). Its left 180 pixels stay clear: the
+    // rock, drawn before the strip, lies there with the stone's light on it.
     Canvas strip(1300, 84);
-    strip.FillRect(0, 0, 1300, 84, rim);
-    strip.FillRect(3, 3, 1294, 81, wood);
+    strip.FillRect(180, 0, 1120, 84, rim);
+    strip.FillRect(183, 3, 1114, 81, wood);
     for (int cell = 0; cell < 11; ++cell) strip.FillRect(197 + 115 * cell, 6, 96, 78, dark);
     if (!strip.Save(out / "ui/panel_strip.png")) return false;
 
