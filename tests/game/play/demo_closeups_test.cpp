@@ -3,7 +3,8 @@
 // picture, the unlisted 900 by 900 and 640 by 480 ones by "screens_closeup"
 // over their grown views, and every one has the three close button pictures; the hint button
 // has its pictures and clips, marks a target in the hall and refuses a
-// second press for 2.6 s + 30 s; the panel lies below every frame; every thing the inventory takes is named
+// second press for 2.6 s + 30 s; the panel lies below every frame; the skip's badge
+// covers its plate; every thing the inventory takes is named
 // by its own label.
 #include "anim/ClipTable.h"
 #include "game/play/GameWindow.h"
@@ -123,6 +124,31 @@ TEST_F(DemoCloseups, ThePanelLiesBelowEveryCloseupsFrame)
             for (int x = frame.X; x < frame.X + frame.Width; x += 8) hits += hud.GetPanel().IsHit({x, bottom - 1});
             EXPECT_EQ(hits, 0);
         }
+    }
+}
+
+// The hint and skip buttons share their pictures, and a recharging skip's
+// plate is drained from the start of every puzzle: the skip's badge lies on
+// the plate, over the button, so it always shows what it is; the hint's lies
+// beside its lantern.
+TEST_F(DemoCloseups, TheSkipsBadgeCoversItsPlate)
+{
+    game::CHud& hud = window->GetHud();
+    const vx::misc::FloatVector plate(game::CHintButton::kX + 70.0f, game::CHintButton::kY + 50.0f);
+    const struct {
+        const char* which;
+        game::CHintButton& button;
+        bool onPlate;
+    } cases[] = {{"skip", hud.GetSkipButton(), true}, {"hint", hud.GetHintButton(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.which);
+        int objects = 0, covering = 0;
+        for (auto object = c.button.GetPanelClip().GetObjects(); !object.IsAtEnd(); object.Next()) {
+            ++objects;
+            covering += object->HitTest(plate);
+        }
+        EXPECT_EQ(objects, 1);
+        EXPECT_EQ(covering > 0, c.onPlate);
     }
 }
 
