@@ -2,9 +2,10 @@
 // The close-ups' frames, one for each size that has a picture of its own, and
 // the three pictures of their close button. A frame is a wooden border around
 // a transparent middle: the close-up shows through it, 48 pixels in from the
-// left and right, 40 from the top and 30 from the bottom, so a frame of 900
-// pixels' height ends above the bottom panel and a puzzle's title line. Written through the
-// painter's own picture type (a size, FillRect, Disc, Polygon and Save).
+// left and right, 40 from the top and 30 from the bottom, so the frame of a
+// close-up 900 pixels high ends above the bottom panel and a puzzle's title
+// line. Written through the painter's own picture type (a size, FillRect,
+// Disc, Polygon and Save).
 #include <filesystem>
 #include <vector>
 

@@ -1,9 +1,8 @@
 #pragma once
 // The bottom panel's pictures: the strip the rock carries (a wooden bar, the
 // cells' row), the rock, the stone's light, the side pieces; the inventory
-// icon of the hidden-object room's ribbon. Written
-// through the painter's own picture type (a size, Disc, Polygon, FillRect and
-// Save).
+// icon of the hidden-object room's ribbon. Written through the painter's own
+// picture type (a size, Disc, Polygon, FillRect and Save).
 #include <filesystem>
 
 namespace demogen {

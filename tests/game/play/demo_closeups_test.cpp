@@ -1,10 +1,10 @@
 // The demo's close-ups of every frame size and its hint button, from
 // game.pack in the real game window: each listed size is framed by its own
 // picture, the unlisted 900 by 900 and 640 by 480 ones by "screens_closeup"
-// over their grown views, and every one has the three close button pictures; the hint button
-// has its pictures and clips, marks a target in the hall and refuses a
-// second press for 2.6 s + 30 s; the panel lies below every frame; the skip's badge
-// covers its plate; every thing the inventory takes is named
+// over their grown views, and every one has the three close button pictures;
+// the hint button has its pictures and clips, marks a target in the hall and
+// refuses a second press for 2.6 s + 30 s; the panel lies below every frame;
+// the skip's badge covers its plate; every thing the inventory takes is named
 // by its own label.
 #include "anim/ClipTable.h"
 #include "game/play/GameWindow.h"
