@@ -100,6 +100,7 @@ public:
     const vx::misc::anim::CClip& GetLampClip() const { return m_Lamp; }
     const vx::misc::anim::CClip& GetGreyClip() const { return m_Grey; }
     const vx::misc::anim::CClip& GetColourClip() const { return m_Colour; }
+    vx::misc::anim::CClip& GetPanelClip() { return m_Panel; }
     // The top of the region the button's images are drawn in; kY - 1 when whole.
     float GetWipeLine() const;
 

@@ -258,7 +258,7 @@ void CHogItemManager::AddReward(ka::CSceneObject* object, const std::u16string& 
     if (!object || m_RewardCount >= kMaxRewards) return;
     Reward& reward = m_Rewards[m_RewardCount++];
     reward.Object = object;
-    m_RewardLabel = label;
+    reward.Label = label;
     vx::graphics::CTextureManager& textures = vx::graphics::CTextureManager::Instance();
     const std::string icon = std::string("icons_") + object->GetName().CStr();
     reward.Icon = textures.GetTexture(icon.c_str());
@@ -503,7 +503,7 @@ void CHogItemManager::Draw(vx::graphics::CRenderer& renderer)
             renderer.MultiplyTransform(vx::misc::FloatMatrix::MakeTranslation(-x, -y) *
                                        vx::misc::FloatMatrix::MakeScale(1.3f, 1.3f) *
                                        vx::misc::FloatMatrix::MakeTranslation(x, y));
-            DrawTextBox(renderer, font, m_RewardLabel, box, kCentred, white);
+            DrawTextBox(renderer, font, reward.Label, box, kCentred, white);
             renderer.PopState();
             renderer.DrawFrameAt(reward.Icon, static_cast<float>(reward.Current.X),
                                  static_cast<float>(reward.Current.Y + 20), -1, vx::misc::Color());

@@ -126,6 +126,9 @@ public:
         vx::misc::IntVector Current;
         ka::CSceneObject* Object = nullptr;
         vx::graphics::CTexture* Icon = nullptr;
+        // Each reward is named by its own object's label: one shared label
+        // would name every reward after the last.
+        std::u16string Label;
     };
 
     CHogItemManager();
@@ -180,7 +183,6 @@ public:
     CFlyEffect& GetEffect(std::size_t index) const { return *m_Effects[index]; }
     std::size_t GetRewardCount() const { return m_RewardCount; }
     const Reward& GetReward(std::size_t index) const { return m_Rewards[index]; }
-    const std::u16string& GetRewardLabel() const { return m_RewardLabel; }
     bool IsRewardPanelShown() const { return m_RewardPanelShown; }
     bool IsFlightRunning() const { return m_FlightStart != -1; }
     bool IsClosing() const { return m_Closing; }
@@ -194,7 +196,6 @@ private:
     void StartEffect(ka::CSceneObject* object, std::size_t itemIndex, const vx::misc::IntVector& point);
 
     vx::graphics::CTexture* m_ListBackground = nullptr;
-    std::u16string m_RewardLabel;
     std::vector<CHogItem> m_Items;
     std::int32_t m_FlightStart = -1;
     std::array<vx::misc::anim::CClip, kMaxItems> m_StrikeClips;

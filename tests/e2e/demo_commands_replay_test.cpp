@@ -35,7 +35,7 @@ struct Point {
 constexpr Point kPlay{260 + 752 + 150, 190 + 680 + 28};
 constexpr Point kArch{800, 220}, kHogDoor{140, 650}, kLamps{800, 250}, kPebble{800, 780}, kBench{600, 725},
     kCandle{1000, 600}, kAltar{1350, 725}, kCharm{450, 600}, kBackground{960, 200}, kReward{760, 540}, kDoor{1600, 600};
-// The inventory strip's first cell (its origin is (510, 980)), the lantern close-up's
+// The inventory strip's first cell (its origin is (510, 998)), the lantern close-up's
 // hook (the 800 by 600 close-up's view stands at (560, 205)), the gallery's
 // lantern and doors, and the study's corner.
 constexpr Point kHallLantern{700, 640}, kCell0{555, 1030}, kHook{560 + 400, 205 + 200}, kGalleryLantern{400, 500},

@@ -46,8 +46,8 @@ struct Point {
 // panel's button.
 constexpr Point kHogDoor{140, 650}, kReward{760, 540};
 constexpr Point kFinds[] = {{420, 520}, {760, 480}, {1040, 360}, {1160, 720}, {1400, 520}, {600, 800}, {1300, 800}};
-// The strip's cells: origin (510, 980), 115 px apart, 90 by 90.
-constexpr Point kCell0{510 + 45, 980 + 45}, kCell1{510 + 115 + 45, 980 + 45};
+// The strip's cells: origin (510, 998), 115 px apart, 90 by 90.
+constexpr Point kCell0{510 + 45, 998 + 45}, kCell1{510 + 115 + 45, 998 + 45};
 // The hall's ribbon stand and arch and a bare spot of the scene.
 constexpr Point kStand{1200, 600}, kArch{800, 220}, kScene{960, 600};
 // The porch's way back, its left exit.
@@ -213,8 +213,9 @@ TEST_F(DemoHudReplay, UnderXvfbTheLabelShowsOverTheRestingPointerAndTheRefusalAt
         std::string error;
         ASSERT_TRUE(vx::test::ReadSnapshot(home, frame, *image, error)) << error << "\n" << home.Log();
     }
-    // Above the key's cell, where the label's box stands (centred on the cell).
-    constexpr int kLabelX = kCell0.x - 50, kLabelY = 945, kLabelW = 100, kLabelH = 30;
+    // On the key's cell's top edge, where the label's box stands (centred on
+    // the cell's top middle, at the strip's origin).
+    constexpr int kLabelX = kCell0.x - 50, kLabelY = 980, kLabelW = 100, kLabelH = 30;
     EXPECT_GT(vx::test::DifferingPixels(before, label, kLabelX, kLabelY, kLabelW, kLabelH), 1000);
     EXPECT_EQ(vx::test::DifferingPixels(before, refusal, kLabelX, kLabelY, kLabelW, kLabelH), 0)
         << "the label is gone with the key in the hand";

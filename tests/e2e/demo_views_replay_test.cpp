@@ -124,8 +124,8 @@ TEST(DemoViewsReplay, EveryCloseupSizeShowsItsFrameOverTheDarkenedPorch)
         Point wallFrame; // the picture frame on the porch wall
         Rect frame;      // the close-up's frame picture on the screen
     } cases[] = {
-        {"1200x900", {1450, 380}, {312, 15, 1296, 980}}, {"800x600", {1550, 380}, {512, 165, 896, 680}},
-        {"800x800", {1650, 380}, {512, 65, 896, 880}},   {"1000x1000", {1750, 380}, {412, -35, 1096, 1080}},
+        {"1200x900", {1450, 380}, {312, 15, 1296, 970}}, {"800x600", {1550, 380}, {512, 165, 896, 670}},
+        {"800x800", {1650, 380}, {512, 65, 896, 870}},   {"900x900", {1750, 380}, {462, 15, 996, 980}},
         {"640x480", {1850, 380}, {592, 225, 736, 560}},
     };
     constexpr int kFirstAt = 5500, kEach = 2500;

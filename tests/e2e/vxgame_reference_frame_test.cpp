@@ -61,9 +61,9 @@ TEST(XvfbReferenceFrame, TheMenuTheHallInPlayAndACloseup)
     EXPECT_TRUE(vx::test::MatchesReference(menuShot, menuReference, "menu"));
 
     // The hall with its things, a close-up's dimming and frame when one is
-    // open, under the panel: the strip with its back strip, the menu button,
-    // the side pieces framing it and the book. The stone's light and its
-    // particles move, and so does the wisp.
+    // open, under the panel: the strip of cells, the menu button, the side
+    // pieces framing it and the book. The stone's light and its particles on
+    // the strip's left end move, and so does the wisp.
     enum Hall { kWithoutTheArch, kPlain, kLanternCloseup };
     const auto hallReference = [](Hall hall) {
         ReferenceFrame frame;
@@ -73,14 +73,14 @@ TEST(XvfbReferenceFrame, TheMenuTheHallInPlayAndACloseup)
                 .Add({"ui/frame.png", 560, 205, 800, 600})
                 .Add({"screens/closeup_800x600.png", 512, 165})
                 .Ignore(1320, 175, 80, 80); // its close button
-        return frame.Add({"ui/panel_strip.png", 310, 860})
+        return frame.Add({"ui/panel_strip.png", 310, 996})
             .Add({"ui/menu_button_off.png", 5, 978})
             .Add({"ui/panel_side.png", 0, 940})
             .Add({"ui/panel_side.png", 1800, 940})
             .Add({"ui/panel_book.png", 122, 955})
             .IgnoreReplayMarker()
             .Ignore(1680, 880, 240, 200)
-            .Ignore(890, 780, 140, 210);
+            .Ignore(340, 990, 140, 90);
     };
     const struct {
         const char* name;

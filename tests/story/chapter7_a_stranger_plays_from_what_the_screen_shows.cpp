@@ -62,7 +62,7 @@ vx::test::Recording StrangersRoute()
     return r;
 }
 
-// The rooms above the panel's back strip (from y 860 on the panel, the
+// The rooms above y 860 (below it the back strip and the panel; the
 // replay's marker and the pointer, resting where the last click was, are
 // left out).
 ReferenceFrame Above(ReferenceFrame frame, Point pointer)

@@ -2,8 +2,10 @@
 // The close-ups' frames, one for each size that has a picture of its own, and
 // the three pictures of their close button. A frame is a wooden border around
 // a transparent middle: the close-up shows through it, 48 pixels in from the
-// left and right and 40 from the top and bottom. Written through the
-// painter's own picture type (a size, FillRect, Disc, Polygon and Save).
+// left and right, 40 from the top and 30 from the bottom, so the frame of a
+// close-up 900 pixels high ends above the bottom panel and a puzzle's title
+// line. Written through the painter's own picture type (a size, FillRect,
+// Disc, Polygon and Save).
 #include <filesystem>
 #include <vector>
 
@@ -19,21 +21,20 @@ bool PaintCloseupPictures(const std::filesystem::path& out)
         {"screens/closeup.png", 1200, 900},
         {"screens/closeup_800x600.png", 800, 600},
         {"screens/closeup_800x800.png", 800, 800},
-        {"screens/closeup_1000x1000.png", 1000, 1000},
     };
     const Rgba wood{0.32f, 0.2f, 0.11f, 1}, rim{0.9f, 0.75f, 0.4f, 1};
     for (const auto& f : frames) {
-        const int w = f.width + 96, h = f.height + 80;
+        const int w = f.width + 96, h = f.height + 70;
         Canvas c(w, h);
         c.FillRect(0, 0, w, 40, wood);
-        c.FillRect(0, h - 40, w, 40, wood);
-        c.FillRect(0, 40, 48, h - 80, wood);
-        c.FillRect(w - 48, 40, 48, h - 80, wood);
+        c.FillRect(0, h - 30, w, 30, wood);
+        c.FillRect(0, 40, 48, h - 70, wood);
+        c.FillRect(w - 48, 40, 48, h - 70, wood);
         // A gold line along the inner edge, where the close-up begins.
         c.FillRect(44, 36, w - 88, 4, rim);
-        c.FillRect(44, h - 40, w - 88, 4, rim);
-        c.FillRect(44, 40, 4, h - 80, rim);
-        c.FillRect(w - 48, 40, 4, h - 80, rim);
+        c.FillRect(44, h - 30, w - 88, 4, rim);
+        c.FillRect(44, 40, 4, h - 70, rim);
+        c.FillRect(w - 48, 40, 4, h - 70, rim);
         if (!c.Save(out / f.name)) return false;
     }
 

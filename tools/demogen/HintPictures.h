@@ -44,15 +44,18 @@ bool PaintHintPictures(const std::filesystem::path& out)
     ring.Disc(32, 32, 24, {1.0f, 0.85f, 0.3f, 0.15f});
     if (!ring.Save(out / "ui/hint_marker.png")) return false;
 
-    // The panels' badges: a lit dot for the hint, a double arrow for the skip.
+    // The panels' badges: a lit dot beside the hint; a double arrow on the
+    // skip's plate, drawn over the button, so the skip shows what it is
+    // while its plate is drained and refills.
     Canvas hint(40, 40);
     hint.Disc(20, 20, 18, rim);
     hint.Disc(20, 20, 8, glass);
     if (!hint.Save(out / "ui/hint_badge.png")) return false;
-    Canvas skip(40, 40);
-    skip.Disc(20, 20, 18, rim);
-    skip.Polygon({{10, 11}, {20, 20}, {10, 29}}, dark);
-    skip.Polygon({{20, 11}, {30, 20}, {20, 29}}, dark);
+    Canvas skip(80, 80);
+    skip.Disc(40, 40, 38, rim);
+    skip.Disc(40, 40, 34, dark);
+    skip.Polygon({{18, 20}, {40, 40}, {18, 60}}, glass);
+    skip.Polygon({{40, 20}, {62, 40}, {40, 60}}, glass);
     return skip.Save(out / "ui/skip_badge.png");
 }
 

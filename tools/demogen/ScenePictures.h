@@ -279,12 +279,13 @@ bool PaintItemPictures(const std::filesystem::path& out)
     seal.Disc(100, 100, 78, brass);
     seal.Disc(100, 100, 64, {1.0f, 0.9f, 0.55f, 1});
     seal.Polygon({{58, 100}, {72, 86}, {92, 106}, {132, 62}, {146, 76}, {92, 134}}, {0.2f, 0.5f, 0.2f, 1});
-    // The plaque under a close-up's title: a dark board with a gold rim.
+    // The knob that ends a close-up's title line on the left: drawn
+    // just left of the line's strip, in the rows the strip covers.
     Canvas plaque(260, 160);
-    plaque.FillRect(0, 40, 260, 80, {0.85f, 0.68f, 0.35f, 0.9f});
-    plaque.FillRect(4, 44, 252, 72, {0.16f, 0.10f, 0.06f, 0.9f});
-    plaque.Disc(130, 80, 18, brass);
-    plaque.Disc(130, 80, 12, {0.16f, 0.10f, 0.06f, 1});
+    plaque.FillRect(8, 90, 60, 60, {0.85f, 0.68f, 0.35f, 0.9f});
+    plaque.FillRect(12, 94, 52, 52, {0.16f, 0.10f, 0.06f, 0.9f});
+    plaque.Disc(38, 120, 16, brass);
+    plaque.Disc(38, 120, 10, {0.16f, 0.10f, 0.06f, 1});
     return lantern128.Save(out / "items/lantern.png") && lanternIcon.Save(out / "icons/lantern.png") &&
            porchKey.Save(out / "icons/porch_key.png") && hogKey.Save(out / "icons/hog_key.png") &&
            button.Save(out / "hog/button.png") && candle.Save(out / "hog/candle.png") &&
@@ -297,12 +298,12 @@ bool PaintItemPictures(const std::filesystem::path& out)
 namespace demogen {
 
 // What the porch's picture frames open: a garden at night at the frame's own
-// size (1200 by 900, 800 by 600, 800 by 800, 1000 by 1000 and 640 by 480), so
+// size (1200 by 900, 800 by 600, 800 by 800, 900 by 900 and 640 by 480), so
 // no close-up shows another picture stretched.
 template <class Canvas, class Rgba>
 bool PaintFrameViewPictures(const std::filesystem::path& out)
 {
-    const int sizes[][2] = {{1200, 900}, {800, 600}, {800, 800}, {1000, 1000}, {640, 480}};
+    const int sizes[][2] = {{1200, 900}, {800, 600}, {800, 800}, {900, 900}, {640, 480}};
     for (const auto& size : sizes) {
         const int w = size[0], h = size[1];
         Canvas c(w, h);

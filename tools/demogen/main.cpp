@@ -571,10 +571,15 @@ int main(int argc, char** argv)
         // The hidden-object scene: the list's strip and rock, the reward
         // panel and its button, icons and a round coin to find.
         // The list's strip reaches past its last column's names, short of
-        // the hint button.
+        // the hint button. Its upper 31 rows stay clear: a puzzle's title
+        // line stands on it under the close-up's frame.
         {"ui/panel_text.png",
          [] {
-             return PanelPicture(1380, 100, {0.10f, 0.07f, 0.05f, 0.85f}, {0.7f, 0.55f, 0.3f, 1}, 3);
+             Canvas c(1380, 100);
+             Canvas band = PanelPicture(1380, 69, {0.10f, 0.07f, 0.05f, 0.85f}, {0.7f, 0.55f, 0.3f, 1}, 3);
+             for (int y = 0; y < 69; ++y)
+                 for (int x = 0; x < 1380; ++x) c.At(x, 31 + y) = band.At(x, y);
+             return c;
          }},
         {"screens/hog_background.png",
          [] {

@@ -2,8 +2,9 @@
 // widgets its dialog looks for, the credits have 10 titles and 40 lines in
 // their font, every message and question box's title and message fit in
 // their labels, so do the texts the game draws in boxes of its own (the
-// hidden-object list, the reward panel, the tutorial's title, the puzzles'
-// titles), and "pmg.xml" beside the program offers four web pages, each an
+// hidden-object list, the reward panel and its rewards' names, the tutorial's
+// title and messages, the puzzles' titles, the inventory's item labels), and
+// "pmg.xml" beside the program offers four web pages, each an
 // https address, on its picture.
 #include "core/pack/PackFileSystem.h"
 #include "core/resources/Declaration.h"
@@ -132,7 +133,9 @@ TEST_F(DemoFrontEndTest, EveryBoxsTitleAndMessageFitInTheirLabels)
 
 // The game's own boxes, each as wide as the game draws it, for a line of the
 // in-game font: the list's columns 195 apart, the reward panel's title and
-// button 300 wide, the tutorial's title 100 wide, a close-up's title 800 wide.
+// button 300 wide, the tutorial's title 100 wide, a close-up's title 800 wide,
+// an inventory item's label (its bubble, 30 wider than the text, centred on
+// the last cell at x 1705, stays on the screen).
 TEST_F(DemoFrontEndTest, TheGamesOwnTextsFitTheirBoxesOnOneLine)
 {
     const vx::graphics::CFont* font = vx::core::CFontManager::Instance().FindFont("font_24");
@@ -144,7 +147,8 @@ TEST_F(DemoFrontEndTest, TheGamesOwnTextsFitTheirBoxesOnOneLine)
     } boxes[] = {
         {"the hidden-object list", 60, 65, 190},  {"the reward panel's title", 50, 50, 300},
         {"the reward button", 51, 51, 300},       {"the tutorial's title", 56, 56, 100},
-        {"the puzzles' titles", 2000, 2023, 800},
+        {"the puzzles' titles", 2000, 2023, 800}, {"an item without a label of its own", 11, 11, 400},
+        {"the items' labels", 63, 65, 400},
     };
     vx::core::CStringTable& strings = vx::core::CStringTable::Instance();
     for (const auto& box : boxes)
@@ -156,6 +160,42 @@ TEST_F(DemoFrontEndTest, TheGamesOwnTextsFitTheirBoxesOnOneLine)
             EXPECT_EQ(std::u16string(text).find(u"not found"), std::u16string::npos);
             EXPECT_LE(font->GetTextWidth(text), box.width);
         }
+
+    // The reward panel names each reward above it, 1.3 times as large; two
+    // rewards stand 100 apart, so their names, centred on them, must not meet.
+    const int key = font->GetTextWidth(strings.GetString(63)), ribbon = font->GetTextWidth(strings.GetString(65));
+    EXPECT_LT((key + ribbon) * 1.3f / 2.0f + 8.0f, 100.0f) << "the hidden-object room's key and ribbon";
+}
+
+// The tutorial's messages, wrapped at their spaces, fill at most their box of
+// 360 by 240.
+TEST_F(DemoFrontEndTest, TheTutorialsMessagesFitTheirBox)
+{
+    const vx::graphics::CFont* font = vx::core::CFontManager::Instance().FindFont("font_24");
+    ASSERT_NE(font, nullptr);
+    for (std::int32_t id = 1150; id <= 1156; ++id) {
+        SCOPED_TRACE("string " + std::to_string(id));
+        const char16_t* text = vx::core::CStringTable::Instance().GetString(id);
+        ASSERT_NE(text, nullptr);
+        const std::u16string message(text);
+        ASSERT_EQ(message.find(u"not found"), std::u16string::npos);
+        int lines = 1;
+        std::u16string line;
+        for (std::size_t at = 0; at <= message.size();) {
+            const std::size_t space = std::min(message.find(u' ', at), message.size());
+            const std::u16string word = message.substr(at, space - at);
+            EXPECT_LE(font->GetTextWidth(word), 360) << "a word wider than the box";
+            const std::u16string longer = line.empty() ? word : line + u" " + word;
+            if (!line.empty() && font->GetTextWidth(longer) > 360) {
+                ++lines;
+                line = word;
+            } else {
+                line = longer;
+            }
+            at = space + 1;
+        }
+        EXPECT_LE(lines * font->GetPixelHeight(), 240);
+    }
 }
 
 TEST_F(DemoFrontEndTest, PmgXmlOffersFourHttpsPagesOnItsPicture)

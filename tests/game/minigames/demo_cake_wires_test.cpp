@@ -57,7 +57,7 @@ TEST_F(DemoCakeWires, TheCakeIsDecoratedByItsRecipe)
     // No skip is offered here, so the strip takes the press.
     EXPECT_FALSE(window->GetHud().GetSkipButton().IsEnabled());
     const IntVector cell = window->GetHud().GetInventory().GetOrigin() + IntVector(45, 45);
-    EXPECT_EQ(cell, IntVector(510 + 45, 991 + 45)) << "the strip's first cell, where the replay presses it";
+    EXPECT_EQ(cell, IntVector(510 + 45, 1001 + 45)) << "the strip's first cell, where the replay presses it";
     Click(cell);
     ASSERT_EQ(hand.GetHeldObject(), rose);
     Click(At(cake::kRoseStand.Centre().x, cake::kRoseStand.Centre().y));

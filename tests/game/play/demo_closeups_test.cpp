@@ -1,9 +1,11 @@
 // The demo's close-ups of every frame size and its hint button, from
 // game.pack in the real game window: each listed size is framed by its own
-// picture, the unlisted 640 by 480 one by "screens_closeup" over its grown
-// view, and every one has the three close button pictures; the hint button
-// has its pictures and clips, marks a target in the hall and refuses a
-// second press for 2.6 s + 30 s.
+// picture, the unlisted 900 by 900 and 640 by 480 ones by "screens_closeup"
+// over their grown views, and every one has the three close button pictures;
+// the hint button has its pictures and clips, marks a target in the hall and
+// refuses a second press for 2.6 s + 30 s; the panel lies below every frame;
+// the skip's badge covers its plate; every thing the inventory takes is named
+// by its own label.
 #include "anim/ClipTable.h"
 #include "game/play/GameWindow.h"
 #include "game/play/HintButton.h"
@@ -69,10 +71,10 @@ TEST_F(DemoCloseups, EverySizeShowsItsFrameAndCloseButton)
         const char* picture;
         vx::misc::IntRect frame;
     } cases[] = {
-        {"closeup_1200x900", "screens_closeup", {312, 15, 1296, 980}},
-        {"closeup_800x600", "screens_closeup_800x600", {512, 165, 896, 680}},
-        {"closeup_800x800", "screens_closeup_800x800", {512, 65, 896, 880}},
-        {"closeup_1000x1000", "screens_closeup_1000x1000", {412, -35, 1096, 1080}},
+        {"closeup_1200x900", "screens_closeup", {312, 15, 1296, 970}},
+        {"closeup_800x600", "screens_closeup_800x600", {512, 165, 896, 670}},
+        {"closeup_800x800", "screens_closeup_800x800", {512, 65, 896, 870}},
+        {"closeup_900x900", "screens_closeup", {462, 15, 996, 980}},
         {"closeup_640x480", "screens_closeup", {592, 225, 736, 560}},
     };
     game::CViewManager& views = window->GetViewManager();
@@ -95,6 +97,70 @@ TEST_F(DemoCloseups, EverySizeShowsItsFrameAndCloseButton)
         Frames(30);
         EXPECT_EQ(views.GetCloseupCount(), 1);
     }
+}
+
+// Nothing of the bottom panel lies on a close-up or its frame, lit or dark:
+// its cells start below the frame, and a press on the frame's lowest row
+// stays the close-up's instead of going to the panel's pictures.
+TEST_F(DemoCloseups, ThePanelLiesBelowEveryCloseupsFrame)
+{
+    game::CViewManager& views = window->GetViewManager();
+    game::CHud& hud = window->GetHud();
+    for (const char* scene :
+         {"closeup_1200x900", "closeup_800x600", "closeup_800x800", "closeup_900x900", "closeup_640x480"}) {
+        SCOPED_TRACE(scene);
+        views.CloseCloseups(nullptr);
+        ASSERT_TRUE(views.OpenSceneByName(scene));
+        for (bool dark : {false, true}) {
+            SCOPED_TRACE(dark ? "dark" : "lit");
+            // The rock's run is 1000 ms; the light comes on again 1200 ms after.
+            if (dark) hud.GetPanel().ResetLight();
+            Frames(70);
+            ASSERT_EQ(hud.GetPanel().GetLightState(), dark ? game::CHudPanel::kDark : game::CHudPanel::kLit);
+            const vx::misc::IntRect& frame = views.GetCloseup(0)->GetFrameRect();
+            const int bottom = frame.Y + frame.Height;
+            EXPECT_GE(hud.GetInventory().GetOrigin().Y, bottom);
+            int hits = 0;
+            for (int x = frame.X; x < frame.X + frame.Width; x += 8) hits += hud.GetPanel().IsHit({x, bottom - 1});
+            EXPECT_EQ(hits, 0);
+        }
+    }
+}
+
+// The hint and skip buttons share their pictures, and a recharging skip's
+// plate is drained from the start of every puzzle: the skip's badge lies on
+// the plate, over the button, so it always shows what it is; the hint's lies
+// beside its lantern.
+TEST_F(DemoCloseups, TheSkipsBadgeCoversItsPlate)
+{
+    game::CHud& hud = window->GetHud();
+    const vx::misc::FloatVector plate(game::CHintButton::kX + 70.0f, game::CHintButton::kY + 50.0f);
+    const struct {
+        const char* which;
+        game::CHintButton& button;
+        bool onPlate;
+    } cases[] = {{"skip", hud.GetSkipButton(), true}, {"hint", hud.GetHintButton(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.which);
+        int objects = 0, covering = 0;
+        for (auto object = c.button.GetPanelClip().GetObjects(); !object.IsAtEnd(); object.Next()) {
+            ++objects;
+            covering += object->HitTest(plate);
+        }
+        EXPECT_EQ(objects, 1);
+        EXPECT_EQ(covering > 0, c.onPlate);
+    }
+}
+
+// An item without a label of its own would be named "Player" in the strip.
+TEST_F(DemoCloseups, EveryThingTheInventoryTakesHasItsOwnLabel)
+{
+    const struct {
+        const char* object;
+        std::int32_t label;
+    } items[] = {{"lantern", 64}, {"porch_key", 63}, {"hog_key", 63}, {"hog_ribbon", 65}};
+    for (const auto& item : items)
+        EXPECT_EQ(window->GetHud().GetQuestItemLabel(item.object), item.label) << item.object;
 }
 
 TEST_F(DemoCloseups, TheHintMarksATargetInTheHallAndRechargesFor32AndAHalfSeconds)

@@ -135,6 +135,9 @@ TEST_F(DemoHog, AHardPlayerIsPunishedThenFindsEverythingAndTakesTheReward)
     for (std::size_t i = 0; i < items.GetItemCount(); ++i) EXPECT_TRUE(items.GetItem(i).IsFound()) << i;
     ASSERT_TRUE(items.IsRewardPanelShown());
     EXPECT_EQ(items.GetStruckCount(), 6);
+    ASSERT_EQ(items.GetRewardCount(), 2u);
+    EXPECT_EQ(items.GetReward(0).Label, u"Key") << "each reward under its own label";
+    EXPECT_EQ(items.GetReward(1).Label, u"Ribbon");
 
     window->OnMouseMove({760, 540}, 0, false);
     Click(760, 540);

@@ -554,7 +554,7 @@ TEST_F(HogTest, ALoneSecondRewardTakesTheFirstSlot)
     StartHog({{"index", "1"}, {"prev_scene", "hall"}, {"item2", "lamp_reward"}});
     ASSERT_EQ(Items().GetRewardCount(), 1u);
     EXPECT_EQ(Items().GetReward(0).Object, &Object("room", "lamp_reward"));
-    EXPECT_EQ(Items().GetRewardLabel(), u"Reward");
+    EXPECT_EQ(Items().GetReward(0).Label, u"Reward");
     Items().ShowRewardPanel();
     Items().GetRewardPanel().OnPointerMove({0, 0}, true);
     Items().OnPointerMove({910, 540});
