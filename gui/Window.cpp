@@ -89,6 +89,7 @@ void CBaseWindow::RefreshPointer()
     if (GetTopWindow() != this) return;
     CBaseWindow* root = this;
     while (root->m_ParentWindow) root = root->m_ParentWindow;
+    // Held while the moves run: a widget's hover handler may close the window.
     const WindowPtr hold = root->GetRefCount() > 0 ? WindowPtr(root) : WindowPtr();
     const IntVector point = graphics::CCursorManager::Instance().GetMousePosition();
     // Both phases, as the window manager sends a move.

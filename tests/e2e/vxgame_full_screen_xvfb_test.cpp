@@ -101,22 +101,10 @@ protected:
     {
         return hall.GetPixels()[static_cast<std::size_t>(y) * kDesignWidth + x] & 0xFFFFFFu;
     }
-    bool Shot(RgbImage& shot)
-    {
-        std::string error;
-        return vx::test::CaptureScreen(x.Display(), shot, error);
-    }
-    // Screenshots until one satisfies the test (frames come slowly under the
-    // sanitizers); false after the timeout.
     bool Look(const std::function<bool(const RgbImage&)>& satisfied, int timeoutMs = 20000)
     {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < end && game.IsRunning()) {
-            RgbImage shot;
-            if (Shot(shot) && satisfied(shot)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
+        return vx::test::WatchScreen(
+            x.Display(), [&] { return game.IsRunning(); }, satisfied, timeoutMs);
     }
     bool Click(const Placement& at, DesignPoint p)
     {

@@ -29,7 +29,6 @@ namespace {
 
 using vx::platform::CChildProcess;
 using vx::test::RgbImage;
-using Clock = std::chrono::steady_clock;
 
 // A screen larger than the window: without a window manager the 1920x1080
 // window stands centred, with no frame.
@@ -65,18 +64,10 @@ protected:
         EXPECT_TRUE(game.Wait(30000, &code));
         EXPECT_EQ(code, 0);
     }
-    // Screenshots until the test is satisfied with one (frames come slowly
-    // under the sanitizers); false after the timeout.
     bool Look(const std::function<bool(const RgbImage&)>& satisfied, int timeoutMs = 20000)
     {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < end && game.IsRunning()) {
-            RgbImage shot;
-            std::string error;
-            if (vx::test::CaptureScreen(x.Display(), shot, error) && satisfied(shot)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
+        return vx::test::WatchScreen(
+            x.Display(), [&] { return game.IsRunning(); }, satisfied, timeoutMs);
     }
 
     vx::test::XvfbServer x;

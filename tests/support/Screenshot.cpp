@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace vx::test {
 
@@ -166,6 +168,19 @@ bool CaptureScreen(const std::string& display, RgbImage& image, std::string& err
         return false;
     }
     return ParseXwd(ReadFileBytes(out), image, error);
+}
+
+bool WatchScreen(const std::string& display, const std::function<bool()>& running,
+                 const std::function<bool(const RgbImage&)>& satisfied, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end && running()) {
+        RgbImage shot;
+        std::string error;
+        if (CaptureScreen(display, shot, error) && satisfied(shot)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
 }
 
 } // namespace vx::test

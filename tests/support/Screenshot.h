@@ -2,6 +2,7 @@
 // Screenshots of an X server for the tests that look at what a real window
 // shows: the screen taken with xwd and read from its dump format.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ bool ParseXwd(const std::string& bytes, RgbImage& image, std::string& error);
 
 // The whole screen of the display; false with the reason (xwd missing among them).
 bool CaptureScreen(const std::string& display, RgbImage& image, std::string& error);
+
+// Screenshots of the display every 200 ms until one satisfies the test, while
+// running holds (frames come slowly under the sanitizers); false once the
+// timeout passes or running fails.
+bool WatchScreen(const std::string& display, const std::function<bool()>& running,
+                 const std::function<bool(const RgbImage&)>& satisfied, int timeoutMs);
 
 // True when xwd is installed.
 bool CanCaptureScreen();
