@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
@@ -172,6 +173,13 @@ CApplication::CApplication()
             FormatW(part, 16, u"%i", m_Version % 100);
             m_WindowTitle += part;
         }
+    }
+
+    // Without either name there is no user folder: no log, no saves, no
+    // guard against a second copy. The author learns why at once.
+    if (m_Company.empty() && m_Product.empty()) {
+        std::fputs("no company or product name in game.xml: nothing is saved\n", stderr);
+        std::fflush(stderr);
     }
 
     // 9. The user folder. A company or product that is not a plain name would

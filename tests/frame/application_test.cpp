@@ -178,6 +178,34 @@ TEST(ApplicationConstruction, WithoutGameXmlTheDefaultsStand)
     EXPECT_EQ(h, 768);
 }
 
+// Without a company and a product nothing is written anywhere: the author is
+// told once, on standard error; either name alone gives a user folder and no word.
+TEST(ApplicationConstruction, NoCompanyAndNoProductIsSaidOnceOnStandardError)
+{
+    const std::string line = "no company or product name in game.xml: nothing is saved\n";
+    struct Case {
+        const char* settings; // null: no game.xml at all
+        bool said;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{"version=\"102\" company=\"\" product=\"\"", true},
+                          Case{"product=\"Garden\"", false}, Case{"company=\"Acme\"", false}}) {
+        SCOPED_TRACE(c.settings ? c.settings : "no game.xml");
+        FrameEnvironment env;
+        if (c.settings) env.WriteGameXml(c.settings);
+        env.UsePack();
+        testing::internal::CaptureStderr();
+        {
+            TestApplication app;
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::size_t at = err.find(line);
+        EXPECT_EQ(at != std::string::npos, c.said) << err;
+        if (at != std::string::npos) {
+            EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "once";
+        }
+    }
+}
+
 TEST(ApplicationConstruction, MalformedOrNonNumericGameXmlKeepsDefaults)
 {
     FrameEnvironment env;
