@@ -33,12 +33,10 @@ bash scripts/format.sh --check
 # Every build here treats a warning in the project's own code as an error.
 werror=-DVX_WERROR=ON
 
-# The user's own data folder must come out of the run as it went in: every
-# test has a user folder of its own under the build tree.
-home_data="${XDG_DATA_HOME:-$HOME/.local/share}"
-home_marker=$(mktemp)
-home_existed=0
-[ -d "$home_data" ] && home_existed=1
+# The tests run in a home of the run's own (scripts/run-home.sh), which
+# must come out of the run empty: every test has a user folder of its own.
+source scripts/run-home.sh
+run_home_enter "$root/build/test-run"
 
 # The release game with its program folder at build/demo/, its tests and the
 # benchmarks (so they keep building): what players run.
@@ -53,7 +51,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}"
 # sanitized build and its tests (they wait on the clock and the X server more
 # than on the processors). Their output is shown when they end.
 release_log=build/release-tests.log
-ctest --test-dir build -j 3 --output-on-failure --timeout 600 -L '^(e2e|story)$' >"$release_log" 2>&1 &
+in_run_home ctest --test-dir build -j 3 --output-on-failure --timeout 600 -L '^(e2e|story)$' >"$release_log" 2>&1 &
 release_pid=$!
 release_done() {
   local status=0
@@ -72,7 +70,7 @@ release_done() {
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BUILD_BENCH=OFF "$werror" >/dev/null
 ninja -C build/asan
 asan_status=0
-ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300 || asan_status=$?
+in_run_home ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300 || asan_status=$?
 release_status=0
 release_done || release_status=$?
 if [ "$asan_status" != 0 ] || [ "$release_status" != 0 ]; then exit 1; fi
@@ -81,7 +79,7 @@ if [ "$asan_status" != 0 ] || [ "$release_status" != 0 ]; then exit 1; fi
 # no case depends on the fresh process CTest gives it (tests/support/whole/
 # shuts the services down after each case).
 whole() {
-  (cd build/asan/tests && VX_PLATFORM=headless ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \
+  (cd build/asan/tests && in_run_home env VX_PLATFORM=headless ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \
     XDG_DATA_HOME="$root/build/asan/test-home" timeout 900 "$@" --gtest_brief=1)
 }
 for name in test_platform test_core test_frame test_graphics test_video test_anim test_gui test_scene test_sound test_tools test_game test_e2e; do
@@ -108,20 +106,10 @@ cmake -S . -B build/clang-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COM
   -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BUILD_BENCH=OFF "$werror" >/dev/null
 mapfile -t corpus_targets < <(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
 ninja -C build/clang-asan "${corpus_targets[@]}"
-ctest --test-dir build/clang-asan -j "$jobs" --output-on-failure --timeout 300 -R '^corpus\.'
+in_run_home ctest --test-dir build/clang-asan -j "$jobs" --output-on-failure --timeout 300 -R '^corpus\.'
 
 # The threaded tests under ThreadSanitizer (build/tsan/).
 bash scripts/tsan.sh build/tsan "$werror"
 
-# Nothing was written into the user's own data folder.
-if [ "$home_existed" = 1 ]; then
-  littered=$(find "$home_data" -newer "$home_marker" -print 2>/dev/null | head -n 20)
-else
-  littered=$( [ -e "$home_data" ] && echo "$home_data" || true)
-fi
-rm -f "$home_marker"
-if [ -n "$littered" ]; then
-  echo "the tests wrote into $home_data:" >&2
-  echo "$littered" >&2
-  exit 1
-fi
+# Nothing was written into the run's home.
+run_home_check

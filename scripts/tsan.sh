@@ -10,6 +10,8 @@ cd "$root"
 build=${1:-build/tsan}
 shift || true
 jobs=${VX_JOBS:-$(nproc)}
+# The tests run in the home scripts/test.sh gives its run, when it calls.
+source scripts/run-home.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=thread -DVX_BUILD_BENCH=OFF "$@" >/dev/null
 binaries=(test_core test_sound test_video)
@@ -27,15 +29,17 @@ filter="$(IFS=:; echo "${suites[*]/%/.*}")"
 # 64 locks a thread may hold under the deadlock detector: the runs over the
 # whole pool leave detection off. Each case in a process of its own ...
 export TSAN_OPTIONS="$tsan detect_deadlocks=0"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error --timeout 600 -R "$regex"
+in_run_home ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error --timeout 600 -R "$regex"
 
 # ... then each binary whole, three times over, so that threads a case leaves
 # running meet the next ones.
 cd "$build/tests"
-export VX_PLATFORM=headless ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen XDG_DATA_HOME="$(dirname "$PWD")/test-home"
+export VX_PLATFORM=headless ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen
+data_home="$(dirname "$PWD")/test-home"
 pids=()
 for name in "${binaries[@]}"; do
-  timeout 900 "./$name" --gtest_filter="$filter" --gtest_repeat=3 --gtest_brief=1 >"$name.tsan.log" 2>&1 &
+  in_run_home env XDG_DATA_HOME="$data_home" timeout 900 "./$name" --gtest_filter="$filter" --gtest_repeat=3 \
+    --gtest_brief=1 >"$name.tsan.log" 2>&1 &
   pids+=($!)
 done
 failed=0
@@ -52,4 +56,4 @@ done
 changes='SoundPool.DeviceChange*'
 export VX_TEST_SOUND_SLOTS=8 TSAN_OPTIONS="$tsan detect_deadlocks=1"
 ./test_sound --gtest_list_tests --gtest_filter="$changes" | grep -q '^  '
-timeout 600 ./test_sound --gtest_filter="$changes" --gtest_brief=1
+in_run_home env XDG_DATA_HOME="$data_home" timeout 600 ./test_sound --gtest_filter="$changes" --gtest_brief=1
