@@ -72,6 +72,9 @@ Planes MakePlanes(int width, int height)
 
 // The converter's best path (AVX2 or SSE2, chosen at run time) against the
 // plain loop over the integer tables, and the SSE2 path alone beside it.
+constexpr double kBestBound = 0.35;
+constexpr double kSse2Bound = 0.6;
+
 void BM_Video_Yuv1080_RatioToTablesLoop(benchmark::State& state)
 {
     namespace yuv = vx::graphics::yuv;
@@ -107,9 +110,15 @@ void BM_Video_Yuv1080_RatioToTablesLoop(benchmark::State& state)
     const double n = static_cast<double>(state.iterations());
     state.counters["ms_per_frame"] = Seconds(best) * 1000.0 / n;
     state.counters["tables_ms_per_frame"] = Seconds(tables) * 1000.0 / n;
-    state.counters["time_ratio"] = Seconds(best) / Seconds(tables);
-    state.counters["sse2_time_ratio"] = Seconds(sse2) / Seconds(tables);
+    const double ratio = Seconds(best) / Seconds(tables);
+    const double sse2Ratio = Seconds(sse2) / Seconds(tables);
+    state.counters["time_ratio"] = ratio;
+    state.counters["sse2_time_ratio"] = sse2Ratio;
     state.counters["avx2"] = yuv::BestPath() == yuv::Path::Avx2 ? 1.0 : 0.0;
+    // Each path against its own bound: the SSE2 row runs right after the
+    // AVX2 one here, so a dirty upper state left by it shows on Intel cores.
+    if (ratio > kBestBound || sse2Ratio > kSse2Bound)
+        state.SkipWithError("a conversion path missed its bound (best <= 0.35, SSE2 <= 0.6 of the tables loop)");
 }
 BENCHMARK(BM_Video_Yuv1080_RatioToTablesLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

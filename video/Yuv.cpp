@@ -315,6 +315,11 @@ __attribute__((target("avx2"))) void RowAvx2(std::uint8_t* out, const std::uint8
             _mm256_storeu_si256(px + k, pixels);
         }
     }
+    // GCC emits no vzeroupper in a function that only its target attribute
+    // makes AVX2; legacy SSE code after dirty upper halves (the SSE2 row, the
+    // scalar tail, all the program's floating point) pays for it on every
+    // instruction on Intel cores.
+    _mm256_zeroupper();
     ConvertTail(out, ys, us, vs, as, x, width);
 }
 
