@@ -62,6 +62,7 @@ struct Builder {
     int clipDepth = -1;
     ClipRecord header{};
     std::vector<unsigned char> tracks; // the laid-out tracks of the clip
+    int trackCount = 0;                // tracks laid out so far
     bool inTrack = false;
     TrackBuild track;
 
@@ -90,6 +91,7 @@ struct Builder {
         header = ClipRecord{};
         SetName(header.Name, "");
         tracks.clear();
+        trackCount = 0;
         inTrack = false;
     }
 
@@ -147,14 +149,22 @@ struct Builder {
         h.KeyPointIdCount = std::uint8_t(track.ids.size());
         const std::size_t size = sizeof(ClipTrack) + track.kind.size() + sizeof(ClipKeyPoint) * track.keys.size() +
                                  sizeof(ClipSoundPoint) * (track.sounds.size() + track.ids.size());
-        if (sizeof(ClipRecord) + tracks.size() + size + 4 > kClipRecordLimit)
-            return Refuse("the clip is larger than 4 MiB");
+        if (sizeof(ClipRecord) + tracks.size() + size + 4 > kClipRecordLimit) {
+            // Tracks of full key points are the usual way there: say how many fit.
+            const std::size_t fullTrack =
+                sizeof(ClipTrack) + sizeof(ImageTrackData) + sizeof(ClipKeyPoint) * kMaxClipPoints;
+            const std::string why = "the clip is larger than 4 MiB at its track " + std::to_string(trackCount + 1) +
+                                    "; a clip holds about " + std::to_string(kClipRecordLimit / fullTrack) +
+                                    " tracks of 255 key points";
+            return Refuse(why.c_str());
+        }
         h.Size = std::uint32_t(size);
         Append(&h, sizeof h);
         Append(track.kind.data(), track.kind.size());
         Append(track.keys.data(), sizeof(ClipKeyPoint) * track.keys.size());
         Append(track.sounds.data(), sizeof(ClipSoundPoint) * track.sounds.size());
         Append(track.ids.data(), sizeof(ClipSoundPoint) * track.ids.size());
+        ++trackCount;
     }
 
     void Append(const void* data, std::size_t size)

@@ -165,6 +165,28 @@ TEST_F(ClipTableTest, MalformedClipsAreRefusedWithALogLine)
     EXPECT_EQ(log.Count("larger than 4 MiB"), 1);
 }
 
+// Full tracks fill the 4 MiB a clip may take well before anything else: the
+// refusal says at which track, and how many fit.
+TEST_F(ClipTableTest, AClipOfTooManyFullTracksIsRefusedSayingHowManyFit)
+{
+    std::string track = "<image>";
+    for (int i = 0; i < 255; ++i) track += "<kp t=\"" + std::to_string(i) + "\"/>";
+    track += "</image>";
+    const auto clip = [&](const char* id, int tracks) {
+        std::string out = std::string("<Clip id=\"") + id + "\">";
+        for (int i = 0; i < tracks; ++i) out += track;
+        return out + "</Clip>";
+    };
+    LoadClips(clip("fits", 150) + clip("over", 250));
+    EXPECT_NE(table.Find("fits"), nullptr);
+    EXPECT_EQ(table.Find("over"), nullptr);
+    std::string line;
+    for (const std::string& l : log.Lines())
+        if (l.find("Clip refused: 'over'") != std::string::npos) line = l;
+    EXPECT_NE(line.find("larger than 4 MiB at its track "), std::string::npos) << line;
+    EXPECT_NE(line.find(" tracks of 255 key points"), std::string::npos) << line;
+}
+
 TEST_F(ClipTableTest, WithoutClipsXmlTheClipFolderIsReadSkippingGroupsAndState)
 {
     folder.WriteFile("clips/b.xml", "<?xml version=\"1.0\"?><Clip id=\"b\"/>");
