@@ -25,6 +25,8 @@ endfunction()
 #     DEPENDS <file>...       what makes the content (generated pictures,
 #                             sounds, fonts, copied sources)
 #     TARGET_DEPENDS <target>...  targets that must be built before
+#     WARNINGS_AS_ERRORS      a content warning fails the build too (an error
+#                             always does)
 #   )
 #
 # The tools run in their order: the texture table (which reads the pictures'
@@ -33,7 +35,7 @@ endfunction()
 # the sound, clip and particle tables, and last the pack of DATA. vxgame is
 # copied into PROGRAM unless it is built there.
 function(vx_add_game target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PROGRAM;DATA" "CONTENT;BESIDE;DEPENDS;TARGET_DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WARNINGS_AS_ERRORS" "PROGRAM;DATA" "CONTENT;BESIDE;DEPENDS;TARGET_DEPENDS")
   if(NOT arg_PROGRAM OR NOT arg_DATA)
     message(FATAL_ERROR "vx_add_game(${target}): PROGRAM and DATA are required")
   endif()
@@ -41,6 +43,12 @@ function(vx_add_game target)
   set(program ${arg_PROGRAM})
   set(properties ${data}/properties)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}-content.stamp)
+  # Given to every tool that warns; a tool that fails writes no output, so the
+  # next build runs it again.
+  set(strict)
+  if(arg_WARNINGS_AS_ERRORS)
+    set(strict --warnings-as-errors)
+  endif()
 
   # The merge. Source folders are watched file by file; a folder the build
   # makes is watched through DEPENDS.
@@ -64,17 +72,18 @@ function(vx_add_game target)
     COMMENT "Gathering the content of ${target}")
 
   _vx_game_step(${properties}/resources.bindump TOOL vx-texturetable AFTER ${stamp} WHAT "texture table"
-    ARGS ${properties}/resources.xml ${properties}/resources.bindump ${data})
+    ARGS ${strict} ${properties}/resources.xml ${properties}/resources.bindump ${data})
   _vx_game_step(${properties}/strings.bindump TOOL vx-stringwriter AFTER ${stamp} WHAT "string table"
-    ARGS ${properties}/strings.xml ${properties}/strings.bindump)
+    ARGS ${strict} ${properties}/strings.xml ${properties}/strings.bindump)
   _vx_game_step(${properties}/texturesalpha.bindump TOOL vx-alphamask AFTER ${properties}/resources.bindump
     WHAT "alpha masks" ARGS ${data} ${properties}/texturesalpha.bindump)
   _vx_game_step(${properties}/quest.bindump TOOL vx-questwriter AFTER ${stamp} WHAT "quest image"
-    ARGS ${properties}/quest.xml ${properties}/quest.bindump)
+    ARGS ${strict} ${properties}/quest.xml ${properties}/quest.bindump)
   _vx_game_step(${properties}/quest_script.bindump TOOL vx-scriptwriter AFTER ${stamp} WHAT "script image"
-    ARGS ${properties}/quest.xml ${properties}/quest_script.bindump)
+    ARGS ${strict} ${properties}/quest.xml ${properties}/quest_script.bindump)
   set(tables ${properties}/sounds.bindump ${properties}/clips.bindump ${properties}/particles.bindump)
-  _vx_game_step("${tables}" TOOL vx-tablewriter AFTER ${stamp} WHAT "sound, clip and particle tables" ARGS ${data})
+  _vx_game_step("${tables}" TOOL vx-tablewriter AFTER ${stamp} WHAT "sound, clip and particle tables"
+    ARGS ${strict} ${data})
   set(images ${tables} ${properties}/quest.bindump ${properties}/quest_script.bindump
              ${properties}/texturesalpha.bindump ${properties}/resources.bindump ${properties}/strings.bindump)
 

@@ -13,6 +13,7 @@ namespace ka::data {
 namespace {
 std::atomic<WarningSink> g_Sink{nullptr};
 std::atomic<std::size_t> g_Count{0};
+std::atomic<std::size_t> g_Errors{0};
 std::atomic<const DeclaredNames*> g_Declared{nullptr};
 } // namespace
 
@@ -24,16 +25,34 @@ void SetWarningSink(WarningSink sink) { g_Sink = sink; }
 
 std::size_t GetWarningCount() { return g_Count; }
 
+std::size_t GetErrorCount() { return g_Errors; }
+
+namespace {
+void Report(const vx::core::CSettingsGroup& element, bool error, const char* format, std::va_list args)
+{
+    const std::string text = vx::core::FormatV(format, args);
+    const std::string line = vx::core::Format("quest.xml line %u: %s", element.GetSourceLine(), text.c_str());
+    vx::core::CLog::Instance().Write(kLogChannel, error ? vx::core::CLog::Error : vx::core::CLog::Warning, "%s",
+                                     line.c_str());
+    ++(error ? g_Errors : g_Count);
+    if (const WarningSink sink = g_Sink) sink(element.GetSourceLine(), error, text);
+}
+} // namespace
+
 void WarnAt(const vx::core::CSettingsGroup& element, const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);
-    const std::string text = vx::core::FormatV(format, args);
+    Report(element, false, format, args);
     va_end(args);
-    const std::string line = vx::core::Format("quest.xml line %u: %s", element.GetSourceLine(), text.c_str());
-    vx::core::CLog::Instance().Write(kLogChannel, vx::core::CLog::Warning, "%s", line.c_str());
-    ++g_Count;
-    if (const WarningSink sink = g_Sink) sink(element.GetSourceLine(), text);
+}
+
+void ErrorAt(const vx::core::CSettingsGroup& element, const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    Report(element, true, format, args);
+    va_end(args);
 }
 
 void WarnUnknownAttributes(const vx::core::CSettingsGroup& element, const std::string& what,

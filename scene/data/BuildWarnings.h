@@ -1,9 +1,11 @@
 #pragma once
 // Faults of "properties/quest.xml" that the image builders pass by (the image
-// is still made, the game plays on): an attribute or element no reader uses,
-// an object without "color", a name the data does not declare. Each is one
-// warning "quest.xml line N: ..." in the log and, when a tool asked for them,
-// on its sink as well.
+// is still made, the game plays on). Warnings: an attribute or element no
+// reader uses, an object without "color". Errors: what leaves the game
+// unfinishable or a reference dangling (an input naming no block, a name no
+// object, scene, command or minigame has); the tools refuse to write an image
+// that has any. Each is one line "quest.xml line N: ..." in the log and, when a
+// tool asked for them, on its sink as well.
 #include "core/settings/SettingsGroup.h"
 
 #include <cstddef>
@@ -15,12 +17,14 @@
 
 namespace ka::data {
 
-// The line of the element concerned (0: not known) and the text after "quest.xml line N: ".
-using WarningSink = void (*)(std::uint32_t line, const std::string& text);
+// The line of the element concerned (0: not known), whether it is an error and
+// the text after "quest.xml line N: ".
+using WarningSink = void (*)(std::uint32_t line, bool error, const std::string& text);
 // Null: the log only.
 void SetWarningSink(WarningSink sink);
-// The warnings given since the process started.
+// The warnings and the errors given since the process started.
 std::size_t GetWarningCount();
+std::size_t GetErrorCount();
 
 // The texture and clip ids the content declares, for the quest builder to
 // check image_id and clip_id against; null (the default) checks neither. The
@@ -33,6 +37,11 @@ void SetDeclaredNames(const DeclaredNames* names);
 const DeclaredNames* GetDeclaredNames();
 
 void WarnAt(const vx::core::CSettingsGroup& element, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+void ErrorAt(const vx::core::CSettingsGroup& element, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif

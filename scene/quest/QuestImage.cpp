@@ -1,6 +1,5 @@
 #include "scene/quest/QuestImage.h"
 
-#include "core/log/Log.h"
 #include "core/math/Parse.h"
 #include "core/text/Format.h"
 #include "core/text/TextConversions.h"
@@ -11,13 +10,13 @@
 
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string_view>
 
 namespace ka {
 
 namespace {
 
-using vx::core::CLog;
 using vx::core::CSettingsGroup;
 using vx::core::SettingsKey;
 
@@ -158,11 +157,14 @@ private:
 
         const CSettingsGroup* content = m_Contents.Find(scene);
         const CSettingsGroup* objects = content ? content->FindChild(kObjects).get() : nullptr;
-        if (!objects) {
-            CLog::Instance().Write(kLogChannel, CLog::Warning, "quest.xml: scene '%s' has no objects element",
-                                   scene.GetValue(kId).c_str());
+        if (!content) {
+            data::ErrorAt(scene, "scene '%s' has no content: no <scene_content guid=\"%s\">", m_SceneName.c_str(),
+                          guid.c_str());
+        } else if (!objects) {
+            data::WarnAt(*content, "scene '%s' has no <objects> element", m_SceneName.c_str());
         } else {
             m_Out.Put32(at + 132, static_cast<std::uint32_t>(objects->GetChildren().size()));
+            CheckUniqueNames(*objects, "scene '" + m_SceneName + "'");
             for (const auto& object : objects->GetChildren()) {
                 if (!Object(*object, 0)) return false;
             }
@@ -247,7 +249,7 @@ private:
                                         const char* where) {
                 const std::string& name = element.GetValue(key);
                 if (!name.empty() && !names.empty() && !names.contains(name))
-                    data::WarnAt(element, "%s shows '%s', which %s", what.c_str(), name.c_str(), where);
+                    data::ErrorAt(element, "%s shows '%s', which %s", what.c_str(), name.c_str(), where);
             };
             if (type == ObjectRecordType::Image)
                 undeclared(kImageId, declared->textures, "resources.xml does not declare");
@@ -256,11 +258,24 @@ private:
         data::WarnUnknownChildren(element, what, {});
     }
 
+    // Objects are found by name among their scene's or their group's, so a
+    // second one of a name could never be reached.
+    static void CheckUniqueNames(const CSettingsGroup& list, const std::string& owner)
+    {
+        std::set<std::string_view> seen;
+        for (const auto& object : list.GetChildren()) {
+            const std::string& name = object->GetValue(kId);
+            if (!name.empty() && !seen.insert(name).second)
+                data::ErrorAt(*object, "%s has a second object '%s'", owner.c_str(), name.c_str());
+        }
+    }
+
     bool Group(const CSettingsGroup& element, int depth)
     {
         if (depth >= kMaxGroupDepth)
             return data::RefuseBuild(m_Why, "quest.xml: group '%s' nests deeper than %d groups",
                                      element.GetValue(kId).c_str(), kMaxGroupDepth);
+        CheckUniqueNames(element, "group '" + element.GetValue(kId) + "' of scene '" + m_SceneName + "'");
         const std::size_t at = m_Out.Append(kGroupPayloadSize);
         m_Out.Put32(at + 4, static_cast<std::uint32_t>(element.GetChildren().size()));
         for (const auto& child : element.GetChildren()) {

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -276,7 +277,11 @@ private:
         m_Out.PutName(at, level.GetValue(kId));
         const auto scenes = data::LevelScenes(level);
         m_SceneNames.clear();
-        for (const CSettingsGroup* scene : scenes) m_SceneNames.insert(scene->GetValue(kId));
+        m_LevelObjects.clear();
+        for (const CSettingsGroup* scene : scenes) {
+            m_SceneNames.insert(scene->GetValue(kId));
+            CollectObjectNames(m_Contents.Find(*scene), m_LevelObjects[scene->GetValue(kId)]);
+        }
         m_BlockGuids.clear();
         m_References.clear();
         std::uint64_t blocks = 0;
@@ -286,11 +291,11 @@ private:
         // Inputs wire across the whole level, so they are checked once all its blocks are known.
         for (const Reference& r : m_References) {
             if (m_BlockGuids.contains(DecodeGuid(r.input->GetValue(kGuid)))) continue;
-            data::WarnAt(*r.input,
-                         "block '%s' of scene '%s': its <%s> names the guid '%s', which is no block of level '%s'; "
-                         "the set can never complete",
-                         r.block.c_str(), r.scene.c_str(), r.list.c_str(), r.input->GetValue(kGuid).c_str(),
-                         level.GetValue(kId).c_str());
+            data::ErrorAt(*r.input,
+                          "block '%s' of scene '%s': its <%s> names the guid '%s', which is no block of level '%s'; "
+                          "the set can never complete",
+                          r.block.c_str(), r.scene.c_str(), r.list.c_str(), r.input->GetValue(kGuid).c_str(),
+                          level.GetValue(kId).c_str());
         }
         m_Out.Put32(at + 96, static_cast<std::uint32_t>(scenes.size()));
         m_Out.Put32(at + 100, static_cast<std::uint32_t>(blocks));
@@ -305,7 +310,7 @@ private:
         const CSettingsGroup* content = m_Contents.Find(scene);
         const CSettingsGroup* scripts = content ? content->FindChild(kScripts).get() : nullptr;
         m_SceneName = scene.GetValue(kId);
-        CollectObjectNames(content);
+        m_ObjectNames = &m_LevelObjects[m_SceneName];
         if (scripts) CheckScriptsChildren(*scripts);
         for (int kind = 0; kind < kBlockKindCount; ++kind) {
             if (kind > 0) m_Out.Put32(at + OffsetField(kind), static_cast<std::uint32_t>(m_Out.Size() - at));
@@ -346,7 +351,9 @@ private:
         m_Out.Put64(at, DecodeGuid(e.GetValue(kGuid)));
         m_Out.PutName(at + 12, e.GetValue(kId));
         m_Block = &e;
-        m_BlockGuids.insert(DecodeGuid(e.GetValue(kGuid)));
+        if (!m_BlockGuids.insert(DecodeGuid(e.GetValue(kGuid))).second)
+            data::ErrorAt(e, "%s has the guid '%s', which another block of the level has too", BlockName().c_str(),
+                          e.GetValue(kGuid).c_str());
         CheckBlock(kind, e);
         bool ok = false;
         switch (kind) {
@@ -418,8 +425,8 @@ private:
     {
         m_Out.PutName(at + 112, e.GetValue(kMinigame), false);
         if (!CMinigameRegistry::Instance().IsRegistered(e.GetValue(kMinigame)))
-            data::WarnAt(e, "%s names the minigame type '%s', which is not registered", BlockName().c_str(),
-                         e.GetValue(kMinigame).c_str());
+            data::ErrorAt(e, "%s names the minigame type '%s', which is not registered", BlockName().c_str(),
+                          e.GetValue(kMinigame).c_str());
         std::uint32_t flags = IsTrue(e, kIgnoredByHint) ? 2 : 0;
         std::size_t arguments = 0;
         if (const auto list = e.FindChild(kArguments)) {
@@ -447,6 +454,7 @@ private:
         for (const auto& list : e.GetChildren()) {
             if (!(list->GetName() == kCommands)) continue;
             const std::size_t at = m_Out.Append(kCommandListRecordSize);
+            CheckHeldItem(*list);
             m_Out.PutName(at, list->GetValue(kActiveObject));
             if (const CSettingsGroup* tree = list->GetChildren().empty() ? nullptr : list->GetChildren()[0].get()) {
                 m_Out.Put32(at + 100, 1);
@@ -576,14 +584,14 @@ private:
 
     std::string BlockName() const { return "block '" + m_Block->GetValue(kId) + "' of scene '" + m_SceneName + "'"; }
 
-    void CollectObjectNames(const CSettingsGroup* content)
+    // The names of every object of a scene's content, groups' children included.
+    static void CollectObjectNames(const CSettingsGroup* content, std::set<std::string, std::less<>>& names)
     {
-        m_ObjectNames.clear();
         const auto objects = content ? content->FindChild(SettingsKey("objects")) : nullptr;
         if (!objects) return;
-        const auto walk = [this](const CSettingsGroup& list, const auto& self) -> void {
+        const auto walk = [&names](const CSettingsGroup& list, const auto& self) -> void {
             for (const auto& object : list.GetChildren()) {
-                m_ObjectNames.insert(object->GetValue(kId));
+                names.insert(object->GetValue(kId));
                 self(*object, self);
             }
         };
@@ -614,6 +622,7 @@ private:
         case BlockKind::Action:
             known({"object", "active_object", "ignored_by_hint"},
                   {"condition_inputs", "unblock_inputs", "correct_commands", "incorrect_commands", "commands"});
+            CheckHeldItem(e);
             break;
         case BlockKind::Environment: known({"object"}, {"unblock_inputs", "block_inputs", "commands"}); break;
         case BlockKind::AutoAction: known({}, {"commands", "unblock_inputs"}); break;
@@ -629,25 +638,47 @@ private:
         case BlockKind::Cycle: known({}, {"unblock_inputs", "block_inputs", "loop_blocks", "column"}); break;
         case BlockKind::Or: known({}, {"inputs"}); break;
         }
-        // The clicked object of an action block is one of its scene's.
-        if (kind == BlockKind::Action && !e.GetValue(kObject).empty() && !m_ObjectNames.contains(e.GetValue(kObject)))
-            data::WarnAt(e, "%s waits for the object '%s', which scene '%s' does not have", what.c_str(),
-                         e.GetValue(kObject).c_str(), m_SceneName.c_str());
+        // The clicked object of an action or environment block, the object
+        // that opens a scene block's scene, are ones of its scene's.
+        const bool clicked = kind == BlockKind::Action || kind == BlockKind::Scene || kind == BlockKind::Environment;
+        if (clicked && !e.GetValue(kObject).empty() && !m_ObjectNames->contains(e.GetValue(kObject)))
+            data::ErrorAt(e, "%s waits for the object '%s', which scene '%s' does not have", what.c_str(),
+                          e.GetValue(kObject).c_str(), m_SceneName.c_str());
+    }
+
+    // An "active_object" is the path of an item in the hand: its scene's
+    // name, "/" and its name; empty for an empty hand.
+    void CheckHeldItem(const CSettingsGroup& e)
+    {
+        const std::string& path = e.GetValue(kActiveObject);
+        if (path.empty()) return;
+        const std::size_t slash = path.find('/');
+        const std::string scene = slash == std::string::npos ? std::string() : path.substr(0, slash);
+        const auto objects = m_LevelObjects.find(scene);
+        if (slash == std::string::npos)
+            data::ErrorAt(e, "%s expects the item '%s', which is no path of an object (its scene, \"/\" and its name)",
+                          BlockName().c_str(), path.c_str());
+        else if (objects == m_LevelObjects.end())
+            data::ErrorAt(e, "%s expects the item '%s', but '%s' is no scene of its level", BlockName().c_str(),
+                          path.c_str(), scene.c_str());
+        else if (!objects->second.contains(std::string_view(path).substr(slash + 1)))
+            data::ErrorAt(e, "%s expects the item '%s', which scene '%s' does not have", BlockName().c_str(),
+                          path.c_str(), scene.c_str());
     }
 
     void CheckScene(const CSettingsGroup& e, const std::string& scene)
     {
         if (!scene.empty() && !m_SceneNames.contains(scene))
-            data::WarnAt(e, "%s names the scene '%s', which is no scene of its level", BlockName().c_str(),
-                         scene.c_str());
+            data::ErrorAt(e, "%s names the scene '%s', which is no scene of its level", BlockName().c_str(),
+                          scene.c_str());
     }
 
     void CheckCommand(const CSettingsGroup& e)
     {
         const std::string_view keyword = e.GetName().ToView();
         if (!CCommandRegistry::Instance().IsRegistered(keyword)) {
-            data::WarnAt(e, "%s runs the command <%s>, which is no registered command keyword", BlockName().c_str(),
-                         e.GetName().CStr());
+            data::ErrorAt(e, "%s runs the command <%s>, which is no registered command keyword", BlockName().c_str(),
+                          e.GetName().CStr());
             return;
         }
         if (keyword == "open_scene" || keyword == "close_miniscene") CheckScene(e, e.GetValue(kScene));
@@ -664,7 +695,10 @@ private:
     const CSettingsGroup* m_Block = nullptr;
     data::CImageWriter m_Out;
     std::string m_SceneName;
-    std::set<std::string, std::less<>> m_SceneNames, m_ObjectNames;
+    std::set<std::string, std::less<>> m_SceneNames;
+    // Per scene of the level, the names of its objects; those of the scene being built.
+    std::map<std::string, std::set<std::string, std::less<>>, std::less<>> m_LevelObjects;
+    const std::set<std::string, std::less<>>* m_ObjectNames = nullptr;
     std::set<std::uint64_t> m_BlockGuids;
     std::vector<Reference> m_References;
 };

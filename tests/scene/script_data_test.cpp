@@ -24,11 +24,12 @@ const std::string kTool = std::string(VX_BINARY_DIR) + "/tools/scriptwriter/vx-s
 const std::string kXml = ka::test::QuestXml(
     "<l id=\"first\"><scene id=\"hall\" guid=\"1\"/></l><l id=\"second\"><scene id=\"cellar\" guid=\"2\"/></l>"
     "<l id=\"first\"><scene id=\"shadow\" guid=\"3\"/></l>",
-    "<scene_content guid=\"1\"><scripts>"
+    "<scene_content guid=\"1\"><objects><image id=\"lamp\"/><image id=\"door\"/></objects><scripts>"
     "<environment_block guid=\"e\" id=\"env\" object=\"lamp\"><commands><hide target=\"lamp\" fade=\"5\"/></commands>"
-    "</environment_block><scene_block guid=\"s\" id=\"exit\" object=\"door\" scene=\"cellar\"/>"
-    "<minigame_block guid=\"m\" id=\"mg\" minigame=\"Lock\"/></scripts></scene_content>"
-    "<scene_content guid=\"2\"><scripts><action_block guid=\"a\" id=\"act\" object=\"box\"/></scripts></scene_content>"
+    "</environment_block><scene_block guid=\"s\" id=\"exit\" object=\"door\" scene=\"hall\"/>"
+    "<minigame_block guid=\"m\" id=\"mg\" minigame=\"doska\"/></scripts></scene_content>"
+    "<scene_content guid=\"2\"><objects><image id=\"box\"/></objects><scripts><action_block guid=\"a\" id=\"act\" "
+    "object=\"box\"/></scripts></scene_content>"
     "<scene_content guid=\"3\"><scripts><or_block guid=\"o\" id=\"or\"/></scripts></scene_content>");
 
 class ScriptDataTest : public vx::test::PackFixture {
@@ -114,8 +115,8 @@ TEST_F(ScriptDataTest, HashZeroNamesOfAMappedBindumpCompareWithoutAWrite)
     };
     const Case cases[] = {{env.GetObject(), "lamp"},
                           {exit.GetObject(), "door"},
-                          {exit.GetScene(), "cellar"},
-                          {game.GetMinigame(), "Lock"}};
+                          {exit.GetScene(), "hall"},
+                          {game.GetMinigame(), "doska"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(c.name.Hash(), 0);

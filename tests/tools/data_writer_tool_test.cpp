@@ -1,7 +1,9 @@
 // vx-questwriter and vx-scriptwriter end to end: malformed XML is refused with
-// its file and line and a non-zero exit; what the builders pass by (an
-// attribute nothing reads, an invisible object, a name the data or the game
-// does not declare) is warned about with its line, and the image is written.
+// its file and line and a non-zero exit; what the builders pass by is said
+// with its line: a warning (an attribute nothing reads, an invisible object)
+// leaves the image written, an error (a name the data or the game does not
+// declare, an input naming no block) or a warning with "--warnings-as-errors"
+// fails the run and writes nothing.
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +22,11 @@ struct ToolRun {
     std::string output; // standard output and error
 };
 
-ToolRun RunTool(const std::string& tool, const std::string& in, const std::string& out, const std::string& log)
+ToolRun RunTool(const std::string& tool, const std::string& in, const std::string& out, const std::string& log,
+                const std::string& options = "")
 {
     ToolRun run;
-    const int status = std::system((tool + " " + in + " " + out + " >" + log + " 2>&1").c_str());
+    const int status = std::system((tool + " " + options + " " + in + " " + out + " >" + log + " 2>&1").c_str());
     run.code = status == -1 ? -1 : (status >> 8) & 0xFF;
     run.output = vx::test::ReadFileBytes(log);
     return run;
@@ -42,11 +45,12 @@ std::string Quest(const std::string& content)
 
 class DataWriterToolTest : public ::testing::Test {
 protected:
-    ToolRun Write(const std::string& tool, const std::string& xml)
+    ToolRun Write(const std::string& tool, const std::string& xml, const std::string& options = "")
     {
         dir.WriteFile("quest.xml", xml);
-        std::filesystem::remove(dir.Path() / "out.bindump");
-        return RunTool(tool, dir.Utf8("quest.xml"), dir.Utf8("out.bindump"), dir.Utf8("output.txt"));
+        // A stale image from an earlier run must not survive a failed one.
+        dir.WriteFile("out.bindump", "stale");
+        return RunTool(tool, dir.Utf8("quest.xml"), dir.Utf8("out.bindump"), dir.Utf8("output.txt"), options);
     }
     bool Written() const { return std::filesystem::exists(dir.Path() / "out.bindump"); }
 
@@ -94,7 +98,6 @@ TEST_F(DataWriterToolTest, QuestWriterWarnsOfWhatNoReaderUsesWithTheLine)
                                   "<image id=\"ghost\" image_id=\"ghost\"/>\n"
                                   "<area id=\"zone\"><pont offset=\"1 1\"/></area>\n"
                                   "<imag id=\"typo\"/>\n"
-                                  "<image id=\"sign\" image_id=\"nowhere\" color=\"1 1 1 1\"/>\n"
                                   "</objects>\n"));
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_TRUE(Written());
@@ -104,40 +107,93 @@ TEST_F(DataWriterToolTest, QuestWriterWarnsOfWhatNoReaderUsesWithTheLine)
              ":9: warning: object 'ghost' of scene 'hall' has no \"color\", so it is invisible",
              ":10: warning: object 'zone' of scene 'hall' has the element <pont>",
              ":11: warning: object 'typo' of scene 'hall' is an element <imag>, which is no kind",
-             ":12: warning: object 'sign' of scene 'hall' shows 'nowhere', which resources.xml "
-             "does not declare",
-             "(5 warnings)",
+             "(4 warnings)",
+         })
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+
+    // The same warnings fail a game built with warnings as errors.
+    const ToolRun strict =
+        Write(kQuestWriter, vx::test::ReadFileBytes(dir.Path() / "quest.xml"), "--warnings-as-errors");
+    EXPECT_NE(strict.code, 0);
+    EXPECT_NE(strict.output.find("not written: 0 errors, 4 warnings (warnings are errors for this game)"),
+              std::string::npos)
+        << strict.output;
+    EXPECT_FALSE(Written());
+}
+
+TEST_F(DataWriterToolTest, QuestWriterRefusesWhatLeavesAReferenceDangling)
+{
+    dir.WriteFile("resources.xml",
+                  std::string(kDeclaration) +
+                      "<resources><surfaces/><group id=\"g\"><image id=\"lamp\"/></group></resources>\n");
+    const std::string xml = std::string(kDeclaration) +
+                            "<quest>\n<Structure>\n<chapter id=\"L\">\n"
+                            "<scene id=\"hall\" guid=\"1\"/>\n"
+                            "<scene id=\"attic\" guid=\"2\"/></chapter></Structure>\n" // line 6: no content
+                            "<scene_content guid=\"1\">\n<objects>\n"
+                            "<image id=\"sign\" image_id=\"nowhere\" color=\"1 1 1 1\"/>\n" // line 9
+                            "<image id=\"lamp\" image_id=\"lamp\" color=\"1 1 1 1\"/>\n"
+                            "<image id=\"lamp\" image_id=\"lamp\" color=\"1 1 1 1\"/>\n"         // line 11
+                            "<group id=\"box\"><area id=\"lid\"/>\n<area id=\"lid\"/></group>\n" // line 13
+                            "</objects>\n</scene_content>\n</quest>\n";
+    const ToolRun run = Write(kQuestWriter, xml);
+    EXPECT_NE(run.code, 0) << run.output;
+    EXPECT_FALSE(Written());
+    for (const char* line : {
+             ":6: error: scene 'attic' has no content: no <scene_content guid=\"2\">",
+             ":9: error: object 'sign' of scene 'hall' shows 'nowhere', which resources.xml does not declare",
+             ":11: error: scene 'hall' has a second object 'lamp'",
+             ":13: error: group 'box' of scene 'hall' has a second object 'lid'",
+             "not written: 4 errors, 0 warnings",
          })
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }
 
-TEST_F(DataWriterToolTest, ScriptWriterFindsUndeclaredNamesWhenTheDataIsBuilt)
+TEST_F(DataWriterToolTest, ScriptWriterRefusesUndeclaredNamesWhenTheDataIsBuilt)
 {
     const ToolRun run =
-        Write(kScriptWriter, Quest("<objects><image id=\"door\" color=\"1 1 1 1\"/></objects>\n"
-                                   "<scripts>\n"
-                                   "<action_block id=\"a\" guid=\"A\" object=\"dor\">\n"
-                                   "<condition_inputs><input guid=\"nowhere\"/></condition_inputs>\n"
-                                   "<correct_commands><sequence><say text=\"1\"/><sayy text=\"2\"/>\n"
-                                   "<open_scene scene=\"cellar\"/></sequence></correct_commands></action_block>\n"
-                                   "<minigame_block id=\"m\" guid=\"M\" minigame=\"no_such_puzzle\" skip=\"off\"/>\n"
-                                   "<minigame_block id=\"lock\" guid=\"K\" minigame=\"doska\"/>\n"
-                                   "</scripts>\n"));
-    EXPECT_EQ(run.code, 0) << run.output;
-    EXPECT_TRUE(Written());
+        Write(kScriptWriter,
+              Quest("<objects><image id=\"door\" color=\"1 1 1 1\"/><group id=\"box\"><image id=\"key\"/></group>"
+                    "</objects>\n"
+                    "<scripts>\n"
+                    "<action_block id=\"a\" guid=\"A\" object=\"dor\">\n"
+                    "<condition_inputs><input guid=\"nowhere\"/></condition_inputs>\n"
+                    "<correct_commands><sequence><say text=\"1\"/><sayy text=\"2\"/>\n"
+                    "<open_scene scene=\"cellar\"/></sequence></correct_commands></action_block>\n"
+                    "<minigame_block id=\"m\" guid=\"M\" minigame=\"no_such_puzzle\" skip=\"off\"/>\n"
+                    "<minigame_block id=\"lock\" guid=\"K\" minigame=\"doska\"/>\n"
+                    "<action_block id=\"b\" guid=\"B\" object=\"door\" active_object=\"hall/kee\"/>\n"    // 15
+                    "<action_block id=\"c\" guid=\"C\" object=\"door\" active_object=\"cellar/key\"/>\n"  // 16
+                    "<action_block id=\"d\" guid=\"D\" object=\"door\" active_object=\"key\"/>\n"         // 17
+                    "<action_block id=\"e\" guid=\"A\" object=\"door\" active_object=\"hall/key\">\n"     // 18
+                    "<commands active_object=\"hall/lamp\"><say text=\"3\"/></commands></action_block>\n" // 19
+                    "<scene_block id=\"f\" guid=\"F\" object=\"hatch\" scene=\"hall\"/>\n"                // 20
+                    "<environment_block id=\"g\" guid=\"G\" object=\"bx\"/>\n"                            // 21
+                    "</scripts>\n"));
+    EXPECT_NE(run.code, 0) << run.output;
+    EXPECT_FALSE(Written());
     for (const char* line : {
-             ":9: warning: block 'a' of scene 'hall' waits for the object 'dor', which scene 'hall' "
+             ":9: error: block 'a' of scene 'hall' waits for the object 'dor', which scene 'hall' "
              "does not have",
-             ":10: warning: block 'a' of scene 'hall': its <condition_inputs> names the guid "
+             ":10: error: block 'a' of scene 'hall': its <condition_inputs> names the guid "
              "'nowhere', which is no block of level 'L'; the set can never complete",
-             ":11: warning: block 'a' of scene 'hall' runs the command <sayy>, which is no "
+             ":11: error: block 'a' of scene 'hall' runs the command <sayy>, which is no "
              "registered command keyword",
-             ":12: warning: block 'a' of scene 'hall' names the scene 'cellar', which is no scene",
+             ":12: error: block 'a' of scene 'hall' names the scene 'cellar', which is no scene",
              ":13: warning: block 'm' of scene 'hall' has the attribute \"skip\"",
-             ":13: warning: block 'm' of scene 'hall' names the minigame type 'no_such_puzzle', "
+             ":13: error: block 'm' of scene 'hall' names the minigame type 'no_such_puzzle', "
              "which is not registered",
+             ":15: error: block 'b' of scene 'hall' expects the item 'hall/kee', which scene 'hall' does not have",
+             ":16: error: block 'c' of scene 'hall' expects the item 'cellar/key', but 'cellar' is no scene",
+             ":17: error: block 'd' of scene 'hall' expects the item 'key', which is no path of an object",
+             ":18: error: block 'e' of scene 'hall' has the guid 'A', which another block of the level has too",
+             ":19: error: block 'e' of scene 'hall' expects the item 'hall/lamp'",
+             ":20: error: block 'f' of scene 'hall' waits for the object 'hatch'",
+             ":21: error: block 'g' of scene 'hall' waits for the object 'bx'",
+             "not written: 12 errors, 1 warnings",
          })
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("hall/key'"), std::string::npos) << "an item inside a group is found";
     EXPECT_EQ(run.output.find("doska"), std::string::npos) << "a registered type passes";
     EXPECT_EQ(run.output.find("<say>"), std::string::npos) << "a registered keyword passes";
 }

@@ -3,13 +3,15 @@
 // check the quest XML strictly, build an image from it, check its level
 // chain, write it atomically. The game's reader is lenient with a damaged
 // file; the tools are not, so nothing the game would misread gets built.
-// What the builders pass by (a misspelt attribute, a name the data does not
-// declare) is printed as a warning with its line.
+// What the builders pass by is printed with its line: a warning (a misspelt
+// attribute) or an error (an input naming no block, a name the data does not
+// declare). An error, or a warning with "--warnings-as-errors", fails the run
+// and no image is written, so the build stops and runs the tool again.
 #include "core/settings/SettingsGroup.h"
-#include "core/xml/XmlStrictCheck.h"
 #include "platform/FileSystem.h"
 #include "scene/data/BuildWarnings.h"
 #include "scene/data/ImageCheck.h"
+#include "tools/ContentTool.h"
 
 #include <cstdio>
 #include <string>
@@ -23,38 +25,36 @@ using ReadLevels = bool (*)(const unsigned char* image, std::size_t size, std::v
                             ka::data::ImageFault& fault);
 
 namespace detail {
-inline const char* g_Tool = "";
-inline const char* g_Input = "";
-inline void PrintWarning(std::uint32_t line, const std::string& text)
+inline CReport* g_Report = nullptr;
+inline void PrintWarning(std::uint32_t line, bool error, const std::string& text)
 {
-    std::fprintf(stderr, "%s: %s:%u: warning: %s\n", g_Tool, g_Input, line, text.c_str());
+    g_Report->Say(error, line, "%s", text.c_str());
 }
 } // namespace detail
 
-inline int WriteDataImage(int argc, char** argv, const char* tool, const char* output, BuildImage build,
-                          ReadLevels read)
+// argv as TakeWarningsAsErrors left it.
+inline int WriteDataImage(int argc, char** argv, bool warningsAsErrors, const char* tool, const char* output,
+                          BuildImage build, ReadLevels read)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <quest.xml> <%s>\n", tool, output);
+        std::fprintf(stderr, "usage: %s [%s] <quest.xml> <%s>\n", tool, kWarningsAsErrors, output);
         return 2;
     }
+    // A failed run leaves no output behind, so the next build runs the tool again.
+    vx::platform::RemoveFile(argv[2]);
     std::string xml;
     if (!vx::platform::ReadWholeFile(argv[1], xml)) {
         std::fprintf(stderr, "%s: cannot read %s\n", tool, argv[1]);
         return 1;
     }
-    vx::core::XmlProblem problem;
-    if (!vx::core::CheckXmlStrictly(xml.data(), xml.size(), problem)) {
-        std::fprintf(stderr, "%s: %s:%u: %s\n", tool, argv[1], problem.line, problem.what.c_str());
-        return 1;
-    }
+    if (!CheckXmlSource(tool, argv[1], xml)) return 1;
     vx::core::CSettingsGroup document;
     if (!document.ParseXmlText(xml.data(), xml.size())) {
         std::fprintf(stderr, "%s: %s is not well-formed XML\n", tool, argv[1]);
         return 1;
     }
-    detail::g_Tool = tool;
-    detail::g_Input = argv[1];
+    CReport report(tool, argv[1], warningsAsErrors);
+    detail::g_Report = &report;
     ka::data::SetWarningSink(detail::PrintWarning);
     std::vector<unsigned char> image;
     std::string why;
@@ -70,12 +70,13 @@ inline int WriteDataImage(int argc, char** argv, const char* tool, const char* o
         std::fprintf(stderr, "%s: built a bad image: %s\n", tool, fault.what.c_str());
         return 1;
     }
+    if (!report.Passes(argv[2])) return 1;
     if (!vx::platform::WriteFileAtomically(argv[2], image.data(), image.size())) {
         std::fprintf(stderr, "%s: cannot write %s\n", tool, argv[2]);
         return 1;
     }
     std::printf("%s: %zu levels, %zu bytes into %s (%zu warnings)\n", tool, levels.size(), image.size(), argv[2],
-                ka::data::GetWarningCount());
+                report.Warnings());
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// vx-questwriter <quest.xml> <quest.bindump>: turns the quest XML into the
+// vx-questwriter [--warnings-as-errors] <quest.xml> <quest.bindump>: turns the quest XML into the
 // binary quest image that the game uses in place. The texture ids of
 // "resources.xml" beside it and the clip ids of the content's clip files
 // ("clips/*.xml" or "properties/clips.xml"), when there, are what the
@@ -34,6 +34,7 @@ void CollectIds(const std::string& path, const char* tag, std::set<std::string, 
 
 int main(int argc, char** argv)
 {
+    const bool warningsAsErrors = tools::TakeWarningsAsErrors(argc, argv);
     ka::data::DeclaredNames declared;
     bool known = false;
     if (argc == 3) {
@@ -52,6 +53,6 @@ int main(int argc, char** argv)
     }
     // Without a texture table beside it nothing can be told about either.
     if (known) ka::data::SetDeclaredNames(&declared);
-    return tools::WriteDataImage(argc, argv, "vx-questwriter", "quest.bindump", ka::BuildQuestImage,
+    return tools::WriteDataImage(argc, argv, warningsAsErrors, "vx-questwriter", "quest.bindump", ka::BuildQuestImage,
                                  ka::ReadQuestLevels);
 }

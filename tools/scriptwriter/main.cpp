@@ -1,4 +1,4 @@
-// vx-scriptwriter <quest.xml> <quest_script.bindump>: turns the scripts of the
+// vx-scriptwriter [--warnings-as-errors] <quest.xml> <quest_script.bindump>: turns the scripts of the
 // quest XML into the binary script image that the game uses in place. The
 // game's command keywords and minigame types are registered first, so a name
 // the game would not know is found now, not when the script runs.
@@ -11,6 +11,7 @@ int main(int argc, char** argv)
 {
     game::RegisterGameCommands();
     game::RegisterGameMinigames();
-    return tools::WriteDataImage(argc, argv, "vx-scriptwriter", "quest_script.bindump", ka::BuildScriptImage,
-                                 ka::ReadScriptLevels);
+    const bool warningsAsErrors = tools::TakeWarningsAsErrors(argc, argv);
+    return tools::WriteDataImage(argc, argv, warningsAsErrors, "vx-scriptwriter", "quest_script.bindump",
+                                 ka::BuildScriptImage, ka::ReadScriptLevels);
 }
