@@ -674,6 +674,8 @@ CGameWindow::Gate CGameWindow::OfferStep(const std::string& step, const char* ha
 
 CGameWindow::Gate CGameWindow::GateClick(const vx::misc::IntVector& point)
 {
+    // The way to the in-game menu stays open whatever the step waits for.
+    if (m_Hud->IsMenuButtonHit(point)) return Gate::Pass;
     m_Hud->GetBubble().OnSceneClick();
     const ka::KeyString current = m_Tutor->GetCurrentObject();
     const std::string_view expected = current.CStr();
@@ -724,11 +726,14 @@ ka::CSceneObject* CGameWindow::FindTutorialTarget(const vx::misc::IntVector& poi
 bool CGameWindow::OnKeyDown(int key, int modifiers, std::uint32_t keyData, bool phase)
 {
     if (CBaseWindow::OnKeyDown(key, modifiers, keyData, phase)) return true;
-    // Esc leaves the top close-up as its close button does.
+    // Esc leaves the top close-up as its close button does; with none to
+    // leave, or while a tutorial keeps the close-ups, it opens the in-game
+    // menu as the menu button does.
     if (key == kKeyEscape) {
-        const bool free = !m_Tutor->IsRunning() && !m_Cutscenes->IsPlaying() && !m_ScreenFade.IsActive() &&
-                          !m_LevelCompletePending && !IsLevelBusy();
-        return free && m_Views->CloseTopCloseup();
+        if (!m_Level || m_Cutscenes->IsPlaying() || m_ScreenFade.IsActive() || m_LevelCompletePending) return false;
+        if (!m_Tutor->IsRunning() && !IsLevelBusy() && m_Views->CloseTopCloseup()) return true;
+        CHud::OnMenuButton(*m_Hud, ka::KeyString("menu"));
+        return true;
     }
     if (key == kKeyDeveloperOverlay) {
         m_DeveloperOverlayShown = !m_DeveloperOverlayShown;

@@ -275,6 +275,11 @@ void CHud::OnMenuButton(CHud&, const ka::KeyString& name)
     dialog->ShowModal(menuFader);
 }
 
+bool CHud::IsMenuButtonHit(const vx::misc::IntVector& point) const
+{
+    return m_MenuButton && m_MenuButton->Contains(point);
+}
+
 bool CHud::IsBookHit(const vx::misc::IntVector& point) const { return m_BookButton.Contains(point); }
 
 bool CHud::IsCloseNotesHit(const vx::misc::IntVector& point) const

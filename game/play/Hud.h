@@ -93,6 +93,8 @@ public:
     virtual void KeepPanelLightOff() { m_Panel.KeepLightOff(); }
 
     // ---- What the tutorial gate and the cursor ask ----
+    // The menu button, which the gate never holds back.
+    virtual bool IsMenuButtonHit(const vx::misc::IntVector& point) const;
     // The book button (the open-notes control).
     virtual bool IsBookHit(const vx::misc::IntVector& point) const;
     // True outside diary mode; in diary mode the diary's answer.

@@ -4,12 +4,14 @@
 #include "core/settings/SettingsGroup.h"
 #include "core/text/StringTable.h"
 #include "game/play/BubbleHelp.h"
+#include "game/play/CutscenePlayer.h"
 #include "game/play/Diary.h"
 #include "game/play/FrameTime.h"
 #include "game/play/GameWindow.h"
 #include "game/play/Hand.h"
 #include "game/play/Hud.h"
 #include "game/play/Inventory.h"
+#include "game/play/MinisceneView.h"
 #include "game/play/ProfileManager.h"
 #include "game/play/ViewManager.h"
 #include "graphics/Renderer.h"
@@ -22,7 +24,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <span>
 #include <string_view>
 
@@ -87,6 +88,24 @@ CHud* Hud()
 {
     CGameWindow* window = CGameWindow::Instance();
     return window ? &window->GetHud() : nullptr;
+}
+
+// The interface's own clicks: the book, the diary's close, a close-up's close, the hint button.
+bool IsInterfaceClick(std::string_view object)
+{
+    static constexpr std::string_view kInterface[] = {"open_notes", "close_notes", "close_view", "hint"};
+    return std::find(std::begin(kInterface), std::end(kInterface), object) != std::end(kInterface);
+}
+
+// The object of that name among these or inside their groups.
+const ka::CSceneObject* FindNamed(std::span<const std::unique_ptr<ka::CSceneObject>> objects, std::string_view name)
+{
+    for (const std::unique_ptr<ka::CSceneObject>& object : objects) {
+        if (name == object->GetName().CStr()) return object.get();
+        if (const auto* group = dynamic_cast<const ka::CGroupObject*>(object.get()))
+            if (const ka::CSceneObject* child = FindNamed(group->GetChildren(), name)) return child;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -284,12 +303,9 @@ std::string CTutorManager::WhyNoMatch(const std::string& object, const std::stri
                                       const std::string& closeup) const
 {
     if (!closeup.empty() && !LevelHasScene(closeup)) return "names the close-up '" + closeup + "'";
-    // The interface's own clicks (the book, the diary's close, a close-up's
-    // close, the hint button) and the panel's cells, which hold level objects.
-    static constexpr std::string_view kInterface[] = {"open_notes", "close_notes", "close_view", "hint"};
-    const bool own = std::find(std::begin(kInterface), std::end(kInterface), object) != std::end(kInterface);
+    // The panel's cells hold level objects.
     const std::string item = object.starts_with("panel_") ? object.substr(6) : object;
-    if (!own && !item.empty() && !LevelHasObject(item)) return "names the object '" + item + "'";
+    if (!IsInterfaceClick(object) && !item.empty() && !LevelHasObject(item)) return "names the object '" + item + "'";
     if (!hand.empty() && !LevelHasObject(hand)) return "names the object '" + hand + "' in the hand";
     return {};
 }
@@ -336,6 +352,36 @@ void CTutorManager::Stop()
     HideSpeech();
 }
 
+std::string CTutorManager::Unreachable(const CTutorAction& step) const
+{
+    const auto waits = [](const std::string& what, const std::string& object, const std::string& hand) {
+        return what + " waits for '" + object + "'" + (hand.empty() ? "" : " with '" + hand + "' in the hand");
+    };
+    if (!step.IsParallel())
+        return CanReach(step.Object, step.Hand) ? std::string()
+                                                : waits("step '" + step.Id + "'", step.Object, step.Hand);
+    for (const CParallelTutorAction::Click& click : static_cast<const CParallelTutorAction&>(step).Clicks)
+        if (!click.Done && !CanReach(click.Object, click.Hand))
+            return waits("click '" + click.Id + "'", click.Object, click.Hand);
+    return {};
+}
+
+bool CTutorManager::EndIfUnreachable()
+{
+    const std::string what = IsGameAtRest() ? Unreachable(*m_Current) : std::string();
+    if (what.empty()) {
+        m_UnreachableMs = 0;
+        return false;
+    }
+    m_UnreachableMs += GetFrameDeltaMs();
+    if (m_UnreachableMs < kUnreachableMs) return false;
+    vx::core::CLog::Instance().Write(kChannel, vx::core::CLog::Warning,
+                                     "tutorial: %s of tutorial '%s', which the player cannot reach; the tutorial ends",
+                                     what.c_str(), m_Name.c_str());
+    Stop();
+    return true;
+}
+
 void CTutorManager::BeginStep(CTutorAction& step)
 {
     for (auto& [key, effect] : m_Effects) effect->Finish();
@@ -377,7 +423,12 @@ void CTutorManager::Update()
 {
     if (m_Idle) return;
     if (m_Current) {
-        if (m_Current->Done) m_Current = nullptr;
+        if (m_Current->Done) {
+            m_Current = nullptr;
+            m_UnreachableMs = 0;
+        } else if (EndIfUnreachable()) {
+            return;
+        }
     } else {
         CTutorAction* next = nullptr;
         for (const std::unique_ptr<CTutorAction>& step : m_Steps)
@@ -532,17 +583,8 @@ bool CTutorManager::LevelHasObject(const std::string& name) const
     CGameWindow* window = CGameWindow::Instance();
     const ka::CQuestLevel* level = window ? window->GetLevel() : nullptr;
     if (!level) return true;
-    const std::function<bool(std::span<const std::unique_ptr<ka::CSceneObject>>)> has = [&](auto objects) {
-        for (const std::unique_ptr<ka::CSceneObject>& object : objects) {
-            if (name == object->GetName().CStr()) return true;
-            if (const auto* group = dynamic_cast<const ka::CGroupObject*>(object.get());
-                group && has(group->GetChildren()))
-                return true;
-        }
-        return false;
-    };
     for (std::size_t i = 0; i < level->GetSceneCount(); ++i)
-        if (has(level->GetScene(i)->GetObjects())) return true;
+        if (FindNamed(level->GetScene(i)->GetObjects(), name)) return true;
     return false;
 }
 
@@ -551,6 +593,40 @@ bool CTutorManager::LevelHasScene(const std::string& name) const
     CGameWindow* window = CGameWindow::Instance();
     const ka::CQuestLevel* level = window ? window->GetLevel() : nullptr;
     return !level || level->FindScene(name);
+}
+
+bool CTutorManager::IsGameAtRest() const
+{
+    CGameWindow* window = CGameWindow::Instance();
+    if (!window || !window->GetLevel()) return false;
+    CViewManager& views = window->GetViewManager();
+    return !window->IsLevelBusy() && views.GetEffects().empty() && !views.GetPendingScene() &&
+           !views.HasViewSwitcher() && !window->GetModalWindow() && !window->GetCutscenePlayer().IsPlaying() &&
+           !window->IsScreenFadeActive() && !window->IsLevelCompletePending();
+}
+
+bool CTutorManager::CanReach(const std::string& object, const std::string& hand) const
+{
+    CGameWindow* window = CGameWindow::Instance();
+    if (!window || !window->GetLevel()) return true;
+    CHud& hud = window->GetHud();
+    const ka::CSceneObject* held = hud.GetHand().GetHeldObject();
+    // Nothing gets into the hand while the gate holds the clicks but the step's own.
+    if (!hand.empty() && !(held && hand == held->GetName().CStr())) return false;
+    ka::CSceneView* top = window->GetViewManager().GetTopView();
+    if (object == "close_view") return dynamic_cast<const CMinisceneView*>(top) != nullptr;
+    if (object.empty() || IsInterfaceClick(object)) return true;
+    if (object.starts_with("panel_")) {
+        const std::string_view item = std::string_view(object).substr(6);
+        const CInventory& inventory = hud.GetInventory();
+        for (int i = 0; i < inventory.GetCount() && i < CInventory::kCellCount; ++i)
+            if (const ka::CSceneObject* in = inventory.GetCell(i).Object; in && item == in->GetName().CStr())
+                return true;
+        return held && item == held->GetName().CStr();
+    }
+    const ka::CScene* scene = top ? top->GetScene() : nullptr;
+    const ka::CSceneObject* target = scene ? FindNamed(scene->GetObjects(), object) : nullptr;
+    return target && !target->HasFlag(ka::kObjectHidden);
 }
 
 void CTutorManager::OpenCloseup(const char* scene)

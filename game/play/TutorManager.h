@@ -137,6 +137,9 @@ private:
 class CTutorManager {
 public:
     static constexpr std::int32_t kStateSize = 256;
+    // A current step the player cannot reach for this long, with the game at
+    // rest, ends the tutorial (a script or a switch may be on its way to it).
+    static constexpr std::int32_t kUnreachableMs = 1000;
     static constexpr const char* kFile = "properties/tutorial.xml";
     // Messages and arrows are kept apart: their ids are separate names.
     enum EffectKind : int { kMessageEffect = 0, kArrowEffect = 1 };
@@ -194,6 +197,13 @@ protected:
     // its scenes. Without a level nothing can be told, so everything counts.
     virtual bool LevelHasObject(const std::string& name) const;
     virtual bool LevelHasScene(const std::string& name) const;
+    // Nothing moves on without the player: no script chain, view switch,
+    // modal window, cut-scene, fade or pending level change.
+    virtual bool IsGameAtRest() const;
+    // The player can make this click now: the object is shown in the top
+    // view (or is the interface's, or an inventory cell that holds it) and the
+    // hand already holds the hand's object.
+    virtual bool CanReach(const std::string& object, const std::string& hand) const;
 
 private:
     void Stop();
@@ -202,6 +212,10 @@ private:
     void SkipStepsThatCannotMatch(bool report);
     // Empty when the object, hand and close-up can match; else why not.
     std::string WhyNoMatch(const std::string& object, const std::string& hand, const std::string& closeup) const;
+    // What of the current step cannot be reached ("step 'x' waits for 'y'"); empty when all can.
+    std::string Unreachable(const CTutorAction& step) const;
+    // The gate holds clicks back: a step that can never be made ends the tutorial.
+    bool EndIfUnreachable();
     void BeginStep(CTutorAction& step);
     void UpdateEffects();
     std::int32_t StateBytes(const ka::KeyString& held) const;
@@ -209,6 +223,7 @@ private:
     std::vector<std::unique_ptr<CTutorAction>> m_Steps;
     std::map<EffectKey, std::unique_ptr<CBaseEffect>> m_Effects;
     CTutorAction* m_Current = nullptr;
+    std::int32_t m_UnreachableMs = 0;
     bool m_Idle = true;
     std::string m_Name;
     std::string m_Asked;

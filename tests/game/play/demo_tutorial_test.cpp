@@ -15,6 +15,7 @@
 #include "game/play/Hand.h"
 #include "game/play/Hud.h"
 #include "game/play/Inventory.h"
+#include "game/play/MenuWindow.h"
 #include "game/play/MinisceneView.h"
 #include "game/play/MusicPlayer.h"
 #include "game/play/ProfileManager.h"
@@ -254,6 +255,54 @@ TEST_F(DemoTutorial, TheNoticeBoardStartsTheHallsTutorialWhoseStepsSwallowOtherC
     EXPECT_FALSE(Tutor().IsRunning());
     EXPECT_EQ(Tutor().GetEffectCount(), 0u) << "arrows and message vanish at once";
     EXPECT_EQ(env.CountLog("Can't load clip"), 0);
+}
+
+// Whatever a step waits for, the in-game menu opens by its button and by
+// Esc; a step waiting for what the player cannot reach (here the door,
+// hidden since) ends the tutorial with a log line naming it, and clicks go
+// through again.
+TEST_F(DemoTutorial, ATutorialStepNeverLocksTheGame)
+{
+    Start(1);
+    game::CProfileManager::Instance()->SetTutorialMode(1);
+    Tutor().StartTutor("demo_intro");
+    Frames(2);
+    ASSERT_EQ(CurrentStep(), "open_notes");
+    const auto menuShown = [&] {
+        const auto* fader = dynamic_cast<game::CWindowFader*>(window->GetModalWindow().get());
+        return fader && dynamic_cast<game::CMenuWindow*>(fader->GetDialog().get());
+    };
+    const auto& button = dynamic_cast<const game::CBaseButton<game::CHud>&>(*Hud().GetMenuButton());
+    const IntVector menu = button.GetPosition() + button.GetSize() / 2;
+    Press(menu);
+    EXPECT_TRUE(menuShown()) << "the menu button";
+    window->CloseModal();
+    Frames(2);
+    EXPECT_TRUE(window->OnKeyDown(CGameWindow::kKeyEscape, 0, 0, false));
+    Frames(1);
+    EXPECT_TRUE(menuShown()) << "Esc";
+    window->CloseModal();
+    Frames(2);
+    EXPECT_EQ(CurrentStep(), "open_notes") << "the tutorial goes on";
+
+    Press(kBook);
+    Frames(30);
+    Press(kDiaryClose);
+    WaitForDiaryClosed();
+    Settle();
+    ASSERT_EQ(CurrentStep(), "door");
+    HallObject("door").AddFlags(ka::kObjectHidden);
+    Frames(30);
+    EXPECT_TRUE(Tutor().IsRunning()) << "half a second";
+    Frames(40);
+    EXPECT_FALSE(Tutor().IsRunning());
+    EXPECT_EQ(env.CountLog("tutorial: step 'open_door' waits for 'door' of tutorial 'demo_intro', which the player "
+                           "cannot reach; the tutorial ends"),
+              1);
+    ka::CSceneObject& lantern = HallObject("lantern");
+    Press(kLantern);
+    Settle();
+    EXPECT_TRUE(Hud().GetInventory().Contains(&lantern)) << "the click is the player's again";
 }
 
 TEST_F(DemoTutorial, TheShelfsPagesOpenTheDiaryWhichTurnsAndCloses)

@@ -48,6 +48,19 @@ protected:
     bool LevelHasObject(const std::string& name) const override { return !Lacks(name); }
     bool LevelHasScene(const std::string& name) const override { return !Lacks(name); }
     bool Lacks(const std::string& name) const { return std::ranges::find(missing, name) != missing.end(); }
+
+public:
+    bool atRest = true;
+    // Names the player cannot reach now.
+    std::vector<std::string> outOfReach;
+
+protected:
+    bool IsGameAtRest() const override { return atRest; }
+    bool CanReach(const std::string& object, const std::string& hand) const override
+    {
+        return std::ranges::find(outOfReach, object) == outOfReach.end() &&
+               std::ranges::find(outOfReach, hand) == outOfReach.end();
+    }
 };
 
 constexpr const char* kTutorials = R"(<?xml version="1.0"?>
@@ -248,6 +261,61 @@ TEST_F(TutorTest, StepsNamingWhatTheLevelLacksAreSkippedSoTheGameNeverLocks)
     Frame();
     empty.Update();
     EXPECT_FALSE(empty.IsRunning());
+}
+
+// The gate holds back every click but the step's, so a step the player cannot
+// reach (its object in a close-up that no longer opens, hidden, an item not
+// in the hand) would lock the game: after a second of the game at rest it
+// ends the tutorial with a log line naming it. A busy game or a moment out of
+// reach starts the second again.
+TEST_F(TutorTest, AStepThePlayerCannotReachEndsTheTutorialAfterASecondAtRest)
+{
+    const struct {
+        const char* outOfReach;
+        int step;
+        const char* log;
+    } cases[] = {
+        {"open_notes", 0, "step 'notes' waits for 'open_notes' of tutorial 'first'"},
+        {"key", 1, "step '' waits for 'lamp' with 'key' in the hand of tutorial 'first'"},
+        {"two", 2, "click 'b' waits for 'two' of tutorial 'first'"},
+    };
+    const char* const clicks[][2] = {{"open_notes", ""}, {"lamp", "key"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outOfReach);
+        TestTutor t;
+        const int ended = env.CountLog("the tutorial ends");
+        const auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                env.Step(100);
+                t.Update();
+            }
+        };
+        t.StartTutor("first");
+        frames(1);
+        for (int i = 0; i < c.step; ++i) {
+            ASSERT_TRUE(t.CheckStep(clicks[i][0], clicks[i][1]));
+            frames(2);
+        }
+        ASSERT_EQ(t.GetCurrentStep(), t.GetSteps()[static_cast<std::size_t>(c.step)].get());
+        t.outOfReach = {c.outOfReach};
+        frames(9);
+        t.atRest = false;
+        frames(20);
+        t.atRest = true;
+        frames(9);
+        t.outOfReach.clear();
+        frames(1);
+        t.outOfReach = {c.outOfReach};
+        frames(9);
+        EXPECT_TRUE(t.IsRunning()) << "never a whole second at rest out of reach";
+        EXPECT_EQ(env.CountLog("the tutorial ends"), ended);
+        frames(1);
+        EXPECT_FALSE(t.IsRunning());
+        EXPECT_EQ(t.GetEffectCount(), 0u);
+        EXPECT_EQ(
+            env.CountLog(std::string("tutorial: ") + c.log + ", which the player cannot reach; the tutorial ends"), 1);
+        EXPECT_TRUE(t.CheckStep("anything", "")) << "every click goes through";
+    }
 }
 
 // A step whose id is empty still lets its own click through.
