@@ -8,6 +8,7 @@
 // Main thread only.
 #include "platform/d3d/D3D9Types.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vx::platform::d3d {
@@ -121,6 +122,10 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 // Why the last object or device creation of this thread failed (empty when it
 // did not); for diagnostics, the engine logs the result codes.
 const std::string& LastDeviceError();
+
+// How many frames the OpenGL devices of the process have presented, whole or
+// in part; for tests.
+std::uint64_t GlPresentsForTest();
 
 // Bytes per pixel of an uncompressed format, or per 4x4 block of a DXT format
 // (with isBlock set); 0 for formats the device does not know.

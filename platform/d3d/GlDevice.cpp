@@ -18,6 +18,7 @@
 #include "platform/NativeWindow.h"
 #include "platform/d3d/DeviceBase.h"
 #include "platform/d3d/GlFunctions.h"
+#include "platform/d3d/GlSwap.h"
 
 #include <SDL.h>
 
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -449,6 +451,92 @@ bool Meets(const RECT& a, const RECT& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+long long Area(const RECT& r)
+{
+    return static_cast<long long>(std::max<LONG>(0, r.right - r.left)) * std::max<LONG>(0, r.bottom - r.top);
+}
+
+// ---- Damage: a small set of boxes ----
+// What differs between two frames is kept as a few boxes that do not overlap,
+// each redrawn under its own scissor: two small changes far apart cost what
+// they cover, not the rectangle spanning both.
+
+// Boxes closer than this merge: a scissor of its own costs a pass over the
+// commands, which a strip this narrow does not repay.
+constexpr LONG kMergeGap = 16;
+constexpr std::size_t kMaxBoxes = 8;
+
+bool Near(const RECT& a, const RECT& b)
+{
+    return a.left < b.right + kMergeGap && b.left < a.right + kMergeGap && a.top < b.bottom + kMergeGap &&
+           b.top < a.bottom + kMergeGap;
+}
+
+// Unites the boxes that meet or nearly do, then the pairs whose union adds
+// the least, until at most kMaxBoxes remain; none of them overlap.
+void MergeBoxes(std::vector<RECT>& boxes)
+{
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const RECT& r) { return Area(r) == 0; }), boxes.end());
+    for (;;) {
+        std::size_t bestI = 0, bestJ = 0;
+        long long bestCost = -1;
+        for (std::size_t i = 0; i < boxes.size() && bestCost != 0; ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                if (Near(boxes[i], boxes[j])) {
+                    bestI = i, bestJ = j, bestCost = 0;
+                    break;
+                }
+                if (boxes.size() <= kMaxBoxes) continue;
+                RECT u = boxes[i];
+                Unite(u, boxes[j]);
+                const long long cost = Area(u) - Area(boxes[i]) - Area(boxes[j]);
+                if (bestCost < 0 || cost < bestCost) bestI = i, bestJ = j, bestCost = cost;
+            }
+        if (bestCost < 0) return;
+        Unite(boxes[bestI], boxes[bestJ]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bestJ));
+    }
+}
+
+long long BoxesArea(const std::vector<RECT>& boxes)
+{
+    long long a = 0;
+    for (const RECT& r : boxes) a += Area(r);
+    return a;
+}
+
+// Over most of the target a scissor saves nothing.
+bool MostOf(const std::vector<RECT>& boxes, UINT width, UINT height)
+{
+    return BoxesArea(boxes) * 4 >= static_cast<long long>(width) * height * 3;
+}
+
+// The boxes where `now` can differ from `shown`: the bounds, in both frames,
+// of the commands that differ. Commands equal from the start and from the end
+// pair up; between them, frames of as many commands pair up one by one.
+std::vector<RECT> FrameDamage(const RecordedFrame& now, const RecordedFrame& shown)
+{
+    const std::size_t n = now.commands.size(), m = shown.commands.size();
+    std::size_t head = 0, tail = 0;
+    while (head < n && head < m && SameCommand(now, now.commands[head], shown, shown.commands[head])) ++head;
+    while (tail < n - head && tail < m - head &&
+           SameCommand(now, now.commands[n - 1 - tail], shown, shown.commands[m - 1 - tail]))
+        ++tail;
+    std::vector<RECT> boxes;
+    if (n == m) {
+        for (std::size_t i = head; i < n - tail; ++i)
+            if (!SameCommand(now, now.commands[i], shown, shown.commands[i])) {
+                boxes.push_back(now.commands[i].bounds);
+                boxes.push_back(shown.commands[i].bounds);
+            }
+    } else {
+        for (std::size_t i = head; i < n - tail; ++i) boxes.push_back(now.commands[i].bounds);
+        for (std::size_t i = head; i < m - tail; ++i) boxes.push_back(shown.commands[i].bounds);
+    }
+    MergeBoxes(boxes);
+    return boxes;
+}
+
 // The pixels a draw's vertices can reach (pixel centres on integers, one
 // pixel of margin for lines, points and rounding), inside the target.
 RECT DrawBounds(const BYTE* vertices, UINT count, UINT stride, UINT width, UINT height)
@@ -679,10 +767,12 @@ private:
     // ---- The frame kept for the present ----
     // Draws and clears of the back buffer are recorded and run at the present:
     // a frame whose commands equal those on screen runs none and is not
-    // swapped; one that differs in part runs, under a scissor, the commands
-    // that touch the union of the differing ones, when the back buffer still
-    // holds the picture on screen; whatever an opaque rectangle over the
-    // whole target hides is dropped first.
+    // swapped; one that differs in part runs, under the scissor of each box
+    // of what differs, the commands that touch it, on a back buffer that
+    // holds the picture on screen or a known older one (the boxes of the
+    // pictures since are drawn too), and where the driver can, only those
+    // boxes are presented; whatever an opaque rectangle over the whole target
+    // hides is dropped first.
     static int SDLCALL WatchWindow(void* device, SDL_Event* event);
     bool Recording() const { return m_Reuse && !m_Immediate && CurrentRenderTarget() == CurrentBackBuffer(); }
     void Record(const FrameCommand& command, const BYTE* vertices, std::size_t bytes);
@@ -692,11 +782,25 @@ private:
     // pixels those of a full run; false when nothing had to be drawn.
     bool ResolveRecorded(bool needPixels);
     void RunCommand(const FrameCommand& command, const BYTE* vertices, const RECT* scissor);
+    // The frame's commands that reach the boxes, under their scissors; all of
+    // them without a scissor when `whole`.
+    void RunRecorded(const RecordedFrame& frame, const std::vector<RECT>& boxes, bool whole);
     void DropRecorded(RecordedFrame& frame);
     void DropCovered();
-    // After a swap, does the window's back buffer still hold what it showed?
-    void ProbeKeptBackBuffer();
     void ForgetShown() { m_ShownValid = false; }
+    // The number of the picture the back buffer holds, or kUnknown.
+    std::int64_t BackBufferHolds();
+    // Adds the boxes of the pictures after `held` up to the one on screen;
+    // false when one of them is not known in boxes.
+    bool DamageSince(std::int64_t held, std::vector<RECT>& boxes) const;
+    void NewPicture(std::vector<RECT> damage, bool whole);
+    void AfterSwap();
+    // Without the driver's word on the buffer's age: the window's back
+    // buffer, read before and after a swap of a picture, tells whether the
+    // swap keeps it. Real frames serve, so the player never sees a probe.
+    void ReadWindow(std::vector<BYTE>& pixels);
+    void JudgeProbe();
+    void ForgetProbe();
 
     GlDirect3D* m_Direct3DGl;
     SDL_Window* m_Window;
@@ -719,15 +823,32 @@ private:
     bool m_Direct = false;
     Applied m_Applied;
 
-    bool m_Reuse = true;        // off: every frame drawn in full, as recorded
-    bool m_Immediate = false;   // this frame's back-buffer commands run as they come
-    bool m_Drawn = false;       // this frame changed the back buffer: the present swaps
-    bool m_Resolved = false;    // this frame's record already ran (a read of the back buffer)
-    bool m_ShownValid = false;  // m_Shown is the picture on screen
-    bool m_WindowKeeps = false; // the window's back buffer survives a swap
-    bool m_ForceFull = false;   // the window was exposed: the next present draws and swaps all
+    static constexpr std::int64_t kUnknown = -1;
+    static constexpr std::int64_t kAfterSwap = -2; // the driver's age or the probe tells
+    enum class Probe { Unknown, Kept, NotKept };
+    struct Damage {
+        std::uint64_t picture = 0;
+        std::vector<RECT> boxes; // where it differs from the picture before
+        bool whole = false;      // everywhere, or not known
+    };
+
+    bool m_Reuse = true;       // off: every frame drawn in full, as recorded
+    bool m_Immediate = false;  // this frame's back-buffer commands run as they come
+    bool m_Drawn = false;      // this frame changed the back buffer: the present swaps
+    bool m_Resolved = false;   // this frame's record already ran (a read of the back buffer)
+    bool m_ShownValid = false; // m_Shown is the picture on screen
+    bool m_ForceFull = false;  // the window was exposed: the next present draws and swaps all
     RecordedFrame m_Recorded;
     RecordedFrame m_Shown;
+    GlSwap m_Swap;
+    std::uint64_t m_Picture = 0; // the number of the picture on screen
+    std::deque<Damage> m_History;
+    std::deque<std::uint64_t> m_SwapPictures; // the picture each recent swap showed, newest last
+    std::int64_t m_BackHolds = kUnknown;      // the window's back buffer
+    bool m_PresentParts = false;              // the present shows m_PresentBoxes only
+    std::vector<RECT> m_PresentBoxes;
+    Probe m_Probe = Probe::Unknown;
+    std::vector<BYTE> m_ProbeBefore, m_ProbeLast;
 };
 
 // ---- textures ----
@@ -992,6 +1113,7 @@ HRESULT GlDevice::CreateContext()
     gl.Disable(GL_SCISSOR_TEST);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    m_Swap.Attach(m_Window, &gl);
     ForgetApplied();
     return D3D_OK;
 }
@@ -1125,6 +1247,7 @@ void GlDevice::TearDownGl()
     if (!m_Context) return;
     // After SDL has shut down the context went with it.
     if (SDL_WasInit(SDL_INIT_VIDEO) && EnsureCurrent()) {
+        m_Swap.Detach();
         for (Resource* r : m_Resources) {
             if (auto* t = dynamic_cast<GlTexture*>(r))
                 DeleteGlTexture(*t);
@@ -1207,8 +1330,11 @@ HRESULT GlDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
     m_Immediate = m_Resolved = m_Drawn = false;
     ForgetShown();
     m_ForceFull = true;
-    ProbeKeptBackBuffer();
-    ForgetApplied();
+    m_History.clear();
+    m_SwapPictures.clear();
+    m_BackHolds = kUnknown;
+    m_PresentParts = false;
+    ForgetProbe();
     return D3D_OK;
 }
 
@@ -1316,6 +1442,9 @@ void GlDevice::ReadLevel(GlTexture& t, UINT level)
 {
     if (!t.name || t.gl.compressed || level >= t.LevelCount() || !EnsureCurrent()) return;
     TextureBase::Level& l = t.LevelAt(level);
+    // llvmpipe's rasteriser threads may still be drawing into the texture
+    // once another target is bound, and its read does not wait for them.
+    gl.Finish();
     gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
     gl.BindTexture(GL_TEXTURE_2D, t.name);
     gl.GetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), t.gl.format, t.gl.type, l.bytes.get());
@@ -1335,6 +1464,9 @@ void GlDevice::ReadBackBuffer(BackBuffer& surface, BYTE* bytes, UINT pitch)
         ResolveRecorded(true);
         m_Immediate = true;
     }
+    // The buffer's drawing may still be under way in the rasteriser's threads
+    // when a render target is bound for drawing: the read waits for it.
+    gl.Finish();
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_Direct ? 0 : m_BackFramebuffer);
     gl.PixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
     gl.ReadPixels(0, 0, static_cast<GLsizei>(m_BackWidth), static_cast<GLsizei>(m_BackHeight), GL_BGRA,
@@ -1775,10 +1907,17 @@ int SDLCALL GlDevice::WatchWindow(void* device, SDL_Event* event)
     if (event->type != SDL_WINDOWEVENT || !d->m_Window || event->window.windowID != SDL_GetWindowID(d->m_Window))
         return 0;
     switch (event->window.event) {
-    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_EXPOSED: d->m_ForceFull = true; break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED: d->m_ForceFull = true; break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // Reconfigured, the window may be swapped another way (a compositor
+        // that stops redirecting a full-screen window flips its buffers).
+        d->m_ForceFull = true;
+        d->ForgetProbe();
+        break;
     default: break;
     }
     return 0;
@@ -1887,48 +2026,31 @@ bool GlDevice::ResolveRecorded(bool needPixels)
     RecordedFrame& now = m_Recorded;
     now.width = m_BackWidth;
     now.height = m_BackHeight;
-    // What holds the picture on screen: the off-screen back buffer always,
-    // the window's own one when its swap keeps it.
-    const bool kept = m_ShownValid && (!m_Direct || m_WindowKeeps);
     const bool comparable = m_ShownValid && !m_ForceFull && m_Shown.width == now.width && m_Shown.height == now.height;
-    std::size_t head = 0, tail = 0;
-    const std::size_t n = now.commands.size(), m = m_Shown.commands.size();
-    if (comparable) {
-        while (head < n && head < m && SameCommand(now, now.commands[head], m_Shown, m_Shown.commands[head])) ++head;
-        while (tail < n - head && tail < m - head &&
-               SameCommand(now, now.commands[n - 1 - tail], m_Shown, m_Shown.commands[m - 1 - tail]))
-            ++tail;
-    }
-    bool drew = true;
-    if (comparable && head == n && n == m) {
-        // The same picture: on screen it stays; a read needs it in the buffer.
-        drew = needPixels && !kept;
-        if (drew)
-            for (const FrameCommand& c : now.commands) RunCommand(c, now.At(c), nullptr);
-    } else if (comparable && kept) {
-        RECT damage{};
-        for (std::size_t i = head; i < n - tail; ++i) Unite(damage, now.commands[i].bounds);
-        for (std::size_t i = head; i < m - tail; ++i) Unite(damage, m_Shown.commands[i].bounds);
-        const long long area = static_cast<long long>(damage.right - damage.left) * (damage.bottom - damage.top);
-        // Over most of the screen a scissor saves nothing.
-        if (area * 4 < static_cast<long long>(now.width) * now.height * 3) {
-            UINT w = 0, h = 0;
-            bool noAlpha = false;
-            if (BindTarget(CurrentBackBuffer(), &w, &h, &noAlpha)) {
-                gl.Enable(GL_SCISSOR_TEST);
-                gl.Scissor(damage.left, m_Applied.flipped == 1 ? static_cast<LONG>(h) - damage.bottom : damage.top,
-                           damage.right - damage.left, damage.bottom - damage.top);
-                for (const FrameCommand& c : now.commands)
-                    if (Meets(c.bounds, damage)) RunCommand(c, now.At(c), &damage);
-                gl.Disable(GL_SCISSOR_TEST);
-            }
-        } else {
-            for (const FrameCommand& c : now.commands) RunCommand(c, now.At(c), nullptr);
+    std::vector<RECT> damage;
+    if (comparable) damage = FrameDamage(now, m_Shown);
+    // An equal picture stays on screen; a read needs it in the buffer.
+    const bool changes = !comparable || !damage.empty();
+    bool drew = false;
+    if (changes || needPixels) {
+        // What the back buffer lacks: the new boxes, and those of the
+        // pictures shown since the one it holds.
+        std::vector<RECT> redraw = damage;
+        bool whole = !comparable || !DamageSince(BackBufferHolds(), redraw);
+        if (!whole) {
+            MergeBoxes(redraw);
+            whole = MostOf(redraw, now.width, now.height);
         }
-    } else {
-        for (const FrameCommand& c : now.commands) RunCommand(c, now.At(c), nullptr);
+        drew = whole || !redraw.empty();
+        if (drew) RunRecorded(now, redraw, whole);
+        if (changes) {
+            m_Drawn = true;
+            m_PresentParts = comparable && !MostOf(damage, now.width, now.height);
+            m_PresentBoxes = damage;
+            NewPicture(std::move(damage), !comparable);
+        }
+        m_BackHolds = static_cast<std::int64_t>(m_Picture);
     }
-    if (drew) m_Drawn = true;
     DropRecorded(now);
     std::swap(m_Recorded, m_Shown);
     m_Recorded.commands.clear();
@@ -1937,25 +2059,107 @@ bool GlDevice::ResolveRecorded(bool needPixels)
     return drew;
 }
 
-// Swaps copy the back buffer out on some systems and trade it for another on
-// others: two swaps of known colours tell which.
-void GlDevice::ProbeKeptBackBuffer()
+void GlDevice::RunRecorded(const RecordedFrame& frame, const std::vector<RECT>& boxes, bool whole)
 {
-    m_WindowKeeps = false;
-    if (!m_Direct || !m_Reuse) return;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    m_Applied.framebuffer = kNone;
-    ApplyColorMask(0xF);
-    BYTE seen[2][4] = {};
-    for (int i = 0; i < 2; ++i) {
-        gl.ClearColor(0.0f, 0.0f, static_cast<float>(i + 1) / 255.0f, 1.0f);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        SDL_GL_SwapWindow(m_Window);
-        gl.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, seen[i]);
+    if (whole) {
+        for (const FrameCommand& c : frame.commands) RunCommand(c, frame.At(c), nullptr);
+        return;
     }
-    m_WindowKeeps = seen[0][2] == 1 && seen[1][2] == 2;
-    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
+    UINT w = 0, h = 0;
+    bool noAlpha = false;
+    for (const RECT& box : boxes) {
+        if (!BindTarget(CurrentBackBuffer(), &w, &h, &noAlpha)) return;
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(box.left, m_Applied.flipped == 1 ? static_cast<LONG>(h) - box.bottom : box.top, box.right - box.left,
+                   box.bottom - box.top);
+        for (const FrameCommand& c : frame.commands)
+            if (Meets(c.bounds, box)) RunCommand(c, frame.At(c), &box);
+        gl.Disable(GL_SCISSOR_TEST);
+    }
+}
+
+void GlDevice::NewPicture(std::vector<RECT> damage, bool whole)
+{
+    ++m_Picture;
+    m_History.push_back(Damage{m_Picture, std::move(damage), whole});
+    // Drivers hand back buffers a few presents old at most.
+    while (m_History.size() > 6) m_History.pop_front();
+}
+
+std::int64_t GlDevice::BackBufferHolds()
+{
+    if (!m_ShownValid) return kUnknown;
+    // The off-screen back buffer is never swapped.
+    if (!m_Direct) return static_cast<std::int64_t>(m_Picture);
+    if (m_BackHolds == kAfterSwap) {
+        const int age = m_Swap.BackBufferAge();
+        const std::size_t swaps = m_SwapPictures.size();
+        if (age < 0)
+            m_BackHolds =
+                m_Probe == Probe::Kept && swaps > 0 ? static_cast<std::int64_t>(m_SwapPictures.back()) : kUnknown;
+        else if (age == 0 || static_cast<std::size_t>(age) > swaps)
+            m_BackHolds = kUnknown;
+        else
+            m_BackHolds = static_cast<std::int64_t>(m_SwapPictures[swaps - static_cast<std::size_t>(age)]);
+    }
+    return m_BackHolds;
+}
+
+bool GlDevice::DamageSince(std::int64_t held, std::vector<RECT>& boxes) const
+{
+    if (held < 0 || static_cast<std::uint64_t>(held) > m_Picture) return false;
+    for (std::uint64_t p = static_cast<std::uint64_t>(held) + 1; p <= m_Picture; ++p) {
+        auto d = std::find_if(m_History.begin(), m_History.end(), [p](const Damage& h) { return h.picture == p; });
+        if (d == m_History.end() || d->whole) return false;
+        boxes.insert(boxes.end(), d->boxes.begin(), d->boxes.end());
+    }
+    return true;
+}
+
+void GlDevice::AfterSwap()
+{
+    m_SwapPictures.push_back(m_Picture);
+    while (m_SwapPictures.size() > 6) m_SwapPictures.pop_front();
+    m_BackHolds = kAfterSwap;
+}
+
+void GlDevice::ReadWindow(std::vector<BYTE>& pixels)
+{
+    pixels.resize(static_cast<std::size_t>(m_BackWidth) * m_BackHeight * 4);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.ReadPixels(0, 0, static_cast<GLsizei>(m_BackWidth), static_cast<GLsizei>(m_BackHeight), GL_RGBA,
+                  GL_UNSIGNED_BYTE, pixels.data());
+    m_Applied.framebuffer = kNone;
+}
+
+// Swaps copy the back buffer out on some systems and trade it for another on
+// others. After the swap of a picture that differs from the one before it and
+// is not one colour, the buffer holds that picture again only if it was kept.
+void GlDevice::JudgeProbe()
+{
+    std::vector<BYTE> after;
+    ReadWindow(after);
+    const std::vector<BYTE>& before = m_ProbeBefore;
+    bool oneColour = true;
+    for (std::size_t i = 4; i + 4 <= before.size() && oneColour; i += 4)
+        oneColour = std::memcmp(&before[i], &before[0], 4) == 0;
+    if (after != before)
+        m_Probe = Probe::NotKept;
+    else if (!oneColour && !m_ProbeLast.empty() && before != m_ProbeLast)
+        m_Probe = Probe::Kept;
+    if (m_Probe == Probe::Unknown) {
+        m_ProbeLast.swap(m_ProbeBefore);
+        return;
+    }
+    m_ProbeLast = std::vector<BYTE>();
+    m_ProbeBefore = std::vector<BYTE>();
+}
+
+void GlDevice::ForgetProbe()
+{
+    m_Probe = Probe::Unknown;
+    m_ProbeLast = std::vector<BYTE>();
+    m_ProbeBefore = std::vector<BYTE>();
 }
 
 // The back buffer is the window's framebuffer while the two have one size.
@@ -1969,7 +2173,8 @@ void GlDevice::UpdateDirect()
         // Another buffer holds the picture now: the next frame draws it all.
         ForgetShown();
         m_ForceFull = true;
-        m_WindowKeeps = false;
+        m_BackHolds = kUnknown;
+        ForgetProbe();
     }
     m_Direct = direct;
 }
@@ -1978,7 +2183,16 @@ HRESULT GlDevice::BackendPresent()
 {
     if (!EnsureCurrent()) return D3DERR_DEVICELOST;
     ResolveRecorded(false);
+    // Drawn as it came: a picture known nowhere else.
+    if (!m_ShownValid && m_Drawn) {
+        NewPicture({}, true);
+        m_PresentParts = false;
+    }
     const bool drawn = m_Drawn || m_ForceFull || !m_Reuse;
+    std::vector<RECT> boxes;
+    if (m_PresentParts && !m_ForceFull && m_Reuse) boxes.swap(m_PresentBoxes);
+    m_PresentParts = false;
+    m_PresentBoxes.clear();
     m_Immediate = m_Resolved = m_Drawn = false;
     if (!drawn) {
         // Nothing changed: the window keeps showing the last picture.
@@ -1986,25 +2200,34 @@ HRESULT GlDevice::BackendPresent()
         return D3D_OK;
     }
     m_ForceFull = false;
-    if (m_Direct) {
-        SDL_GL_SwapWindow(m_Window);
-        UpdateDirect();
-        m_Applied.framebuffer = kNone;
-        return D3D_OK;
-    }
+    ApplyColorMask(0xF);
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_Window, &dw, &dh);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_BackFramebuffer);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    ApplyColorMask(0xF);
-    // The back buffer's row 0 is the top row; the window's is the bottom one.
-    const GLenum filter =
-        (static_cast<UINT>(dw) == m_BackWidth && static_cast<UINT>(dh) == m_BackHeight) ? GL_NEAREST : GL_LINEAR;
-    gl.BlitFramebuffer(0, 0, static_cast<GLint>(m_BackWidth), static_cast<GLint>(m_BackHeight), 0, dh, dw, 0,
-                       GL_COLOR_BUFFER_BIT, filter);
-    SDL_GL_SwapWindow(m_Window);
+    if (m_Direct) {
+        if (!boxes.empty() && m_Swap.ShowsParts()) {
+            m_Swap.Present(m_Window, boxes, dh);
+            if (!m_Swap.PartsAreCopied()) AfterSwap();
+        } else {
+            const bool probe = m_Reuse && !m_Swap.TellsAge() && m_Probe == Probe::Unknown;
+            if (probe) ReadWindow(m_ProbeBefore);
+            m_Swap.Present(m_Window, {}, dh);
+            AfterSwap();
+            if (probe) JudgeProbe();
+        }
+    } else {
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_BackFramebuffer);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        // The back buffer's row 0 is the top row; the window's is the bottom one.
+        const GLenum filter =
+            (static_cast<UINT>(dw) == m_BackWidth && static_cast<UINT>(dh) == m_BackHeight) ? GL_NEAREST : GL_LINEAR;
+        gl.BlitFramebuffer(0, 0, static_cast<GLint>(m_BackWidth), static_cast<GLint>(m_BackHeight), 0, dh, dw, 0,
+                           GL_COLOR_BUFFER_BIT, filter);
+        m_Swap.Present(m_Window, {}, dh);
+        AfterSwap();
+    }
     UpdateDirect();
     m_Applied.framebuffer = kNone;
+    m_Applied.colorMask = kNone;
     return D3D_OK;
 }
 

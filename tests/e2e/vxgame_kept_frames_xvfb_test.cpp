@@ -4,7 +4,9 @@
 // fixed step, once so and once with every frame drawn in full
 // ("VX_REDRAW_EVERY_FRAME"), the same frames' snapshots are the same pixels:
 // over the splash and the main menu, and over the hall, a close-up, a scene
-// switch and the porch's memory film.
+// switch and the porch's memory film; and so they are on drivers that change
+// how they swap (emulated: a swap that hands back the buffer of the present
+// before last, and a back buffer that stops being kept after two swaps).
 #include "game/app/Version.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/support/Screenshot.h"
@@ -30,7 +32,8 @@ constexpr int kDoorAt = 3000, kOutsideAt = 4500, kArchAt = 6000, kAltarAt = 1300
 // The snapshots of the frames; with a recording that quits the run ends by
 // itself, without one it ends after the last snapshot.
 std::vector<RgbImage> Play(const vx::test::XvfbServer& x, bool everyFrameInFull, const vx::test::Recording* recording,
-                           const std::vector<std::string>& options, const std::vector<int>& frames)
+                           const std::vector<std::string>& options, const std::vector<int>& frames,
+                           const char* swapEmulation = "")
 {
     vx::test::GameHome home;
     if (recording) home.WriteProfile("kept0001", "Keeper", 2, 0);
@@ -40,6 +43,7 @@ std::vector<RgbImage> Play(const vx::test::XvfbServer& x, bool everyFrameInFull,
     arguments.insert(arguments.end(), {game::kSnapshotFramesOption, list});
     auto env = vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions);
     env.push_back({"VX_REDRAW_EVERY_FRAME", everyFrameInFull ? "1" : "0"});
+    env.push_back({"VX_SWAP_EMULATION", swapEmulation});
     if (recording) {
         EXPECT_TRUE(vx::test::RunRecording(home, *recording, arguments, 240000, env)) << home.Log();
         EXPECT_NE(home.Log().find("cutscenes.xml"), std::string::npos) << "the film played";
@@ -81,11 +85,9 @@ TEST(KeptFrames, TheSplashAndTheMenuShowWhatFullFramesShow)
     EXPECT_GT(vx::test::DifferingPixels(full[0], full.back(), 0, 0, 1920, 1080), 1920 * 1080 / 4);
 }
 
-TEST(KeptFrames, TheHallACloseupASceneSwitchAndTheFilmShowWhatFullFramesShow)
+vx::test::Recording HallCloseupSwitchAndFilm()
 {
-    vx::test::XvfbServer x;
-    if (!x.Start(1920, 1080)) GTEST_SKIP() << "Xvfb is not available";
-    const vx::test::Recording r = vx::test::PlayThenQuit(23500, [](vx::test::Recording& r) {
+    return vx::test::PlayThenQuit(23500, [](vx::test::Recording& r) {
         r.Click(kDoorAt, 1600, 600);
         r.Click(kOutsideAt, 40, 40);
         for (const auto& [at, px, py] :
@@ -93,6 +95,10 @@ TEST(KeptFrames, TheHallACloseupASceneSwitchAndTheFilmShowWhatFullFramesShow)
               std::tuple{12000, 600, 725}, std::tuple{12500, 1000, 600}, std::tuple{kAltarAt, 1350, 725}})
             r.Click(at, px, py);
     });
+}
+
+std::vector<int> HallCloseupSwitchAndFilmFrames()
+{
     const int open = FrameOf(kDoorAt + 20) + 40, closed = FrameOf(kOutsideAt + 20) + 40, press = FrameOf(kArchAt + 20);
     const std::vector<int> frames = {150,
                                      151,
@@ -108,6 +114,15 @@ TEST(KeptFrames, TheHallACloseupASceneSwitchAndTheFilmShowWhatFullFramesShow)
                                      FrameOf(kAltarAt + 4000),
                                      FrameOf(kAltarAt + 6500),
                                      FrameOf(kAltarAt + 8000)};
+    return frames;
+}
+
+TEST(KeptFrames, TheHallACloseupASceneSwitchAndTheFilmShowWhatFullFramesShow)
+{
+    vx::test::XvfbServer x;
+    if (!x.Start(1920, 1080)) GTEST_SKIP() << "Xvfb is not available";
+    const vx::test::Recording r = HallCloseupSwitchAndFilm();
+    const std::vector<int> frames = HallCloseupSwitchAndFilmFrames();
     const std::vector<std::string> options = {game::kDemoControlsOption};
     const auto kept = Play(x, false, &r, options, frames);
     const auto full = Play(x, true, &r, options, frames);
@@ -115,6 +130,22 @@ TEST(KeptFrames, TheHallACloseupASceneSwitchAndTheFilmShowWhatFullFramesShow)
     ExpectSamePictures(kept, full, frames);
     EXPECT_GT(vx::test::DifferingPixels(full[0], full[2], 0, 0, 1920, 1080), 800 * 600 / 2) << "the close-up shows";
     EXPECT_GT(vx::test::DifferingPixels(full[8], full[11], 0, 0, 1920, 1080), 1920 * 1080 / 4) << "the film shows";
+}
+
+TEST(KeptFrames, OnDriversThatChangeHowTheySwapTheFramesShowWhatFullFramesShow)
+{
+    vx::test::XvfbServer x;
+    if (!x.Start(1920, 1080)) GTEST_SKIP() << "Xvfb is not available";
+    const vx::test::Recording r = HallCloseupSwitchAndFilm();
+    const std::vector<int> frames = HallCloseupSwitchAndFilmFrames();
+    const std::vector<std::string> options = {game::kDemoControlsOption};
+    const auto full = Play(x, true, &r, options, frames);
+    for (const char* emulation : {"age2", "discard3"}) {
+        SCOPED_TRACE(emulation);
+        const auto kept = Play(x, false, &r, options, frames, emulation);
+        ASSERT_FALSE(HasFailure());
+        ExpectSamePictures(kept, full, frames);
+    }
 }
 
 } // namespace

@@ -511,36 +511,61 @@ TEST_F(GlDeviceTest, EdgesOnPixelCentresFollowTheTopLeftRule)
 }
 
 // The device keeps the frame on screen: a frame equal to it draws nothing, one
-// that differs in part draws that part under a scissor, and what an opaque
-// fill of the whole target hides is not drawn. Frames of moving, changing,
-// covered and uncovered pictures read back exactly as the same frames drawn
-// in full, in both kinds of back buffer.
+// that differs in part draws its changed boxes under scissors, and what an
+// opaque fill of the whole target hides is not drawn. Frames of moving,
+// changing, covered and uncovered pictures, and of pictures drawn into a
+// render target first, read back exactly as the same frames drawn in full, in
+// both kinds of back buffer; so do they when the window's swap hands back a
+// buffer two presents old, or one that stops being kept after the second.
 TEST_F(GlDeviceTest, KeptFramesReadBackAsFramesDrawnInFull)
 {
+    constexpr int kFrames = 16;
     // One frame of the sequence; its pixels when read is set.
     auto frame = [&](int i, IDirect3DTexture9* back, IDirect3DTexture9* sprite, IDirect3DTexture9* cover,
-                     std::vector<DWORD>* read) {
+                     IDirect3DTexture9* target, std::vector<DWORD>* read) {
         D3DSURFACE_DESC d{};
         backBuffer->GetDesc(&d);
         const float w = static_cast<float>(d.Width), h = static_cast<float>(d.Height);
+        IDirect3DSurface9* inTarget = nullptr;
+        ASSERT_EQ(target->GetSurfaceLevel(0, &inTarget), D3D_OK);
         ASSERT_EQ(device->BeginScene(), D3D_OK);
+        if (i % 4 == 3) {
+            // A picture composed in the render target before the frame.
+            ASSERT_EQ(device->SetRenderTarget(0, inTarget), D3D_OK);
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, i % 8 == 3 ? 0xFF204060u : 0xFF604020u, 0, 0);
+            device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+            device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+            Quad(2, 2, 8, 8, 0xFFFFFFFFu, sprite);
+            device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+            ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+        }
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
         Quad(0, 0, 40, 40, 0xFFFFFFFFu, back);
-        const float at = i < 2 ? 10.0f : i == 6 ? 20.0f : 14.0f;
+        const float at = i < 2 ? 10.0f : i == 6 ? 20.0f : i >= 10 ? 4.0f + static_cast<float>(i) : 14.0f;
         Quad(at, at - 3.0f, 8, 8, 0xC0FFFFFFu, sprite);
         Quad(30, 30, 5, 5, i == 9 ? 0xFF00FF00u : 0xFFFF0000u, nullptr);
+        Quad(w - 12, 2, 10, 10, 0xFFFFFFFFu, target);
         if (i >= 5 && i <= 7) {
             // Over the whole target, opaque (the last one half transparent).
             Quad(0, 0, w, h, i == 7 ? 0x80FFFFFFu : 0xFFFFFFFFu, cover);
             Quad(4, 4, 6, 6, 0xFF0000FFu, nullptr);
         }
+        if (i == 12) {
+            // A draw into the target that a recorded command samples.
+            ASSERT_EQ(device->SetRenderTarget(0, inTarget), D3D_OK);
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFFu, 0, 0);
+            ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+            Quad(w - 24, 2, 10, 10, 0xFFFFFFFFu, target);
+        }
+        inTarget->Release();
         ASSERT_EQ(device->EndScene(), D3D_OK);
         if (read) *read = Read(backBuffer);
         ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     };
-    auto run = [&](bool reuse, UINT size) {
+    auto run = [&](bool reuse, UINT size, const char* emulation) {
         std::vector<std::vector<DWORD>> pictures;
         setenv("VX_REDRAW_EVERY_FRAME", reuse ? "0" : "1", 1);
+        setenv("VX_SWAP_EMULATION", emulation, 1);
         for (IDirect3DTexture9* t : textures) t->Release();
         textures.clear();
         backBuffer->Release();
@@ -553,13 +578,17 @@ TEST_F(GlDeviceTest, KeptFramesReadBackAsFramesDrawnInFull)
         EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device),
                   D3D_OK);
         unsetenv("VX_REDRAW_EVERY_FRAME");
+        unsetenv("VX_SWAP_EMULATION");
         if (!device) return pictures;
         EXPECT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
         DefaultState();
         IDirect3DTexture9* back = Texture(48, 48, D3DFMT_A8R8G8B8, Noise);
         IDirect3DTexture9* sprite = Texture(8, 8, D3DFMT_A8R8G8B8, [](UINT x, UINT) { return 0x80FFFF00u + x; });
         IDirect3DTexture9* cover = Texture(16, 16, D3DFMT_A8R8G8B8, [](UINT x, UINT y) { return Noise(y, x); });
-        for (int i = 0; i < 10; ++i) {
+        IDirect3DTexture9* target = Texture(
+            16, 16, D3DFMT_A8R8G8B8, [](UINT, UINT) { return 0xFF808080u; }, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+        if (!target) ADD_FAILURE() << "no render target";
+        for (int i = 0; i < kFrames && target; ++i) {
             if (i == 4) {
                 // New pixels in a texture the frame on screen shows.
                 D3DLOCKED_RECT r{};
@@ -571,18 +600,24 @@ TEST_F(GlDeviceTest, KeptFramesReadBackAsFramesDrawnInFull)
                 EXPECT_EQ(sprite->UnlockRect(0), D3D_OK);
             }
             std::vector<DWORD> read;
-            frame(i, back, sprite, cover, i % 3 == 2 || i >= 5 ? &read : nullptr);
+            frame(i, back, sprite, cover, target,
+                  i % 3 == 2 || (i >= 5 && i <= 9) || i == kFrames - 1 ? &read : nullptr);
             if (!read.empty()) pictures.push_back(read);
         }
         EXPECT_EQ(device->BeginScene(), D3D_OK);
         return pictures;
     };
-    for (const UINT size : {0u, 48u}) {
-        SCOPED_TRACE(size == 0 ? "the window's framebuffer" : "off-screen");
-        const auto full = run(false, size);
-        const auto kept = run(true, size);
-        // Frames 2, 5 to 9.
-        ASSERT_EQ(full.size(), 6u);
+    struct Case {
+        UINT size;
+        const char* emulation;
+    };
+    for (const Case c : {Case{0u, ""}, Case{48u, ""}, Case{0u, "age2"}, Case{0u, "discard3"}}) {
+        SCOPED_TRACE(c.size == 0 ? "the window's framebuffer" : "off-screen");
+        SCOPED_TRACE(c.emulation);
+        const auto full = run(false, c.size, c.emulation);
+        const auto kept = run(true, c.size, c.emulation);
+        // Frames 2, 5 to 9, 11, 14 and 15.
+        ASSERT_EQ(full.size(), 9u);
         ASSERT_EQ(kept.size(), full.size());
         for (std::size_t i = 0; i < full.size(); ++i) EXPECT_TRUE(kept[i] == full[i]) << "picture " << i;
         // What moves under the opaque cover does not show; the rest does.
@@ -590,5 +625,23 @@ TEST_F(GlDeviceTest, KeptFramesReadBackAsFramesDrawnInFull)
         EXPECT_FALSE(full[2] == full[3]);
         EXPECT_FALSE(full[0] == full[4]);
         EXPECT_FALSE(full[4] == full[5]);
+        EXPECT_FALSE(full[6] == full[7]);
     }
+}
+
+// Whether the window's swap keeps its back buffer is learnt from the frames
+// themselves: a reset presents nothing of its own (probe pictures would flash
+// on the screen), and the first present after it shows the first frame.
+TEST_F(GlDeviceTest, AResetPresentsNothingOfItsOwn)
+{
+    const std::uint64_t before = GlPresentsForTest();
+    int w = 0, h = 0;
+    ASSERT_NO_FATAL_FAILURE(StartOnBackBuffer(0, w, h));
+    EXPECT_EQ(GlPresentsForTest(), before);
+    Quad(4, 4, 8, 8, 0xFFFF0000u, nullptr);
+    device->EndScene();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(GlPresentsForTest(), before + 1);
+    EXPECT_EQ(BackPixel(Read(backBuffer), 6, 6), 0xFFFF0000u);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
 }
