@@ -11,7 +11,8 @@
 # - hog: the hidden-object room while its seven finds fly to the inventory;
 # - nochniki: the night-lights close-up solved, its 80 glows lit, held open;
 # - film: the porch's memory film playing;
-# - hall: the level's first hall left alone.
+# - hall: the level's first hall left alone;
+# - recharge: the hall after a hint, while the hint button's plate recharges.
 # The baseline is the plain SDL2 loop of scripts/bench-frame.sh
 # (bench/plain_quad, one full-screen textured quad at 60 frames per second)
 # in the same round; the ratio is taken round by round, then the median (the
@@ -20,6 +21,13 @@
 # the draw list of the window's middle frame (bench/frame_record on the null
 # device, the replay on the fixed step) drawn by bench/frame_replay with the
 # fewest OpenGL calls, what the moment's picture costs the rasteriser alone.
+# The moments that only animate (hall, recharge, nochniki held open) also
+# have the floor of drawing only their changed draws: the middle frame's list
+# redrawn only under the bounds of the draws that differ in the next frame's
+# (bench/frame_replay --changed; the target: at most 1.3 of it). Beside the
+# plain loop runs the trivial window (bench/plain_quad present: a present
+# and nothing drawn); the idle hall, game and X server together, against it
+# (the target: at most 2).
 #
 # Start-up: exec to the main menu's first presented frame, headless, of the
 # demo as built (game.pack with the binary images) against the same demo
@@ -108,6 +116,7 @@ moment() {
 }
 
 # Each moment's floor: the window's middle frame, headless.
+changed=""
 while read -r name from to; do
   rm -rf "$work/data"
   mkdir -p "$user"
@@ -115,6 +124,18 @@ while read -r name from to; do
   (cd "$work" && env VX_PLATFORM=headless ALSOFT_DRIVERS=null XDG_DATA_HOME="$work/data" HOME="$work" \
     XDG_RUNTIME_DIR="$work" "$build/bench/vx_frame_record" "$build/demo" "$work/$name.vxdl" $(((from + to) / 32)) \
     "$work/moments/$name/replay" >/dev/null) || { echo "$me: $name: its frame could not be recorded" >&2; exit 1; }
+  case $name in
+  hall | recharge | nochniki)
+    rm -rf "$work/data"
+    mkdir -p "$user"
+    cp -r "$work/moments/$name/saves" "$user/"
+    (cd "$work" && env VX_PLATFORM=headless ALSOFT_DRIVERS=null XDG_DATA_HOME="$work/data" HOME="$work" \
+      XDG_RUNTIME_DIR="$work" "$build/bench/vx_frame_record" "$build/demo" "$work/$name.next.vxdl" \
+      $(((from + to) / 32 + 1)) "$work/moments/$name/replay" >/dev/null) ||
+      { echo "$me: $name: its next frame could not be recorded" >&2; exit 1; }
+    changed="$changed $name"
+    ;;
+  esac
 done <"$work/windows"
 
 # Each floor draws the game's pixels: its frame against vxgame's snapshot of
@@ -150,17 +171,22 @@ for round in $(seq "$rounds"); do
   rm -rf "$work/data"
   run_dir="$build/bench"
   run plain "$work/stdout" ./vx_plain_quad 1920 1080
+  run present "$work/stdout" ./vx_plain_quad 1920 1080 present
   for name in $names; do run "floor_$name" "$work/stdout" ./vx_frame_replay "$work/$name.vxdl"; done
+  for name in $changed; do
+    run "changed_$name" "$work/stdout" ./vx_frame_replay "$work/$name.vxdl" --changed "$work/$name.next.vxdl"
+  done
   summary="round $round:"
-  for name in $names plain; do summary="$summary $name $(tail -1 "$work/$name"),"; done
+  for name in $names plain present; do summary="$summary $name $(tail -1 "$work/$name"),"; done
   for name in $names; do summary="$summary floor_$name $(tail -1 "$work/floor_$name"),"; done
+  for name in $changed; do summary="$summary changed_$name $(tail -1 "$work/changed_$name"),"; done
   echo "$summary (fps, CPU ms/frame, X server ms/frame)"
 done
 
 echo
 echo "medians of $rounds rounds, 1920x1080, Mesa llvmpipe under Xvfb:"
 # shellcheck disable=SC2086 # the names are words
-for name in $names plain $(printf 'floor_%s ' $names); do
+for name in $names plain present $(printf 'floor_%s ' $names) $(printf 'changed_%s ' $changed); do
   printf '  %-14s %8s fps  %8s ms CPU per frame  (X server %s ms)\n' "$name" \
     "$(cut -d' ' -f1 "$work/$name" | median)" "$(cut -d' ' -f2 "$work/$name" | median)" \
     "$(cut -d' ' -f3 "$work/$name" | median)"
@@ -169,13 +195,19 @@ done
 ratio() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print $2 / $5 }' | median; }
 for name in $names; do
   case $name in
-  hall) target=" (at most 0.3 is the target)" ;;
+  hall | recharge) target=" (at most 0.3 is the target)" ;;
   film) target=" (at most 1.2 is the target)" ;;
   *) target="" ;;
   esac
   echo "  CPU per frame, $name / plain: $(ratio "$name" plain)$target;" \
     "$name / its floor: $(ratio "$name" "floor_$name") (at most 1.15); floor / plain: $(ratio "floor_$name" plain)"
 done
+for name in $changed; do
+  echo "  CPU per frame, $name / drawing only its changed draws: $(ratio "$name" "changed_$name") (at most 1.3)"
+done
+# Game and X server together, per second: an idle frame draws and presents nothing.
+together() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($1 * ($2 + $3)) / ($4 * ($5 + $6)) }' | median; }
+echo "  CPU per second with the X server's, hall / the trivial window: $(together hall present) (at most 2)"
 
 # ---- Start-up ----
 

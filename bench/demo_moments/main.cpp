@@ -13,7 +13,9 @@
 //     swaps (the fuse box first), every glow lit, the close-up held open;
 //   - film: the porch's errands up to the altar, whose memory film plays;
 //   - hall: the level's first hall left alone, only its own small
-//     animations running.
+//     animations running;
+//   - recharge: the same hall after a hint, while the hint button's plate
+//     recharges beside the hall's animation (two small changes far apart).
 //
 // vx_demo_moments first-frame FOLDER
 //   Starts FOLDER/vxgame with the environment it was given (the caller's
@@ -21,6 +23,7 @@
 //   "first frame presented" in the run's log: the main menu's first frame.
 #include "game/app/Version.h"
 #include "game/minigames/NochnikiBoard.h"
+#include "game/play/HintButton.h"
 #include "game/play/MinisceneView.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
@@ -129,6 +132,15 @@ Moment Hall()
     return m;
 }
 
+// A hint asked for 3.5 s in; the plate recharges for the 30 s after it.
+Moment Recharge()
+{
+    Moment m{"recharge", "bench005", 1, 2, 8000, 14000, {}};
+    m.replay = vx::test::PlayThenQuit(
+        15000, [](Recording& r) { r.Click(3500, game::CHintButton::kX + 70, game::CHintButton::kY + 50); });
+    return m;
+}
+
 bool Write(const fs::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -138,7 +150,7 @@ bool Write(const fs::path& path, const std::string& bytes)
 
 int Prepare(const fs::path& folder)
 {
-    for (const Moment& m : {Hog(), Nochniki(), Film(), Hall()}) {
+    for (const Moment& m : {Hog(), Nochniki(), Film(), Hall(), Recharge()}) {
         const fs::path saves = folder / m.name / "saves";
         std::error_code ec;
         fs::create_directories(saves, ec);

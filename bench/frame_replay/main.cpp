@@ -13,15 +13,23 @@
 // presented, and how many frames were presented.
 //
 // Usage: vx_frame_replay DRAW-LIST [PPM]
+//        vx_frame_replay DRAW-LIST --changed NEXT-DRAW-LIST
 // With PPM the first frame's pixels are written there as a binary PPM, the
-// way vxgame's "--snapshot-frames" writes them, and the program ends.
+// way vxgame's "--snapshot-frames" writes them, and the program ends. With
+// --changed, the floor of a frame that changes in part: after a first frame
+// in full, each frame draws the list again only under the scissor of each
+// draw that differs in the next frame's list (its own bounds, in both), and
+// swaps: what drawing only the changed draws costs.
 #include "bench/FrameDrawList.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -63,6 +71,7 @@ struct Gl {
     void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei);
     void(APIENTRY* DrawArrays)(GLenum, GLint, GLsizei);
     void(APIENTRY* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    void(APIENTRY* Scissor)(GLint, GLint, GLsizei, GLsizei);
 
     bool Load()
     {
@@ -105,6 +114,7 @@ struct Gl {
         get(Viewport, "glViewport");
         get(DrawArrays, "glDrawArrays");
         get(ReadPixels, "glReadPixels");
+        get(Scissor, "glScissor");
         return ok;
     }
 };
@@ -174,6 +184,58 @@ bool TexelExact(const vx::bench::DrawList& list, const vx::bench::DrawListDraw& 
     return true;
 }
 
+// The pixels a draw can reach, as the engine's device bounds them.
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+Box Bounds(const vx::bench::DrawList& list, const vx::bench::DrawListDraw& d)
+{
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (std::uint32_t i = d.first; i < d.first + d.count; ++i) {
+        x0 = std::min(x0, list.vertices[i].x), x1 = std::max(x1, list.vertices[i].x);
+        y0 = std::min(y0, list.vertices[i].y), y1 = std::max(y1, list.vertices[i].y);
+    }
+    auto clampTo = [](float v, std::uint32_t limit) {
+        return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(limit)));
+    };
+    return {clampTo(std::floor(x0) - 1.0f, list.width), clampTo(std::floor(y0) - 1.0f, list.height),
+            clampTo(std::ceil(x1) + 2.0f, list.width), clampTo(std::ceil(y1) + 2.0f, list.height)};
+}
+
+bool SameDraw(const vx::bench::DrawList& a, const vx::bench::DrawListDraw& da, const vx::bench::DrawList& b,
+              const vx::bench::DrawListDraw& db)
+{
+    if (da.blend != db.blend || da.primitive != db.primitive || da.count != db.count ||
+        (da.texture < 0) != (db.texture < 0))
+        return false;
+    if (da.texture >= 0) {
+        const auto& ta = a.textures[static_cast<std::size_t>(da.texture)];
+        const auto& tb = b.textures[static_cast<std::size_t>(db.texture)];
+        if (ta.width != tb.width || ta.height != tb.height || ta.pixels != tb.pixels) return false;
+    }
+    return std::memcmp(&a.vertices[da.first], &b.vertices[db.first], da.count * sizeof(vx::bench::DrawListVertex)) == 0;
+}
+
+// The bounds of the draws that differ between the two lists: paired one by
+// one when both have as many, else all between the equal ends.
+std::vector<Box> ChangedBoxes(const vx::bench::DrawList& a, const vx::bench::DrawList& b)
+{
+    const std::size_t n = a.draws.size(), m = b.draws.size();
+    std::size_t head = 0, tail = 0;
+    while (head < n && head < m && SameDraw(a, a.draws[head], b, b.draws[head])) ++head;
+    while (tail < n - head && tail < m - head && SameDraw(a, a.draws[n - 1 - tail], b, b.draws[m - 1 - tail])) ++tail;
+    std::vector<Box> boxes;
+    for (std::size_t i = head; i < n - tail; ++i)
+        if (n != m || !SameDraw(a, a.draws[i], b, b.draws[i])) {
+            boxes.push_back(Bounds(a, a.draws[i]));
+            if (n == m) boxes.push_back(Bounds(b, b.draws[i]));
+        }
+    if (n != m)
+        for (std::size_t i = head; i < m - tail; ++i) boxes.push_back(Bounds(b, b.draws[i]));
+    return boxes;
+}
+
 // One glDrawArrays: consecutive batches of one texture, blend, filter and
 // primitive type.
 struct Run {
@@ -189,14 +251,21 @@ struct Run {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: vx_frame_replay DRAW-LIST [PPM]\n");
+    const bool changed = argc == 4 && std::string(argv[2]) == "--changed";
+    if (argc != 2 && argc != 3 && !changed) {
+        std::fprintf(stderr, "usage: vx_frame_replay DRAW-LIST [PPM | --changed NEXT-DRAW-LIST]\n");
         return 2;
     }
-    vx::bench::DrawList list;
-    if (!vx::bench::ReadDrawList(argv[1], list)) {
-        std::fprintf(stderr, "vx_frame_replay: %s is not a draw list\n", argv[1]);
+    vx::bench::DrawList list, nextList;
+    if (!vx::bench::ReadDrawList(argv[1], list) || (changed && !vx::bench::ReadDrawList(argv[3], nextList))) {
+        std::fprintf(stderr, "vx_frame_replay: %s is not a draw list\n", argv[changed ? 3 : 1]);
         return 2;
+    }
+    const std::vector<Box> boxes = changed ? ChangedBoxes(list, nextList) : std::vector<Box>{};
+    if (changed) {
+        long long area = 0;
+        for (const Box& b : boxes) area += static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
+        std::printf("%zu changed draws' boxes, %lld pixels\n", boxes.size(), area);
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "vx_frame_replay: %s\n", SDL_GetError());
@@ -318,30 +387,40 @@ int main(int argc, char** argv)
         SDL_Event e;
         while (SDL_PollEvent(&e))
             if (e.type == SDL_QUIT) running = false;
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        GLuint texture = 0xFFFFFFFFu;
-        std::uint32_t blend = 0;
-        int sampler = -1;
-        for (const Run& r : runs) {
-            if (r.texture != texture) {
-                if ((r.texture == 0) != (texture == 0) || texture == 0xFFFFFFFFu)
-                    gl.UseProgram(programs[r.texture == 0 ? 1 : 0]);
-                if (r.texture) gl.BindTexture(GL_TEXTURE_2D, r.texture);
-                texture = r.texture;
+        // The whole frame first; with --changed, then the changed boxes alone.
+        const std::size_t passes = changed && frames > 0 ? boxes.size() : 1;
+        for (std::size_t pass = 0; pass < passes; ++pass) {
+            if (changed && frames > 0) {
+                const Box& b = boxes[pass];
+                gl.Enable(GL_SCISSOR_TEST);
+                gl.Scissor(b.x0, height - b.y1, b.x1 - b.x0, b.y1 - b.y0);
             }
-            if (static_cast<int>(r.nearest) != sampler) gl.BindSampler(0, samplers[sampler = r.nearest]);
-            if (r.blend != blend) {
-                if (r.blend == 1) {
-                    gl.Disable(GL_BLEND);
-                } else {
-                    if (blend <= 1) gl.Enable(GL_BLEND);
-                    gl.BlendFunc(GL_SRC_ALPHA, r.blend == 3 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            gl.Clear(GL_COLOR_BUFFER_BIT);
+            GLuint texture = 0xFFFFFFFFu;
+            std::uint32_t blend = 0;
+            int sampler = -1;
+            for (const Run& r : runs) {
+                if (r.texture != texture) {
+                    if ((r.texture == 0) != (texture == 0) || texture == 0xFFFFFFFFu)
+                        gl.UseProgram(programs[r.texture == 0 ? 1 : 0]);
+                    if (r.texture) gl.BindTexture(GL_TEXTURE_2D, r.texture);
+                    texture = r.texture;
                 }
-                blend = r.blend;
+                if (static_cast<int>(r.nearest) != sampler) gl.BindSampler(0, samplers[sampler = r.nearest]);
+                if (r.blend != blend) {
+                    if (r.blend == 1) {
+                        gl.Disable(GL_BLEND);
+                    } else {
+                        if (blend <= 1) gl.Enable(GL_BLEND);
+                        gl.BlendFunc(GL_SRC_ALPHA, r.blend == 3 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+                    }
+                    blend = r.blend;
+                }
+                gl.DrawArrays(r.mode, r.first, r.count);
             }
-            gl.DrawArrays(r.mode, r.first, r.count);
+            gl.Disable(GL_SCISSOR_TEST);
         }
-        if (argc == 3) {
+        if (argc == 3 && !changed) {
             // The window's rows come bottom first, each padded to 4 bytes.
             const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
             std::vector<unsigned char> rgb(row * static_cast<std::size_t>(height));

@@ -3,18 +3,22 @@
 // engine's pictures, at 60 frames per second through SDL's own renderer, until
 // it is asked to quit. It prints the same two lines the engine logs: when the
 // first frame has been presented, and how many frames were presented.
+// With "present" after the size it draws nothing and only presents: the
+// trivial window, what any program that shows a frame pays its X server.
 //
-// Usage: vx_plain_quad [width height]   (default 1920 1080)
+// Usage: vx_plain_quad [width height [present]]   (default 1920 1080)
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
     int width = 1920, height = 1080;
-    if (argc == 3) {
+    const bool presentOnly = argc == 4 && std::string(argv[3]) == "present";
+    if (argc == 3 || presentOnly) {
         width = std::atoi(argv[1]);
         height = std::atoi(argv[2]);
         if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
@@ -59,9 +63,11 @@ int main(int argc, char** argv)
         SDL_Event e;
         while (SDL_PollEvent(&e))
             if (e.type == SDL_QUIT) running = false;
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        if (!presentOnly) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        }
         SDL_RenderPresent(renderer);
         if (++frames == 1) {
             std::printf("first frame presented\n");

@@ -63,11 +63,10 @@ void GlSwap::Attach(SDL_Window*, const GlFunctions* gl)
         const char* extensions = glXQueryExtensionsString(display, screen);
         m_Display = display;
         m_Drawable = glXGetCurrentDrawable();
-        if (Lists(extensions, "GLX_EXT_buffer_age"))
-            m_AgeQuery = reinterpret_cast<void*>(&glXQueryDrawable);
+        if (Lists(extensions, "GLX_EXT_buffer_age")) m_AgeQuery = reinterpret_cast<void*>(&glXQueryDrawable);
         if (Lists(extensions, "GLX_MESA_copy_sub_buffer"))
-            m_CopyParts = reinterpret_cast<void*>(
-                glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+            m_CopyParts =
+                reinterpret_cast<void*>(glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
     } else if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
         EGLDisplay display = eglGetCurrentDisplay();
         const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
@@ -79,7 +78,7 @@ void GlSwap::Attach(SDL_Window*, const GlFunctions* gl)
             if (!m_SwapParts && Lists(extensions, name))
                 m_SwapParts = reinterpret_cast<void*>(eglGetProcAddress(
                     std::strcmp(name, "EGL_KHR_swap_buffers_with_damage") == 0 ? "eglSwapBuffersWithDamageKHR"
-                                                                                : "eglSwapBuffersWithDamageEXT"));
+                                                                               : "eglSwapBuffersWithDamageEXT"));
     }
     const char* emulation = std::getenv("VX_SWAP_EMULATION");
     const std::string e = emulation ? emulation : "";
