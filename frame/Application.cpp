@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 namespace vx::core {
 
@@ -274,7 +275,10 @@ void CApplication::FrameUpdate()
 {
     if (!IsActive()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (m_State != Loading && m_State != LoadingDeactivated) return;
+        // The first frame is made even so: a window mapped without the focus
+        // shows its picture from the start.
+        const bool firstFrame = m_FrameNumber == 0 && !m_Minimised;
+        if (m_State != Loading && m_State != LoadingDeactivated && !firstFrame) return;
     }
     ++m_FrameNumber;
     if (m_FixedStepMs > 0)
@@ -304,7 +308,11 @@ void CApplication::FrameRender()
 {
     graphics::CRenderer& r = *m_Renderer;
     if (!m_Minimised) r.ApplyPendingModeChange();
-    if (m_ShutDown || m_Minimised || !m_Active) return;
+    const bool repaint = std::exchange(m_RepaintRequested, false);
+    if (m_ShutDown || m_Minimised) return;
+    // Inactive, nothing changes and nothing is drawn; but the window shows
+    // its picture: the first frame, and the last one again after an expose.
+    if (!m_Active && m_FrameDrawn && !repaint) return;
     if (!r.BeginFrame()) return;
     Draw(r);
     CInputPlayer::Instance().DrawMarker(r);
@@ -313,6 +321,14 @@ void CApplication::FrameRender()
     DrawLetterbox();
     WriteDueSnapshot();
     r.EndFrame();
+    // A paint before the first update drew an empty frame, not the first one.
+    if (m_FrameNumber > 0) m_FrameDrawn = true;
+}
+
+void CApplication::Repaint()
+{
+    m_RepaintRequested = true;
+    FrameRender();
 }
 
 void CApplication::SetSnapshotFrames(std::vector<std::uint32_t> frames, std::u16string folder)

@@ -83,6 +83,10 @@ public:
     void RequestQuit();
     void FrameUpdate();
     void FrameRender();
+    // A paint request (the window was exposed, shown or restored): the frame
+    // is drawn again as the state stands, also while inactive, when nothing is
+    // updated (no game time, no sound) and FrameRender draws nothing.
+    void Repaint();
     // A width or height of 0 asks for full screen at the desktop size.
     bool SetScreenMode(bool fullscreen, bool is32Bit, int width, int height);
     void GetScreenModeSize(int& width, int& height) const;
@@ -176,6 +180,8 @@ protected:
     std::int32_t m_FixedStepMs = 0;
     double m_FixedClockMs = 0.0;
     std::uint32_t m_FrameNumber = 0;
+    bool m_FrameDrawn = false;
+    bool m_RepaintRequested = false;
     std::vector<std::uint32_t> m_SnapshotFrames; // sorted, the due one last
     std::u16string m_SnapshotFolder;
     std::int32_t m_RequestedWidth = 1024;

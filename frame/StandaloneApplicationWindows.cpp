@@ -305,7 +305,7 @@ void CStandaloneApplicationWindows::HandleMainWindowMessage(WindowEvent& ev)
         return;
     }
     case p::WM_PAINT:
-        if (app) app->FrameRender();
+        if (app) app->Repaint();
         ev.result = 0;
         return;
     case p::WM_ERASEBKGND: ev.result = 1; return;

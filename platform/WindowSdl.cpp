@@ -517,6 +517,7 @@ private:
         if (!w) return;
         const WindowId id = w->id;
         switch (e.event) {
+        // Whatever the window showed may be gone: it is painted again.
         case SDL_WINDOWEVENT_EXPOSED: out.push_back(Msg(id, WM_PAINT, 0, 0)); break;
         case SDL_WINDOWEVENT_MOVED:
             Refresh(*w);
@@ -539,6 +540,7 @@ private:
         case SDL_WINDOWEVENT_RESTORED:
             Refresh(*w);
             out.push_back(Msg(id, WM_SIZE, SIZE_RESTORED, MakeLParam(w->clientWidth, w->clientHeight)));
+            out.push_back(Msg(id, WM_PAINT, 0, 0));
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back(Msg(id, WM_ACTIVATEAPP, 1, 0)); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -547,7 +549,10 @@ private:
             out.push_back(Msg(id, WM_ACTIVATEAPP, 0, 0));
             break;
         case SDL_WINDOWEVENT_CLOSE: out.push_back(Msg(id, WM_CLOSE, 0, 0)); break;
-        case SDL_WINDOWEVENT_SHOWN: UpdateBorders(*w); break;
+        case SDL_WINDOWEVENT_SHOWN:
+            UpdateBorders(*w);
+            out.push_back(Msg(id, WM_PAINT, 0, 0));
+            break;
         default: break;
         }
     }

@@ -324,6 +324,8 @@ TEST_F(FrameFixture, CursorManagerUpdatesOnlyWithThePointerInside)
 
 TEST_F(FrameFixture, InactiveApplicationSleepsAndSkipsTheFrame)
 {
+    app->FrameUpdate();
+    app->FrameRender();
     app->Send(p::WM_ACTIVATEAPP, 0);
     fakes.log.Clear();
     app->hooks.clear();
@@ -336,6 +338,53 @@ TEST_F(FrameFixture, InactiveApplicationSleepsAndSkipsTheFrame)
     EXPECT_TRUE(fakes.log.calls.empty());
     EXPECT_TRUE(app->hooks.empty());
     EXPECT_EQ(Null()->PresentCount(), presents);
+}
+
+// A window that lost the focus still shows its picture when the desktop asks
+// for it (an expose, show or restore): the frame is drawn again from the state
+// as it stands, with nothing updated and no time passing. A minimised window
+// draws nothing.
+TEST_F(FrameFixture, APaintWhileInactiveDrawsTheFrameAgainWithoutAnUpdate)
+{
+    app->FrameUpdate();
+    app->FrameRender();
+    app->Send(p::WM_ACTIVATEAPP, 0);
+    core::CTimeSystem& time = app->GetTimeSystem();
+    const std::int32_t before = time.GetTime();
+    fakes.log.Clear();
+    app->hooks.clear();
+    const int presents = Null()->PresentCount();
+    app->Send(p::WM_PAINT);
+    EXPECT_EQ(fakes.log.calls, std::vector<std::string>{"window.render"});
+    EXPECT_EQ(Null()->PresentCount(), presents + 1);
+    app->FrameUpdate();
+    app->FrameRender();
+    EXPECT_EQ(Null()->PresentCount(), presents + 1) << "one paint, one frame";
+    EXPECT_TRUE(app->hooks.empty()) << "nothing updated";
+    EXPECT_EQ(time.GetTime(), before) << "no game time passed";
+
+    app->Send(p::WM_SIZE, p::SIZE_MINIMIZED);
+    app->Send(p::WM_PAINT);
+    EXPECT_EQ(Null()->PresentCount(), presents + 1) << "a minimised window draws nothing";
+}
+
+// A window that is inactive before its first frame (mapped without the
+// focus) makes that frame all the same, once: its update, then its picture.
+TEST_F(FrameFixture, TheFirstFrameIsMadeBeforeTheWindowIsFirstActive)
+{
+    app->Send(p::WM_ACTIVATEAPP, 0);
+    fakes.log.Clear();
+    app->hooks.clear();
+    const int presents = Null()->PresentCount();
+    app->FrameUpdate();
+    app->FrameRender();
+    EXPECT_EQ(fakes.log.calls, (std::vector<std::string>{"window.show", "window.update", "window.render"}));
+    EXPECT_EQ(app->hooks, std::vector<std::string>{"update"});
+    EXPECT_EQ(Null()->PresentCount(), presents + 1);
+    app->FrameUpdate();
+    app->FrameRender();
+    EXPECT_EQ(app->hooks, std::vector<std::string>{"update"}) << "then nothing more while inactive";
+    EXPECT_EQ(Null()->PresentCount(), presents + 1);
 }
 
 TEST(ApplicationLoading, FramesKeepRunningWhileInactive)

@@ -52,6 +52,35 @@ bool ResizeWindowByTitle(const std::string& display, const std::string& title, i
                                 std::to_string(height)});
 }
 
+bool ActivateWindowByTitle(const std::string& display, const std::string& title)
+{
+    return RunXdotool(display, {"search", "--sync", "--name", title, "windowactivate", "--sync", "%1"});
+}
+
+bool MoveWindowByTitle(const std::string& display, const std::string& title, int x, int y)
+{
+    return RunXdotool(display, {"search", "--sync", "--name", title, "windowmove", "--sync", "%1", std::to_string(x),
+                                std::to_string(y)});
+}
+
+bool UnmapWindowByTitle(const std::string& display, const std::string& title)
+{
+    return RunXdotool(display, {"search", "--sync", "--name", title, "windowunmap", "--sync", "%1"});
+}
+
+bool MapWindowByTitle(const std::string& display, const std::string& title)
+{
+    return RunXdotool(display, {"search", "--sync", "--name", title, "windowmap", "--sync", "%1"});
+}
+
+bool FocusedWindowTitle(const std::string& display, std::string& title)
+{
+    std::vector<std::string> lines;
+    if (!RunXdotool(display, {"getwindowfocus", "getwindowname"}, &lines) || lines.empty()) return false;
+    title = lines.back();
+    return true;
+}
+
 bool WindowGeometryByTitle(const std::string& display, const std::string& title, WindowGeometry& out)
 {
     std::vector<std::string> lines;

@@ -17,6 +17,17 @@ bool ClickPointer(const std::string& display, int button = 1);
 // Resizes the window whose title is the text to a client size of width by height.
 bool ResizeWindowByTitle(const std::string& display, const std::string& title, int width, int height);
 
+// What a window manager does at the player's bidding, to the (first) window
+// whose title is the text: give it the focus, move its frame's corner to a
+// screen point, withdraw it and map it again (the window manager handles the
+// mapping as a new window's).
+bool ActivateWindowByTitle(const std::string& display, const std::string& title);
+bool MoveWindowByTitle(const std::string& display, const std::string& title, int x, int y);
+bool UnmapWindowByTitle(const std::string& display, const std::string& title);
+bool MapWindowByTitle(const std::string& display, const std::string& title);
+// The title of the window that has the input focus.
+bool FocusedWindowTitle(const std::string& display, std::string& title);
+
 // Where the X server has the window whose title is the text and how large it
 // is: the truth, where SDL reports the size it asked for.
 struct WindowGeometry {
