@@ -7,6 +7,47 @@ function(_vx_game_step outputs)
     COMMENT "Building the ${arg_WHAT} of ${target}")
 endfunction()
 
+# The merge: DATA made afresh from the CONTENT folders in their order, a later
+# folder's file replacing an earlier one's, without the LEAVE_OUT paths
+# (relative to DATA), so DATA holds exactly what the folders hold now. MARK is
+# a file every merge makes: when DATA is deleted, its absence runs the merge
+# again. Source folders are watched file by file, and their file names are
+# written into a list at configure time, so a file added, deleted or renamed
+# runs it again too; a folder the build makes is watched through DEPENDS.
+function(_vx_merge stamp)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DATA;MARK;WHAT" "CONTENT;LEAVE_OUT;DEPENDS")
+  cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${arg_DATA} NORMALIZE in_build)
+  if(NOT in_build)
+    message(FATAL_ERROR "${arg_WHAT}: DATA (${arg_DATA}) is deleted and made again from CONTENT, "
+                        "so it must lie in the build tree")
+  endif()
+  set(files)
+  foreach(folder ${arg_CONTENT})
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${folder} NORMALIZE in_build)
+    if(NOT in_build)
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${folder}/*)
+      list(APPEND files ${found})
+    endif()
+  endforeach()
+  set(list ${stamp}.cmake)
+  string(REPLACE ";" "\n# " names "${files}")
+  string(CONCAT text "set(vx_data \"${arg_DATA}\")\n" "set(vx_content \"${arg_CONTENT}\")\n"
+    "set(vx_leave_out \"${arg_LEAVE_OUT}\")\n" "set(vx_mark \"${arg_MARK}\")\n" "# ${names}\n")
+  set(old "")
+  if(EXISTS ${list})
+    file(READ ${list} old)
+  endif()
+  # Written only when it changes: its time tells the merge to run.
+  if(NOT old STREQUAL text)
+    file(WRITE ${list} "${text}")
+  endif()
+  add_custom_command(OUTPUT ${stamp} ${arg_MARK}
+    COMMAND ${CMAKE_COMMAND} -DVX_MERGE_LIST=${list} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VxMerge.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VxMerge.cmake ${list} ${files} ${arg_DEPENDS}
+    COMMENT "Gathering the content of ${arg_WHAT}")
+endfunction()
+
 # vx_add_game: the one recipe that turns a game's content into a runnable
 # program folder. docs/AUTHORING.md tells what a content folder holds.
 #
@@ -50,26 +91,24 @@ function(vx_add_game target)
     set(strict --warnings-as-errors)
   endif()
 
-  # The merge. Source folders are watched file by file; a folder the build
-  # makes is watched through DEPENDS.
-  set(merge_commands)
-  set(watched ${arg_DEPENDS})
-  foreach(folder ${arg_CONTENT})
-    if(NOT folder STREQUAL data)
-      list(APPEND merge_commands COMMAND ${CMAKE_COMMAND} -E copy_directory ${folder} ${data})
-      string(FIND ${folder} ${CMAKE_BINARY_DIR} in_build)
-      if(NOT in_build EQUAL 0)
-        file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*)
-        list(APPEND watched ${files})
+  if(arg_CONTENT AND NOT data IN_LIST arg_CONTENT)
+    _vx_merge(${stamp} DATA ${data} MARK ${properties}/quest.xml CONTENT ${arg_CONTENT} DEPENDS ${arg_DEPENDS}
+      WHAT ${target})
+  else()
+    # Made in place by the build (DEPENDS): only the properties folder is sure.
+    set(merge_commands)
+    foreach(folder ${arg_CONTENT})
+      if(NOT folder STREQUAL data)
+        list(APPEND merge_commands COMMAND ${CMAKE_COMMAND} -E copy_directory ${folder} ${data})
       endif()
-    endif()
-  endforeach()
-  add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${properties}
-    ${merge_commands}
-    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${watched}
-    COMMENT "Gathering the content of ${target}")
+    endforeach()
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${properties}
+      ${merge_commands}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${arg_DEPENDS}
+      COMMENT "Gathering the content of ${target}")
+  endif()
 
   _vx_game_step(${properties}/resources.bindump TOOL vx-texturetable AFTER ${stamp} WHAT "texture table"
     ARGS ${strict} ${properties}/resources.xml ${properties}/resources.bindump ${data})
