@@ -128,10 +128,17 @@ void CLockMinigame::Init()
     CheckSoundDeclared(kTypeName, CLockWheel::kSound);
     const ka::CScene* scene = GetScene();
     if (!scene) return;
-    if (ka::CQuestLevel* level = scene->GetLevel()) m_LockArea = level->FindObjectByPath(kLockAreaPath);
+    // The demo's own place first, else the lock area of whichever scene has one.
+    if (ka::CQuestLevel* level = scene->GetLevel()) {
+        m_LockArea = level->FindObjectByPath(kLockAreaPath);
+        for (std::size_t i = 0; !m_LockArea && i < level->GetSceneCount(); ++i)
+            m_LockArea = level->GetScene(i)->FindObject(kLockArea);
+    }
     if (!m_LockArea)
-        vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning, "lock: no '%s', the lock is not held shut",
-                                         kLockAreaPath);
+        vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning,
+                                         "lock: no scene of the level has an object '%s' (flag 64 on it holds the "
+                                         "lock in '%s' shut), so the combination alone opens it",
+                                         kLockArea, scene->GetName().CStr());
     AddDrawable(std::make_unique<CLockDrawable>(), "back");
     static constexpr const char* kAreas[kWheels] = {"1", "2", "3", "4"};
     for (int i = 0; i < kWheels; ++i) {

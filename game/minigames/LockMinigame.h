@@ -3,7 +3,8 @@
 // each a scrolling pair of strip textures drawn by the puzzle itself under
 // the areas "1" to "4". A press below a wheel's middle turns it one digit
 // forward, at or above it one back. The four digits at the combination open
-// the lock, unless the level's "06_Chemodan/lock_area" still carries flag 64.
+// the lock, unless the level's lock area (the object "lock_area", in the demo
+// the one of "06_Chemodan") still carries flag 64.
 // Nothing is saved: a reloaded lock starts on 0 0 0 0.
 #include "game/minigames/Spline.h"
 #include "game/play/Minigame.h"
@@ -79,6 +80,7 @@ public:
     // as a clue.
     static constexpr std::array<int, kWheels> kCombination = {3, 8, 0, 5};
     static constexpr const char* kLockAreaPath = "06_Chemodan/lock_area";
+    static constexpr const char* kLockArea = "lock_area";
     // While the lock area carries this flag the lock stays shut.
     static constexpr std::uint16_t kLockedFlag = 64;
 

@@ -36,7 +36,8 @@ class LockTest : public game::puzzletest::PuzzleTest {
 public:
     // The suitcase's scene with its lock area, flags as told; none when
     // negative.
-    void StartLock(int lockFlags = 0, const std::string& objects = Pictures() + Wheels())
+    void StartLock(int lockFlags = 0, const std::string& objects = Pictures() + Wheels(),
+                   const char* areaScene = "06_Chemodan")
     {
         AddPicture("lock_back", 1200, 900);
         AddPicture("lock_castle", 200, 100);
@@ -44,7 +45,7 @@ public:
         AddPicture(CLockWheel::kStrip, kStripW, kStrip1H);
         AddPicture(CLockWheel::kStrip2, kStripW, kStrip2H);
         AddSound(CLockWheel::kSound);
-        if (lockFlags >= 0) AddScene("06_Chemodan", Image("lock_area", "lock_castle", 10, 10, 10, 10, lockFlags));
+        if (lockFlags >= 0) AddScene(areaScene, Image("lock_area", "lock_castle", 10, 10, 10, 10, lockFlags));
         Start(objects, "lock");
         lock = PuzzleAs<CLockMinigame>();
         ASSERT_NE(lock, nullptr);
@@ -195,10 +196,25 @@ TEST_F(LockTest, TheSkipStaysInTheCloseup)
     EXPECT_NE(View(), nullptr);
 }
 
+// Another game's lock area is the "lock_area" of whichever scene has one.
+TEST_F(LockTest, TheLockAreaOfAnyScene)
+{
+    StartLock(CLockMinigame::kLockedFlag, Pictures() + Wheels(), "my_suitcase");
+    EnterCombination();
+    Run(500);
+    EXPECT_FALSE(lock->IsSolved()) << "held shut";
+    window->GetLevel()->FindObjectByPath("my_suitcase/lock_area")->ClearFlags(CLockMinigame::kLockedFlag);
+    Frame();
+    EXPECT_TRUE(lock->IsSolved());
+}
+
+// The log line names what the author's level lacks, no scene of the demo.
 TEST_F(LockTest, AMissingLockAreaCountsAsOpenWithOneLogLine)
 {
     StartLock(-1);
-    EXPECT_EQ(env.CountLog("lock: no '06_Chemodan/lock_area'"), 1);
+    EXPECT_EQ(env.CountLog("lock: no scene of the level has an object 'lock_area' (flag 64 on it holds the lock in '"),
+              1);
+    EXPECT_EQ(env.CountLog("06_Chemodan"), 0);
     EnterCombination();
     Frame();
     EXPECT_TRUE(lock->IsSolved());
