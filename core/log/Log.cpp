@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 
 #include <cstdarg>
+#include <cstring>
 
 namespace vx::core {
 
@@ -99,8 +100,11 @@ void CLog::WriteLine(const char* channel, int level, const char* message)
     if (!m_File) return;
     if (level <= Detail && m_Quiet) return;
     const std::uint32_t t = Ticks() - m_OpenTicks;
-    std::fprintf(m_File, "[%02u:%02u:%02u:%03u][%s][%i]: %s\n", t / 3600000u, (t / 60000u) % 60u, (t / 1000u) % 60u,
-                 t % 1000u, channel ? channel : "", level, message);
+    // A message that brings its own line end gets no second one (no empty line after it).
+    const std::size_t length = std::strlen(message);
+    const char* end = length > 0 && message[length - 1] == '\n' ? "" : "\n";
+    std::fprintf(m_File, "[%02u:%02u:%02u:%03u][%s][%i]: %s%s", t / 3600000u, (t / 60000u) % 60u, (t / 1000u) % 60u,
+                 t % 1000u, channel ? channel : "", level, message, end);
     if (level >= Error) std::fflush(m_File);
 }
 

@@ -67,7 +67,6 @@ CMainMenuWindow::CMainMenuWindow() : CBaseWindow("main_menu"), m_ScreenFade(this
     m_ChangePlayerButton = Find("change_player_button");
     if (auto* button = dynamic_cast<vx::gui::CButtonWidget*>(m_ChangePlayerButton.get()))
         button->SetText(Text(kChangePlayerString));
-    m_MoreGamesButton = Find("more_games_button");
     m_PlayLabel = Find("play_label");
     SetLabelText(m_PlayLabel, kPlayString);
     m_AuthorsLabel = Find("authors_label");
@@ -81,6 +80,8 @@ CMainMenuWindow::CMainMenuWindow() : CBaseWindow("main_menu"), m_ScreenFade(this
     m_MoreGamesLabel = Find("moregames_label");
     SetLabelText(m_MoreGamesLabel, kMoreGamesString);
     m_HasMoreGames = m_MoreGames.Load(*this);
+    // The offer builds its own button; one the window declares is only hidden without it.
+    m_MoreGamesButton = FindChild("more_games_button", true);
     if (!m_HasMoreGames) {
         constexpr std::uint32_t kOff = vx::gui::CBaseWidget::kHidden | vx::gui::CBaseWidget::kDisabled;
         if (m_MoreGamesLabel) m_MoreGamesLabel->AddFlags(kOff);

@@ -48,11 +48,14 @@ TEST_F(LogTest, PrefixCarriesElapsedTimeChannelAndLevel)
     CLog::Instance().Write("core", 2, "value %d", 7);
     now = 1000 + 25u * 3600000u;
     CLog::Instance().Write("core", 1, "late");
+    // A message that ends its own line leaves no empty line behind it.
+    CLog::Instance().Write("game", 2, "ended\n");
     CLog::Instance().Close();
     const std::string text = ReadAll(file);
     EXPECT_EQ(text, "[00:00:00:000][log][1]: log created\n"
                     "[00:01:23:456][core][2]: value 7\n"
                     "[25:00:00:000][core][1]: late\n"
+                    "[25:00:00:000][game][2]: ended\n"
                     "[25:00:00:000][log][1]: log destroyed\n");
 }
 

@@ -110,9 +110,12 @@ ReferenceFrame Logo(const char* picture, const Rect& r)
 
 std::string SceneOf(const std::string& save) { return save.size() >= 212 ? std::string(save.c_str() + 96 + 8) : ""; }
 
-void ExpectNoMessageBox(const std::string& log)
+void ExpectCleanLog(const std::string& log)
 {
     EXPECT_EQ(log.find("[message]["), std::string::npos) << "no message box\n" << log;
+    // Nor a warning of the demo's own making: a picture or a widget it lacks, an empty line.
+    for (const char* fault : {"\" not found", "has no widget", "\n\n"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
 }
 
 void CheckPictures(const std::map<std::string, RgbImage>& shots)
@@ -214,7 +217,7 @@ TEST(DemoStoryChapter1, FirstStartSplashMenuProfileDifficultyAndTheIntroTutorial
         kFirstRunTimeoutMs))
         << home.Log();
     std::string log = home.Log();
-    ExpectNoMessageBox(log);
+    ExpectCleanLog(log);
     EXPECT_NE(log.find("game window: level \"demo_level\" at scene \"hall\""), std::string::npos) << log;
 
     // One player, named by string 11, current in settings.xml; normal, and
@@ -249,7 +252,7 @@ TEST(DemoStoryChapter1, FirstStartSplashMenuProfileDifficultyAndTheIntroTutorial
     // 2. The tutorial resumed and played to its end, then the quit in the game.
     ASSERT_TRUE(vx::test::RunRecording(home, TutorialEndRecording())) << home.Log();
     log = home.Log();
-    ExpectNoMessageBox(log);
+    ExpectCleanLog(log);
     EXPECT_NE(log.find("saved game: level \"demo_level\" at scene \"hall\""), std::string::npos) << log;
     EXPECT_EQ(log.find("website: "), std::string::npos) << log;
     save = SaveBytes(home);

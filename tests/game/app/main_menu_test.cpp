@@ -445,7 +445,9 @@ TEST_F(MainMenuTest, WidgetsMissingFromTheDeclarationAreLeftOutWithALineEach)
     WriteMenu(std::string(kMenuWidgets[0]) + kMenuWidgets[3] + kMenuWidgets[4]);
     const int before = env.CountLog("main menu: \"main_menu_window\" has no widget");
     const Menu menu = MakeMenu();
-    EXPECT_EQ(env.CountLog("main menu: \"main_menu_window\" has no widget"), before + 7);
+    // The more-games button is the offer's own, not asked of the declaration.
+    EXPECT_EQ(env.CountLog("main menu: \"main_menu_window\" has no widget"), before + 6);
+    EXPECT_EQ(env.CountLog("has no widget \"more_games_button\""), 0);
     EXPECT_EQ(env.CountLog("has no widget \"quit_label\""), 1);
     Frames(*menu, 3, 16);
     menu->OnShow();
