@@ -29,6 +29,9 @@ public:
     // The paths of the items that the active action blocks on the object
     // expect, one per block, in block order.
     virtual void GetExpectedItems(const CSceneObject& object, std::vector<KeyString>& out) const {}
+    // An object picked up by a click is back in the scene: the done blocks
+    // on it that wanted an empty hand take that click again.
+    virtual void ReopenPickUp(const CSceneObject& object) {}
     // The scene entered (true) or left (false) a view.
     virtual void SendSceneEvent(bool open) {}
 

@@ -15,7 +15,9 @@
 #include "graphics/texture/TextureManager.h"
 #include "scene/ClipObject.h"
 #include "scene/ImageObject.h"
+#include "scene/Scene.h"
 #include "scene/SceneObject.h"
+#include "scene/SceneScripts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,6 +63,12 @@ vx::graphics::CTexture* CHand::FindIcon(const ka::CSceneObject& object)
     const std::string name = std::string("icons_") + object.GetName().CStr();
     vx::graphics::CTexture* icon = textures.GetTexture(name.c_str());
     return icon ? icon : textures.GetTexture("icons_test");
+}
+
+void CHand::ReturnToScene(const ka::CSceneObject& object)
+{
+    const ka::CScene* scene = object.GetScene();
+    if (ka::ISceneScripts* scripts = scene ? scene->GetScripts() : nullptr) scripts->ReopenPickUp(object);
 }
 
 ka::KeyString CHand::GetHeldObjectPath() const { return m_Held ? m_Held->GetPath() : ka::KeyString(); }
@@ -130,6 +138,7 @@ void CHand::PutBack(bool animate)
         if (auto* minigame = dynamic_cast<CMinigame*>(single); minigame && !minigame->OnPutBack()) return;
     }
     if (std::strchr(m_Held->GetHint(), '!')) return;
+    if (!m_Inventory || !m_Inventory->Contains(m_Held)) ReturnToScene(*m_Held);
     if (animate) {
         if (m_Inventory) m_Inventory->StartReturnFlight(m_Held);
         Release();

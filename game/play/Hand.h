@@ -80,6 +80,9 @@ public:
 
     // Tests give the pointer; null restores the system's.
     static void SetPointerSource(PointerSource source);
+    // A scene object is back in its scene (not in the inventory): the click
+    // that picked it up takes it again.
+    static void ReturnToScene(const ka::CSceneObject& object);
     // "icons_<name>", else "icons_test".
     static vx::graphics::CTexture* FindIcon(const ka::CSceneObject& object);
 

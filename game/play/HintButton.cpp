@@ -9,6 +9,7 @@
 #include "game/play/Hud.h"
 #include "game/play/Inventory.h"
 #include "game/play/MinigameManager.h"
+#include "game/play/MinisceneView.h"
 #include "game/play/ScenePreparation.h"
 #include "game/play/ViewFader.h"
 #include "game/play/ViewManager.h"
@@ -16,12 +17,14 @@
 #include "graphics/Renderer.h"
 #include "scene/ClipObject.h"
 #include "scene/Scene.h"
+#include "scene/SceneScripts.h"
 #include "scene/SceneView.h"
 #include "scene/scripts/MinigameBase.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace game {
 
@@ -72,7 +75,30 @@ FloatVector TargetPosition(const ka::CSceneObject& object)
         low = {std::min(low.X, p.X), std::min(low.Y, p.Y)};
         high = {std::max(high.X, p.X), std::max(high.Y, p.Y)};
     }
-    return {(low.X + high.X) / 2.0f, (low.Y + high.Y) / 2.0f};
+    const FloatVector middle{(low.X + high.X) / 2.0f, (low.Y + high.Y) / 2.0f};
+    // The pictures stand in the clip's own frame unless the clip places them in the scene's.
+    return clip.IsAbsolute() ? middle : middle * clip.GetRenderMatrix();
+}
+
+// An active action block of the scene waits for that item (empty: an empty
+// hand) on the object.
+bool IsWanted(const ka::CScene& scene, const ka::CSceneObject& object, const ka::KeyString& item)
+{
+    ka::ISceneScripts* scripts = scene.GetScripts();
+    if (!scripts) return false;
+    std::vector<ka::KeyString> items;
+    scripts->GetExpectedItems(object, items);
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+bool IsOpen(CViewManager& views, const ka::CScene* scene)
+{
+    if (views.GetMainView()->GetScene() == scene) return true;
+    for (int i = 0; i < views.GetCloseupCount(); ++i) {
+        const CMinisceneView* closeup = views.GetCloseup(i);
+        if (closeup && closeup->GetScene() == scene) return true;
+    }
+    return false;
 }
 
 // Where the second marker stands: a clip object at its clip's position.
@@ -213,6 +239,7 @@ bool CHintButton::DoHint()
     CGameWindow& window = *m_Views->GetWindow();
     CHud& hud = window.GetHud();
 
+    const ka::KeyString noItem;
     // While the speech follows an aura, the hint shows its object.
     if (hud.GetAura() != 0) {
         ka::CSceneView& view = *m_Views->GetTopOpenView();
@@ -221,13 +248,12 @@ bool CHintButton::DoHint()
         for (const auto& object : scene->GetObjects()) {
             const char* hint = object->GetHint();
             if (!hint || std::strcmp(hint, kAuraHint) != 0) continue;
-            MarkTarget(*object, view.SceneToView(TargetPosition(*object)));
+            MarkTarget(*object, view.SceneToView(TargetPosition(*object)), *scene, noItem);
             return true;
         }
         return false;
     }
 
-    const ka::KeyString noItem;
     const auto inventoryItems = [this](auto&& visit) {
         if (!m_Inventory) return false;
         for (int i = 0; i < CInventory::kCellCount; ++i) {
@@ -285,7 +311,8 @@ bool CHintButton::DoHint()
         return false;
     }
 
-    MarkTarget(*target, view->SceneToView(TargetPosition(*target)));
+    MarkTarget(*target, view->SceneToView(TargetPosition(*target)), *scene,
+               cell >= 0 ? m_Inventory->GetCell(cell).Object->GetPath() : noItem);
     if (cell >= 0) {
         hud.ResetPanelLight();
         const vx::misc::IntVector at = m_Inventory->GetCell(cell).Position;
@@ -298,10 +325,14 @@ bool CHintButton::DoHint()
     return success;
 }
 
-void CHintButton::MarkTarget(ka::CSceneObject& target, const FloatVector& at)
+void CHintButton::MarkTarget(ka::CSceneObject& target, const FloatVector& at, ka::CScene& scene,
+                             const ka::KeyString& item)
 {
     Marker& marker = m_Markers[0];
     marker.Object = &target;
+    marker.Scene = &scene;
+    marker.Item = item;
+    marker.Wanted = IsWanted(scene, target, item);
     marker.Clip.SetPosition(at);
     marker.Clip.Restart();
     m_Sound.Play();
@@ -323,11 +354,34 @@ void CHintButton::MarkAcceptor(ka::CScene& scene, const ka::CSceneView& view, co
     if (!acceptor) return;
     Marker& marker = m_Markers[1];
     marker.Object = acceptor;
+    marker.Scene = &scene;
+    marker.Item = name;
+    marker.Wanted = IsWanted(scene, *acceptor, name);
     marker.Clip.SetPosition(view.SceneToView(AcceptorPosition(*acceptor)));
     marker.Clip.Restart();
 }
 
 // ---- Frames ----
+
+void CHintButton::EndSpentMarkers()
+{
+    for (Marker& marker : m_Markers) {
+        if (!marker.Object) continue;
+        const bool gone = !marker.Object->IsInteractive();
+        const bool left = !m_Views || !IsOpen(*m_Views, marker.Scene);
+        if (!gone && !left && !(marker.Wanted && !IsWanted(*marker.Scene, *marker.Object, marker.Item))) continue;
+        marker.Object = nullptr;
+        // The item's cell was marked for the first marker's object.
+        if (&marker == &m_Markers[0]) m_InventoryMarker.SetColor(vx::misc::Color(0, 255, 255, 255));
+    }
+}
+
+bool CHintButton::IsMarkerShown(const Marker& marker)
+{
+    if (!marker.Object || !m_Views) return marker.Object != nullptr;
+    const ka::CSceneView* top = m_Views->GetTopOpenView();
+    return top && top->GetScene() == marker.Scene;
+}
 
 void CHintButton::Update()
 {
@@ -348,6 +402,7 @@ void CHintButton::Update()
     m_Lamp.Update();
     m_Colour.Update();
     m_Grey.Update();
+    EndSpentMarkers();
     for (Marker& marker : m_Markers)
         if (marker.Object) marker.Clip.Update();
     // During a scene switch the markers stay at their start.
@@ -392,7 +447,7 @@ void CHintButton::Draw(vx::graphics::CRenderer& renderer)
         m_Lamp.Render(renderer);
     }
     for (Marker& marker : m_Markers) {
-        if (!marker.Object) continue;
+        if (!IsMarkerShown(marker)) continue;
         renderer.PushState();
         renderer.MultiplyTransform(ZoomAbout(marker.Clip.GetPosition(), kMarkerScale));
         marker.Clip.Render(renderer);

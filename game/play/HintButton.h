@@ -12,7 +12,9 @@
 // After a use the button activates for 2.6 s (its images wipe away from the
 // top) and recharges for a time set by the difficulty (they fill again from
 // the bottom). A press whose action fails leaves the button ready, but its
-// markers stay until the button is next ready.
+// markers stay until the button is next ready. A marker is drawn only while
+// its room is the top view, and it ends once its object is found, used up or
+// no longer wanted, or its room is left.
 //
 // The skip button is never given the view manager; it has no aura branch.
 // A disabled skip button does not recharge, and a puzzle that cannot be
@@ -96,6 +98,8 @@ public:
     // The objects the two markers stand on; null when hidden.
     ka::CSceneObject* GetMarkedObject(int marker) const { return m_Markers[marker == 1 ? 1 : 0].Object; }
     const vx::misc::anim::CClip& GetMarkerClip(int marker) const { return m_Markers[marker == 1 ? 1 : 0].Clip; }
+    // Whether Draw shows the marker now.
+    bool IsMarkerShown(int marker) { return IsMarkerShown(m_Markers[marker == 1 ? 1 : 0]); }
     const vx::misc::anim::CClip& GetInventoryMarker() const { return m_InventoryMarker; }
     const vx::misc::anim::CClip& GetLampClip() const { return m_Lamp; }
     const vx::misc::anim::CClip& GetGreyClip() const { return m_Grey; }
@@ -113,6 +117,12 @@ protected:
     struct Marker {
         vx::misc::anim::CClip Clip;
         ka::CSceneObject* Object = nullptr;
+        // The room whose view shows the marker.
+        ka::CScene* Scene = nullptr;
+        // Set when an action block of the room waits for this item on the
+        // object: the marker ends once none does.
+        bool Wanted = false;
+        ka::KeyString Item;
     };
 
     // The action of a press; false leaves the state as it is.
@@ -121,10 +131,15 @@ protected:
     void SetState(std::int32_t state);
     void ReadRechargeTimes();
     // Marker 1 on the object at that design-space point, with the sound.
-    void MarkTarget(ka::CSceneObject& target, const vx::misc::FloatVector& at);
+    void MarkTarget(ka::CSceneObject& target, const vx::misc::FloatVector& at, ka::CScene& scene,
+                    const ka::KeyString& item);
     // Marker 2 on the object that would accept the target, if any.
     void MarkAcceptor(ka::CScene& scene, const ka::CSceneView& view, const ka::CSceneObject& target);
     void HideMarkers();
+    // Ends the markers whose object is found, used or left behind.
+    void EndSpentMarkers();
+    // Whether the top open view shows the marker's room.
+    bool IsMarkerShown(const Marker& marker);
 
     CBaseButton<CHintButton> m_Button;
     vx::misc::anim::CClip m_Lamp;

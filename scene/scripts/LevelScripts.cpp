@@ -102,6 +102,14 @@ void CSceneScripts::GetExpectedItems(const CSceneObject& object, std::vector<Key
     }
 }
 
+void CSceneScripts::ReopenPickUp(const CSceneObject& object)
+{
+    for (std::size_t i = 0; i < GetBlockCount(BlockKind::Action); ++i) {
+        auto& block = Get<CActionBlock>(BlockKind::Action, i);
+        if (block.IsOnObject(object) && block.GetActiveObject().IsEmpty()) block.Reopen();
+    }
+}
+
 void CSceneScripts::SendSceneEvent(bool open)
 {
     for (std::size_t i = 0; i < GetBlockCount(BlockKind::SceneEvent); ++i)

@@ -46,6 +46,7 @@ public:
     // list clicks of the action blocks, then environment blocks, then exits.
     bool DispatchClick(CSceneObject& object, const vx::misc::CHashedString& heldItem) override;
     void GetExpectedItems(const CSceneObject& object, std::vector<KeyString>& out) const override;
+    void ReopenPickUp(const CSceneObject& object) override;
     void SendSceneEvent(bool open) override;
     bool UpdateCursorTarget(const vx::misc::IntVector& point, const vx::misc::CHashedString& heldItem) override;
     std::int32_t GetCursorTarget(CSceneObject*& object) const override;

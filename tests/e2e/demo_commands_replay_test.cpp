@@ -137,7 +137,7 @@ TEST(DemoCommandsReplay, AHardPlayerRunsThePorchsErrandsAndTheHiddenObjectRoom)
     EXPECT_EQ(code, 0) << home.Log();
 
     const std::string log = home.Log();
-    EXPECT_NE(log.find("==================================== set flags to porch/porch_badge as 768\n"),
+    EXPECT_NE(log.find("==================================== set flags to porch/porch_badge as 770\n"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("Command is not registered"), std::string::npos) << log;

@@ -4,14 +4,14 @@
 // cells 0 and 1; each run after it resumes the save the one before wrote:
 //  1. the pointer rests on the first reward's icon, a click takes it into the
 //     hand and a right click flies it back to its cell; the ribbon goes onto
-//     the hall's stand, whose block runs, and a right click puts it back; the
-//     arch leads to the porch (its left exit's cursor shows) and the back
-//     strip, not that exit, back to the hall; the quit's save has both
-//     rewards in cells 0 and 1, an empty hand, the stand's block done and the
-//     hall, the porch's back neighbour, in its header;
-//  2. the first reward is taken into the hand, then quit: the save keeps it
-//     as the hand's;
-//  3. quit at once: the first reward is back last in the strip, the hand empty.
+//     the hall's stand, which takes it out of the strip; the arch leads to
+//     the porch (its left exit's cursor shows) and the back strip, not that
+//     exit, back to the hall; the quit's save has the key alone in cell 0,
+//     an empty hand, the stand's block done and the hall, the porch's back
+//     neighbour, in its header;
+//  2. the key is taken into the hand, then quit: the save keeps it as the
+//     hand's;
+//  3. quit at once: the key is back in the strip, the hand empty.
 // Every run ends through the HUD's menu button: the in-game menu's exit,
 // answered yes. Under Xvfb, pictures of chosen frames show the label of the
 // reward under the resting pointer and the refusal comment of a wrong item.
@@ -145,8 +145,8 @@ TEST_F(DemoHudReplay, TheRewardsGoBetweenStripHandAndHallAndAHeldOneComesBackLas
         Click(r, 5500, kCell0);                                // into the hand
         Click(r, 6500, kScene, 1);                             // flies back to its cell
         Click(r, 8500, kCell1);                                // the ribbon
-        Click(r, 9500, kStand);                                // the stand's block takes it
-        Click(r, 11000, kScene, 1);                            // and back to the strip
+        Click(r, 9500, kStand);                                // the stand takes it for good
+        Click(r, 11000, kScene, 1);                            // nothing left to put back
         Click(r, 13000, kArch);
         r.Move(15500, kPorchWayBack.x, kPorchWayBack.y); // the porch's left exit: its cursor
         Click(r, 17000, kPorchWayBack);
@@ -158,7 +158,7 @@ TEST_F(DemoHudReplay, TheRewardsGoBetweenStripHandAndHallAndAHeldOneComesBackLas
     std::string save = Save();
     inv = ReadInventory(save);
     ASSERT_TRUE(inv.read) << log;
-    EXPECT_EQ(inv.cells, (Cells{kKey, kRibbon}));
+    EXPECT_EQ(inv.cells, Cells{kKey}) << "the ribbon hangs on its stand";
     EXPECT_EQ(inv.held, "") << "an empty hand";
     EXPECT_EQ(inv.returning, "");
     EXPECT_EQ(Name(save, 96), "hall") << "the porch's left exit leads home";
@@ -172,14 +172,14 @@ TEST_F(DemoHudReplay, TheRewardsGoBetweenStripHandAndHallAndAHeldOneComesBackLas
     ASSERT_TRUE(inv.read) << home.Log();
     EXPECT_EQ(inv.held, kKey);
     EXPECT_EQ(inv.heldInInventory, "yes");
-    EXPECT_EQ(inv.cells, Cells{kRibbon});
+    EXPECT_EQ(inv.cells, Cells{});
 
     // 3. Resumed and quit at once: the key is last in the strip.
     const Recording third = PlayThenQuit(4000, [](Recording&) {});
     ASSERT_TRUE(vx::test::RunRecording(home, third, {game::kDemoControlsOption})) << home.Log();
     inv = ReadInventory(Save());
     ASSERT_TRUE(inv.read) << home.Log();
-    EXPECT_EQ(inv.cells, (Cells{kRibbon, kKey}));
+    EXPECT_EQ(inv.cells, Cells{kKey});
     EXPECT_EQ(inv.held, "");
     EXPECT_EQ(inv.heldInInventory, "no");
 }

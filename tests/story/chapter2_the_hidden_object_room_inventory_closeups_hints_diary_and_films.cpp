@@ -6,7 +6,7 @@
 //     and flies back on a right click; the porch's picture frames open the
 //     1200 by 900 and the 800 by 600 close-ups, each closed by a click
 //     outside; back in the hall the hint marks the stand for the ribbon in
-//     the strip, and the ribbon goes onto the stand and back; quit;
+//     the strip, and the stand takes the ribbon out of it; quit;
 //  2. the portrait plays "video01" to its end; the hint, with nothing left
 //     to do in the hall, marks the exit alone and starts no recharge; the
 //     porch key is taken and used on the gate; the altar's memory film,
@@ -61,7 +61,7 @@ constexpr Point kFinds[] = {kHogCoin.at, kHogCandle.at,  kHogButtonA.at, kHogBut
 constexpr Point kPorchWayBack{200, 500}, kFrame1200x900{1450, 380}, kFrame800x600{1550, 380}, kPorchKey{1200, 450},
     kGate{1600, 500}, kCandle{1000, 600}, kAltar{1350, 725}, kSkip{1920 - 170 + 40, 50 + 15};
 
-const std::string kLanternItem = "hall/lantern", kKeyItem = "hog_room/hog_key", kRibbonItem = "hog_room/hog_ribbon";
+const std::string kLanternItem = "hall/lantern", kKeyItem = "hog_room/hog_key";
 
 // Each run resumes by the menu's Play and ends by the in-game quit.
 Recording Resumed(std::int32_t quitAt, void (*between)(Recording&))
@@ -121,7 +121,7 @@ void Steps(Recording& r)
     Click(r, kExitHint, kHint);
     Click(r, kArch, ::kArch);
     Click(r, kKey, kPorchKey);
-    Click(r, kKeyToHand, Cell(3));
+    Click(r, kKeyToHand, Cell(2)); // after the lantern and the key: the stand kept the ribbon
     Click(r, kGate, ::kGate);
     Click(r, kCandle, ::kCandle);
     Click(r, kAltar, ::kAltar);
@@ -466,9 +466,9 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
     EXPECT_EQ(saved.size, 212 + saved.blocks) << "the header and its five blocks";
     EXPECT_EQ(saved.scene, "hall");
     EXPECT_FALSE(saved.huntLeft) << "the reward ended the room's search";
-    EXPECT_EQ(saved.cells, (Cells{kLanternItem, kKeyItem, kRibbonItem}))
+    EXPECT_EQ(saved.cells, (Cells{kLanternItem, kKeyItem}))
         << "the rewards flew in after the lantern, in order; "
-           "the refused key and the ribbon flew back";
+           "the refused key flew back and the stand took the ribbon";
     EXPECT_EQ(saved.held, "");
     EXPECT_EQ(saved.pages, (Pages{0, 1, 2, 3})) << "the shelf's two pages";
     EXPECT_FALSE(saved.glow) << "the shelf's last page opened the diary";
@@ -487,7 +487,7 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
     ASSERT_EQ(saved.error, "") << home.Log();
     EXPECT_EQ(saved.size, 212 + saved.blocks);
     EXPECT_EQ(saved.scene, "hall") << "the altar's chain led back to the hall";
-    EXPECT_EQ(saved.cells, (Cells{kLanternItem, kKeyItem, kRibbonItem})) << "the porch key was used on the gate";
+    EXPECT_EQ(saved.cells, (Cells{kLanternItem, kKeyItem})) << "the porch key was used on the gate";
     EXPECT_EQ(saved.held, "");
     EXPECT_EQ(saved.pages, (Pages{0, 1, 2, 3})) << "the film's page was there already";
     EXPECT_TRUE(saved.glow) << "added without opening the diary, it made the book glow";
@@ -510,7 +510,7 @@ TEST(DemoStoryChapter2, TheHiddenObjectRoomInventoryCloseupsHintsDiaryAndFilms)
     ASSERT_EQ(saved.error, "") << home.Log();
     EXPECT_EQ(saved.size, 212 + saved.blocks);
     EXPECT_EQ(saved.scene, "hall") << "the close-up is not the main view's scene";
-    EXPECT_EQ(saved.cells, (Cells{kLanternItem, kKeyItem, kRibbonItem}));
+    EXPECT_EQ(saved.cells, (Cells{kLanternItem, kKeyItem}));
     EXPECT_EQ(saved.pages, (Pages{0, 1, 2, 3}));
     EXPECT_FALSE(saved.glow) << "the book opened the diary";
     // Resumed in this process once: a second environment after the first

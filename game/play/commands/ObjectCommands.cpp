@@ -198,7 +198,10 @@ CPutBackCommand::CPutBackCommand(const CommandNode&, ka::CScene* scene, void* ow
     CHand& hand = hud.GetHand();
     ka::CSceneObject* held = hand.GetHeldObject();
     if (!held) return;
-    if (!hud.GetInventory().Contains(held)) held->ClearFlags(ka::kObjectHidden);
+    if (!hud.GetInventory().Contains(held)) {
+        held->ClearFlags(ka::kObjectHidden);
+        CHand::ReturnToScene(*held);
+    }
     hand.Release();
 }
 

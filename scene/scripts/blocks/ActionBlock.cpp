@@ -55,6 +55,14 @@ void CActionBlock::Reset()
     RefreshActivity();
 }
 
+void CActionBlock::Reopen()
+{
+    if (!IsDone() || IsRunning()) return;
+    m_Executed = false;
+    m_Flags &= ~kDone;
+    RefreshActivity();
+}
+
 void CActionBlock::Execute() { RunCorrect(); }
 
 bool CActionBlock::RunCorrect()

@@ -21,6 +21,8 @@ public:
     void Update() override;
     void RefreshActivity() override;
     void Reset() override;
+    // A done block takes its click again, its inputs kept.
+    void Reopen();
     void Execute() override;
     bool HasInput(const CBlockBase& block) const override;
     void ReceiveInput(CBlockBase& sender, bool restoring) override;

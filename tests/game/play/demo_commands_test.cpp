@@ -9,7 +9,9 @@
 #include "game/minigames/MinigameRegistration.h"
 #include "game/play/CutscenePlayer.h"
 #include "game/play/GameCommands.h"
+#include "game/play/GameCursors.h"
 #include "game/play/Hand.h"
+#include "game/play/HintButton.h"
 #include "game/play/Hog.h"
 #include "game/play/HogItemManager.h"
 #include "game/play/Hud.h"
@@ -19,6 +21,7 @@
 #include "game/play/ProfileManager.h"
 #include "game/play/SavedGame.h"
 #include "game/play/ViewManager.h"
+#include "graphics/cursor/CursorManager.h"
 #include "gui/WidgetFactory.h"
 #include "scene/ClipObject.h"
 #include "scene/Scene.h"
@@ -144,20 +147,21 @@ TEST_F(DemoCommands, ThePorchsErrandsRunEveryKeywordOfTheirChains)
     game::CInventory& inventory = hud.GetInventory();
     game::CHand& hand = hud.GetHand();
 
-    // The lamps: the badge staged, the second lamp out and lit again after
-    // the flare, the back neighbour left to the player, the lantern close-up
-    // opened and closed; clicks wait for the block meanwhile.
+    // The lamps: the badge staged (and kept hidden), the dark second lamp
+    // lit after the flare, the back neighbour left to the player, the
+    // lantern close-up opened and closed; clicks wait for the block meanwhile.
+    auto& lamps = static_cast<ka::CClipObject&>(Object("porch", "porch_lamps"));
+    EXPECT_EQ(lamps.GetFlags() & 512, 512) << "the second lamp is dark";
     Press(kLamps);
     EXPECT_TRUE(window->GetViewManager().IsInputBlocked());
     Settle();
-    EXPECT_EQ(Object("porch", "porch_badge").GetFlags(), 768);
-    auto& lamps = static_cast<ka::CClipObject&>(Object("porch", "porch_lamps"));
-    EXPECT_EQ(lamps.GetFlags() & 512, 0) << "the second lamp is lit again";
+    EXPECT_EQ(Object("porch", "porch_badge").GetFlags(), 770);
+    EXPECT_EQ(lamps.GetFlags() & 512, 0) << "the second lamp is lit";
     EXPECT_FALSE(lamps.IsPlaying()) << "stopped once its flare had run";
     EXPECT_FALSE(window->GetViewManager().IsInputBlocked());
     EXPECT_EQ(window->GetViewManager().GetCloseupCount(), 0);
     EXPECT_EQ(MainScene(), "porch") << "the lamps open only the lantern's close-up";
-    EXPECT_EQ(env.CountLog("==================================== set flags to porch/porch_badge as 768"), 1);
+    EXPECT_EQ(env.CountLog("==================================== set flags to porch/porch_badge as 770"), 1);
 
     // The key goes into the inventory and out of the scene; from the hand,
     // the gate takes it out of the inventory.
@@ -174,7 +178,7 @@ TEST_F(DemoCommands, ThePorchsErrandsRunEveryKeywordOfTheirChains)
     EXPECT_FALSE(inventory.Contains(&key));
     EXPECT_EQ(hand.GetHeldObject(), nullptr);
 
-    // The pebble: caught, then put back by the bench.
+    // The pebble: caught, then taken by the bench, which shows it.
     ka::CSceneObject& pebble = Object("porch", "porch_pebble");
     Press(kPebble);
     EXPECT_EQ(hand.GetHeldObject(), &pebble);
@@ -183,7 +187,8 @@ TEST_F(DemoCommands, ThePorchsErrandsRunEveryKeywordOfTheirChains)
     Press(kBench);
     Settle();
     EXPECT_EQ(hand.GetHeldObject(), nullptr);
-    EXPECT_FALSE(pebble.HasFlag(ka::kObjectHidden)) << "back in the scene";
+    EXPECT_TRUE(pebble.HasFlag(ka::kObjectHidden)) << "used up at the bench";
+    EXPECT_FALSE(Object("porch", "bench_pebble").HasFlag(ka::kObjectHidden)) << "shown on the bench";
     // The candle: caught and used up at the altar.
     ka::CSceneObject& candle = Object("porch", "porch_candle");
     Press(kCandle);
@@ -211,6 +216,7 @@ TEST_F(DemoCommands, ThePorchsErrandsRunEveryKeywordOfTheirChains)
     Settle();
     EXPECT_EQ(hud.GetAura(), 0);
     EXPECT_TRUE(Object("porch", "porch_charm").HasFlag(ka::kObjectDisabled));
+    EXPECT_FALSE(Object("porch", "porch_charm").IsActive()) << "spent: no longer drawn";
     ASSERT_EQ(MainScene(), "hog_room");
     Settle();
     ASSERT_NE(window->GetMinigameManager().GetActiveHog(), nullptr);
@@ -253,6 +259,100 @@ TEST_F(DemoCommands, TheFirstLevelCompletesAndTheStudyEndsTheGame)
     EXPECT_EQ(window->GetLevel(), nullptr);
     EXPECT_EQ(menus, 1);
     EXPECT_TRUE(credits);
+}
+
+TEST_F(DemoCommands, ACandlePutBackByARightClickIsTakenAgainAndStillLightsTheAltar)
+{
+    Press(kArch);
+    Settle();
+    game::CHand& hand = window->GetHud().GetHand();
+    ka::CSceneObject& candle = Object("porch", "porch_candle");
+    Press(kCandle);
+    ASSERT_EQ(hand.GetHeldObject(), &candle);
+    // A right click puts it back: it flies home and shows there again.
+    window->OnMouseDown(kBench, 1, 0, false);
+    window->OnMouseUp(kBench, 1, 0, false);
+    Frames(120);
+    ASSERT_EQ(hand.GetHeldObject(), nullptr);
+    EXPECT_TRUE(candle.IsInteractive()) << "back in its place";
+    EXPECT_TRUE(candle.HitTest(kCandle)) << "where it stood";
+    Press(kCandle);
+    ASSERT_EQ(hand.GetHeldObject(), &candle) << "taken again like the first time";
+    Press(kAltar);
+    EXPECT_EQ(hand.GetHeldObject(), nullptr) << "the altar takes it";
+}
+
+TEST_F(DemoCommands, HintMarkersStandOnTheirObjectsInTheirRoomAndEndOnceUsedOrLeft)
+{
+    game::CHintButton& hint = window->GetHud().GetHintButton();
+    const auto ready = [&] {
+        Frames(170);
+        hint.FinishRecharge();
+        Frames(1);
+        ASSERT_EQ(hint.GetState(), game::CHintButton::kReady);
+    };
+    const auto marked = [&] { return hint.GetMarkedObject(0); };
+    const auto at = [&] { return vx::misc::IntVector(hint.GetMarkerClip(0).GetPosition()); };
+
+    // The porch's first hint: on its object, which a press there uses.
+    Press(kArch);
+    Settle();
+    hint.OnPressed();
+    ASSERT_NE(marked(), nullptr);
+    const std::string first = marked()->GetName().CStr();
+    EXPECT_TRUE(marked()->HitTest(at())) << first << " marked at " << at().X << ", " << at().Y;
+    EXPECT_TRUE(hint.IsMarkerShown(0));
+    Press(at());
+    Settle();
+    EXPECT_EQ(marked(), nullptr) << first << " was used";
+
+    // The next one is not shown over a close-up and ends when the room is left.
+    ready();
+    hint.OnPressed();
+    ASSERT_NE(marked(), nullptr);
+    const std::string second = marked()->GetName().CStr();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(marked()->HitTest(at())) << second;
+    ASSERT_TRUE(window->GetViewManager().OpenSceneByName("closeup_800x600"));
+    Settle();
+    EXPECT_FALSE(hint.IsMarkerShown(0)) << "the close-up covers the porch";
+    ASSERT_TRUE(window->GetViewManager().CloseTopCloseup());
+    Settle();
+    EXPECT_TRUE(hint.IsMarkerShown(0));
+    GoTo("hall");
+    EXPECT_EQ(marked(), nullptr) << second << " stayed in the porch";
+
+    // In the hidden-object room the marked item's marker ends once it is found.
+    ready();
+    GoTo("hog_room");
+    Settle();
+    ASSERT_NE(window->GetMinigameManager().GetActiveHog(), nullptr);
+    hint.OnPressed();
+    ASSERT_NE(marked(), nullptr);
+    const std::string item = marked()->GetName().CStr();
+    Press(at());
+    Frames(60);
+    EXPECT_EQ(marked(), nullptr) << item << " was found";
+}
+
+TEST_F(DemoCommands, EveryExitShowsTheCursorOfItsSide)
+{
+    const struct {
+        const char* scene;
+        vx::misc::IntVector at;
+        int kind;
+    } exits[] = {{"hall", kArch, game::kCursorExitUp},
+                 {"hall", {1830, 575}, game::kCursorExitRight},
+                 {"hall", {140, 650}, game::kCursorLook},
+                 {"porch", {200, 540}, game::kCursorExitLeft},
+                 {"puzzle_hall", {80, 600}, game::kCursorExitLeft}};
+    for (const auto& exit : exits) {
+        SCOPED_TRACE(std::string(exit.scene) + " at " + std::to_string(exit.at.X) + ", " + std::to_string(exit.at.Y));
+        if (MainScene() != exit.scene) GoTo(exit.scene);
+        vx::graphics::CCursorManager::Instance().OnMouseMove(exit.at);
+        window->OnMouseMove(exit.at, 0, false);
+        EXPECT_EQ(game::GetGameCursor(), exit.kind);
+    }
 }
 
 } // namespace
