@@ -631,15 +631,14 @@ TEST_F(CommandsTest, SetFlagsReplacesAndLogsWithThePath)
     Run("set_flags", {"9", "ghost"});
     EXPECT_EQ(Object("key").GetFlags(), 72);
     EXPECT_EQ(Object("lamp").GetFlags(), 5);
-    // The message ends in its own newline, so an empty line follows it.
+    const std::vector<std::string> lines = env.LogLines();
     const auto logged = [&](const std::string& message) {
-        const std::vector<std::string> lines = env.LogLines();
-        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-            if (lines[i].find("[game][2]: ") != std::string::npos && lines[i].ends_with("]: " + message) &&
-                lines[i + 1].empty())
-                return true;
-        return false;
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("[game][2]: ") != std::string::npos && line.ends_with("]: " + message);
+        });
     };
+    // The message ends in its own newline, which ends its line: no empty line follows it.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string()), 0);
     const std::string bar(36, '=');
     EXPECT_TRUE(logged(bar + " set flags to room/key as 72"));
     EXPECT_TRUE(logged(bar + " set flags to room/lamp as 5"));
