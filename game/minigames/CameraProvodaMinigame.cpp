@@ -4,6 +4,7 @@
 #include "core/log/Log.h"
 #include "core/math/Color.h"
 #include "game/minigames/PuzzleCommon.h"
+#include "game/minigames/PuzzleGate.h"
 #include "game/play/GameWindow.h"
 #include "game/play/Hand.h"
 #include "game/play/HintButton.h"
@@ -294,7 +295,10 @@ void CCameraProvodaMinigame::Drop(int socket, CProvodaWire& held)
 
 bool CCameraProvodaMinigame::OnPointerDown(const vx::misc::IntVector& point)
 {
-    if (m_Gate) return false;
+    if (m_Gate) {
+        ShowPuzzleRemark(kLockedText);
+        return false;
+    }
     const vx::misc::IntVector at = ToScenePoint(*this, point);
     for (int s = 0; s < kWires; ++s) {
         CProvodaSocket& socket = m_Sockets[static_cast<std::size_t>(s)];

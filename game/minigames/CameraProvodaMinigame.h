@@ -56,6 +56,8 @@ public:
     static constexpr const char* kTypeName = "camera_provoda";
     static constexpr const char* kGatePath = "19_Front_Police/stair_area";
     static constexpr std::uint16_t kGateFlag = 64;
+    // Said at a press while the stairs are shut.
+    static constexpr int kLockedText = 508;
     static constexpr const char* kMarkerClip = "clip_provoda";
     static constexpr const char* kTakeSound = "19_front_police_m_i_take_provod";
     static constexpr const char* kGoodSound = "19_front_police_m_i_set_gud_provod";

@@ -91,6 +91,8 @@ void CHogMinigame::Init()
     for (std::size_t i = 0; i < GetArgumentCount(); ++i) {
         const char* key = arguments[i].GetKey().CStr();
         const std::string value = arguments[i].GetValue().CStr();
+        // The title, as every puzzle has one, names no object.
+        if (std::strcmp(key, "text") == 0) continue;
         if (!std::strstr(key, "item") && !std::strstr(key, "system")) {
             auto& group = m_Groups[value];
             if (!group)

@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "core/math/Color.h"
 #include "game/minigames/PuzzleCommon.h"
+#include "game/minigames/PuzzleGate.h"
 #include "game/play/GameWindow.h"
 #include "game/play/ViewManager.h"
 #include "graphics/Renderer.h"
@@ -320,6 +321,8 @@ bool CNochniki::OnPointerMove(const vx::misc::IntVector& point)
 
 bool CNochniki::OnPointerDown(const vx::misc::IntVector& point)
 {
+    // Still dark: the press says what lights the board.
+    if (!m_Active && !m_Solved && m_Built) ShowPuzzleRemark(kLockedText);
     if (!m_Active || m_Solved || m_PressLock) return false;
     const vx::misc::IntVector at = ToScenePoint(*this, point);
     if (m_Picked == kNone) {

@@ -33,6 +33,8 @@ public:
     static constexpr const char* kGateScene = "16_Mart_Level_1";
     static constexpr const char* kGateObject = "nochniki_area";
     static constexpr std::uint16_t kGateFlag = 64;
+    // Said at a press while the board is dark.
+    static constexpr int kLockedText = 507;
     static constexpr const char* kPickSound = "16_nochniki_fishka_in";
     static constexpr const char* kPutSound = "16_nochniki_fishka_out";
     static constexpr int kNone = 100;

@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "core/math/Color.h"
 #include "game/minigames/PuzzleCommon.h"
+#include "game/minigames/PuzzleGate.h"
 #include "game/play/GameWindow.h"
 #include "game/play/Geometry.h"
 #include "game/play/HintButton.h"
@@ -156,7 +157,10 @@ bool CRosaryMinigame::CheckAllStrings()
 
 bool CRosaryMinigame::OnPointerDown(const vx::misc::IntVector& point)
 {
-    if (IsGateShut()) return false;
+    if (IsGateShut()) {
+        ShowPuzzleRemark(kLockedText);
+        return false;
+    }
     const vx::misc::IntVector at = ToScenePoint(*this, point);
     for (const auto& string : m_Strings) {
         if (string->Done) continue;

@@ -41,6 +41,8 @@ public:
     static constexpr const char* kStopSound = "tsok_1";
     static constexpr const char* kDoneSound = "effects_magic_particle_cut_1";
     static constexpr const char* kLight = "light";
+    // Said at a press while the gate is shut.
+    static constexpr int kLockedText = 506;
 
     struct Bead {
         explicit Bead(ka::CImageObject& image) : Image(&image), StopSound(kStopSound) {}

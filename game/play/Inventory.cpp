@@ -328,8 +328,8 @@ void CInventory::Draw(vx::graphics::CRenderer& renderer)
             m_HintMarker->Render(renderer);
             renderer.PopState();
         }
-        if (window && window->GetHud().GetSkipButton().IsEnabled() && window->GetMinigameManager().GetSingleActive())
-            window->GetMinigameManager().DrawPanel(renderer);
+        // Every running puzzle says what it wants, also one the skip may not skip.
+        if (window && window->GetMinigameManager().GetSingleActive()) window->GetMinigameManager().DrawPanel(renderer);
     }
     renderer.PopState();
 }

@@ -41,15 +41,17 @@ int TutorialModeNow()
 }
 
 // The skip button may skip the named scene's minigame unless the object under
-// the pointer was used up by "carry".
+// the pointer was used up by "carry". Decided for every puzzle opened: with
+// the pointer already off the object, an earlier puzzle's "no" would stay.
 void EnableSkipFor(CGameWindow& window, const std::string& sceneName)
 {
     ka::CSceneView* top = window.GetViewManager().GetTopView();
     const ka::CScene* topScene = top ? top->GetScene() : nullptr;
     ka::CSceneObject* under = nullptr;
     if (topScene) topScene->GetCursorTarget(under);
-    if (!under || !window.GetMinigameManager().HasMinigameInScene(sceneName.c_str())) return;
-    window.GetHud().GetSkipButton().SetEnabledForMinigame(!under->HasFlag(kObjectUsedUp), sceneName.c_str());
+    if (!window.GetMinigameManager().HasMinigameInScene(sceneName.c_str())) return;
+    const bool usedUp = under && under->HasFlag(kObjectUsedUp);
+    window.GetHud().GetSkipButton().SetEnabledForMinigame(!usedUp, sceneName.c_str());
 }
 
 // An exit whose "open_scene" names the back neighbour does nothing when

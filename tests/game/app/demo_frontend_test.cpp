@@ -154,7 +154,6 @@ TEST_F(DemoFrontEndTest, TheGamesOwnTextsFitTheirBoxesOnOneLine)
     for (const auto& box : boxes)
         for (std::int32_t id = box.first; id <= box.last; ++id) {
             const char16_t* text = strings.GetString(id);
-            if (box.first == 2000 && id == 2018) continue; // the close-up search has its list instead
             SCOPED_TRACE(std::string(box.where) + ", string " + std::to_string(id));
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(std::u16string(text).find(u"not found"), std::u16string::npos);

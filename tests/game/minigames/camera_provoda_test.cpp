@@ -2,6 +2,7 @@
 // manager.
 #include "core/misc/Random.h"
 #include "game/minigames/CameraProvodaMinigame.h"
+#include "game/play/BubbleHelp.h"
 #include "game/play/Hand.h"
 #include "game/play/HintButton.h"
 #include "game/play/Hud.h"
@@ -291,6 +292,8 @@ TEST_F(WiresTest, WhileTheStairsAreShutNothingShowsAndPressesWait)
     EXPECT_TRUE(DrawPuzzle().empty()) << "no highlight, no marker";
     EXPECT_FALSE(PressSocket(1));
     EXPECT_EQ(Held(), nullptr);
+    EXPECT_NE(std::u16string(window->GetHud().GetBubble().GetText()).find(u"508"), std::u16string::npos)
+        << "the press says what the wires wait for";
     // Off until the stairs open.
     window->GetHud().GetSkipButton().SetEnabledForMinigame(false, kCloseup);
     Frame();

@@ -35,12 +35,12 @@ std::string Argument(const std::string& key, const std::string& value)
 
 // Two item groups and a system group, and their labels: the first label of
 // "tools_item" comes before the group's first object, 77 is not in the
-// table, "no_item" names no group.
-const std::string kArguments = "<arguments>" + Argument("tools_item", "101") + Argument("coin", "coins_item") +
-                               Argument("ring", "coins_item") + Argument("coins_item", "100") +
-                               Argument("key", "tools_item") + Argument("candle", "tools_item") +
-                               Argument("tools_item", "77") + Argument("bell", "bell_system") +
-                               Argument("bell_system", "102") + Argument("no_item", "100") + "</arguments>";
+// table, "no_item" names no group; "text" is the title, as every puzzle's.
+const std::string kArguments =
+    "<arguments>" + Argument("text", "101") + Argument("tools_item", "101") + Argument("coin", "coins_item") +
+    Argument("ring", "coins_item") + Argument("coins_item", "100") + Argument("key", "tools_item") +
+    Argument("candle", "tools_item") + Argument("tools_item", "77") + Argument("bell", "bell_system") +
+    Argument("bell_system", "102") + Argument("no_item", "100") + "</arguments>";
 
 class HogMeTest : public game::puzzletest::PuzzleTest {
 public:
@@ -107,6 +107,9 @@ TEST_F(HogMeTest, TheArgumentsSortObjectsIntoGroupsAndLabelThem)
         EXPECT_EQ(Object(f.object).HasFlag(CHogMinigame::kTarget), f.target);
     }
     EXPECT_EQ(hog->FindGroup("no_item"), nullptr);
+    EXPECT_EQ(hog->FindGroup("101"), nullptr) << "the title makes no group";
+    EXPECT_EQ(env.CountLog("no object 'text'"), 0);
+    EXPECT_EQ(hog->GetTitle(), u"Tools");
 }
 
 TEST_F(HogMeTest, APressFindsTheUpperTargetAndPassesOverOneFading)

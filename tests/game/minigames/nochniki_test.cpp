@@ -2,6 +2,8 @@
 // the board's search on its own.
 #include "game/minigames/Nochniki.h"
 #include "game/minigames/NochnikiBoard.h"
+#include "game/play/BubbleHelp.h"
+#include "game/play/Hud.h"
 #include "scene/ImageObject.h"
 #include "tests/game/minigames/nochniki_scene.h"
 #include "tests/support/PuzzleFixture.h"
@@ -308,6 +310,8 @@ TEST_F(NochnikiTest, UntilTheGateLosesFlag64NothingIsDrawnAndPressesDoNothing)
     EXPECT_TRUE(DrawPuzzle().empty());
     Press(3);
     EXPECT_EQ(puzzle->GetPicked(), CNochniki::kNone);
+    EXPECT_NE(std::u16string(window->GetHud().GetBubble().GetText()).find(u"507"), std::u16string::npos)
+        << "the press says what the board waits for";
     window->GetLevel()->FindObjectByPath("16_Mart_Level_1/nochniki_area")->ClearFlags(64);
     Frame();
     EXPECT_TRUE(puzzle->IsActive());

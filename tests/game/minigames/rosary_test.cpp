@@ -1,5 +1,6 @@
 // The rosary on the real close-up, registry, HUD and minigame manager.
 #include "game/minigames/RosaryMinigame.h"
+#include "game/play/BubbleHelp.h"
 #include "game/play/HintButton.h"
 #include "game/play/Hud.h"
 #include "scene/ImageObject.h"
@@ -217,6 +218,8 @@ TEST_F(RosaryTest, WhileTheGateIsShutPressesPickNothingAndItsOpeningOffersTheSki
     StartRosary(64);
     Grab(0);
     EXPECT_EQ(rosary->GetDragged(), nullptr);
+    EXPECT_NE(std::u16string(window->GetHud().GetBubble().GetText()).find(u"506"), std::u16string::npos)
+        << "the press says what the beads wait for";
     EXPECT_TRUE(Move(5, 5)) << "moves are still taken";
     Up(5, 5);
     window->GetLevel()->FindObjectByPath(CRosaryMinigame::kGatePath)->ClearFlags(64);

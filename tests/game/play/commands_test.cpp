@@ -483,19 +483,21 @@ TEST_F(CommandsTest, OpenSceneLetsTheSkipButtonSkipUnlessThePointedObjectWasUsed
 {
     struct Case {
         std::uint16_t flags; // of the exit under the pointer
+        bool pointed;        // false: the pointer has left the exit already
         bool enabled;
     };
     ka::CMinigameRegistry::Instance().Register(
         "counting", [](const vx::misc::CHashedString&) -> ka::CMinigameBase* { return new CountingMinigame; });
-    for (const Case c : {Case{0, true}, Case{64, false}}) {
-        SCOPED_TRACE(c.flags);
+    // Off the exit, an earlier puzzle's "no skip" does not carry over.
+    for (const Case c : {Case{0, true, true}, Case{64, true, false}, Case{0, false, true}, Case{64, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.flags << (c.pointed ? " pointed" : " not pointed"));
         Start(CommandsQuest(ExitXml("sx", "nook_spot", "nook"),
                             "<minigame_block guid=\"mg\" id=\"mg\" minigame=\"counting\"/>"));
         ASSERT_TRUE(window->GetMinigameManager().HasMinigameInScene("nook"));
         CHintButton& skip = hud->GetSkipButton();
         skip.SetEnabledForMinigame(!c.enabled, "nook");
         Object("nook_spot").SetFlags(c.flags);
-        Views().OnHover({925, 925}, ka::KeyString(""));
+        Views().OnHover(c.pointed ? vx::misc::IntVector{925, 925} : vx::misc::IntVector{5, 5}, ka::KeyString(""));
         Make("open_scene", {{"scene", "nook"}});
         EXPECT_EQ(skip.IsEnabled(), c.enabled);
     }

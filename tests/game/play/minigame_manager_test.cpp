@@ -387,6 +387,27 @@ TEST_F(MinigameManagerTest, PanelDrawsItsPicturesAndTitleInTheCallersTransform)
     EXPECT_NEAR(origin.Y, 450.0f, 1e-3f);
 }
 
+TEST_F(MinigameManagerTest, TheStripShowsTheRunningPuzzlesTitleWhetherOrNotTheSkipMaySkipIt)
+{
+    for (const bool skippable : {true, false}) {
+        SCOPED_TRACE(skippable ? "skippable" : "never skipped");
+        MiniScenes s;
+        s.boxScripts = MinigameBlock("t", "probe", {{"text", "12"}});
+        Start(s);
+        hud->GetSkipButton().SetEnabledForMinigame(skippable, "box");
+        ShowBox();
+        Frame(100);
+        TextRecorder texts;
+        env.Renderer().SetTextRender(&texts);
+        env.BeginFrame();
+        hud->GetInventory().Draw(env.Renderer());
+        env.Renderer().SetTextRender(nullptr);
+        const bool titled = std::any_of(texts.texts.begin(), texts.texts.end(),
+                                        [](const DrawnText& t) { return t.text == u"The dial"; });
+        EXPECT_TRUE(titled);
+    }
+}
+
 // ---- The finish effect ----
 
 class MiniFinishEffectTest : public MinigameManagerTest {
