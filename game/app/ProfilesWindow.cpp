@@ -8,6 +8,7 @@
 #include "gui/ButtonWidget.h"
 #include "gui/EditWidget.h"
 #include "gui/ListWidget.h"
+#include "sound/AudioManager.h"
 
 #include <string_view>
 
@@ -186,13 +187,16 @@ void CEditProfileWindow::Accept()
     CProfileManager* store = CProfileManager::Instance();
     if (!m_Edit || !m_Profile || !store || m_Edit->GetText().empty()) return;
     const std::u16string name = MakeProfileName(m_Edit->GetText());
+    const auto refuse = [this](std::int32_t title, std::int32_t text) {
+        const CGenericDialog::Ptr message = CGenericDialog::CreateWithTitle(CGenericDialog::kOk);
+        message->SetTitle(title).SetMessage(text);
+        ShowOver(*this, message);
+    };
+    // A name of spaces alone would show as an empty line.
+    if (name.find_first_not_of(u' ') == std::u16string::npos) return refuse(kBlankTitleString, kBlankMessageString);
     for (int i = 0; i < store->GetProfileCount(); ++i) {
         const CProfile* other = store->GetProfile(i);
-        if (other == m_Profile || other->GetName() != name) continue;
-        const CGenericDialog::Ptr message = CGenericDialog::CreateWithTitle(CGenericDialog::kOk);
-        message->SetTitle(kTakenTitleString).SetMessage(kTakenMessageString);
-        ShowOver(*this, message);
-        return;
+        if (other != m_Profile && other->GetName() == name) return refuse(kTakenTitleString, kTakenMessageString);
     }
     m_Profile->SetName(name);
     if (m_Mode == kNew) store->SelectProfile(m_Profile);
@@ -209,6 +213,22 @@ void CEditProfileWindow::OnEvent(const char* name, vx::gui::CBaseWidget* sender)
     } else if (Pressed(name, sender, m_Cancel)) {
         Close();
     }
+}
+
+bool CEditProfileWindow::OnChar(char16_t character, int modifiers, std::uint32_t keyData, bool phase)
+{
+    if (const vx::gui::WindowPtr modal = GetModalWindow()) return modal->OnChar(character, modifiers, keyData, phase);
+    if (character == 10 || character == 13) {
+        Accept();
+        return true;
+    }
+    const bool taken = CWindow::OnChar(character, modifiers, keyData, phase);
+    // Control characters (backspace, tab) are keys, not typing.
+    if (!taken && m_Edit && GetFocusedWidget() == m_Edit && character >= 32 && character != 127) {
+        ++m_Refused;
+        vx::sound::CAudioManager::Instance().PlaySound(kRefusedSound);
+    }
+    return taken;
 }
 
 void CEditProfileWindow::OnShow()

@@ -7,8 +7,11 @@
 // rename one. Every one of them is shown in a CWindowFader.
 //
 // Names are compared exactly, after every "$" became "S" (labels read "$" as
-// a string-table reference). Nothing is written before the profiles dialog
-// is accepted.
+// a string-table reference); a name of spaces alone is refused like a taken
+// one. In the name dialog Enter is "ok", and a typed character the field
+// refuses (not a letter, digit or space, one the font lacks, or one past the
+// limit) plays the refusal sound. Nothing is written before the profiles
+// dialog is accepted.
 #include "gui/Window.h"
 
 #include <cstdint>
@@ -66,6 +69,9 @@ public:
     static constexpr std::int32_t kNewNameString = 11;
     static constexpr std::int32_t kTakenTitleString = 14;
     static constexpr std::int32_t kTakenMessageString = 15;
+    static constexpr std::int32_t kBlankTitleString = 20;
+    static constexpr std::int32_t kBlankMessageString = 21;
+    static constexpr const char* kRefusedSound = "edit_refused";
     using Ptr = boost::intrusive_ptr<CEditProfileWindow>;
 
     // A new profile named by string 11 exists from here on. With ten
@@ -74,10 +80,14 @@ public:
     static Ptr CreateRename(CProfile& profile);
 
     // Names the profile after the edit text, unless another profile has
-    // that name already (then a message says so and the dialog stays).
+    // that name already or it is spaces alone (then a message says so and
+    // the dialog stays).
     void Accept();
 
     void OnEvent(const char* name, vx::gui::CBaseWidget* sender) override;
+    bool OnChar(char16_t character, int modifiers, std::uint32_t keyData, bool phase) override;
+    // How many typed characters the field refused.
+    int GetRefusedCount() const { return m_Refused; }
     void OnShow() override;
 
     std::int32_t GetMode() const { return m_Mode; }
@@ -94,6 +104,7 @@ private:
     vx::gui::CButtonWidget* m_Ok = nullptr;
     vx::gui::CButtonWidget* m_Cancel = nullptr;
     CProfile* m_Profile;
+    int m_Refused = 0;
 };
 
 } // namespace game

@@ -61,10 +61,7 @@ protected:
         other.Wait(5000);
     }
 
-    void StartWindowManager(bool focusNewWindows)
-    {
-        ASSERT_TRUE(wm.Start(x.Display(), {focusNewWindows}));
-    }
+    void StartWindowManager(bool focusNewWindows) { ASSERT_TRUE(wm.Start(x.Display(), {focusNewWindows})); }
     // The other window in the screen's top-left corner, beside the game's.
     void StartOther()
     {
@@ -95,8 +92,8 @@ protected:
         RgbImage last, still;
         EXPECT_TRUE(Look([&](const RgbImage& shot) {
             RgbImage now = Crop(shot, g);
-            const bool same = last.width == now.width &&
-                              vx::test::DifferingPixels(last, now, 0, 0, now.width, now.height, 0) == 0;
+            const bool same =
+                last.width == now.width && vx::test::DifferingPixels(last, now, 0, 0, now.width, now.height, 0) == 0;
             last = std::move(now);
             if (same) still = last;
             return same;
@@ -118,7 +115,8 @@ protected:
             const RgbImage now = Crop(shot, Client());
             differing = vx::test::DifferingPixels(picture, now, 0, 0, now.width, now.height, 0);
             return differing == 0;
-        })) << differing << " pixels differ from the last frame";
+        })) << differing
+            << " pixels differ from the last frame";
     }
 
     vx::test::XvfbServer x;

@@ -107,6 +107,7 @@ TEST_F(DemoFrontEndTest, EveryBoxsTitleAndMessageFitInTheirLabels)
         std::int32_t message, title;
     } boxes[] = {
         {"a profile name taken", CGenericDialog::kOk, 15, 14},
+        {"a name of spaces alone", CGenericDialog::kOk, 21, 20},
         {"quit", CGenericDialog::kYesNo, 19, 325},
         {"delete a profile", CGenericDialog::kYesNo, 12, 13},
         {"an unusable saved game", CGenericDialog::kOk, 395, 394},
@@ -159,6 +160,11 @@ TEST_F(DemoFrontEndTest, TheGamesOwnTextsFitTheirBoxesOnOneLine)
             EXPECT_EQ(std::u16string(text).find(u"not found"), std::u16string::npos);
             EXPECT_LE(font->GetTextWidth(text), box.width);
         }
+
+    // The name dialog's line under its field, in the dialogs' font.
+    const vx::graphics::CFont* text = vx::core::CFontManager::Instance().FindFont("text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_LE(text->GetTextWidth(strings.GetString(22)), 544) << "the name field's limit";
 
     // The reward panel names each reward above it, 1.3 times as large; two
     // rewards stand 100 apart, so their names, centred on them, must not meet.

@@ -300,5 +300,40 @@ TEST_F(ProfilesTest, TheDialogsAreCentredOverWhatOpenedThem)
     EXPECT_EQ(edit->GetAbsolutePosition(true), vx::misc::FloatVector(710.0f, 440.0f));
 }
 
+TEST_F(ProfilesTest, TheNameDialogTakesEnterRefusesASpacesOnlyNameAndCountsRefusedCharacters)
+{
+    const Profiles profiles = Open();
+    Press(*profiles, profiles->GetButton("new"));
+    CEditProfileWindow* edit = Edit(profiles);
+    ASSERT_NE(edit, nullptr);
+    const auto typeKeys = [&](std::u16string_view keys) {
+        for (char16_t c : keys) edit->OnChar(c, 0, 0, false);
+    };
+
+    // Spaces alone are refused like a taken name, by Enter as by "ok".
+    Type(*edit, u"");
+    typeKeys(u"   \r");
+    EXPECT_FALSE(edit->GetFlags() & vx::gui::CBaseWidget::kRemoved);
+    auto* message = dynamic_cast<CGenericDialog*>(DialogOver(*edit));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->GetTitleId(), CEditProfileWindow::kBlankTitleString);
+    EXPECT_EQ(message->GetMessageId(), CEditProfileWindow::kBlankMessageString);
+    edit->CloseModal();
+
+    // A character the field refuses is counted (and heard); backspace is a key, not typing.
+    Type(*edit, u"");
+    typeKeys(u"Ada-\b");
+    EXPECT_EQ(edit->GetEdit()->GetText(), u"Ada");
+    EXPECT_EQ(edit->GetRefusedCount(), 1) << "the dash";
+    typeKeys(u"bcdefghijk");
+    EXPECT_EQ(edit->GetEdit()->GetText(), u"Adabcdefgh") << "ten characters at most";
+    EXPECT_EQ(edit->GetRefusedCount(), 4) << "and the three past the limit";
+
+    // Enter is "ok".
+    typeKeys(u"\r");
+    EXPECT_TRUE(edit->GetFlags() & vx::gui::CBaseWidget::kRemoved);
+    EXPECT_EQ(Store().GetCurrentProfile()->GetName(), u"Adabcdefgh");
+}
+
 } // namespace
 } // namespace game::test
