@@ -130,6 +130,14 @@ bool IsFile(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool RegularFileSize(const std::string& path, std::uint64_t& size)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
 bool ModifiedTime(const std::string& path, std::int64_t& nanoseconds)
 {
     struct stat st {};
@@ -270,8 +278,8 @@ thread_local bool t_LastWriteOutOfSpace = false;
 constexpr const char* kTemporaryMark = ".tmp";
 
 // The process id of one of our own temporary names (path + ".tmp<pid>-<n>"),
-// 0 when the name is not one.
-long TemporaryOwner(const std::string& name)
+// 0 when the name is not one; the name it replaces goes to base.
+long TemporaryOwner(const std::string& name, std::string_view& base)
 {
     const std::size_t mark = name.rfind(kTemporaryMark);
     if (mark == std::string::npos || mark == 0) return 0;
@@ -283,6 +291,7 @@ long TemporaryOwner(const std::string& name)
     if (p == digits || *p != '-' || !p[1]) return 0;
     for (++p; *p; ++p)
         if (*p < '0' || *p > '9') return 0;
+    base = std::string_view(name).substr(0, mark);
     return pid;
 }
 } // namespace
@@ -291,16 +300,17 @@ void SetAtomicWriteFault(AtomicWriteFault fault) { g_AtomicWriteFault = fault; }
 
 bool LastAtomicWriteRanOutOfSpace() { return t_LastWriteOutOfSpace; }
 
-int RemoveStaleTemporaryFiles(const std::string& folder)
+int RemoveStaleTemporaryFiles(const std::string& folder, OwnFileFilter isOwnFile)
 {
     std::vector<FolderEntry> entries;
-    if (!ListFolder(folder, entries)) return 0;
+    if (!isOwnFile || !ListFolder(folder, entries)) return 0;
     int removed = 0;
     for (const FolderEntry& entry : entries) {
         if (entry.isFolder) continue;
-        const long pid = TemporaryOwner(entry.name);
+        std::string_view base;
+        const long pid = TemporaryOwner(entry.name, base);
         // A live process (ours or another's of that id) may still be writing.
-        if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+        if (pid <= 0 || pid == static_cast<long>(::getpid()) || !isOwnFile(base)) continue;
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
         const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + entry.name;
         struct stat st {};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vx::platform {
@@ -28,6 +29,9 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
 bool Exists(const std::string& path); // a file or a folder
 bool IsFolder(const std::string& path);
 bool IsFile(const std::string& path); // a regular file (symbolic links followed)
+// The size of a regular file (symbolic links followed), read without opening
+// it; false for anything else.
+bool RegularFileSize(const std::string& path, std::uint64_t& size);
 // The last modification of a file in nanoseconds since the epoch; false when
 // it cannot be read.
 bool ModifiedTime(const std::string& path, std::int64_t& nanoseconds);
@@ -72,8 +76,11 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
 bool LastAtomicWriteRanOutOfSpace();
 // Removes, directly inside the folder, the temporary files WriteFileAtomically
 // left behind in processes that are gone (interrupted before the rename);
-// returns how many went. A live process's are left alone.
-int RemoveStaleTemporaryFiles(const std::string& folder);
+// returns how many went. A live process's are left alone, and so is every
+// temporary whose file name before the ".tmp<pid>-<n>" isOwnFile refuses: a
+// user's "notes.txt.tmp2024-12" merely looks like one.
+using OwnFileFilter = bool (*)(std::string_view name);
+int RemoveStaleTemporaryFiles(const std::string& folder, OwnFileFilter isOwnFile);
 
 // Keeps a file that could not be read before anything overwrites it: renames it
 // to path + ".bad", or, when that name is taken, to path + ".bad2" ... ".bad99".

@@ -30,6 +30,11 @@ int FileAccessA(const char* path, int mode)
     return platform::AccessTest(ToNativePath(std::string_view(path)), mode);
 }
 
+bool GetFileSizeW(const char16_t* path, std::uint64_t& size)
+{
+    return path && *path && platform::RegularFileSize(ToNativePath(path), size);
+}
+
 bool RemoveFile(const char16_t* path)
 {
     if (!path || !*path) return false;

@@ -20,6 +20,10 @@ std::FILE* OpenFileA(const char* path, const char* mode);
 int FileAccessW(const char16_t* path, int mode);
 int FileAccessA(const char* path, int mode);
 
+// The size of a regular file, without opening or reading it; false for a
+// folder, a device or a missing file.
+bool GetFileSizeW(const char16_t* path, std::uint64_t& size);
+
 // Deletes a file (never a folder); true on success.
 bool RemoveFile(const char16_t* path);
 

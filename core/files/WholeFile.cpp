@@ -122,10 +122,10 @@ bool WriteFileAtomically(const char16_t* path, const void* data, std::size_t siz
 
 bool LastWriteRanOutOfSpace() { return platform::LastAtomicWriteRanOutOfSpace(); }
 
-int RemoveStaleTemporaryFiles(const char16_t* folder)
+int RemoveStaleTemporaryFiles(const char16_t* folder, bool (*isOwnFile)(std::string_view name))
 {
     if (!folder || !*folder) return 0;
-    return platform::RemoveStaleTemporaryFiles(ToNativePath(folder));
+    return platform::RemoveStaleTemporaryFiles(ToNativePath(folder), isOwnFile);
 }
 
 bool KeepBadFile(const char16_t* path, std::u16string* keptAs)

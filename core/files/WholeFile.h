@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vx::core {
 
@@ -32,8 +33,10 @@ bool WriteFileAtomically(const char16_t* path, const void* data, std::size_t siz
 // This thread's last WriteFileAtomically failed for want of space.
 bool LastWriteRanOutOfSpace();
 // Removes the temporary files that atomic writes of processes now gone left
-// directly inside the folder; returns how many went.
-int RemoveStaleTemporaryFiles(const char16_t* folder);
+// directly inside the folder; returns how many went. Only those of files
+// isOwnFile takes (by the UTF-8 name the temporary would have replaced):
+// the folder may hold a user's files that look like temporaries.
+int RemoveStaleTemporaryFiles(const char16_t* folder, bool (*isOwnFile)(std::string_view name));
 // Keeps a file that could not be read by renaming it with a ".bad" suffix
 // (".bad2" ... when taken), so no player data is lost when it is rewritten.
 // The new name is stored in keptAs when given.

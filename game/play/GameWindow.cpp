@@ -322,6 +322,7 @@ void CGameWindow::ReturnToMainMenu(bool fadeIn, bool showCredits)
     m_LevelCompletePending = true;
     DeleteLevel();
     AddFlags(kRemoved);
+    if (menu) CSavedGame::TellUntoldDiskFull(*menu);
     if (vx::core::CApplication* app = vx::core::CApplication::Instance(); app && menu) app->SetMainWindow(menu);
 }
 
@@ -731,7 +732,14 @@ bool CGameWindow::OnKeyDown(int key, int modifiers, std::uint32_t keyData, bool 
     // menu as the menu button does.
     if (key == kKeyEscape) {
         if (!m_Level || m_Cutscenes->IsPlaying() || m_ScreenFade.IsActive() || m_LevelCompletePending) return false;
-        if (!m_Tutor->IsRunning() && !IsLevelBusy() && m_Views->CloseTopCloseup()) return true;
+        const bool free = !m_Tutor->IsRunning();
+        // The diary lies over everything else: it closes first, as a press
+        // outside it does, and the close-up under it stays.
+        if (free && m_Hud->GetMode() == CHud::kDiaryMode) {
+            m_Hud->GetDiary().Close();
+            return true;
+        }
+        if (free && !IsLevelBusy() && m_Views->CloseTopCloseup()) return true;
         CHud::OnMenuButton(*m_Hud, ka::KeyString("menu"));
         return true;
     }

@@ -112,8 +112,11 @@ public:
     void RequestEndOfGame() { m_EndOfGameRequested = true; }
     // Deletes the profile's saved game and returns to the main menu with the credits.
     void EndGame();
-    // Once per window; later calls do nothing.
+    // Once per window; later calls do nothing. A full disk its last save
+    // met is told over the new menu.
     void ReturnToMainMenu(bool fadeIn, bool showCredits);
+    // From the start of ReturnToMainMenu on: the window is about to go.
+    bool IsReturningToMenu() const { return m_ReturnedToMenu; }
     // The screen fades to black, then ReturnToMainMenu (true, false).
     void BeginReturnToMainMenu();
     // Starts a level for the level editor: no save image, no save file.

@@ -175,11 +175,14 @@ void CHud::Draw(vx::graphics::CRenderer& renderer)
 bool CHud::OnPointerDown(const vx::misc::IntVector& point)
 {
     if (m_MenuButton && m_MenuButton->OnPointerDown(point)) return true;
+    // A press that opened the diary is taken even where the panel's images
+    // leave the book uncovered: it would also close the close-up under it.
+    bool book = false;
     switch (GetMode()) {
     case kSceneMode:
         GetBubble().OnPointerDownCheck(point);
         GetHintButton().OnPointerDown(point);
-        GetBookButton().OnPointerDown(point);
+        book = GetBookButton().OnPointerDown(point);
         GetInventory().OnPointerDown(point);
         break;
     case kMinigameMode:
@@ -190,10 +193,10 @@ bool CHud::OnPointerDown(const vx::misc::IntVector& point)
             GetHintButton().OnPointerDown(point);
             GetInventory().OnPointerDown(point);
         }
-        GetBookButton().OnPointerDown(point);
+        book = GetBookButton().OnPointerDown(point);
         break;
     case kHogMode:
-        GetBookButton().OnPointerDown(point);
+        book = GetBookButton().OnPointerDown(point);
         GetBubble().OnPointerDownCheck(point);
         GetHintButton().OnPointerDown(point);
         break;
@@ -203,7 +206,7 @@ bool CHud::OnPointerDown(const vx::misc::IntVector& point)
         return true;
     default: break;
     }
-    return m_Panel.OnPointerDown(point);
+    return m_Panel.OnPointerDown(point) || book;
 }
 
 bool CHud::OnPointerMove(const vx::misc::IntVector& point)

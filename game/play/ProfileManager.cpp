@@ -83,11 +83,34 @@ void ReadChoice(const vx::core::CSettingsGroup& root, const char* key, const std
     out = static_cast<std::uint16_t>(value);
 }
 
+// The store's files are well under a kilobyte; this leaves room for any hand
+// edit. A larger file is no file the game wrote, and reading a zero-filled
+// one of gigabytes would hold up the start for seconds.
+constexpr std::uint64_t kMaxStoreFileSize = 64 << 10;
+
+// The size of a file over kMaxStoreFileSize, or 0 when it is not over it.
+std::uint64_t OversizedBytes(const char16_t* path)
+{
+    std::uint64_t size = 0;
+    return path && vx::core::GetFileSizeW(path, size) && size > kMaxStoreFileSize ? size : 0;
+}
+
 // The root element of a player's XML file, or null when it does not parse.
 vx::core::CSettingsGroupPtr LoadRoot(vx::core::CSettingsGroup& document, const char16_t* path)
 {
     if (!document.LoadXml(path)) return {};
     return document.FindFirstChild();
+}
+
+// The files the store and the saved game write in the saves folder:
+// "settings.xml", "<uid>.prf" and "<uid>.save".
+bool IsStoreFileName(std::string_view name)
+{
+    if (name == "settings.xml") return true;
+    for (const std::string_view extension : {std::string_view(".prf"), std::string_view(".save")})
+        if (name.size() == kProfileUidLength + extension.size() && name.ends_with(extension))
+            return IsValidProfileUid(name.substr(0, kProfileUidLength));
+    return false;
 }
 
 // The volume brought into 0..100 and given to the audio group.
@@ -148,6 +171,11 @@ bool CProfile::LoadFromFile(const char16_t* path)
 {
     CLog& log = CLog::Instance();
     const std::string file = Narrow(path ? path : u"");
+    if (const std::uint64_t size = OversizedBytes(path))
+        return log.Fail(
+            kChannel, CLog::Warning,
+            "Can't load profile \"%s\": %llu bytes, more than a profile ever holds; not read, left as it is",
+            file.c_str(), static_cast<unsigned long long>(size));
     vx::core::CSettingsGroup document;
     const vx::core::CSettingsGroupPtr root = LoadRoot(document, path);
     if (!root)
@@ -164,7 +192,10 @@ bool CProfile::LoadFromFile(const char16_t* path)
         log.Write(kChannel, CLog::Warning, "profile \"%s\": %u characters the name editor refuses left out of the name",
                   file.c_str(), static_cast<unsigned>(typed.size() - raw.size()));
     std::u16string name = MakeProfileName(raw);
-    if (name.empty()) return log.Fail(kChannel, CLog::Warning, "Can't load profile \"%s\": no name", file.c_str());
+    // Nothing left of a name that was there: the player still gets a name
+    // (and with it the saved game), below.
+    if (name.empty() && typed.empty())
+        return log.Fail(kChannel, CLog::Warning, "Can't load profile \"%s\": no name", file.c_str());
     if (raw != name)
         log.Write(kChannel, CLog::Warning, "profile \"%s\": name cut to %u characters", file.c_str(),
                   static_cast<unsigned>(kMaxProfileNameLength));
@@ -174,6 +205,14 @@ bool CProfile::LoadFromFile(const char16_t* path)
         return log.Fail(kChannel, CLog::Warning,
                         "Can't load profile \"%s\": uid \"%s\" is not eight characters of 0-9 and a-z", file.c_str(),
                         uid.c_str());
+    if (name.empty()) {
+        // The uid is one the filter takes, fits the limit and is no other player's.
+        name = vx::core::Utf8ToUtf16(uid);
+        log.Write(kChannel, CLog::Warning,
+                  "profile \"%s\": no character of the name is one the name editor takes, "
+                  "loaded as \"%s\"",
+                  file.c_str(), uid.c_str());
+    }
 
     ProfileSettings settings;
     ReadVolume(*root, "sound_vol", file, settings.SoundVolume);
@@ -317,7 +356,7 @@ void CProfileManager::Load()
 {
     FreeAll();
     // Atomic writes cut short by a kill or a crash leave their temporary file.
-    if (const int removed = vx::core::RemoveStaleTemporaryFiles(m_SavesFolder.c_str()))
+    if (const int removed = vx::core::RemoveStaleTemporaryFiles(m_SavesFolder.c_str(), &IsStoreFileName))
         CLog::Instance().Write(kChannel, CLog::Info, "removed %i temporary files of interrupted writes in \"%s\"",
                                removed, Narrow(m_SavesFolder).c_str());
     std::vector<std::u16string> files;
@@ -340,12 +379,16 @@ void CProfileManager::LoadSettings()
     vx::core::CSettingsGroup document;
     vx::core::CSettingsGroupPtr root;
     if (!path.empty() && vx::core::FileExists(path)) {
-        root = LoadRoot(document, path.c_str());
+        const std::uint64_t oversized = OversizedBytes(path.c_str());
+        if (!oversized) root = LoadRoot(document, path.c_str());
         if (!root) {
             // Kept before the next Save writes a fresh one.
             std::u16string keptAs;
             const bool kept = vx::core::KeepBadFile(path.c_str(), &keptAs);
-            log.Write(kChannel, CLog::Warning, "\"%s\" is unreadable%s%s", Narrow(path).c_str(),
+            const std::string why =
+                oversized ? std::to_string(oversized) + " bytes, more than the game ever writes there: not read"
+                          : "unreadable";
+            log.Write(kChannel, CLog::Warning, "\"%s\" is %s%s%s", Narrow(path).c_str(), why.c_str(),
                       kept ? ", kept as " : " and could not be kept", kept ? Narrow(keptAs).c_str() : "");
         }
     }
@@ -444,12 +487,34 @@ void CProfileManager::DeleteProfile(CProfile* profile)
     // Loaded from a file of another name: deleted there too, or it would
     // come back at the next start.
     paths.push_back(std::move(profile->m_File));
+    const std::string deletedUid = profile->m_Uid;
     *profile = CProfile();
     for (const std::u16string& path : paths)
         if (!path.empty() && vx::core::PathExists(path.c_str())) vx::core::RemoveFile(path.c_str());
+    RemoveCopies(deletedUid);
     if (wasCurrent) {
         m_Current = nullptr;
         SelectProfile(FirstUsed());
+    }
+}
+
+void CProfileManager::RemoveCopies(const std::string& uid)
+{
+    // A copy is a profile file that holds the uid: the loader would take the
+    // first one left as the player. Files of other uids, unreadable ones and
+    // those too large to be read stay as they are.
+    std::vector<std::u16string> files;
+    const std::u16string pattern = BuildPath(std::u16string(u"*") + kProfileExtension);
+    if (!pattern.empty()) vx::core::FindFiles(files, pattern.c_str());
+    static const vx::core::SettingsKey kUid("uid");
+    for (const std::u16string& file : files) {
+        if (OversizedBytes(file.c_str())) continue;
+        vx::core::CSettingsGroup document;
+        const vx::core::CSettingsGroupPtr root = LoadRoot(document, file.c_str());
+        if (!root || root->GetValue(kUid) != uid) continue;
+        const bool removed = vx::core::RemoveFile(file.c_str());
+        CLog::Instance().Write(kChannel, CLog::Warning, "profile \"%s\" is a copy of the deleted player %s: %s",
+                               Narrow(file).c_str(), uid.c_str(), removed ? "deleted too" : "could not be deleted");
     }
 }
 

@@ -11,6 +11,9 @@
 // as ".bad" before the next Save replaces it, and a profile file that does
 // not load (not XML, no name, a uid that is not a plain eight-character name
 // or one already taken) is skipped with a log line and left on disk as it is.
+// A file far larger than the store ever writes is not read at all (a
+// "settings.xml" of that kind is kept as ".bad" too). A name of nothing but
+// characters the name editor refuses loads as the uid.
 // Uids become file names, so only eight characters of 0-9 and a-z are taken.
 //
 // One instance, made by Create at start-up; main thread only.
@@ -112,8 +115,10 @@ public:
     // written and the current profile stays. Null when ten exist or the name
     // is empty.
     CProfile* CreateProfile(std::u16string_view name);
-    // Frees the profile's slot and deletes its profile file and saved game;
-    // when it was current, the first remaining profile becomes current.
+    // Frees the profile's slot and deletes its profile file and saved game,
+    // and every other profile file of its uid (a copy would bring the player
+    // back at the next start); when it was current, the first remaining
+    // profile becomes current.
     void DeleteProfile(CProfile* profile);
     // Null: no profile current. Otherwise the profile's volumes, difficulty
     // and cursor choice are applied again through their setters.
@@ -160,6 +165,8 @@ private:
     // Loaded from "<uid>.prf" in the saves folder.
     bool IsNamedByUid(const CProfile& profile) const;
     bool LoadOneProfile(const std::u16string& path);
+    // Deletes, with a log line each, the profile files that hold the uid.
+    void RemoveCopies(const std::string& uid);
     void LoadSettings();
     void SaveSettings() const;
     void FreeAll();

@@ -91,8 +91,7 @@ bool CSavedGame::KeepUnusable()
 {
     const std::u16string path = CurrentSavePath();
     if (path.empty() || vx::core::FileAccessW(path.c_str(), 0) != 0) return false;
-    const std::u16string bad = path + u".bad";
-    vx::core::RemoveFile(bad.c_str());
+    // An older ".bad" stays: KeepBadFile takes the next free numbered name.
     std::u16string kept;
     if (!vx::core::KeepBadFile(path.c_str(), &kept)) {
         Log(vx::core::CLog::Error, "saved game \"%s\": the unusable file cannot be kept aside",
@@ -182,17 +181,41 @@ void CSavedGame::Write(const ka::CSaveWriter& image)
     if (full) TellDiskFull();
 }
 
-void CSavedGame::TellDiskFull()
+namespace {
+// Once per run: every autosave would open it again.
+bool g_DiskFullTold = false;
+// Met while no window the player will see could show it.
+bool g_DiskFullUntold = false;
+
+void ShowDiskFull(vx::gui::CBaseWindow& over)
 {
-    // Once per run: every autosave would open it again.
-    static bool s_Told = false;
-    CGameWindow* window = CGameWindow::Instance();
-    if (s_Told || !window) return;
-    s_Told = true;
+    g_DiskFullTold = true;
+    g_DiskFullUntold = false;
     const CGenericDialog::Ptr dialog = CGenericDialog::CreateWithTitle(CGenericDialog::kOk);
     dialog->SetTitle(kDiskFullTitle).SetMessage(kDiskFullMessage);
-    window->ShowModal(vx::gui::WindowPtr(new CWindowFader(dialog)));
+    over.ShowModal(vx::gui::WindowPtr(new CWindowFader(dialog)));
 }
+} // namespace
+
+void CSavedGame::TellDiskFull()
+{
+    if (g_DiskFullTold) return;
+    // A window on its way back to the menu goes before the player sees it:
+    // the menu tells it instead (TellUntoldDiskFull).
+    CGameWindow* window = CGameWindow::Instance();
+    if (!window || window->IsReturningToMenu()) {
+        g_DiskFullUntold = true;
+        return;
+    }
+    ShowDiskFull(*window);
+}
+
+void CSavedGame::TellUntoldDiskFull(vx::gui::CBaseWindow& over)
+{
+    if (g_DiskFullUntold && !g_DiskFullTold) ShowDiskFull(over);
+}
+
+void CSavedGame::ResetDiskFullNotice() { g_DiskFullTold = g_DiskFullUntold = false; }
 
 CSavedGame::LoadResult CSavedGame::Load(CGameWindow& window)
 {

@@ -20,6 +20,10 @@
 #include <cstdint>
 #include <string>
 
+namespace vx::gui {
+class CBaseWindow;
+} // namespace vx::gui
+
 namespace game {
 
 class CGameWindow;
@@ -44,7 +48,8 @@ public:
     virtual bool Build(CGameWindow& window, ka::CSaveWriter& image);
     // The whole image into the current profile's saved game, atomically: a
     // failed write leaves the previous file as it was. A full disk is also
-    // told to the player, once per run, over the game window.
+    // told to the player, once per run, over the game window; met on the way
+    // back to the menu, it waits for TellUntoldDiskFull.
     virtual void Write(const ka::CSaveWriter& image);
     // Reads the current profile's saved game and resumes it in the window:
     // Loaded, None (no profile or no file) or Unusable (the window then has
@@ -54,8 +59,14 @@ public:
     // The current profile's saved-game path; empty without one.
     static std::u16string CurrentSavePath();
     // Keeps the current profile's unusable saved game as "<uid>.save.bad"
-    // (an older one is replaced), so the next Play starts the first level.
+    // (beside an older one: ".bad2" and on), so the next Play starts the
+    // first level.
     static bool KeepUnusable();
+    // A full disk that no window could tell yet is told over this one (the
+    // main menu the game returned to).
+    static void TellUntoldDiskFull(vx::gui::CBaseWindow& over);
+    // As at the start of a run: the next full disk is told again (tests).
+    static void ResetDiskFullNotice();
 
 private:
     static void TellDiskFull();

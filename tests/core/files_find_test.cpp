@@ -143,6 +143,13 @@ TEST_F(FilesFind, OpenAccessAndRemove)
     EXPECT_EQ(FileAccessW(u"clips/missing.txt", 0), -1);
     EXPECT_EQ(FileAccessA("clips/new.txt", 1), -1); // not a mode of the standard test
 
+    std::uint64_t size = 0;
+    EXPECT_TRUE(GetFileSizeW(u"clips\\new.txt", size));
+    EXPECT_EQ(size, 5u);
+    EXPECT_FALSE(GetFileSizeW(u"clips/missing.txt", size));
+    EXPECT_FALSE(GetFileSizeW(u"clips/sub.xml", size)) << "a folder has no file size";
+    EXPECT_FALSE(GetFileSizeW(nullptr, size));
+
     EXPECT_TRUE(RemoveFile(u"clips/new.txt"));
     EXPECT_FALSE(fs::exists(dir.Path() / "clips/new.txt"));
     EXPECT_FALSE(RemoveFile(u"clips/new.txt"));

@@ -172,16 +172,19 @@ TEST(PlatformFileSystem, TemporaryFilesOfGoneProcessesAreRemoved)
         "abcdefgh.save",                  // not a temporary name
         "notes.tmp" + gone,               // no counter
         "notes.tmp" + gone + "-x",        // not ours
+        "notes.txt.tmp" + gone + "-12",   // the pattern, but of a file the caller does not write
+        "holiday.tmp" + gone + "-2",
         "settings.xml",
     };
     dir.WriteFile(interrupted, "half");
     for (const std::string& name : kept) dir.WriteFile(name, "x");
-    fs::create_directory(dir.Utf8("folder.tmp" + gone + "-1"));
-    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.Utf8()), 1);
+    fs::create_directory(dir.Utf8("abcdefgh.save.tmp" + gone + "-1"));
+    const OwnFileFilter own = [](std::string_view name) { return name == "abcdefgh.save" || name == "abcdefgh.prf"; };
+    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.Utf8(), own), 1);
     EXPECT_FALSE(fs::exists(dir.Utf8(interrupted)));
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir.Utf8(name))) << name;
-    EXPECT_TRUE(fs::exists(dir.Utf8("folder.tmp" + gone + "-1"))) << "a folder is never removed";
-    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.Utf8("nowhere")), 0);
+    EXPECT_TRUE(fs::exists(dir.Utf8("abcdefgh.save.tmp" + gone + "-1"))) << "a folder is never removed";
+    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.Utf8("nowhere"), own), 0);
 }
 
 TEST(PlatformFileSystem, AccessModes)

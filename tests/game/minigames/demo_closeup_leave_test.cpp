@@ -1,7 +1,8 @@
 // The puzzle hall's close-ups whose puzzles take every press (the cake and
 // the suns), from game.pack in the real game window: the close button, a
-// press beside the frame and Esc still lead out, and a decoration in the
-// hand stays in the cake's close-up however it is left.
+// press beside the frame and Esc still lead out, the diary opened over one
+// closes first, and a decoration in the hand stays in the cake's close-up
+// however it is left.
 #include "game/play/Hand.h"
 #include "game/play/Hud.h"
 #include "game/play/Minigame.h"
@@ -45,6 +46,34 @@ TEST_F(DemoCloseupLeave, ThePuzzlesThatTakeEveryPressLetThePlayerOutEveryWay)
             Frames(60);
             EXPECT_EQ(window->GetViewManager().GetCloseupCount(), 0);
         }
+    }
+}
+
+// The diary opened over a close-up lies on top: Esc closes the diary first,
+// as a press outside it does, and only the next Esc leaves the close-up.
+TEST_F(DemoCloseupLeave, WithTheDiaryOpenEscClosesTheDiaryFirst)
+{
+    Click(kHallDoor);
+    ASSERT_TRUE(ReachScene("puzzle_hall"));
+    const IntVector book{game::CBookButton::kX + game::CBookButton::kWidth / 2,
+                         game::CBookButton::kY + game::CBookButton::kHeight / 2};
+    const game::CHud& hud = window->GetHud();
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Esc" : "a press outside the diary");
+        ASSERT_TRUE(OpenCloseup(kCakeDoor, "01_Cake"));
+        Click(book);
+        Frames(60);
+        ASSERT_EQ(hud.GetMode(), game::CHud::kDiaryMode);
+        if (escape)
+            EXPECT_TRUE(window->OnKeyDown(kEscape, 0, 0, false));
+        else
+            Click({5, 5});
+        Frames(60);
+        EXPECT_NE(hud.GetMode(), game::CHud::kDiaryMode) << "the diary is closed";
+        EXPECT_EQ(window->GetViewManager().GetCloseupCount(), 1) << "the close-up under it stays";
+        EXPECT_TRUE(window->OnKeyDown(kEscape, 0, 0, false));
+        Frames(60);
+        EXPECT_EQ(window->GetViewManager().GetCloseupCount(), 0);
     }
 }
 

@@ -47,7 +47,7 @@ private:
         explicit Book(Trace& t) : T(t) {}
         void Update() override { T.Add("book.update"); }
         void Draw(vx::graphics::CRenderer&) override { T.Add("book.draw"); }
-        bool OnPointerDown(const IntVector&) override { return T.Add("book.down"), false; }
+        bool OnPointerDown(const IntVector& p) override { return T.Add("book.down"), Contains(p); }
         Trace& T;
     };
     struct Hint final : CHintButton {
@@ -214,6 +214,10 @@ TEST_F(HudModesTest, PointerEventsAreRoutedByMode)
         EXPECT_EQ(Seen(), c.up);
         if (c.mode != CHud::kDiaryMode) {
             EXPECT_TRUE(Hud().OnPointerDown(onPanel)) << "the panel's answer";
+            // The book's corner, where the panel's images leave it uncovered.
+            const IntVector book{CBookButton::kX, CBookButton::kY};
+            ASSERT_FALSE(Hud().IsPanelHit(book));
+            EXPECT_TRUE(Hud().OnPointerDown(book)) << "a press that opens the diary goes no further";
         }
         window.reset();
     }

@@ -281,6 +281,38 @@ TEST_F(ProfileStore, TheFileNamedByItsUidWinsOverACopy)
     EXPECT_EQ(Read("5zy4hsui - Copy.prf"), copy) << "the copy is untouched";
 }
 
+// Copies of a profile file beside it (a file manager's "<uid> - Copy.prf", a
+// backup) hold its uid: deleting the player deletes them too, or the next
+// start would bring the player back from one of them.
+TEST_F(ProfileStore, ADeletedPlayerStaysDeletedWhateverCopiesOfItsFileLieBeside)
+{
+    Write("5zy4hsui.prf", Profile("Ada", "5zy4hsui", "difficulty=\"2\""));
+    Write("5zy4hsui - Copy.prf", Profile("Ada", "5zy4hsui", "difficulty=\"0\" music_vol=\"10\""));
+    Write("backup.prf", Profile("Old Ada", "5zy4hsui"));
+    Write("5zy4hsui.save", "Ada's game");
+    // Not copies: another player, and files that never load as a player.
+    const std::map<std::string, std::string> others = {
+        {"bobbobbo.prf", Profile("Bob", "bobbobbo")},
+        {"bobbobbo - Copy.prf", Profile("Bob", "bobbobbo")},
+        {"5zy4hsui - notes.prf", "not xml"},
+        {"5zy4hsui.txt", Profile("Ada", "5zy4hsui")},
+    };
+    for (const auto& [name, content] : others) Write(name, content);
+    CProfileManager& store = Loaded();
+    ASSERT_EQ(store.GetProfileCount(), 2);
+    CProfile* ada = store.GetProfile(0)->GetUid() == "5zy4hsui" ? store.GetProfile(0) : store.GetProfile(1);
+    ASSERT_EQ(ada->GetUid(), "5zy4hsui");
+    store.DeleteProfile(ada);
+    EXPECT_EQ(log.CountContaining("is a copy of the deleted player 5zy4hsui: deleted too"), 2u);
+    std::map<std::string, std::string> left = Snapshot();
+    EXPECT_EQ(left, others) << "the copies and the saved game went, nothing else";
+    CProfileManager::Shutdown();
+
+    CProfileManager& again = Loaded();
+    ASSERT_EQ(again.GetProfileCount(), 1) << "Ada does not come back";
+    EXPECT_EQ(again.GetProfile(0)->GetUid(), "bobbobbo");
+}
+
 TEST_F(ProfileStore, AProfileFromAFileOfAnotherNameIsDeletedThereToo)
 {
     Write("renamed.prf", Profile("Ada", "abcdefgh"));
@@ -303,21 +335,88 @@ TEST_F(ProfileStore, ALoadedNamePassesTheNameEditorsFilter)
                                   "a",
                                   "abcdefgh"));
     Write("bcdefghi.prf", Profile("\x1B\x07", "bcdefghi"));
+    Write("bcdefghi.save", "the second player's game");
     CProfileManager& store = Loaded();
-    ASSERT_EQ(store.GetProfileCount(), 1) << "a name of nothing but refused characters is no name";
+    ASSERT_EQ(store.GetProfileCount(), 2) << "a name of nothing but refused characters still loads";
     EXPECT_EQ(store.GetProfile(0)->GetName(), u"Ada");
     EXPECT_EQ(log.CountContaining("characters the name editor refuses left out of the name"), 2u);
+    // The uid stands in: a name the filter takes, so the player and the
+    // saved game stay reachable.
+    CProfile* second = store.GetProfile(1);
+    EXPECT_EQ(second->GetName(), u"bcdefghi");
+    EXPECT_EQ(log.CountContaining("no character of the name is one the name editor takes, loaded as \"bcdefghi\""), 1u);
+    char16_t path[300] = {};
+    ASSERT_TRUE(store.GetSaveFilePath(second, path, 300));
+    EXPECT_EQ(vx::test::ReadFileBytes(vx::core::Utf16ToUtf8(path)), "the second player's game");
     store.Save();
     EXPECT_EQ(Read("abcdefgh.prf").find("&#x"), std::string::npos) << "well-formed XML again";
+    EXPECT_NE(Read("bcdefghi.prf").find("name=\"bcdefghi\""), std::string::npos);
 }
 
+// Only the game's own temporaries go: a player's file that happens to end
+// the same way stays.
 TEST_F(ProfileStore, AtStartTheTemporaryFilesOfInterruptedWritesGo)
 {
     Write("abcdefgh.prf", Profile("Ada", "abcdefgh"));
-    Write("abcdefgh.save.tmp999999999-4", "half a save");
+    const std::vector<std::string> ours = {"abcdefgh.save.tmp999999999-4", "abcdefgh.prf.tmp999999999-0",
+                                           "settings.xml.tmp999999999-7", "zzzzzzzz.save.tmp999999998-1"};
+    const std::vector<std::string> theirs = {"notes.txt.tmp999999999-12",    "holiday.tmp999999998-2",
+                                             "ABCDEFGH.save.tmp999999999-4", "abcdefgh.sav.tmp999999999-4",
+                                             "abcdefg.prf.tmp999999999-4",   "settings.xml.bad.tmp999999999-1"};
+    for (const std::string& name : ours) Write(name, "half a write");
+    for (const std::string& name : theirs) Write(name, "the player's own");
     Loaded();
-    EXPECT_FALSE(Exists("abcdefgh.save.tmp999999999-4"));
-    EXPECT_EQ(log.CountContaining("removed 1 temporary files of interrupted writes"), 1u);
+    for (const std::string& name : ours) EXPECT_FALSE(Exists(name)) << name;
+    for (const std::string& name : theirs) EXPECT_EQ(Read(name), "the player's own") << name;
+    EXPECT_EQ(log.CountContaining("removed 4 temporary files of interrupted writes"), 1u);
+}
+
+// A file far larger than the store ever writes is refused by its size, not
+// read (a zero-filled one of 4 GiB took seconds), and is kept.
+TEST_F(ProfileStore, FilesLargerThanTheStoreEverWritesAreNotReadAndKept)
+{
+    const std::string padded = Profile("Ada", "abcdefgh") + std::string(64 << 10, ' ');
+    const std::string paddedSettings = SettingsXml("screen_mode=\"0\"") + std::string(64 << 10, ' ');
+    struct Case {
+        const char* why;
+        std::string file;
+        std::uint64_t zeros; // a sparse file of that size when not 0
+        std::string content;
+        const char* keptAs;
+    };
+    const Case cases[] = {
+        {"a profile padded past the limit", "abcdefgh.prf", 0, padded, "abcdefgh.prf"},
+        {"a zero-filled profile of 4 GiB", "abcdefgh.prf", 4ull << 30, {}, "abcdefgh.prf"},
+        {"settings padded past the limit", "settings.xml", 0, paddedSettings, "settings.xml.bad"},
+        {"zero-filled settings of 4 GiB", "settings.xml", 4ull << 30, {}, "settings.xml.bad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const std::string& name : dir.List("saves")) fs::remove(Saves(name));
+        Write("goodgood.prf", Profile("good", "goodgood"));
+        if (c.zeros) {
+            Write(c.file, "");
+            fs::resize_file(Saves(c.file), c.zeros);
+        } else {
+            Write(c.file, c.content);
+        }
+        const std::size_t refused = log.CountContaining("more than");
+        CProfileManager& store = Loaded();
+        EXPECT_EQ(log.CountContaining("more than"), refused + 1);
+        ASSERT_EQ(store.GetProfileCount(), 1);
+        EXPECT_EQ(store.GetProfile(0)->GetUid(), "goodgood");
+        EXPECT_EQ(store.GetScreenMode(), CProfileManager::kFullscreenMode) << "the settings were not read";
+        store.SelectProfile(store.GetProfile(0));
+        store.Save();
+        ASSERT_TRUE(Exists(c.keptAs)) << "kept, and the save did not replace it";
+        if (c.zeros)
+            EXPECT_EQ(fs::file_size(Saves(c.keptAs)), c.zeros);
+        else
+            EXPECT_EQ(Read(c.keptAs), c.content);
+        CProfileManager::Shutdown();
+    }
+    EXPECT_EQ(log.CountContaining("abcdefgh.prf\": 4294967296 bytes, more than a profile ever holds"), 1u);
+    EXPECT_EQ(log.CountContaining("settings.xml\" is 4294967296 bytes, more than the game ever writes there"), 1u);
 }
 
 TEST(ProfileStoreWithoutFolder, WritesNothingAnywhere)

@@ -167,14 +167,19 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     Bytes ReadSave() const { return Read(SavePath()); }
-    std::filesystem::path BadPath() const { return SavePath().string() + ".bad"; }
-    // Names in the saves folder other than the profile's saved game and its ".bad".
+    std::filesystem::path BadPath(int n = 1) const
+    {
+        return SavePath().string() + ".bad" + (n > 1 ? std::to_string(n) : std::string());
+    }
+    // Names in the saves folder other than the profile's saved game and its
+    // first two ".bad" files.
     std::vector<std::string> Strays() const
     {
         std::vector<std::string> out;
         for (const auto& entry : std::filesystem::directory_iterator(SavePath().parent_path())) {
             const std::string name = entry.path().filename().string();
-            if (entry.path() != SavePath() && entry.path() != BadPath()) out.push_back(name);
+            if (entry.path() != SavePath() && entry.path() != BadPath() && entry.path() != BadPath(2))
+                out.push_back(name);
         }
         return out;
     }
@@ -328,6 +333,7 @@ TEST_F(SavedGameTest, EditedFilesAreCheckedAndAnUnusableOneIsKeptAsBad)
         Bytes edited = good;
         c.edit(edited);
         Write(SavePath(), edited);
+        std::filesystem::remove(BadPath(2));
         Write(BadPath(), Bytes{'o', 'l', 'd'});
         hud.loaded.clear();
         const bool played = Play();
@@ -347,7 +353,8 @@ TEST_F(SavedGameTest, EditedFilesAreCheckedAndAnUnusableOneIsKeptAsBad)
         EXPECT_EQ(dialog->GetMessageId(), 395);
         EXPECT_EQ(dialog->GetTitleId(), 394);
         EXPECT_FALSE(SaveExists());
-        EXPECT_EQ(Read(BadPath()), edited) << "kept as .bad, the older one replaced";
+        EXPECT_EQ(Read(BadPath(2)), edited) << "kept beside the older one";
+        EXPECT_EQ(Read(BadPath()), (Bytes{'o', 'l', 'd'})) << "the older one stays";
         EXPECT_TRUE(Strays().empty());
         ASSERT_TRUE(Play()) << "the next Play starts the first level";
         EXPECT_EQ(MainScene(), "hall");
@@ -452,6 +459,42 @@ TEST_F(SavedGameTest, AFullDiskIsToldOnceOverTheGameAndLogged)
     EXPECT_EQ(window->GetModalWindow(), nullptr) << "once per run";
     EXPECT_EQ(env.CountLog("cannot be written (the disk is full): the previous one is kept"), 4);
     EXPECT_EQ(ReadSave(), good);
+}
+
+// Met first by the save on the way back to the menu: the closing game window
+// would take the message with it, so the menu shows it, and it is still
+// told only once.
+TEST_F(SavedGameTest, AFullDiskMetOnTheWayBackToTheMenuIsToldOverTheMenu)
+{
+    using vx::platform::AtomicWriteFault;
+    std::vector<boost::intrusive_ptr<vx::gui::CBaseWindow>> menus;
+    SetMainMenuMaker([&](bool, bool) {
+        menus.emplace_back(new vx::gui::CBaseWindow("menu"));
+        return vx::gui::WindowPtr(menus.back());
+    });
+    const auto told = [](const vx::gui::CBaseWindow& over) {
+        const auto* fader = dynamic_cast<CWindowFader*>(over.GetModalWindow().get());
+        const auto* dialog = fader ? dynamic_cast<const CGenericDialog*>(fader->GetDialog().get()) : nullptr;
+        return dialog && dialog->GetTitleId() == 400 && dialog->GetMessageId() == 401;
+    };
+    const Bytes good = GoodSave();
+    vx::platform::SetAtomicWriteFault(AtomicWriteFault::NoSpace);
+    window->ReturnToMainMenu(false, false);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_TRUE(told(*menus[0])) << "over the menu the player sees";
+    EXPECT_EQ(window->GetModalWindow(), nullptr) << "not over the window that goes";
+    menus[0]->CloseModal();
+
+    // The next game's failing saves, on the way back and during play: told already.
+    ASSERT_TRUE(Play());
+    window->WriteSaveFile();
+    EXPECT_EQ(window->GetModalWindow(), nullptr) << "once per run";
+    window->ReturnToMainMenu(false, false);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[1]->GetModalWindow(), nullptr);
+    vx::platform::SetAtomicWriteFault(AtomicWriteFault::None);
+    EXPECT_EQ(ReadSave(), good);
+    SetMainMenuMaker({});
 }
 
 TEST_F(SavedGameTest, SaveLoadAndSaveAgainGiveTheSameFile)

@@ -13,6 +13,7 @@
 #include "frame/InputReplay.h"
 #include "game/play/GameCursors.h"
 #include "game/play/ProfileManager.h"
+#include "game/play/SavedGame.h"
 #include "graphics/D3DDevice.h"
 #include "graphics/RenderStatistics.h"
 #include "graphics/cursor/CursorManager.h"
@@ -52,6 +53,7 @@ public:
         core::CInputPlayer::Shutdown();
         core::CInputRecorder::Shutdown();
         game::CProfileManager::Shutdown();
+        game::CSavedGame::ResetDiskFullNotice();
         game::ShutdownGameCursors();
         sound::CAudioManager::Reset();
         // Users before what they use: cursors and fonts hold textures, the
