@@ -511,8 +511,39 @@ bool MostOf(const std::vector<RECT>& boxes, UINT width, UINT height)
     return BoxesArea(boxes) * 4 >= static_cast<long long>(width) * height * 3;
 }
 
+RECT DrawBounds(const BYTE* vertices, UINT count, UINT stride, UINT width, UINT height);
+
+// Where two commands at one place of their frames differ: a batch of sprites
+// of one state in which a few moved differs only where those few lie, old
+// and new; otherwise the bounds of both.
+void ChangedTriangles(const RecordedFrame& fa, const FrameCommand& a, const RecordedFrame& fb, const FrameCommand& b,
+                      std::vector<RECT>& boxes)
+{
+    // More than this many moved and the batch's own bounds serve as well.
+    constexpr std::size_t kMostTriangles = 16;
+    const UINT count = a.count - a.first;
+    if (!a.clear && !b.clear && a.type == D3DPT_TRIANGLELIST && b.type == D3DPT_TRIANGLELIST && a.stride == b.stride &&
+        count == b.count - b.first && count % 3 == 0 && a.state == b.state) {
+        const std::size_t triangle = static_cast<std::size_t>(a.stride) * 3;
+        const BYTE* va = fa.At(a) + static_cast<std::size_t>(a.first) * a.stride;
+        const BYTE* vb = fb.At(b) + static_cast<std::size_t>(b.first) * b.stride;
+        std::vector<RECT> moved;
+        for (UINT t = 0; t < count / 3 && moved.size() <= 2 * kMostTriangles; ++t)
+            if (std::memcmp(va + t * triangle, vb + t * triangle, triangle) != 0) {
+                moved.push_back(DrawBounds(va + t * triangle, 3, a.stride, fa.width, fa.height));
+                moved.push_back(DrawBounds(vb + t * triangle, 3, b.stride, fb.width, fb.height));
+            }
+        if (moved.size() <= 2 * kMostTriangles) {
+            boxes.insert(boxes.end(), moved.begin(), moved.end());
+            return;
+        }
+    }
+    boxes.push_back(a.bounds);
+    boxes.push_back(b.bounds);
+}
+
 // The boxes where `now` can differ from `shown`: the bounds, in both frames,
-// of the commands that differ. Commands equal from the start and from the end
+// of the commands (or of the triangles of a batch) that differ. Commands equal from the start and from the end
 // pair up; between them, frames of as many commands pair up one by one.
 std::vector<RECT> FrameDamage(const RecordedFrame& now, const RecordedFrame& shown)
 {
@@ -525,10 +556,8 @@ std::vector<RECT> FrameDamage(const RecordedFrame& now, const RecordedFrame& sho
     std::vector<RECT> boxes;
     if (n == m) {
         for (std::size_t i = head; i < n - tail; ++i)
-            if (!SameCommand(now, now.commands[i], shown, shown.commands[i])) {
-                boxes.push_back(now.commands[i].bounds);
-                boxes.push_back(shown.commands[i].bounds);
-            }
+            if (!SameCommand(now, now.commands[i], shown, shown.commands[i]))
+                ChangedTriangles(now, now.commands[i], shown, shown.commands[i], boxes);
     } else {
         for (std::size_t i = head; i < n - tail; ++i) boxes.push_back(now.commands[i].bounds);
         for (std::size_t i = head; i < m - tail; ++i) boxes.push_back(shown.commands[i].bounds);

@@ -545,6 +545,19 @@ TEST_F(GlDeviceTest, KeptFramesReadBackAsFramesDrawnInFull)
         Quad(at, at - 3.0f, 8, 8, 0xC0FFFFFFu, sprite);
         Quad(30, 30, 5, 5, i == 9 ? 0xFF00FF00u : 0xFFFF0000u, nullptr);
         Quad(w - 12, 2, 10, 10, 0xFFFFFFFFu, target);
+        {
+            // A batch of two sprites, the second moving: only its old and new places change.
+            const float x = 38.0f, y = static_cast<float>(18 + (i % 5)), v = 0.0f;
+            const Vertex batch[12] = {
+                {x, 38, 0, 1, 0xFFFFFFFFu, 0, 0, 0},     {x + 6, 38, 0, 1, 0xFFFFFFFFu, 0, 1, 0},
+                {x, 44, 0, 1, 0xFFFFFFFFu, 0, 0, 1},     {x, 44, 0, 1, 0xFFFFFFFFu, 0, 0, 1},
+                {x + 6, 38, 0, 1, 0xFFFFFFFFu, 0, 1, 0}, {x + 6, 44, 0, 1, 0xFFFFFFFFu, 0, 1, 1},
+                {x, y, 0, 1, 0xA0FFFFFFu, 0, v, v},      {x + 6, y, 0, 1, 0xA0FFFFFFu, 0, 1, v},
+                {x, y + 6, 0, 1, 0xA0FFFFFFu, 0, v, 1},  {x, y + 6, 0, 1, 0xA0FFFFFFu, 0, v, 1},
+                {x + 6, y, 0, 1, 0xA0FFFFFFu, 0, 1, v},  {x + 6, y + 6, 0, 1, 0xA0FFFFFFu, 0, 1, 1}};
+            device->SetTexture(0, sprite);
+            ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 4, batch, sizeof(Vertex)), D3D_OK);
+        }
         if (i >= 5 && i <= 7) {
             // Over the whole target, opaque (the last one half transparent).
             Quad(0, 0, w, h, i == 7 ? 0x80FFFFFFu : 0xFFFFFFFFu, cover);
@@ -644,4 +657,66 @@ TEST_F(GlDeviceTest, AResetPresentsNothingOfItsOwn)
     EXPECT_EQ(GlPresentsForTest(), before + 1);
     EXPECT_EQ(BackPixel(Read(backBuffer), 6, 6), 0xFFFF0000u);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
+}
+
+// A read of the back buffer after drawing into a render target shows the
+// frame drawn, not the one before: llvmpipe's rasteriser threads may still be
+// clearing the off-screen back buffer once the render target is bound, and a
+// read does not wait for them by itself. Many rounds, as the race is rare.
+TEST_F(GlDeviceTest, AReadAfterRenderTargetWorkShowsTheFrameNotTheOneBefore)
+{
+    for (const char* every : {"1", "0"}) {
+        SCOPED_TRACE(std::string("VX_REDRAW_EVERY_FRAME=") + every);
+        setenv("VX_REDRAW_EVERY_FRAME", every, 1);
+        for (IDirect3DTexture9* t : textures) t->Release();
+        textures.clear();
+        backBuffer->Release();
+        backBuffer = nullptr;
+        device->EndScene();
+        device->Release();
+        device = nullptr;
+        D3DPRESENT_PARAMETERS p = Parameters();
+        p.BackBufferWidth = 1024; // not the window's size: the off-screen back buffer
+        p.BackBufferHeight = 768;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device),
+                  D3D_OK);
+        unsetenv("VX_REDRAW_EVERY_FRAME");
+        ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+        DefaultState();
+        IDirect3DTexture9* target = Texture(
+            512, 512, D3DFMT_A8R8G8B8, [](UINT, UINT) { return 0u; }, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+        IDirect3DTexture9* dots =
+            Texture(64, 64, D3DFMT_A8R8G8B8, [](UINT x, UINT y) { return (x + y) % 2 ? 0xFF00FF00u : 0x0000FF00u; });
+        ASSERT_TRUE(target && dots);
+        IDirect3DSurface9* inTarget = nullptr;
+        ASSERT_EQ(target->GetSurfaceLevel(0, &inTarget), D3D_OK);
+        int wrong = 0;
+        for (int round = 0; round < 30; ++round) {
+            ASSERT_EQ(device->BeginScene(), D3D_OK);
+            Blend(1);
+            Quad(0, 0, 1024, 768, 0xFFFF0000u, nullptr);
+            device->EndScene();
+            ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            ASSERT_EQ(device->BeginScene(), D3D_OK);
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
+            device->SetRenderTarget(0, inTarget);
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0u, 0, 0);
+            device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+            device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+            Quad(0, 0, 512, 512, 0xFFFFFFFFu, dots);
+            device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+            device->SetRenderTarget(0, backBuffer);
+            device->EndScene();
+            D3DLOCKED_RECT r{};
+            ASSERT_EQ(backBuffer->LockRect(&r, nullptr, D3DLOCK_READONLY), D3D_OK);
+            for (const int y : {10, 400, 700})
+                if (reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(r.pBits) + y * r.Pitch)[900] != 0xFF000000u)
+                    ++wrong;
+            backBuffer->UnlockRect();
+            ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        }
+        inTarget->Release();
+        EXPECT_EQ(wrong, 0) << "pixels of the frame before";
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+    }
 }
