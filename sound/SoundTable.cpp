@@ -199,6 +199,7 @@ bool CSoundDeclarationTable::Load()
     auto& pack = core::CPackFileSystem::Instance();
     std::uint32_t size = 0;
     if (const void* data = pack.Read(kSoundTableBinary, &size)) {
+        pack.ReportNewerSource(kChannel, "sounds", kSoundTableBinary, kSoundTableXml);
         const std::int64_t count = CheckSoundTableImage(data, size);
         if (count >= 0) {
             m_Data = static_cast<const unsigned char*>(data);

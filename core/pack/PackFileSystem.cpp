@@ -457,6 +457,19 @@ std::int64_t CPackFileSystem::LooseFileTime(const char* name) const
     return platform::ModifiedTime(LoosePath(name), time) ? time : -1;
 }
 
+bool CPackFileSystem::ReportNewerSource(const char* channel, const char* what, const char* image,
+                                        const char* source) const
+{
+    const std::int64_t imageTime = LooseFileTime(image);
+    const std::int64_t sourceTime = LooseFileTime(source);
+    if (imageTime < 0 || sourceTime <= imageTime) return false;
+    CLog::Instance().Write(channel, CLog::Warning,
+                           "%s: %s is used; %s beside it is newer, so its changes are not played (build the image "
+                           "again, or remove it to play the XML)",
+                           what, image, source);
+    return true;
+}
+
 bool CPackFileSystem::IsLocalized(const char* name) const
 {
     if (!name || !*name || !m_LanguageKnown) return false;

@@ -92,6 +92,12 @@ public:
     // When Read would give a loose file (not one of the archive): its last
     // modification in nanoseconds since the epoch; else -1.
     std::int64_t LooseFileTime(const char* name) const;
+    // The binary image always wins over its XML source; an author who edited
+    // the loose source beside a loose image and forgot to build it again would
+    // otherwise play the old data unawares. When the source is the newer of
+    // the two, logs on the channel which one is used and that the other is
+    // newer, and returns true.
+    bool ReportNewerSource(const char* channel, const char* what, const char* image, const char* source) const;
     // True when Read would return a language override of the file.
     bool IsLocalized(const char* name) const;
     // The offset of the file's data inside "game.pack" (the override first)

@@ -13,7 +13,7 @@ void CDeclarationGroup::LoadFile(const char* path, const char* groupPath)
     std::uint32_t size = 0;
     const void* data = pack.Read(path, &size);
     if (!data) return; // the font manager reports the fonts it cannot find
-    const CXmlSourceName source(path);
+    const CXmlSourceName source(path, pack.LooseFileTime(path) >= 0);
     ParseXmlText(static_cast<const char*>(data), size, groupPath);
     pack.Release(data);
 }

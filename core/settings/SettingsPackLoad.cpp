@@ -23,7 +23,7 @@ bool CSettingsGroup::LoadXml(const char* path)
     const void* data = pack.Read(path, &size);
     bool ok = false;
     if (data) {
-        const CXmlSourceName source(path);
+        const CXmlSourceName source(path, pack.LooseFileTime(path) >= 0);
         ok = ParseXmlText(static_cast<const char*>(data), size);
         pack.Release(data);
     }

@@ -197,6 +197,8 @@ void CStringTable::Load()
         data = pack.Read(kStringsUtf16File, &size);
     }
     if (data) {
+        pack.ReportNewerSource(kChannel, "strings",
+                               magic == kStringsBinaryMagic ? kStringsBinaryFile : kStringsUtf16File, kStringsXmlFile);
         if (Adopt(data, size, magic)) {
             if (OwnsImage()) {
                 pack.Release(data);
@@ -219,7 +221,7 @@ bool CStringTable::LoadXml()
     if (!data) return CLog::Instance().Fail(kChannel, CLog::Error, "Failed to load StringTable data");
     std::vector<StringTableText> texts;
     misc::CBlockChain storage;
-    const CXmlSourceName source(kStringsXmlFile);
+    const CXmlSourceName source(kStringsXmlFile, pack.LooseFileTime(kStringsXmlFile) >= 0);
     if (!ReadStringsXml(static_cast<const char*>(data), size, texts, storage)) {
         CLog::Instance().Write(kChannel, CLog::Error, "%s is malformed; %zu texts taken before the fault",
                                kStringsXmlFile, texts.size());

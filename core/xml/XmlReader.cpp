@@ -1,6 +1,9 @@
 #include "core/xml/XmlReader.h"
 
 #include "core/log/Log.h"
+#include "core/xml/XmlStrictCheck.h"
+
+#include <algorithm>
 
 #include <array>
 #include <cstring>
@@ -9,18 +12,7 @@
 namespace vx::core {
 namespace {
 
-constexpr std::array<bool, 256> MakeNameTable()
-{
-    std::array<bool, 256> t{};
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
-    for (int c = '0'; c <= '9'; ++c) t[c] = true;
-    t['_'] = true;
-    return t;
-}
-constexpr std::array<bool, 256> kNameChar = MakeNameTable();
-
-inline bool IsNameChar(char c) { return kNameChar[static_cast<unsigned char>(c)]; }
+inline bool IsNameChar(char c) { return IsXmlNameChar(c); }
 
 // Length of a UTF-8 character from its first byte.
 constexpr std::array<std::uint8_t, 256> MakeUtf8Steps()
@@ -93,25 +85,11 @@ std::size_t ReplaceEntities(const char* p, const char* end, bool utf8, bool term
                 }
             }
             if (replaced) continue;
-            // "&#" or "&#x", one or two digits, ";" -> one byte of that value.
-            if (end - p >= 4 && p[1] == '#') {
-                const char* q = p + 2;
-                const bool hex = (*q == 'x');
-                if (hex) ++q;
-                int value = 0;
-                int digits = 0;
-                while (q < end && digits < 2) {
-                    const int d = DigitValue(*q, hex);
-                    if (d < 0) break;
-                    value = value * (hex ? 16 : 10) + d;
-                    ++digits;
-                    ++q;
-                }
-                if (digits > 0 && q < end && *q == ';') {
-                    *out++ = static_cast<char>(value);
-                    p = q + 1;
-                    continue;
-                }
+            unsigned value = 0;
+            if (const std::size_t length = ReadXmlCharacterReference(p, end, value)) {
+                *out++ = static_cast<char>(value);
+                p += length;
+                continue;
             }
             // Not a reference we know: the "&" stays as written.
             *out++ = '&';
@@ -132,24 +110,59 @@ std::size_t ReplaceEntities(const char* p, const char* end, bool utf8, bool term
     return n;
 }
 
+} // namespace
+
+std::size_t ReadXmlCharacterReference(const char* p, const char* end, unsigned& value)
+{
+    // "&#" or "&#x", one or two digits, ";" -> one byte of that value.
+    if (end - p < 4 || p[0] != '&' || p[1] != '#') return 0;
+    const char* q = p + 2;
+    const bool hex = (*q == 'x');
+    if (hex) ++q;
+    value = 0;
+    int digits = 0;
+    while (q < end && digits < 2) {
+        const int d = DigitValue(*q, hex);
+        if (d < 0) break;
+        value = value * (hex ? 16u : 10u) + static_cast<unsigned>(d);
+        ++digits;
+        ++q;
+    }
+    if (digits == 0 || q == end || *q != ';') return 0;
+    return static_cast<std::size_t>(q + 1 - p);
+}
+
+namespace {
+
 thread_local const char* t_SourceName = nullptr;
+thread_local bool t_SourceLoose = false;
 
 bool Stop(const char* text, const char* at, const char* reason)
 {
-    const std::size_t offset = static_cast<std::size_t>(at - text);
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(text, at, '\n'));
     if (t_SourceName)
-        CLog::Instance().Write("core", CLog::Error, "XML parse of \"%s\" stopped at byte %zu: %s", t_SourceName, offset,
-                               reason);
+        CLog::Instance().Write("core", CLog::Error,
+                               "XML parse of \"%s\" stopped at line %zu: %s; the rest of the file is skipped",
+                               t_SourceName, line, reason);
     else
-        CLog::Instance().Write("core", CLog::Error, "XML parse stopped at byte %zu: %s", offset, reason);
+        CLog::Instance().Write("core", CLog::Error,
+                               "XML parse stopped at line %zu: %s; the rest of the text is skipped", line, reason);
     return false;
 }
 
 } // namespace
 
-CXmlSourceName::CXmlSourceName(const char* name) : m_Previous(t_SourceName) { t_SourceName = name; }
+CXmlSourceName::CXmlSourceName(const char* name, bool loose) : m_Previous(t_SourceName), m_PreviousLoose(t_SourceLoose)
+{
+    t_SourceName = name;
+    t_SourceLoose = loose;
+}
 
-CXmlSourceName::~CXmlSourceName() { t_SourceName = m_Previous; }
+CXmlSourceName::~CXmlSourceName()
+{
+    t_SourceName = m_Previous;
+    t_SourceLoose = m_PreviousLoose;
+}
 
 bool ParseXml(const char* text, std::size_t length, void* userData, XmlElementCallback onElementStart,
               XmlAttributeCallback onAttribute, XmlElementCallback onAttributesDone, XmlElementCallback onElementEnd,
@@ -157,6 +170,14 @@ bool ParseXml(const char* text, std::size_t length, void* userData, XmlElementCa
 {
     if (!text || length == 0) return false;
     const char* const end = text + length;
+    if (t_SourceLoose && t_SourceName) {
+        XmlProblem problem;
+        if (!CheckXmlStrictly(text, length, problem))
+            CLog::Instance().Write("core", CLog::Warning,
+                                   "\"%s\" line %u: %s; the game reads on past it and may misread or skip what is "
+                                   "there",
+                                   t_SourceName, problem.line, problem.what.c_str());
+    }
 
     // The first tag is the declaration: it must mention "xml"; it tells UTF-8.
     const char* declEnd = Find(text, end, '>');

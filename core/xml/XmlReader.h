@@ -10,12 +10,31 @@
 // predefined entities and one- or two-digit character references ("&#65;",
 // "&#x41;"), comments. CDATA sections, document type declarations and
 // processing instructions after the first tag are skipped. Every scan is bounded
-// by the length: nothing past the end of the text is ever read.
+// by the length: nothing past the end of the text is ever read. The strict
+// check of the content tools (XmlStrictCheck.h) takes the subset's rules from
+// here, so that whatever it accepts this reader reads as XML does.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace vx::core {
+
+// The characters of element and attribute names: ASCII letters, digits, "_".
+inline constexpr std::array<bool, 256> kXmlNameChars = [] {
+    std::array<bool, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+    for (int c = '0'; c <= '9'; ++c) t[c] = true;
+    t['_'] = true;
+    return t;
+}();
+inline bool IsXmlNameChar(char c) { return kXmlNameChars[static_cast<unsigned char>(c)]; }
+
+// The character reference at p ("&#" or "&#x", one or two digits, ";"), which
+// the reader replaces by one byte of that value: its length and the value;
+// 0 when there is none (the reader then keeps the "&" as written).
+std::size_t ReadXmlCharacterReference(const char* p, const char* end, unsigned& value);
 
 // One record per open element, indexed by depth (the root element has depth 0).
 struct XmlElement {
@@ -70,17 +89,22 @@ bool ParseXml(const char* text, std::size_t length, void* userData, XmlElementCa
               XmlTextCallback onText);
 
 // Names the file that the parses of this thread read while the object lives,
-// for the log line about malformed text. The loaders of files set it around
-// their parse; the name must outlive the object. Scopes nest.
+// for the log line about malformed text ("... stopped at line N: ...; the rest
+// of the file is skipped"). The loaders of files set it around their parse;
+// the name must outlive the object. Scopes nest. A loose file (one an author
+// put beside the pack, which no tool checked) is checked strictly first, and
+// its first malformed spot is logged with its line, since the reader reads on
+// past much of what it does not take.
 class CXmlSourceName {
 public:
-    explicit CXmlSourceName(const char* name);
+    explicit CXmlSourceName(const char* name, bool loose = false);
     ~CXmlSourceName();
     CXmlSourceName(const CXmlSourceName&) = delete;
     CXmlSourceName& operator=(const CXmlSourceName&) = delete;
 
 private:
     const char* m_Previous;
+    bool m_PreviousLoose;
 };
 
 } // namespace vx::core

@@ -321,6 +321,17 @@ bool CSurfacePool::CreateDeviceTexture(CSurface& s)
         s.m_DeviceBytes = 0;
         return fail();
     }
+    // A surface without a size has no picture to show: its file was missing
+    // or unreadable when the texture table was built. Said with the file's
+    // name, rather than as the device's refusal of a texture of no size.
+    if (s.m_Width == 0 || s.m_Height == 0) {
+        if (!repeated)
+            CLog::Instance().Write(kTextureLogChannel, CLog::Error,
+                                   "surface \"%s\" has no size: its picture file is missing or unreadable",
+                                   s.GetPath());
+        s.m_DeviceBytes = 0;
+        return fail();
+    }
     d3d::IDirect3DDevice9* device = CD3DDevice::Instance().GetDevice();
     if (!device) return fail();
     const bool target = (s.m_Flags & CSurface::kFlagRenderTarget) != 0;

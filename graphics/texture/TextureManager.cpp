@@ -236,7 +236,7 @@ void CTextureManager::LoadSurface(CSurface& surface)
     if (!surface.m_Texture) {
         const bool repeated = surface.m_CreateFailed;
         if (!m_Pool.CreateDeviceTexture(surface)) {
-            if (!repeated) log.Write(kTextureLogChannel, CLog::Error, "Can't create surface");
+            if (!repeated) log.Write(kTextureLogChannel, CLog::Error, "Can't create surface \"%s\"", surface.GetPath());
             return;
         }
     }

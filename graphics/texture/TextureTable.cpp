@@ -341,6 +341,7 @@ bool CTextureDeclarationTable::Load(const char* path)
     std::uint32_t size = 0;
     const void* data = core::CPackFileSystem::Instance().Read(path, &size);
     if (!data) return BuildFromXml(kTextureXmlFile);
+    core::CPackFileSystem::Instance().ReportNewerSource(kTextureLogChannel, "textures", path, kTextureXmlFile);
     return Adopt(data, size, true);
 }
 

@@ -44,16 +44,8 @@ void CLevelImage::Load()
 
 void CLevelImage::ReportNewerXml() const
 {
-    // The binary image always wins; an author who edited the XML beside it
-    // and forgot to build it again would otherwise play the old data unawares.
-    const auto& pack = vx::core::CPackFileSystem::Instance();
-    const std::int64_t image = pack.LooseFileTime(m_Format.binaryFile);
-    const std::int64_t xml = pack.LooseFileTime(kQuestXmlPath);
-    if (image < 0 || xml <= image) return;
-    CLog::Instance().Write(kLogChannel, CLog::Warning,
-                           "%s: %s is used; %s beside it is newer, so its changes are not played (build the image "
-                           "again, or remove it to play the XML)",
-                           m_Format.what, m_Format.binaryFile, kQuestXmlPath);
+    vx::core::CPackFileSystem::Instance().ReportNewerSource(kLogChannel, m_Format.what, m_Format.binaryFile,
+                                                            kQuestXmlPath);
 }
 
 bool CLevelImage::Adopt(const unsigned char* image, std::size_t size)

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "core/pack/PackFileSystem.h"
+#include "core/xml/XmlReader.h"
 #include "scene/SceneLog.h"
 
 namespace ka::data {
@@ -31,6 +32,7 @@ std::unique_ptr<vx::core::CSettingsGroup> LoadQuestXml()
     std::uint32_t size = 0;
     const void* text = pack.Read(kQuestXmlPath, &size);
     if (!text) return std::make_unique<vx::core::CSettingsGroup>();
+    const vx::core::CXmlSourceName source(kQuestXmlPath, pack.LooseFileTime(kQuestXmlPath) >= 0);
     auto container = ParseQuestXml(static_cast<const char*>(text), size);
     pack.Release(text);
     return container;

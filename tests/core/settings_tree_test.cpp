@@ -332,7 +332,7 @@ TEST(SettingsTree, LoadingFilesFromDiskAndFromThePack)
     EXPECT_FALSE(cut.LoadXml(dir.Wide("cut.xml").c_str()));
     EXPECT_EQ(cut.GetChild("settings")->CountChildren("window"), 2u);
     EXPECT_EQ(cut.GetChild("settings")->GetFirstChild()->GetValue("title"), "a");
-    EXPECT_EQ(log.CountContaining("[core][3]: XML parse of \"" + dir.Utf8("cut.xml") + "\" stopped at byte"), 1u);
+    EXPECT_EQ(log.CountContaining("[core][3]: XML parse of \"" + dir.Utf8("cut.xml") + "\" stopped at line"), 1u);
     EXPECT_EQ(log.Count("[core][3]: CSettings::LoadXml failed on file " + dir.Utf8("cut.xml")), 1u);
 
     // Content files come through the pack (loose files of its folder here).
@@ -343,6 +343,17 @@ TEST(SettingsTree, LoadingFilesFromDiskAndFromThePack)
     EXPECT_EQ(log.Count("[core][0]: CSettings::LoadXml loading game.xml"), 1u);
     EXPECT_FALSE(content.LoadXml("properties/missing.xml"));
     EXPECT_EQ(log.Count("[core][3]: CSettings::LoadXml failed on file properties/missing.xml"), 1u);
+
+    // A loose content file, which no tool checked, gets its first spot the
+    // reader takes otherwise than XML named with its line; it is read on.
+    dir.WriteFile("properties/odd.xml", "<?xml version=\"1.0\"?>\n<items>\n<item loop-time=\"5\"/>\n</items>\n");
+    CSettingsGroup odd;
+    EXPECT_TRUE(odd.LoadXml("properties/odd.xml"));
+    EXPECT_EQ(odd.GetChild("items")->GetChild("item")->GetValue("loop"), "5") << "read as the reader reads it";
+    EXPECT_EQ(log.CountContaining("\"properties/odd.xml\" line 3: an attribute name \"loop-time\" holds a character "
+                                  "the game does not read in names"),
+              1u);
+    EXPECT_EQ(log.CountContaining("stopped at line 2: unterminated tag; the rest of the file is skipped"), 1u);
 }
 
 TEST(SettingsTree, FileListsLoadTheFirstPatternThatMatches)

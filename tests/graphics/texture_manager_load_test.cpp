@@ -203,6 +203,23 @@ TEST_F(TextureManagerLoad, AFailedCreationChargesNothingAndIsRetriedInALaterFram
     EXPECT_EQ(TexturePixels(s->PeekD3DTexture()), MakePixels(16, 16, PatternPixel));
 }
 
+// A picture file missing when the table was built leaves its surface without
+// a size; the log names the file instead of the device's refusal.
+TEST_F(TextureManagerLoad, AMissingPictureIsLoggedByItsFileName)
+{
+    BuildTable(Declare({"pics/gone.png"}));
+    BuildInformation();
+    CSurface* s = Surface("pics/gone.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetD3DTexture(), nullptr);
+    NextFrame();
+    EXPECT_EQ(s->GetD3DTexture(), nullptr);
+    EXPECT_EQ(m_Log.Count("[texman][3]: surface \"pics/gone.png\" has no size: its picture file is missing"), 1);
+    EXPECT_EQ(m_Log.Count("[texman][3]: Can't create surface \"pics/gone.png\""), 1);
+    EXPECT_EQ(m_Log.Count("Create texture failed"), 0);
+    EXPECT_EQ(CreateTextureCalls(), 0) << "the device is never asked for a texture of no size";
+}
+
 TEST_F(TextureManagerLoad, SurfacesMadeInMemoryAreCreatedAtOnceAndFilledByUpload)
 {
     CSurface* s = manager->CreateSurface(4, 3);

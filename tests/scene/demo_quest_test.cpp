@@ -320,7 +320,7 @@ TEST_F(DemoQuestTest, DamagedQuestDataIsRefusedWithItsMessage)
         {"script image of another magic", "properties/quest_script.bindump", wrongScriptMagic,
          "quest_script.bindump has incompatible version."},
         {"malformed XML", "properties/quest.xml", xml.substr(0, xml.find("<scene_content guid=\"2\">") + 30),
-         "stopped at byte"},
+         "stopped at line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

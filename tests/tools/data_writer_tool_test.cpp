@@ -73,6 +73,15 @@ TEST_F(DataWriterToolTest, MalformedXmlIsRefusedAtItsLineByBothTools)
          "quest.xml:8: an \"&\" that begins no entity"},
         {"no declaration", "<quest>\n<Structure/>\n</quest>\n",
          "quest.xml:1: the file does not begin with the XML declaration"},
+        // Once a segmentation fault of both tools: a CDATA section before the root.
+        {"a CDATA section and no version", "<?xml ?><![CDATA[]]>", "quest.xml:1: the XML declaration has no version"},
+        {"a CDATA section before the root", std::string(kDeclaration) + "<![CDATA[]]>",
+         "quest.xml:2: a CDATA section outside the root element"},
+        {"a name the reader would cut", Quest("<objects>\n<clip id=\"c\" loop-time=\"5\"/></objects>\n"),
+         "quest.xml:8: an attribute name \"loop-time\" holds a character the game does not read in names"},
+        {"a file saved as UTF-16", std::string("\xFF\xFE<\0?\0x\0m\0l\0", 10),
+         "quest.xml:1: UTF-16 is not supported: save as UTF-8"},
+        {"an empty file", "", "quest.xml:1: the file is empty"},
     };
     for (const auto& c : cases) {
         for (const std::string& tool : {kQuestWriter, kScriptWriter}) {
@@ -145,6 +154,40 @@ TEST_F(DataWriterToolTest, QuestWriterRefusesWhatLeavesAReferenceDangling)
              ":11: error: scene 'hall' has a second object 'lamp'",
              ":13: error: group 'box' of scene 'hall' has a second object 'lid'",
              "not written: 4 errors, 0 warnings",
+         })
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+}
+
+TEST_F(DataWriterToolTest, QuestWriterChecksTheFilesThatNameItsScenesAndObjects)
+{
+    dir.WriteFile("arrows.xml", std::string(kDeclaration) +
+                                    "<arrows>\n<scene id=\"hall\" back=\"hall\" left=\"lamp\"/>\n"
+                                    "<scene id=\"cellar\"/>\n"                            // 4
+                                    "<scene id=\"hall\" back=\"attic\" right=\"lmp\"/>\n" // 5
+                                    "</arrows>\n");
+    dir.WriteFile("navigation_arrows.xml",
+                  std::string(kDeclaration) +
+                      "<navigation>\n<level id=\"L\">\n<scene id=\"hall\">\n<arrow crossscene_id=\"hall\"/>\n"
+                      "<arrow crossscene_id=\"porch\"/>\n" // 6
+                      "</scene>\n<scene id=\"porch\"/>\n"  // 8
+                      "</level>\n<level id=\"other\"/>\n"  // 10
+                      "</navigation>\n");
+    dir.WriteFile("quest_item.xml",
+                  std::string(kDeclaration) +
+                      "<items>\n<item id=\"lamp\" label=\"1\"/>\n<item id=\"key\" label=\"2\"/>\n</items>\n");
+    const ToolRun run = Write(kQuestWriter, Quest("<objects><image id=\"lamp\" color=\"1 1 1 1\"/></objects>\n"));
+    EXPECT_NE(run.code, 0) << run.output;
+    EXPECT_FALSE(Written());
+    for (const char* line : {
+             "arrows.xml:4: error: the scene 'cellar' is no scene of quest.xml",
+             "arrows.xml:5: error: the back of scene 'hall' is 'attic', which is no scene of quest.xml",
+             "arrows.xml:5: error: the right exit of scene 'hall' is 'lmp', which the scene does not have",
+             "navigation_arrows.xml:6: error: an arrow of scene 'hall' leads to 'porch', which is no scene of level "
+             "'L'",
+             "navigation_arrows.xml:8: error: the scene 'porch' is no scene of level 'L'",
+             "navigation_arrows.xml:10: error: the level 'other' is no level of quest.xml",
+             "quest_item.xml:4: error: the item 'key' is no object of quest.xml",
+             "not written: 7 errors, 0 warnings",
          })
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }

@@ -23,6 +23,9 @@ using BuildImage = bool (*)(const vx::core::CSettingsGroup& container, std::vect
                             std::string* why);
 using ReadLevels = bool (*)(const unsigned char* image, std::size_t size, std::vector<std::uint32_t>& levels,
                             ka::data::ImageFault& fault);
+// What a tool checks besides the image: the content files that name the
+// quest's scenes and objects, beside quest.xml (at questPath).
+using CheckFiles = void (*)(const vx::core::CSettingsGroup& container, const std::string& questPath, CReport& report);
 
 namespace detail {
 inline CReport* g_Report = nullptr;
@@ -34,7 +37,7 @@ inline void PrintWarning(std::uint32_t line, bool error, const std::string& text
 
 // argv as TakeWarningsAsErrors left it.
 inline int WriteDataImage(int argc, char** argv, bool warningsAsErrors, const char* tool, const char* output,
-                          BuildImage build, ReadLevels read)
+                          BuildImage build, ReadLevels read, CheckFiles checkFiles = nullptr)
 {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s [%s] <quest.xml> <%s>\n", tool, kWarningsAsErrors, output);
@@ -70,6 +73,7 @@ inline int WriteDataImage(int argc, char** argv, bool warningsAsErrors, const ch
         std::fprintf(stderr, "%s: built a bad image: %s\n", tool, fault.what.c_str());
         return 1;
     }
+    if (checkFiles) checkFiles(document, argv[1], report);
     if (!report.Passes(argv[2])) return 1;
     if (!vx::platform::WriteFileAtomically(argv[2], image.data(), image.size())) {
         std::fprintf(stderr, "%s: cannot write %s\n", tool, argv[2]);
