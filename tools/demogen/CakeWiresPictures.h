@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace demogen {
 
@@ -103,51 +104,96 @@ bool PaintCakePictures(const std::filesystem::path& out)
         if (!c.Save(out / "puzzles/cake_back.png")) return false;
     }
     const auto save = [&](Canvas& c, const char* name) { return c.Save(out / (std::string("puzzles/") + name)); };
-    {
-        Canvas c(80, 80), f(80, 80), s(80, 80), cr(80, 80), b1(80, 80), b2(80, 80), r(80, 80);
-        c.FillRect(32, 20, 16, 58, candle);
-        c.Disc(40, 12, 8, Rgba{1.0f, 0.6f, 0.1f, 1});
-        for (int k = 0; k < 5; ++k)
-            f.Disc(40 + 20 * std::cos(k * 1.2566f), 40 + 20 * std::sin(k * 1.2566f), 14, flower);
-        f.Disc(40, 40, 10, Rgba{1.0f, 0.85f, 0.2f, 1});
-        s.Disc(44, 40, 24, snail);
-        s.Disc(44, 40, 12, Rgba{0.8f, 0.65f, 0.45f, 1});
-        s.FillRect(8, 58, 64, 12, snail);
-        cr.Disc(40, 52, 26, cream);
-        cr.Disc(40, 30, 16, cream);
-        for (auto [b, wings] : {std::pair<Canvas*, Rgba>{&b1, blue}, std::pair<Canvas*, Rgba>{&b2, pink}}) {
-            b->Disc(26, 36, 20, wings);
-            b->Disc(54, 36, 20, wings);
-            b->FillRect(37, 20, 6, 44, ink);
+    // Each kind's picture in 80 by 80 units, drawn at (x, y) scaled by k: the
+    // decorations themselves at 1, and the recipe card's copies of them small,
+    // so what the card asks for is what the table offers.
+    enum Kind { kCandle, kFlower, kSnail, kCream, kBlueButterfly, kPinkButterfly, kRose };
+    const auto paint = [&](Canvas& c, Kind kind, float x, float y, float k) {
+        const auto disc = [&](float cx, float cy, float r, Rgba colour) {
+            c.Disc(x + cx * k, y + cy * k, r * k, colour);
+        };
+        const auto rect = [&](float rx, float ry, float w, float h, Rgba colour) {
+            c.FillRect(static_cast<int>(std::lround(x + rx * k)), static_cast<int>(std::lround(y + ry * k)),
+                       std::max(1, static_cast<int>(std::lround(w * k))),
+                       std::max(1, static_cast<int>(std::lround(h * k))), colour);
+        };
+        switch (kind) {
+        case kCandle:
+            rect(32, 20, 16, 58, candle);
+            disc(40, 12, 8, Rgba{1.0f, 0.6f, 0.1f, 1});
+            break;
+        case kFlower:
+            for (int n = 0; n < 5; ++n)
+                disc(40 + 20 * std::cos(n * 1.2566f), 40 + 20 * std::sin(n * 1.2566f), 14, flower);
+            disc(40, 40, 10, Rgba{1.0f, 0.85f, 0.2f, 1});
+            break;
+        case kSnail:
+            disc(44, 40, 24, snail);
+            disc(44, 40, 12, Rgba{0.8f, 0.65f, 0.45f, 1});
+            rect(8, 58, 64, 12, snail);
+            break;
+        case kCream:
+            disc(40, 52, 26, cream);
+            disc(40, 30, 16, cream);
+            break;
+        case kBlueButterfly:
+        case kPinkButterfly:
+            disc(26, 36, 20, kind == kBlueButterfly ? blue : pink);
+            disc(54, 36, 20, kind == kBlueButterfly ? blue : pink);
+            rect(37, 20, 6, 44, ink);
+            break;
+        case kRose:
+            disc(40, 38, 26, rose);
+            disc(40, 38, 12, Rgba{0.6f, 0.05f, 0.1f, 1});
+            rect(37, 60, 6, 20, Rgba{0.2f, 0.6f, 0.2f, 1});
+            break;
         }
-        r.Disc(40, 38, 26, rose);
-        r.Disc(40, 38, 12, Rgba{0.6f, 0.05f, 0.1f, 1});
-        r.FillRect(37, 60, 6, 20, Rgba{0.2f, 0.6f, 0.2f, 1});
-        if (!save(c, "cake_candle.png") || !save(f, "cake_flower.png") || !save(s, "cake_snail.png") ||
-            !save(cr, "cake_cream.png") || !save(b1, "cake_butterfly1.png") || !save(b2, "cake_butterfly2.png") ||
-            !save(r, "cake_rose.png"))
-            return false;
+    };
+    const Rgba lidColour{0.75f, 0.8f, 0.85f, 1}, knob{0.5f, 0.55f, 0.6f, 1};
+    {
+        const std::pair<Kind, const char*> pictures[] = {{kCandle, "cake_candle.png"},
+                                                         {kFlower, "cake_flower.png"},
+                                                         {kSnail, "cake_snail.png"},
+                                                         {kCream, "cake_cream.png"},
+                                                         {kBlueButterfly, "cake_butterfly1.png"},
+                                                         {kPinkButterfly, "cake_butterfly2.png"},
+                                                         {kRose, "cake_rose.png"}};
+        for (const auto& [kind, name] : pictures) {
+            Canvas c(80, 80);
+            paint(c, kind, 0, 0, 1);
+            if (!save(c, name)) return false;
+        }
     }
     {
         Canvas lid(160, 100);
-        lid.Disc(80, 100, 78, Rgba{0.75f, 0.8f, 0.85f, 1});
-        lid.Disc(80, 26, 10, Rgba{0.5f, 0.55f, 0.6f, 1});
+        lid.Disc(80, 100, 78, lidColour);
+        lid.Disc(80, 26, 10, knob);
         if (!save(lid, "cake_lid.png")) return false;
     }
     {
-        // The recipe: each tier's row with the kinds it takes, the rose on top.
+        // The recipe on the table's brown, so the cream shows as it does
+        // there: the rose on top beside the lid it lies under, then each
+        // tier's line with the kinds it takes above it.
         Canvas card(kRecipe.w, kRecipe.h);
-        PaintPanel(card, Rgba{0.97f, 0.94f, 0.85f, 1}, Rgba{0.6f, 0.5f, 0.35f, 1}, 4);
-        card.Disc(150, 16, 8, rose);
-        card.FillRect(120, 30, 60, 6, ink);
-        card.FillRect(146, 40, 8, 18, candle);
-        card.FillRect(90, 62, 120, 6, ink);
-        card.Disc(110, 78, 8, snail);
-        card.Disc(140, 78, 8, cream);
-        card.Disc(170, 78, 8, blue);
-        card.FillRect(60, 92, 180, 6, ink);
-        card.Disc(120, 103, 6, flower);
-        card.Disc(180, 103, 6, pink);
+        PaintPanel(card, Rgba{0.45f, 0.3f, 0.2f, 1}, Rgba{0.85f, 0.7f, 0.4f, 1}, 4);
+        constexpr float k = 0.25f, icon = 80 * k;
+        const auto at = [&](Kind kind, float cx, float top) { paint(card, kind, cx - icon / 2, top, k); };
+        at(kRose, 150, 3);
+        std::vector<std::pair<float, float>> dome;
+        for (int n = 0; n <= 12; ++n)
+            dome.push_back({185 + 11 * std::cos(3.14159265f * n / 12), 22 - 11 * std::sin(3.14159265f * n / 12)});
+        card.Polygon(dome, lidColour);
+        card.Disc(185, 11, 2, knob);
+        card.FillRect(120, 24, 60, 3, icing);
+        at(kCandle, 150, 27);
+        card.FillRect(90, 49, 120, 3, icing);
+        at(kSnail, 115, 53);
+        at(kCream, 150, 53);
+        at(kBlueButterfly, 185, 53);
+        card.FillRect(60, 75, 180, 3, icing);
+        at(kFlower, 130, 79);
+        at(kPinkButterfly, 170, 79);
+        card.FillRect(40, 101, 220, 3, icing);
         if (!save(card, "cake_recipe.png")) return false;
     }
     return true;
