@@ -9,6 +9,7 @@
 #include "graphics/Renderer.h"
 #include "scene/Scene.h"
 #include "scene/scripts/ScriptRecords.h"
+#include "scene/scripts/blocks/MinigameBlock.h"
 
 #include <cctype>
 #include <cstring>
@@ -55,9 +56,15 @@ ka::CSceneObject* CMinigame::GetHintObject(const char*)
 
 ka::KeyString CMinigame::GetSaveKey() const
 {
+    const ka::scripts::CMinigameBlock* block = GetBlock();
+    return block ? GetBlockSaveKey(*block) : ka::KeyString();
+}
+
+ka::KeyString CMinigame::GetBlockSaveKey(const ka::scripts::CMinigameBlock& block)
+{
     ka::KeyString key;
-    key.AssignString(GetMinigameName());
-    if (const ka::CScene* scene = GetScene()) {
+    key.AssignString(block.GetRecord().GetMinigame());
+    if (const ka::CScene* scene = block.GetScene()) {
         key.Append("_");
         key.AppendString(scene->GetName());
     }

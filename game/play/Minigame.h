@@ -17,6 +17,9 @@
 namespace ka {
 class CSceneObject;
 class CSceneView;
+namespace scripts {
+class CMinigameBlock;
+} // namespace scripts
 } // namespace ka
 namespace vx::graphics {
 class CFont;
@@ -62,6 +65,9 @@ public:
     // "<type>_<scene>", or the type alone when the block has no scene; cut
     // at the fixed name's capacity.
     virtual ka::KeyString GetSaveKey() const;
+    // What GetSaveKey gives for a minigame of that block before a minigame
+    // adds its own part: how every key of the block's minigames begins.
+    static ka::KeyString GetBlockSaveKey(const ka::scripts::CMinigameBlock& block);
 
     // Empties the hand and starts the manager's finish effect, the first
     // time only: a puzzle is solved once, whether by play or by a skip that

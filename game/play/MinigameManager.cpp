@@ -19,9 +19,11 @@
 #include "scene/Scene.h"
 #include "scene/SceneView.h"
 #include "scene/scripts/CommandRegistry.h"
+#include "scene/scripts/LevelScripts.h"
 #include "scene/scripts/blocks/MinigameBlock.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace game {
 
@@ -62,6 +64,22 @@ bool IsBlockCompleted(const CMinigame& minigame)
 {
     const ka::scripts::CMinigameBlock* block = minigame.GetBlock();
     return block && block->IsCompleted();
+}
+
+// Whether a minigame block of the level whose completion was asked for has
+// minigames whose saved keys begin as that one does.
+bool IsCompletionAskedFor(const ka::CQuestLevel& level, const ka::KeyString& key)
+{
+    for (std::size_t i = 0; i < level.GetSceneCount(); ++i) {
+        const auto* scripts = dynamic_cast<const ka::CSceneScripts*>(level.GetScene(i)->GetScripts());
+        for (std::size_t b = 0; scripts && b < scripts->GetBlockCount(ka::BlockKind::Minigame); ++b) {
+            const auto& block =
+                static_cast<const ka::scripts::CMinigameBlock&>(scripts->GetBlock(ka::BlockKind::Minigame, b));
+            const ka::KeyString base = CMinigame::GetBlockSaveKey(block);
+            if (block.IsCompletionAsked() && std::string_view(key.CStr()).starts_with(base.CStr())) return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -393,14 +411,21 @@ void CMinigameManager::PrepareSave()
 
 void CMinigameManager::Save(ka::CSaveWriter& writer) const
 {
-    writer.WriteInt32(static_cast<std::int32_t>(m_Created.size()));
+    // A puzzle whose completion was asked for is done: a resume completes
+    // its block and makes no puzzle to read a state.
+    const auto saved = [](const std::unique_ptr<CMinigame>& minigame) {
+        const ka::scripts::CMinigameBlock* block = minigame->GetBlock();
+        return !block || !block->IsCompletionAsked();
+    };
+    writer.WriteInt32(static_cast<std::int32_t>(std::count_if(m_Created.begin(), m_Created.end(), saved)));
     for (const std::unique_ptr<CMinigame>& minigame : m_Created) {
+        if (!saved(minigame)) continue;
         writer.WriteName(minigame->GetSaveKey());
         minigame->Save(writer);
     }
 }
 
-bool CMinigameManager::Load(ka::CSaveReader& reader)
+bool CMinigameManager::Load(ka::CSaveReader& reader, const ka::CQuestLevel* level)
 {
     const std::int32_t count = reader.ReadInt32();
     if (reader.Failed() || count < 0 || count > static_cast<std::int32_t>(kMaxCreated)) {
@@ -423,6 +448,13 @@ bool CMinigameManager::Load(ka::CSaveReader& reader)
             if (!taken[i] && m_Created[i]->GetSaveKey() == key) match = i;
         }
         if (match == m_Created.size()) {
+            // Saved before its completion ran (earlier builds wrote such
+            // entries, with the puzzle's state, empty for nearly all).
+            if (level && IsCompletionAskedFor(*level, key)) {
+                Log(vx::core::CLog::Info, "minigames: the saved entry '%s' is of a puzzle done, none was made",
+                    key.CStr());
+                continue;
+            }
             Log(vx::core::CLog::Warning, "minigames: no minigame for the saved entry '%s'", key.CStr());
             return false;
         }

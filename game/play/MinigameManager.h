@@ -27,6 +27,7 @@
 
 namespace ka {
 class CMinigameBase;
+class CQuestLevel;
 class CScene;
 } // namespace ka
 namespace vx::graphics {
@@ -116,17 +117,21 @@ public:
     // Before the save on quit or on the way back to the main menu: a running
     // effect ends at once and asks for its block's completion. The block is
     // left requested, not completed: its completion starts a command chain,
-    // and a save cannot be made while one runs; a resume completes it.
+    // and a save cannot be made while one runs; a resume completes it
+    // without making the puzzle again.
     void EndFinishEffectNow();
 
     // ---- The saved game ----
     void PrepareSave();
-    // The count, then every created minigame's key and state.
+    // The count, then every created minigame's key and state; not those
+    // whose completion was asked for (done, and never made on a resume).
     void Save(ka::CSaveWriter& writer) const;
     // The k-th saved entry of a key goes to the k-th created minigame with
-    // that key. False for a count beyond 30, an entry no minigame matches, a
+    // that key. An entry of the level's puzzle whose completion was asked
+    // for, which no resume makes, is passed over as holding only its key.
+    // False for a count beyond 30, any other entry no minigame matches, a
     // refused state or a failed stream.
-    bool Load(ka::CSaveReader& reader);
+    bool Load(ka::CSaveReader& reader, const ka::CQuestLevel* level = nullptr);
     std::int32_t GetSaveSize() const { return kSaveSize; }
 
     // ---- State, for the parts that ask and for tests ----

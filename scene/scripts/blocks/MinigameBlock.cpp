@@ -40,7 +40,10 @@ bool CMinigameBlock::IsEnabled() const { return !(m_Flags & (kBlocked | kComplet
 
 void CMinigameBlock::Activate()
 {
-    if (m_Activated) return;
+    // A completion asked for before the state was saved: the puzzle was done
+    // and its look is in the saved objects, which a new puzzle's Init would
+    // undo. The block completes in its next Update without one.
+    if (m_Activated || (m_Flags & kRequested)) return;
     m_Activated = true;
     m_Minigame = CMinigameRegistry::Instance().CreateMinigame(this, m_Record.GetMinigame());
     if (m_Minigame) m_Minigame->Init();
@@ -119,6 +122,9 @@ bool CMinigameBlock::LoadState(CSaveReader& reader)
     if (IsCompleted()) {
         ++s_Completions;
         NotifyOutputs(true);
+    } else if (m_Flags & kRequested) {
+        // The level stays busy until the completion, as it was when saved.
+        BeginBusy();
     }
     return true;
 }

@@ -5,7 +5,9 @@
 // registry create its puzzle, once per activation: a sender that notifies
 // again does not make a second puzzle. The puzzle asks for completion
 // (CMinigameBase::Complete); the block completes in its next Update, tells
-// its outputs and forgets the puzzle, which belongs to the game.
+// its outputs and forgets the puzzle, which belongs to the game. A state
+// loaded with the completion requested makes no puzzle: the block completes
+// in its first Update, holding the level busy until then.
 //
 // Flags byte, also the saved state: 1 completed, 2 blocked, 4 completion
 // requested. The condition inputs and the command tree of the record are kept
@@ -41,6 +43,9 @@ public:
     // completion.
     void RequestCompletion();
     bool IsCompleted() const { return (m_Flags & kCompleted) != 0; }
+    // Completed, or to complete in the next Update: the puzzle is done and
+    // none is made for the block again.
+    bool IsCompletionAsked() const { return (m_Flags & (kCompleted | kRequested)) != 0; }
     bool IsEnabled() const;
 
     const MinigameBlockRecord& GetRecord() const { return m_Record; }

@@ -652,6 +652,41 @@ TEST_F(MinigameManagerTest, SectionIsTheCountThenKeyAndStateBackToBack)
     EXPECT_EQ(Probe(3)->state, 103);
 }
 
+// A puzzle whose completion was asked for is done: the section leaves it out,
+// and a section that still holds its entry (as earlier builds wrote it, the
+// key alone) loads on the level whose block asked, where no puzzle is made.
+TEST_F(MinigameManagerTest, APuzzleWhoseCompletionWasAskedForIsLeftOutAndItsEntryPassedOver)
+{
+    StartTwoInBox();
+    Probe(3)->Complete();
+    ka::CSaveWriter writer;
+    writer.Allocate(Minigames().GetSaveSize());
+    Minigames().Save(writer);
+    ka::CSaveReader saved(writer.GetData(), writer.GetSize());
+    EXPECT_EQ(saved.ReadInt32(), 2);
+    for (const char* key : {"probe_box", "probe_box"}) {
+        EXPECT_STREQ(saved.ReadName().CStr(), key);
+        saved.ReadInt32();
+    }
+    Frame();
+    ASSERT_EQ(Minigames().GetCreatedCount(), 2u) << "the room's block completed and its puzzle went";
+
+    ka::CSaveWriter earlier;
+    earlier.Allocate(Minigames().GetSaveSize());
+    earlier.WriteInt32(3);
+    earlier.WriteName(ka::KeyString("probe_room"));
+    for (std::int32_t state : {7, 8}) {
+        earlier.WriteName(ka::KeyString("probe_box"));
+        earlier.WriteInt32(state);
+    }
+    ka::CSaveReader withLevel(earlier.GetData(), earlier.GetSize());
+    EXPECT_TRUE(Minigames().Load(withLevel, window->GetLevel()));
+    EXPECT_EQ(Probe(1)->state, 7);
+    EXPECT_EQ(Probe(2)->state, 8);
+    ka::CSaveReader alone(earlier.GetData(), earlier.GetSize());
+    EXPECT_FALSE(Minigames().Load(alone)) << "without the level the entry is no minigame's";
+}
+
 TEST_F(MinigameManagerTest, DamagedSectionsAreRefused)
 {
     StartTwoInBox();
