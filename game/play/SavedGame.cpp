@@ -281,7 +281,8 @@ CSavedGame::LoadResult CSavedGame::LoadFile(CGameWindow& window, const std::u16s
     const std::int32_t rest = kHeaderSize + levelSize;
     ka::CSaveReader reader(file.Data() + rest, file.Size() - rest);
     if (!window.GetHud().Load(reader, *level) || reader.Failed()) return drop("the HUD refuses its block");
-    if (!window.GetMinigameManager().Load(reader, level.get()) || reader.Failed()) return drop("the minigames refuse their block");
+    if (!window.GetMinigameManager().Load(reader, level.get()) || reader.Failed())
+        return drop("the minigames refuse their block");
 
     window.AdoptLevel(std::move(level));
     // From here the level is the window's: a refusal lets go of it there.

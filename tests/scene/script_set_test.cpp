@@ -123,6 +123,33 @@ TEST_F(BlockTest, PuzzleCompletesInTheNextUpdateOnce)
     EXPECT_TRUE(Get<CActionBlock>(BlockKind::Action).IsActive()) << "the door heard of the completion";
 }
 
+// Saved between the puzzle's Complete and the block's update (a quit during
+// the finish effect): the restored block makes no puzzle, whose Init would
+// undo the solved look, and completes in its first update, the level busy
+// until then, as it was when saved.
+TEST_F(BlockTest, PuzzleSavedWithItsCompletionRequestedIsNotMadeAgain)
+{
+    LoadHall({"door"}, Puzzle() + Door({"pz"}));
+    Frame();
+    ASSERT_EQ(Puzzles().size(), 1u);
+    Puzzles()[0]->Complete();
+    const std::vector<std::uint8_t> state = Save();
+    Puzzles().clear();
+    ASSERT_TRUE(Restore(state));
+    EXPECT_TRUE(Puzzles().empty());
+    auto& block = Get<CMinigameBlock>(BlockKind::Minigame);
+    EXPECT_EQ(block.GetMinigame(), nullptr);
+    EXPECT_EQ(Busy(), 1);
+    EXPECT_EQ(Set().GetNavigator().GetActiveMinigameBlockCount(), 0) << "no hint leads to a puzzle that is done";
+    saver.saves = 0;
+    Frame();
+    EXPECT_TRUE(block.IsCompleted());
+    EXPECT_EQ(Busy(), 0);
+    EXPECT_EQ(saver.saves, 1);
+    EXPECT_TRUE(Get<CActionBlock>(BlockKind::Action).IsActive()) << "the door heard of the completion";
+    EXPECT_TRUE(Puzzles().empty());
+}
+
 TEST_F(BlockTest, PuzzleMadeOncePerActivation)
 {
     LoadHall({"well"}, "<environment_block guid=\"well\" id=\"well\" object=\"well\"><commands active_object=\"\">"

@@ -1,9 +1,10 @@
-// Every puzzle of the demo's puzzle hall, skipped in its close-up, then left
-// by a quit (what the application's quit does) or by the way back to the
-// menu at three moments: as its finish effect starts, in the middle of it,
-// and as the completion's chain runs. The game resumed from the file on disk
-// completes the block without making the puzzle again, its objects look as
-// after an undisturbed finish, and its next save is that finish's save.
+// Every puzzle of the demo's puzzle hall, solved in its close-up by play or by
+// the skip, then left by a quit (what the application's quit does) or by the
+// way back to the menu at three moments: as its finish effect starts, in the
+// middle of it, and as the completion's chain runs. The game resumed from the
+// file on disk completes the block without making the puzzle again, its
+// objects' flags are those of an undisturbed finish, their whole look that of
+// the undisturbed finish resumed, and its next save is that finish's save.
 #include "game/minigames/BardachekMinigame.h"
 #include "game/minigames/KolbiPours.h"
 #include "game/minigames/OpenKolbi.h"
@@ -113,7 +114,12 @@ const Puzzle kPuzzles[] = {
     {"19_Dragon", {680, 580}},
     {"glass", {1810, 340}, nullptr, {}, {}, Glass()},
     // The keys and the coins.
-    {"search", {1810, 480}, nullptr, {}, {}, {{{250, 300}, {720, 620}, {1000, 230}, {420, 720}, {860, 360}, {160, 610}}, 150}},
+    {"search",
+     {1810, 480},
+     nullptr,
+     {},
+     {},
+     {{{250, 300}, {720, 620}, {1000, 230}, {420, 720}, {860, 360}, {160, 610}}, 150}},
     {"vines", {1810, 620}},
     {"padlock", {1800, 160}},
     {"06_Lock", {200, 160}, "06_Chemodan", {1040, 160}, {600, 450}},
@@ -160,8 +166,7 @@ void AddLooks(const ka::CSceneObject& object, std::vector<Look>& out)
 std::string Describe(const Look& look)
 {
     return look.path + " flags " + std::to_string(look.flags) + " at " + std::to_string(look.x) + "," +
-           std::to_string(look.y) + " turned " + std::to_string(look.angle) +
-           " alpha " + std::to_string(look.alpha);
+           std::to_string(look.y) + " turned " + std::to_string(look.angle) + " alpha " + std::to_string(look.alpha);
 }
 
 class DemoFinishLeave : public game::demotest::DemoHallTest, public ::testing::WithParamInterface<Puzzle> {
@@ -187,8 +192,7 @@ protected:
     // Until the scripts, the finish effect and the views are done.
     void Settle()
     {
-        for (int i = 0; i < 400 && (window->IsLevelBusy() || window->GetMinigameManager().IsFinishEffectRunning());
-             ++i)
+        for (int i = 0; i < 400 && (window->IsLevelBusy() || window->GetMinigameManager().IsFinishEffectRunning()); ++i)
             Frames(1);
         Frames(60);
     }
@@ -316,8 +320,8 @@ TEST_P(DemoFinishLeave, LeftAtAnyMomentOfItsFinishItResumesAsAfterAnUndisturbedF
             for (std::size_t i = 0; i < looks.size(); ++i) {
                 EXPECT_EQ(resumed[i].flags, flagged[i].flags)
                     << Describe(resumed[i]) << ", undisturbed " << Describe(flagged[i]);
-                EXPECT_EQ(resumed[i], looks[i]) << Describe(resumed[i]) << ", undisturbed and resumed "
-                                                << Describe(looks[i]);
+                EXPECT_EQ(resumed[i], looks[i])
+                    << Describe(resumed[i]) << ", undisturbed and resumed " << Describe(looks[i]);
             }
             EXPECT_TRUE(SaveNow() == finished) << "the next save is the undisturbed finish's";
         }
