@@ -460,8 +460,8 @@ void CApplication::OnWindowEvent()
         if (!m_Renderer->IsFullscreen()) UpdateCursorClip();
         break;
     case p::WM_SIZE: {
-        if (ev.wParam == p::SIZE_MAXIMIZED) {
-            // The window never stays maximised; no default processing.
+        if (ev.wParam == p::SIZE_MAXIMIZED && !sys->IsResizable()) {
+            // A window of a fixed size never stays maximised; no default processing.
             sys->PostEvent(p::WM_SYSCOMMAND, p::SC_RESTORE, 0);
             return;
         }

@@ -25,6 +25,19 @@ p::WindowMessage ToMessage(const WindowEvent& ev)
     m.lParam = ev.lParam;
     return m;
 }
+
+// The outer rectangle of a window of the style with that client size,
+// centred in the work area (each half truncated toward zero).
+p::Rect CentredWindowRect(std::uint32_t style, int width, int height)
+{
+    p::Rect rect{0, 0, width, height};
+    p::AdjustWindowRect(rect, style);
+    p::Rect work;
+    p::GetWorkArea(work);
+    const int x = (work.right - work.left) / 2 + work.left - rect.Width() / 2;
+    const int y = (work.bottom - work.top) / 2 + work.top - rect.Height() / 2;
+    return {x, y, x + rect.Width(), y + rect.Height()};
+}
 } // namespace
 
 CStandaloneApplicationWindows::CStandaloneApplicationWindows(bool resizable) : m_Resizable(resizable)
@@ -85,52 +98,57 @@ bool CStandaloneApplicationWindows::CheckSingleInstance()
 bool CStandaloneApplicationWindows::SetScreenMode(bool fullscreen, bool is32Bit, int width, int height)
 {
     const std::uint32_t style = fullscreen ? kFullscreenStyle : WindowedStyle();
-    p::Rect rect{0, 0, width, height};
-    int x = 0, y = 0;
-    if (!fullscreen) {
-        p::AdjustWindowRect(rect, style);
-        p::Rect work;
-        p::GetWorkArea(work);
-        // Centred in the work area, each half truncated toward zero.
-        x = (work.right - work.left) / 2 + work.left - rect.Width() / 2;
-        y = (work.bottom - work.top) / 2 + work.top - rect.Height() / 2;
-    }
+    const p::Rect rect = fullscreen ? p::Rect{0, 0, width, height} : CentredWindowRect(style, width, height);
+    const int x = rect.left, y = rect.top;
     const int windowWidth = rect.Width();
     const int windowHeight = rect.Height();
+    // A window the player may resize has no maximum; one that may not cannot
+    // be enlarged by maximising.
+    const int maxWidth = m_Resizable ? 0 : windowWidth, maxHeight = m_Resizable ? 0 : windowHeight;
 
     if (m_Window) {
         if (!p::SetWindowStyle(m_Window, style)) return false;
         CApplication* app = CApplication::Instance();
         graphics::CRenderer* renderer = app ? &app->GetRenderer() : nullptr;
-        // Only leaving full screen moves the window (to the centre); a windowed
-        // size change keeps its top-left corner.
+        // Only leaving full screen moves the window (to the centre), and a
+        // frame that became known since it was centred; a windowed size
+        // change keeps its top-left corner.
         const bool leavingFullscreen = renderer && renderer->IsFullscreen() && !fullscreen;
+        const bool newFrame = !fullscreen && WindowFrame() != m_CentredFrame;
         if (fullscreen) {
             if (!p::SetWindowFullscreen(m_Window, true, width, height)) return false;
             if (!p::SetWindowPos(m_Window, p::HWND_TOPMOST, 0, 0, 0, 0, p::SWP_NOMOVE | p::SWP_NOSIZE)) return false;
         } else {
             if (p::IsWindowFullscreen(m_Window) && !p::SetWindowFullscreen(m_Window, false, 0, 0)) return false;
-            const std::uint32_t flags = leavingFullscreen ? 0u : p::SWP_NOMOVE;
+            const std::uint32_t flags = leavingFullscreen || newFrame ? 0u : p::SWP_NOMOVE;
+            if (!(flags & p::SWP_NOMOVE)) m_CentredFrame = WindowFrame();
             p::SetWindowMaximumSize(m_Window, 0, 0);
             if (!p::SetWindowPos(m_Window, p::HWND_NOTOPMOST, x, y, windowWidth, windowHeight, flags)) return false;
-            p::SetWindowMaximumSize(m_Window, windowWidth, windowHeight);
+            p::SetWindowMaximumSize(m_Window, maxWidth, maxHeight);
         }
         return true;
     }
 
     const p::WindowId window = p::CreateWindow(kMainWindowClass, style, x, y, windowWidth, windowHeight);
     if (!window) return false;
+    if (!fullscreen) m_CentredFrame = WindowFrame();
     if (fullscreen) {
         p::SetWindowFullscreen(window, true, width, height);
         p::SetWindowPos(window, p::HWND_TOPMOST, 0, 0, 0, 0, p::SWP_NOACTIVATE | p::SWP_NOMOVE | p::SWP_NOSIZE);
     } else {
-        // Maximising cannot enlarge the window.
-        p::SetWindowMaximumSize(window, windowWidth, windowHeight);
+        p::SetWindowMaximumSize(window, maxWidth, maxHeight);
     }
     if (CApplication* app = CApplication::Instance()) p::SetWindowTitle(window, app->GetWindowTitle());
     p::ShowWindow(window, p::SW_SHOW);
     m_Window = window;
     return true;
+}
+
+p::Rect CStandaloneApplicationWindows::WindowFrame() const
+{
+    p::Rect frame;
+    p::AdjustWindowRect(frame, WindowedStyle());
+    return frame;
 }
 
 bool CStandaloneApplicationWindows::GetDesktopSize(int& width, int& height)
@@ -318,7 +336,8 @@ void CStandaloneApplicationWindows::HandleMainWindowMessage(WindowEvent& ev)
         }
         break;
     case p::WM_GETMINMAXINFO:
-        // The platform pins the maximum size to the window's own (SetScreenMode).
+        // The platform pins the maximum size of a window that may not be
+        // resized to the window's own (SetScreenMode).
         ev.result = 1;
         return;
     default: break;

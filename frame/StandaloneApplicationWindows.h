@@ -6,6 +6,7 @@
 // "Notify" + product, which restores and raises its window).
 #include "frame/SystemIntegration.h"
 #include "platform/SingleInstance.h"
+#include "platform/Window.h"
 #include "platform/WindowMessages.h"
 
 #include <array>
@@ -71,6 +72,9 @@ public:
     // One message through the window procedure; the result it answers.
     std::int32_t WindowProc(const platform::WindowMessage& message);
 
+    // A resizable window may be resized and maximised by the player.
+    bool IsResizable() const { return m_Resizable; }
+
     platform::WindowId GetWindowHandle() const { return m_Window; }
     const void* GetInstanceHandle() const { return nullptr; }
     std::uint32_t GetNotifyMessage() const { return m_NotifyMessage; }
@@ -79,6 +83,8 @@ public:
 
 private:
     std::uint32_t WindowedStyle() const { return m_Resizable ? kResizableStyle : kWindowedStyle; }
+    // The windowed style's frame around an empty client, as the platform knows it now.
+    platform::Rect WindowFrame() const;
     // The window procedure's reactions to a message of the main window.
     void HandleMainWindowMessage(WindowEvent& ev);
     void BringToFront();
@@ -93,6 +99,10 @@ private:
     CCursorDescription m_Cursor;
     bool m_CursorShown = true;
     bool m_Resizable = false;
+    // The frame the window was last centred with (AdjustWindowRect of an
+    // empty client): a window centred before its frame was known is centred
+    // again with it.
+    platform::Rect m_CentredFrame{};
     bool m_ClassRegistered = false;
     std::array<WindowEvent, kMaxNesting> m_Events{};
     int m_EventDepth = 0;

@@ -35,6 +35,8 @@ inline constexpr std::uint32_t WM_ERASEBKGND = 0x0014;
 inline constexpr std::uint32_t WM_ENDSESSION = 0x0016;
 inline constexpr std::uint32_t WM_SHOWWINDOW = 0x0018;
 inline constexpr std::uint32_t WM_SETTINGCHANGE = 0x001A;
+// WM_SETTINGCHANGE's wParam when the window frames' metrics changed.
+inline constexpr std::uint32_t SPI_SETNONCLIENTMETRICS = 0x002A;
 inline constexpr std::uint32_t WM_ACTIVATEAPP = 0x001C;
 inline constexpr std::uint32_t WM_SETCURSOR = 0x0020;
 inline constexpr std::uint32_t WM_GETMINMAXINFO = 0x0024;

@@ -342,6 +342,14 @@ public:
     {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e, in, out);
+        // The window manager tells its frame only once it has framed a shown
+        // window: a window sized and placed without it is told, as Windows
+        // tells of new frame metrics, so that it fits the work area again.
+        detail::WindowRecord* w = detail::MainWindowRecord();
+        if (!w || !w->visible || w->minimized || w->maximized || w->fullscreen) return;
+        if (m_Borders == Rect{}) UpdateBorders(*w);
+        if (m_FrameLearnt) out.push_back(Msg(w->id, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0));
+        m_FrameLearnt = false;
     }
 
     bool CursorPos(Point& screen) override
@@ -453,7 +461,10 @@ private:
         if (!HasFrame(w.style) || w.fullscreen) return;
         int top = 0, left = 0, bottom = 0, right = 0;
         // Without a window manager there is no frame (and SDL says so by failing).
-        if (SDL_GetWindowBordersSize(Sdl(w), &top, &left, &bottom, &right) == 0) m_Borders = {left, top, right, bottom};
+        if (SDL_GetWindowBordersSize(Sdl(w), &top, &left, &bottom, &right) != 0) return;
+        const Rect borders{left, top, right, bottom};
+        if (m_Borders == Rect{} && !(borders == Rect{})) m_FrameLearnt = true;
+        m_Borders = borders;
     }
 
     detail::WindowRecord* RecordOf(Uint32 sdlId)
@@ -558,6 +569,8 @@ private:
     }
 
     Rect m_Borders{};
+    // The window manager's frame became known and the window was not told yet.
+    bool m_FrameLearnt = false;
     CDisplayMode m_Desktop{};
     std::map<SDL_SystemCursor, SDL_Cursor*> m_Cursors;
 };

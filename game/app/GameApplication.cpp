@@ -81,7 +81,8 @@ CGameApplication::~CGameApplication() { Shutdown(); }
 
 bool CGameApplication::Init()
 {
-    SetSystemIntegration(std::make_unique<vx::core::CStandaloneApplicationWindows>(false));
+    // The player may resize and maximise the window; the picture scales.
+    SetSystemIntegration(std::make_unique<vx::core::CStandaloneApplicationWindows>(true));
     OnInitStep(InitStep::PlatformLayer);
     GetRenderer().SetKeepAspect(true);
     GetRenderer().SetSourceSize(kDesignWidth, kDesignHeight);

@@ -7,6 +7,8 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/TempDir.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -128,6 +130,16 @@ private:
     }
     std::vector<core::InputRecord> m_Records;
 };
+
+// A game still running is asked to end (SIGTERM) and must end by itself, with 0.
+inline void ExpectOrderlyEnd(platform::CChildProcess& game)
+{
+    if (!game.IsRunning()) return;
+    EXPECT_TRUE(game.Terminate());
+    int code = -1;
+    EXPECT_TRUE(game.Wait(30000, &code));
+    EXPECT_EQ(code, 0);
+}
 
 inline platform::CChildProcess::Environment Headless()
 {

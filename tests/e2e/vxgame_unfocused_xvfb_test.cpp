@@ -51,12 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        if (game.IsRunning()) {
-            EXPECT_TRUE(game.Terminate());
-            int code = -1;
-            EXPECT_TRUE(game.Wait(30000, &code));
-            EXPECT_EQ(code, 0);
-        }
+        vx::test::ExpectOrderlyEnd(game);
         other.Kill();
         other.Wait(5000);
     }

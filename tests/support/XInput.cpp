@@ -9,13 +9,13 @@ namespace vx::test {
 
 namespace {
 
-// With output, the lines xdotool printed.
-bool RunXdotool(const std::string& display, const std::vector<std::string>& arguments,
-                std::vector<std::string>* output = nullptr)
+// With output, the lines the program printed.
+bool RunOnDisplay(const std::string& display, const std::string& program, const std::vector<std::string>& arguments,
+                  std::vector<std::string>* output = nullptr)
 {
-    const std::string xdotool = platform::FindProgram("xdotool");
-    if (xdotool.empty()) return false;
-    std::vector<std::string> argv{xdotool};
+    const std::string path = platform::FindProgram(program);
+    if (path.empty()) return false;
+    std::vector<std::string> argv{path};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     platform::CChildProcess child;
     if (!child.Start(argv, {{"DISPLAY", display}}, output != nullptr)) return false;
@@ -28,6 +28,40 @@ bool RunXdotool(const std::string& display, const std::vector<std::string>& argu
         return false;
     }
     return code == 0;
+}
+
+bool RunXdotool(const std::string& display, const std::vector<std::string>& arguments,
+                std::vector<std::string>* output = nullptr)
+{
+    return RunOnDisplay(display, "xdotool", arguments, output);
+}
+
+// The numbers after the "=" of an xprop line ("NAME(CARDINAL) = 1, 2, 3").
+std::vector<int> PropertyNumbers(const std::vector<std::string>& lines)
+{
+    std::vector<int> numbers;
+    for (const std::string& line : lines) {
+        const std::size_t eq = line.find(" = ");
+        if (eq == std::string::npos) continue;
+        const char* p = line.c_str() + eq + 3;
+        while (*p) {
+            char* end = nullptr;
+            const long n = std::strtol(p, &end, 10);
+            if (end == p) break;
+            numbers.push_back(static_cast<int>(n));
+            p = end;
+            while (*p == ',' || *p == ' ') ++p;
+        }
+    }
+    return numbers;
+}
+
+bool WindowIdByTitle(const std::string& display, const std::string& title, std::string& id)
+{
+    std::vector<std::string> lines;
+    if (!RunXdotool(display, {"search", "--sync", "--name", title}, &lines) || lines.empty()) return false;
+    id = lines.front();
+    return true;
 }
 
 } // namespace
@@ -83,24 +117,55 @@ bool FocusedWindowTitle(const std::string& display, std::string& title)
 
 bool WindowGeometryByTitle(const std::string& display, const std::string& title, WindowGeometry& out)
 {
+    // xwininfo, not xdotool: under a window manager that frames the window,
+    // xdotool counts the frame's offset twice.
+    std::string id;
     std::vector<std::string> lines;
-    if (!RunXdotool(display, {"search", "--sync", "--name", title, "getwindowgeometry", "--shell", "%1"}, &lines))
-        return false;
+    if (!WindowIdByTitle(display, title, id) || !RunOnDisplay(display, "xwininfo", {"-id", id}, &lines)) return false;
     int found = 0;
     for (const std::string& line : lines) {
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq);
-        int* field = key == "X"        ? &out.x
-                     : key == "Y"      ? &out.y
-                     : key == "WIDTH"  ? &out.width
-                     : key == "HEIGHT" ? &out.height
-                                       : nullptr;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string key = line.substr(0, colon);
+        key.erase(0, key.find_first_not_of(' '));
+        int* field = key == "Absolute upper-left X"   ? &out.x
+                     : key == "Absolute upper-left Y" ? &out.y
+                     : key == "Width"                 ? &out.width
+                     : key == "Height"                ? &out.height
+                                                      : nullptr;
         if (!field) continue;
-        *field = std::atoi(line.c_str() + eq + 1);
+        *field = std::atoi(line.c_str() + colon + 1);
         ++found;
     }
     return found == 4;
+}
+
+bool FrameExtentsByTitle(const std::string& display, const std::string& title, FrameExtents& out)
+{
+    std::string id;
+    std::vector<std::string> lines;
+    if (!WindowIdByTitle(display, title, id) ||
+        !RunOnDisplay(display, "xprop", {"-id", id, "_NET_FRAME_EXTENTS"}, &lines))
+        return false;
+    const std::vector<int> n = PropertyNumbers(lines);
+    if (n.size() != 4) return false;
+    out = {n[0], n[1], n[2], n[3]};
+    return true;
+}
+
+bool WorkArea(const std::string& display, WindowGeometry& out)
+{
+    std::vector<std::string> lines;
+    if (!RunOnDisplay(display, "xprop", {"-root", "_NET_WORKAREA"}, &lines)) return false;
+    const std::vector<int> n = PropertyNumbers(lines);
+    if (n.size() < 4) return false;
+    out = {n[0], n[1], n[2], n[3]};
+    return true;
+}
+
+bool DoubleClickPointer(const std::string& display)
+{
+    return RunXdotool(display, {"click", "--repeat", "2", "--delay", "120", "1"});
 }
 
 } // namespace vx::test

@@ -28,11 +28,20 @@ bool MapWindowByTitle(const std::string& display, const std::string& title);
 // The title of the window that has the input focus.
 bool FocusedWindowTitle(const std::string& display, std::string& title);
 
-// Where the X server has the window whose title is the text and how large it
-// is: the truth, where SDL reports the size it asked for.
+// Where the X server has the (client area of the) window whose title is the
+// text and how large it is: the truth, where SDL reports the size it asked for.
 struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 bool WindowGeometryByTitle(const std::string& display, const std::string& title, WindowGeometry& out);
+// The frame a window manager draws around that window, in pixels.
+struct FrameExtents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+bool FrameExtentsByTitle(const std::string& display, const std::string& title, FrameExtents& out);
+// The desktop without panels, as the window manager announces it.
+bool WorkArea(const std::string& display, WindowGeometry& out);
+// Two clicks of the left button, as a player double-clicks.
+bool DoubleClickPointer(const std::string& display);
 
 } // namespace vx::test
