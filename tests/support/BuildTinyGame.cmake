@@ -43,14 +43,16 @@ endfunction()
 
 build("first build")
 expect_packed("properties/quest\\.xml" TRUE)
-foreach(own properties/credits\\.xml properties/tutorial\\.xml properties/cutscenes\\.xml properties/music\\.xml
-            properties/arrows\\.xml properties/quest_item\\.xml branch/logo1\\.jpg)
+foreach(own properties/credits\\.xml properties/tutorial\\.xml properties/cutscenes\\.xml properties/arrows\\.xml
+            branch/logo1\\.jpg)
   expect_packed(${own} FALSE)
 endforeach()
-file(READ ${data}/properties/navigation_arrows.xml arrows)
-if(NOT arrows MATCHES "garden")
-  message(FATAL_ERROR "navigation_arrows.xml is not the tiny game's")
-endif()
+foreach(file navigation_arrows.xml music.xml quest_item.xml)
+  file(READ ${data}/properties/${file} text)
+  if(NOT text MATCHES "garden|tiny_key")
+    message(FATAL_ERROR "properties/${file} is not the tiny game's")
+  endif()
+endforeach()
 
 file(WRITE ${game}/content/properties/extra.xml "<?xml version=\"1.0\"?>\n<extra/>\n")
 build("a file added")
