@@ -30,8 +30,11 @@
 // software rasteriser), so each pays for the same window and context. Both
 // open a 1920x1080 window: vxgame is given a windowed screen mode, since
 // SDL's switch to full screen waits for a window manager that Xvfb lacks
-// (about 200 ms that a desktop does not pay). The target is at most 1.2 times
-// the plain program.
+// (about 200 ms that a desktop does not pay). Beside them, in turn, the
+// trivial window (vx_plain_quad present: a window and a context that present
+// nothing drawn), the baseline of the target: vxgame at most 1.1 times it
+// ("ratio_present"); "ratio" against the plain quad, a looser baseline, is
+// kept for comparison.
 #include "anim/ClipTable.h"
 #include "anim/ParticleTable.h"
 #include "core/log/Log.h"
@@ -555,7 +558,7 @@ void BM_Startup_VxgameVsPlainSdl(benchmark::State& state)
     if (!fs::exists(VX_PLAIN_QUAD)) return state.SkipWithError("vx_plain_quad is not built");
     vx::test::XvfbServer server;
     if (!server.Start(1920, 1080)) return state.SkipWithError("Xvfb did not start");
-    double game = 0.0, plain = 0.0;
+    double game = 0.0, plain = 0.0, present = 0.0;
     bool ok = true;
     for (auto _ : state) {
         ScratchFolder home("vs_plain");
@@ -575,16 +578,20 @@ void BM_Startup_VxgameVsPlainSdl(benchmark::State& state)
         const double g =
             TimeToFirstFrame({GameBinary()}, env, home.path / "data/Vellmora Demo/Lanterns of Vellmora/log.vxlog");
         const double q = TimeToFirstFrame({VX_PLAIN_QUAD, "1920", "1080"}, env, {});
-        ok = ok && g > 0.0 && q > 0.0;
+        const double t = TimeToFirstFrame({VX_PLAIN_QUAD, "1920", "1080", "present"}, env, {});
+        ok = ok && g > 0.0 && q > 0.0 && t > 0.0;
         game += g;
         plain += q;
+        present += t;
         state.SetIterationTime(g > 0.0 ? g : 0.0);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["vxgame_first_frame_ms"] = game * 1e3 / n;
     state.counters["plain_sdl_first_frame_ms"] = plain * 1e3 / n;
     state.counters["ratio"] = plain > 0.0 ? game / plain : 0.0;
-    state.counters["meets_1_2x"] = plain > 0.0 && game / plain <= 1.2 ? 1.0 : 0.0;
+    state.counters["present_only_first_frame_ms"] = present * 1e3 / n;
+    state.counters["ratio_present"] = present > 0.0 ? game / present : 0.0;
+    state.counters["meets_1_1x_present"] = present > 0.0 && game / present <= 1.1 ? 1.0 : 0.0;
     if (!ok) state.SkipWithError("a program did not present its first frame");
 }
 BENCHMARK(BM_Startup_VxgameVsPlainSdl)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

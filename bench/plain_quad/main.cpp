@@ -38,22 +38,26 @@ int main(int argc, char** argv)
         SDL_Quit();
         return 1;
     }
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
-    if (!texture) {
-        std::fprintf(stderr, "vx_plain_quad: %s\n", SDL_GetError());
-        SDL_Quit();
-        return 1;
+    // The trivial window makes no picture either: its first frame is the
+    // window and the context alone.
+    SDL_Texture* texture = nullptr;
+    if (!presentOnly) {
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+        if (!texture) {
+            std::fprintf(stderr, "vx_plain_quad: %s\n", SDL_GetError());
+            SDL_Quit();
+            return 1;
+        }
+        // A picture with some variety, opaque.
+        std::vector<Uint32> pixels(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<std::size_t>(y) * width + x] =
+                    0xFF000000u | (static_cast<Uint32>(x * 255 / width) << 16) |
+                    (static_cast<Uint32>(y * 255 / height) << 8) | static_cast<Uint32>((x ^ y) & 0xFF);
+        SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
-    // A picture with some variety, opaque.
-    std::vector<Uint32> pixels(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y) * width + x] =
-                0xFF000000u | (static_cast<Uint32>(x * 255 / width) << 16) |
-                (static_cast<Uint32>(y * 255 / height) << 8) | static_cast<Uint32>((x ^ y) & 0xFF);
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const Uint64 period = frequency / 60;
@@ -81,7 +85,7 @@ int main(int argc, char** argv)
             next = now;
     }
     std::printf("%lld frames presented\n", frames);
-    SDL_DestroyTexture(texture);
+    if (texture) SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -453,8 +453,15 @@ void CGameWindow::BuildEdgeArrows(int kind)
     const std::int32_t count = scene->GetExitObjects(exits, kMaxEdgeExits);
     ka::CSceneObject* under = nullptr;
     scene->GetCursorTarget(under);
-    std::string left, right, top, bottom;
-    const std::string hog = GetSceneNeighbours(left, right, top, bottom);
+    // The arrows document is read once, so a scene's group names its
+    // neighbours for the window's life: read them again only on another scene.
+    EdgeNeighbours& n = m_EdgeNeighbours;
+    if (const vx::core::CSettingsGroup* group = FindArrowsScene(); !n.Read || n.Group != group) {
+        n.Hog = GetSceneNeighbours(n.Left, n.Right, n.Top, n.Bottom);
+        n.Group = group;
+        n.Read = true;
+    }
+    const std::string &left = n.Left, &right = n.Right, &top = n.Top, &bottom = n.Bottom, &hog = n.Hog;
     for (std::int32_t i = 0; i < count && i < kMaxEdgeExits; ++i) {
         const ka::CSceneObject* exit = exits[i];
         if (!exit || exit == under) continue;

@@ -227,6 +227,11 @@ private:
     vx::graphics::CImage m_ArrowLeft;
     vx::graphics::CImage m_ArrowRight;
     std::vector<EdgeArrow> m_EdgeArrows;
+    struct EdgeNeighbours {
+        bool Read = false;
+        const vx::core::CSettingsGroup* Group = nullptr;
+        std::string Left, Right, Top, Bottom, Hog;
+    } m_EdgeNeighbours;
     std::int32_t m_EdgeArrowClock = 0;
     bool m_GameFinished = false;
     std::set<std::string> m_ReportedBackExits;
