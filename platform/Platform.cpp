@@ -1,8 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/MessageBoxProcess.h"
 #include "platform/Signals.h"
-
-#include <SDL.h>
 
 #include <atomic>
 #include <chrono>
@@ -77,32 +76,43 @@ int ShowMessageBox(const std::string& caption, const std::string& text)
         toTerminal(caption, text);
         return 1;
     }
-    // SDL's box runs a loop of its own that nothing can break, so it runs on a
-    // thread of its own while this one waits for it or for a termination
-    // request; then the box is left behind and goes with the process, which
-    // quits through its ordinary path.
+    // The box runs a loop of its own that nothing can break, in a process of
+    // its own (MessageBoxProcess.h) that a thread waits for, while this one
+    // waits for it or for a termination request; then the box is ended and
+    // the program quits through its ordinary path.
     struct Box {
         std::mutex lock;
         std::condition_variable closed;
         bool done = false;
+        bool abandoned = false;
+        int process = -1;
     };
     const auto box = std::make_shared<Box>();
     const MessageBoxShower shower = g_BoxShower;
     std::thread([box, caption, text, toTerminal, shower] {
-        const int shown =
-            shower ? shower(caption, text)
-                   : SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr);
-        if (shown != 0) {
-            // No usable display after all: the box still reaches the user's terminal.
-            toTerminal(caption, text);
+        bool shown = false;
+        if (shower) {
+            shown = shower(caption, text) == 0;
+        } else {
+            std::unique_lock<std::mutex> starting(box->lock);
+            if (!box->abandoned) box->process = detail::StartMessageBoxProcess(caption, text);
+            const int process = box->process;
+            starting.unlock();
+            shown = process > 0 && detail::WaitMessageBoxProcess(process);
         }
         const std::lock_guard<std::mutex> done(box->lock);
+        // No usable display after all: the box still reaches the user's terminal.
+        if (!shown && !box->abandoned) toTerminal(caption, text);
+        if (box->process > 0) detail::ReapMessageBoxProcess(box->process);
+        box->process = -1;
         box->done = true;
         box->closed.notify_all();
     }).detach();
     std::unique_lock<std::mutex> wait(box->lock);
     while (!box->done) {
         if (IsTerminationRequested()) {
+            box->abandoned = true;
+            detail::EndMessageBoxProcess(box->process);
             toTerminal(caption, text);
             return 1;
         }

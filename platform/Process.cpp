@@ -53,6 +53,14 @@ std::string CurrentExecutablePath()
     return std::string(buffer, static_cast<std::size_t>(n));
 }
 
+bool SignalProcess(int pid, ProcessSignal signal)
+{
+    const int number = signal == ProcessSignal::Terminate   ? SIGTERM
+                       : signal == ProcessSignal::Interrupt ? SIGINT
+                                                            : SIGKILL;
+    return pid > 0 && ::kill(pid, number) == 0;
+}
+
 CChildProcess::~CChildProcess()
 {
     if (m_Pid > 0 && !m_Ended) {

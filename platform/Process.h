@@ -15,6 +15,12 @@ std::string FindProgram(const std::string& name);
 // The running executable's full path; empty when unknown.
 std::string CurrentExecutablePath();
 
+// Sends SIGTERM, SIGINT or SIGKILL to a process of the user's (for tests
+// and tools that look after processes they did not start); false when it
+// cannot be sent (no such process).
+enum class ProcessSignal { Terminate, Interrupt, Kill };
+bool SignalProcess(int pid, ProcessSignal signal);
+
 class CChildProcess {
 public:
     // Variables to set in the child's environment (nullopt removes one).

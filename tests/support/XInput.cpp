@@ -2,6 +2,7 @@
 
 #include "platform/Process.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -138,6 +139,26 @@ bool WindowGeometryByTitle(const std::string& display, const std::string& title,
         ++found;
     }
     return found == 4;
+}
+
+bool FindWindowByName(const std::string& display, const std::string& name, WindowGeometry& out)
+{
+    std::vector<std::string> lines;
+    if (!RunOnDisplay(display, "xwininfo", {"-root", "-tree"}, &lines)) return false;
+    // "     0xe00003 "Name": ("class" "Class")  605x176+1+20  +658+321"
+    const std::string quoted = "\"" + name + "\":";
+    for (const std::string& line : lines) {
+        const std::size_t at = line.find(quoted);
+        if (at == std::string::npos) continue;
+        int w = 0, h = 0, rx = 0, ry = 0, x = 0, y = 0;
+        const std::size_t close = line.find(')', at + quoted.size());
+        if (close == std::string::npos ||
+            std::sscanf(line.c_str() + close + 1, " %dx%d%d%d %d%d", &w, &h, &rx, &ry, &x, &y) != 6)
+            continue;
+        out = {x, y, w, h};
+        return true;
+    }
+    return false;
 }
 
 bool FrameExtentsByTitle(const std::string& display, const std::string& title, FrameExtents& out)

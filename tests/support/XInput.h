@@ -34,6 +34,10 @@ struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 bool WindowGeometryByTitle(const std::string& display, const std::string& title, WindowGeometry& out);
+// The top-level window whose name (its UTF-8 one where it has one) is the
+// text, as xwininfo lists the windows: where it is and how large. False when
+// there is none now.
+bool FindWindowByName(const std::string& display, const std::string& name, WindowGeometry& out);
 // The frame a window manager draws around that window, in pixels.
 struct FrameExtents {
     int left = 0, right = 0, top = 0, bottom = 0;

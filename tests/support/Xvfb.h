@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 
 #include <string>
+#include <vector>
 
 namespace vx::test {
 
@@ -17,7 +18,8 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     // A screen of that size at 24 bits; the server picks a free display.
-    bool Start(int width, int height);
+    // The arguments go to Xvfb as well (a font path, say).
+    bool Start(int width, int height, const std::vector<std::string>& arguments = {});
     void Stop();
     // ":N" once started.
     const std::string& Display() const { return m_Display; }
