@@ -80,6 +80,11 @@ int TSoundPlayer::GetLength() const
     return m_Handle ? static_cast<int>(CAudioManager::Instance().GetSoundLength(m_Handle)) : 0;
 }
 
+int TSoundPlayer::GetPosition() const
+{
+    return m_Handle ? static_cast<int>(CAudioManager::Instance().GetSoundPosition(m_Handle)) : 0;
+}
+
 bool TSoundPlayer::IsPlaying() const
 {
     if (!m_Handle) return false;

@@ -32,6 +32,8 @@ public:
     void FadeVolumeSeconds(float seconds, float volume) { SetVolume(volume, seconds * 1000.0f); }
     // The sound's length in whole ms; 0 without one.
     int GetLength() const;
+    // Whole ms into the current play; 0 without a sound.
+    int GetPosition() const;
     bool IsPlaying() const;
     // To be called on every update of the owner: replays, then the listener.
     void Update();

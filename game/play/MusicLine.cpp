@@ -103,6 +103,7 @@ void CMusicLine::Update(float seconds)
             }
         }
     }
+    if (m_IsPlaying && !m_Back && m_Music && !FindFade(m_Music)) m_Music->ChainBefore(kChainLeadMs);
     if (m_Music) m_Music->Update(seconds);
     if (m_Back) m_Back->Update(seconds);
     RunMusicFades(m_Fades, seconds);

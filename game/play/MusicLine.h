@@ -17,6 +17,10 @@ public:
     static constexpr float kUnderMusicLevel = 20.0f;
     // The most one frame moves the background timer.
     static constexpr std::int32_t kMaxFrameMs = 100;
+    // Without a background the music list runs on by itself: its next track
+    // starts this long before the current one ends, a few frames early, so
+    // the end is never noticed after it has passed.
+    static constexpr int kChainLeadMs = 80;
 
     explicit CMusicLine(CMusicPlayer* owner);
     // The fades go with the line, without their end action.

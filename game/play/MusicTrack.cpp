@@ -17,6 +17,7 @@ public:
     void SetLoop(bool loop, float milliseconds) override { m_Player.SetLoop(loop, milliseconds); }
     void SetVolume(float volume, float seconds) override { m_Player.FadeVolumeSeconds(seconds, volume); }
     int GetLength() const override { return m_Player.GetLength(); }
+    int GetPosition() const override { return m_Player.GetPosition(); }
     bool IsPlaying() const override { return m_Player.IsPlaying(); }
     void Update() override { m_Player.Update(); }
     void SetCallBack(ICallBack* listener) override { m_Player.SetCallBack(listener); }

@@ -28,6 +28,8 @@ public:
     virtual void SetVolume(float volume, float seconds) = 0;
     // In whole milliseconds; 0 before it has started.
     virtual int GetLength() const = 0;
+    // Milliseconds into the play; 0 before it has started.
+    virtual int GetPosition() const = 0;
     virtual bool IsPlaying() const = 0;
     // Replays, then tells the listener once the last play has ended.
     virtual void Update() = 0;

@@ -205,6 +205,22 @@ void CMusicPlayList::Next()
     PlayTrack(ChooseTrack(m_Tracks.size(), vx::core::CRandom::Instance()), kFadeSeconds);
 }
 
+void CMusicPlayList::ChainBefore(int leadMs)
+{
+    IMusicTrack* track = GetCurrentTrack();
+    if (!m_IsPlaying || !track || !track->IsPlaying()) return;
+    const int length = track->GetLength();
+    if (length <= 0 || length - track->GetPosition() > leadMs) return;
+    // The ending sound plays out on its own; a pick of the same track starts
+    // a second sound of it beside the first.
+    track->SetCallBack(nullptr);
+    m_Current = ChooseTrack(m_Tracks.size(), vx::core::CRandom::Instance());
+    IMusicTrack& next = *m_Tracks[m_Current];
+    next.SetCallBack(this);
+    next.Play();
+    next.SetVolume(GetVolume(), 0.0f);
+}
+
 // ---- CEventPlayList ----
 
 CEventPlayList::CEventPlayList(const char* name, CMusicPlayer* owner, float volume)

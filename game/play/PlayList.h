@@ -41,6 +41,9 @@ public:
     // the current track and the loop sounds fade to silence.
     virtual void Attach(ICallBack* listener);
     virtual void Update(float seconds);
+    // A list that runs on by itself starts its next track that close to the
+    // current one's end (the music line asks while it has no background).
+    virtual void ChainBefore(int leadMs) {}
 
     // The line's level; the current track follows at once (0 s) or over
     // that many seconds. Loop sounds keep their own volume.
@@ -117,6 +120,9 @@ public:
     void OnCallBack(std::uintptr_t argument) override;
     void Start() override;
     void Next() override;
+    // Within leadMs of the current track's end the next one starts, at full
+    // volume, and the ending one finishes unheard by the list: no gap opens.
+    void ChainBefore(int leadMs) override;
     // The index a start picks from the generator's next number.
     static std::size_t ChooseTrack(std::size_t count, vx::core::CRandom& random);
 };

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -40,21 +41,20 @@ InputRecord Record(std::int32_t time, InputRecordType type, int x, int y)
     return r;
 }
 
-TEST(DemoMusicReplay, TheHallsToneGivesWayToThePorchsAfterTheFade)
+// "Play", then a click 3.5 s into the hall; the game runs on the wave
+// backend for that long after its first frame, then quits.
+void PlayThenClick(vx::test::GameHome& home, int x, int y, int runMs, const std::string& wavePath)
 {
-    // "Play", then the arch 3.5 s into the hall.
     const std::vector<InputRecord> records = {
         Record(500, InputRecordType::MouseMove, kPlayX, kPlayY),
         Record(600, InputRecordType::MouseDown, kPlayX, kPlayY),
         Record(700, InputRecordType::MouseUp, kPlayX, kPlayY),
-        Record(4100, InputRecordType::MouseMove, kArchX, kArchY),
-        Record(4200, InputRecordType::MouseDown, kArchX, kArchY),
-        Record(4300, InputRecordType::MouseUp, kArchX, kArchY),
+        Record(4100, InputRecordType::MouseMove, x, y),
+        Record(4200, InputRecordType::MouseDown, x, y),
+        Record(4300, InputRecordType::MouseUp, x, y),
     };
-    vx::test::GameHome home;
     const std::vector<unsigned char> bytes = vx::core::EncodeInputRecords(records);
     home.dir.WriteFile("replay", std::string(bytes.begin(), bytes.end()));
-    const std::string wavePath = home.dir.Utf8("out.wav");
     home.dir.WriteFile("alsoft.conf", vx::test::WaveBackendConfig(wavePath));
     CChildProcess::Environment env = home.Environment(vx::test::Headless());
     env.push_back({"ALSOFT_CONF", home.dir.Utf8("alsoft.conf")});
@@ -62,14 +62,22 @@ TEST(DemoMusicReplay, TheHallsToneGivesWayToThePorchsAfterTheFade)
     CChildProcess game;
     ASSERT_TRUE(game.Start(
         {vx::test::kGame, game::kDemoControlsOption, "--seed", "7", "--replay", home.dir.Utf8("replay")}, env));
-    // The log reaches its file in blocks, so the run is timed from its first
-    // frame: the arch is due 4.3 s in, the porch then plays a while.
+    // The log reaches its file in blocks, so the run is timed from its first frame.
     ASSERT_TRUE(home.WaitForLog("first frame presented", 60000)) << home.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(8000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(runMs));
     ASSERT_TRUE(game.Terminate());
     int code = -1;
     ASSERT_TRUE(game.Wait(30000, &code));
     EXPECT_EQ(code, 0) << home.Log();
+}
+
+TEST(DemoMusicReplay, TheHallsToneGivesWayToThePorchsAfterTheFade)
+{
+    // The arch is due 4.3 s in, the porch then plays a while.
+    vx::test::GameHome home;
+    const std::string wavePath = home.dir.Utf8("out.wav");
+    PlayThenClick(home, kArchX, kArchY, 8000, wavePath);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(home.Log().find("game window: level \"demo_level\" at scene \"hall\""), std::string::npos) << home.Log();
     std::string save;
     std::error_code ec;
@@ -115,6 +123,61 @@ TEST(DemoMusicReplay, TheHallsToneGivesWayToThePorchsAfterTheFade)
         EXPECT_LT(porch[w], 0.01) << "no porch under the hall at " << seconds(w);
     for (std::size_t w = porchFirst; w + 2 < porchLast; ++w)
         EXPECT_LT(hall[w], 0.01) << "no hall under the porch at " << seconds(w);
+}
+
+// The puzzle hall has no background of its own: resumed there, the music
+// line plays the game's music list alone, track after random track (each 5
+// to 7 s long). From the first sound on, the wave holds no run of silence:
+// every change of track is gapless.
+TEST(DemoMusicReplay, ThePuzzleHallsMusicRunsOnWithoutAGapBetweenItsTracks)
+{
+    vx::test::GameHome home;
+    const std::string firstWave = home.dir.Utf8("first.wav");
+    PlayThenClick(home, 1830, 575, 6000, firstWave);
+    ASSERT_FALSE(HasFatalFailure());
+    // Resumed in the puzzle hall; the click lands on its bare floor.
+    const std::string wavePath = home.dir.Utf8("out.wav");
+    PlayThenClick(home, 960, 1000, 26000, wavePath);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string save;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(home.UserFolder() + "/saves", ec))
+        if (entry.path().extension() == ".save") save = vx::test::ReadFileBytes(entry.path().string());
+    ASSERT_GE(save.size(), 212u) << "the quit saved the game";
+    // The header's scene name, 8 bytes into its 96-byte record.
+    ASSERT_EQ(std::string(save.c_str() + 96 + 8), "puzzle_hall") << home.Log();
+    const vx::test::WaveData wave = vx::test::ReadWave(wavePath);
+    ASSERT_EQ(wave.channels, 2) << home.Log();
+    const std::size_t frames = wave.samples.size() / 2;
+    // Near silence: both channels below -54 dBFS (the tracks play at about -16).
+    const auto silent = [&](std::size_t f) {
+        return std::abs(wave.samples[2 * f]) < 64 && std::abs(wave.samples[2 * f + 1]) < 64;
+    };
+    std::size_t first = 0;
+    while (first < frames && silent(first)) ++first;
+    ASSERT_LT(first, frames) << "the music plays";
+    // The quit's fade at the end is left out.
+    const std::size_t end = frames > 44100 ? frames - 44100 : 0;
+    constexpr std::size_t kGap = 220; // 5 ms
+    int gaps = 0;
+    for (std::size_t f = first, run = 0; f < end; ++f) {
+        run = silent(f) ? run + 1 : 0;
+        if (run == kGap) {
+            ++gaps;
+            ADD_FAILURE() << "silence at " << static_cast<double>(f - kGap) / 44100.0 << " s";
+        }
+    }
+    EXPECT_EQ(gaps, 0);
+    // Nor a dip where a track fades in again: after the first one's fade-in
+    // every 50 ms stays within 10 dB of full.
+    constexpr std::size_t kWindow = 2205;
+    for (std::size_t w = first + 44100; w + kWindow < end; w += kWindow) {
+        double sum = 0.0;
+        for (std::size_t f = w; f < w + kWindow; ++f) sum += double(wave.samples[2 * f]) * wave.samples[2 * f];
+        const double dbfs = 10.0 * std::log10(sum / kWindow / (32768.0 * 32768.0) + 1e-12);
+        EXPECT_GT(dbfs, -26.0) << "a dip at " << static_cast<double>(w) / 44100.0 << " s";
+    }
+    EXPECT_GT(static_cast<double>(end - first) / 44100.0, 15.0) << "long enough for a few changes of track";
 }
 
 } // namespace

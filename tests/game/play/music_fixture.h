@@ -74,6 +74,7 @@ public:
         volumesSincePlay.emplace_back(v, seconds);
     }
     int GetLength() const override { return lengthMs; }
+    int GetPosition() const override { return positionMs; }
     bool IsPlaying() const override { return sounding; }
     void Update() override
     {
@@ -102,6 +103,7 @@ public:
     // Each volume and fade given since the last Play.
     std::vector<std::pair<float, float>> volumesSincePlay;
     int lengthMs = 3000;
+    int positionMs = 0;
     ICallBack* listener = nullptr;
 };
 

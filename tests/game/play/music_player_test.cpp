@@ -486,6 +486,47 @@ TEST_F(MusicTest, UnknownTypesAndEmptyListsMakeNoSound)
     EXPECT_EQ(musicPlays(), 1);
 }
 
+// Without a background the music list runs on by itself: 80 ms before a
+// track ends the next starts at full volume, no fade, and the ending one's
+// end is no longer the list's business. Under a background nothing chains.
+TEST_F(MusicTest, AMusicListAloneStartsItsNextTrackJustBeforeTheCurrentOneEnds)
+{
+    StartGame("nowhere");
+    Run(1.0f);
+    const auto current = [&] { return static_cast<FakeTrack*>(Music().GetLine()->GetMusicList()->GetCurrentTrack()); };
+    FakeTrack* first = current();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->plays, 1);
+    first->positionMs = first->lengthMs - 100;
+    Run(0.05f);
+    EXPECT_EQ(current(), first) << "100 ms before its end";
+    first->positionMs = first->lengthMs - 60;
+    const int playsBefore = Plays("m_1") + Plays("m_2") + Plays("m_3");
+    Run(0.05f);
+    EXPECT_EQ(Plays("m_1") + Plays("m_2") + Plays("m_3"), playsBefore + 1) << "the next track started";
+    FakeTrack* next = current();
+    ASSERT_NE(next, nullptr);
+    next->positionMs = 0;
+    EXPECT_EQ(next->volumesSincePlay.back(), (std::pair<float, float>{100.0f, 0.0f})) << "at once, no fade";
+    if (next != first) {
+        EXPECT_EQ(first->stops, 0) << "the ending one plays out";
+        EXPECT_EQ(first->listener, nullptr);
+    }
+
+    // Over a background (the music's two minutes have passed) its track's
+    // end goes back to the background: nothing chains.
+    Make(kMusicXml);
+    StartGame("hall");
+    Run(121.0f);
+    FakeTrack* over = current();
+    ASSERT_NE(over, nullptr);
+    ASSERT_TRUE(over->sounding) << "the music plays over the hall";
+    over->positionMs = over->lengthMs - 10;
+    const int overPlays = Plays("m_1") + Plays("m_2") + Plays("m_3");
+    Run(0.05f);
+    EXPECT_EQ(Plays("m_1") + Plays("m_2") + Plays("m_3"), overPlays);
+}
+
 TEST_F(MusicTest, DestroyEndsThePlayersFadesButNotTheLines)
 {
     StartGame("hall");
