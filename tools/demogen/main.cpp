@@ -186,14 +186,15 @@ Canvas PaintHall()
 
 Canvas PaintFrame()
 {
-    // A nine-slice panel: 16-pixel border, rounded by shading, translucent middle.
+    // A nine-slice panel: 16-pixel border, rounded by shading, an opaque
+    // middle (nothing below a dialog shows through it).
     Canvas c(96, 96);
     for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 96; ++x) {
             const int edge = std::min(std::min(x, y), std::min(95 - x, 95 - y));
             Rgba p = edge < 4    ? Rgba{0.85f, 0.70f, 0.40f, 1}
                      : edge < 16 ? Rgba{0.35f, 0.22f, 0.15f, 1}
-                                 : Rgba{0.08f, 0.06f, 0.10f, 0.85f};
+                                 : Rgba{0.08f, 0.06f, 0.10f, 1};
             c.At(x, y) = p;
         }
     return c;
