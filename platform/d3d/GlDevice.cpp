@@ -867,6 +867,7 @@ private:
     bool m_Resolved = false;   // this frame's record already ran (a read of the back buffer)
     bool m_ShownValid = false; // m_Shown is the picture on screen
     bool m_ForceFull = false;  // the window was exposed: the next present draws and swaps all
+    int m_FullAfterReset = 0;  // presents after a reset still drawn and swapped in full
     RecordedFrame m_Recorded;
     RecordedFrame m_Shown;
     GlSwap m_Swap;
@@ -1328,6 +1329,14 @@ HRESULT GlDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
         SDL_SetWindowFullscreen(m_Window, 0);
     }
     SDL_GL_SetSwapInterval(p.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    // Some drivers (Mesa's software GLX) learn a window's new size only at a
+    // swap, so the first frame after a resize would land at the old size.
+    // When the window's back buffer holds the picture on screen, swapping it
+    // teaches them and shows nothing new (never a picture of our own).
+    if (m_Direct && m_Reuse && m_ShownValid && BackBufferHolds() == static_cast<std::int64_t>(m_Picture)) {
+        gl.Disable(GL_SCISSOR_TEST);
+        m_Swap.Present(m_Window, {}, 0);
+    }
 
     if (!m_BackTexture) gl.GenTextures(1, &m_BackTexture);
     gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
@@ -1359,6 +1368,7 @@ HRESULT GlDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
     m_Immediate = m_Resolved = m_Drawn = false;
     ForgetShown();
     m_ForceFull = true;
+    m_FullAfterReset = 2;
     m_History.clear();
     m_SwapPictures.clear();
     m_BackHolds = kUnknown;
@@ -2228,7 +2238,9 @@ HRESULT GlDevice::BackendPresent()
         UpdateDirect();
         return D3D_OK;
     }
-    m_ForceFull = false;
+    // The first swap after a reset may land at the window's old size (see
+    // BackendReset): the frame after it is drawn and swapped in full too.
+    m_ForceFull = m_FullAfterReset > 0 && --m_FullAfterReset > 0;
     ApplyColorMask(0xF);
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_Window, &dw, &dh);
