@@ -102,8 +102,7 @@ bool WaitMessageBoxProcess(int pid)
 
 void ReapMessageBoxProcess(int pid)
 {
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
 void EndMessageBoxProcess(int pid)

@@ -121,9 +121,8 @@ protected:
         env.insert(env.end(), locale.begin(), locale.end());
         game.emplace();
         ASSERT_TRUE(game->Start({vx::test::kGame, "--replay", replay}, env, true));
-        ASSERT_TRUE(WaitFor([&] { return vx::test::FindWindowByName(x.Display(), kCaption, shown); }))
-            << "no box\n"
-            << home.Log();
+        ASSERT_TRUE(WaitFor([&] { return vx::test::FindWindowByName(x.Display(), kCaption, shown); })) << "no box\n"
+                                                                                                       << home.Log();
         box = Descendants(game->Pid());
         ASSERT_FALSE(box.empty());
     }
@@ -245,8 +244,11 @@ TEST_F(MessageBoxes, TheBoxDrawsItsTextTheSameWithoutALocaleAsInAUtf8One)
     ASSERT_TRUE(game->Wait(30000));
     ASSERT_TRUE(WaitFor([&] { return !BoxShown(); }, 15000));
 
-    StartGame({{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LC_MESSAGES", std::nullopt},
-               {"LANG", std::nullopt}, {"LANGUAGE", std::nullopt}});
+    StartGame({{"LC_ALL", std::nullopt},
+               {"LC_CTYPE", std::nullopt},
+               {"LC_MESSAGES", std::nullopt},
+               {"LANG", std::nullopt},
+               {"LANGUAGE", std::nullopt}});
     const RgbImage none = BoxPicture();
     EXPECT_EQ(shown.width, utf8Place.width) << "the text was measured otherwise";
     EXPECT_EQ(shown.height, utf8Place.height);

@@ -164,6 +164,15 @@ bool PaintScenePictures(const std::filesystem::path& out)
     gate.Disc(125, 224, 6, ink);
     gate.FillRect(122, 228, 6, 16, ink);
     if (!save(gate, "scenes/porch_gate.png")) return false;
+    // The same gate swung open: the night through the gateway, the bars
+    // folded against the left post.
+    Canvas openGate(250, 450);
+    openGate.FillRect(0, 0, 250, 450, {0.03f, 0.04f, 0.10f, 1});
+    openGate.FillRect(0, 0, 36, 450, {0.12f, 0.14f, 0.22f, 1});
+    for (int x = 4; x < 36; x += 10) openGate.FillRect(x, 0, 4, 450, {0.05f, 0.05f, 0.06f, 1});
+    for (int y : {20, 220, 420}) openGate.FillRect(0, y, 36, 10, {0.05f, 0.05f, 0.06f, 1});
+    openGate.FillRect(24, 200, 12, 60, brass);
+    if (!save(openGate, "scenes/porch_gate_open.png")) return false;
 
     // The altar, 200 by 150: a stone block with a candle holder.
     Canvas altar(200, 150);
@@ -267,9 +276,12 @@ bool PaintItemPictures(const std::filesystem::path& out)
     charm.Disc(20, 8, 3, dark);
     charm.Polygon({{20, 14}, {38, 36}, {20, 62}, {2, 36}}, {0.6f, 0.3f, 0.8f, 1});
     charm.Polygon({{20, 22}, {30, 36}, {20, 52}, {10, 36}}, {0.85f, 0.6f, 1.0f, 1});
+    // A flat, uneven stone: a worn outline, a dark seam and a light face.
     Canvas pebble(40, 40);
-    pebble.Disc(20, 22, 16, {0.55f, 0.55f, 0.58f, 1});
-    pebble.Disc(15, 16, 5, {0.75f, 0.75f, 0.78f, 1});
+    pebble.Polygon({{6, 22}, {10, 12}, {22, 8}, {34, 13}, {37, 24}, {30, 33}, {16, 34}, {7, 29}},
+                   {0.52f, 0.48f, 0.44f, 1});
+    pebble.Polygon({{12, 18}, {20, 12}, {30, 15}, {24, 20}}, {0.72f, 0.68f, 0.62f, 1});
+    pebble.Polygon({{10, 26}, {30, 22}, {31, 24}, {11, 28}}, {0.32f, 0.30f, 0.28f, 1});
     // A solved puzzle's seal: a gold rosette with a check mark.
     Canvas seal(200, 200);
     for (int i = 0; i < 12; ++i) {

@@ -177,6 +177,8 @@ TEST_F(DemoCommands, ThePorchsErrandsRunEveryKeywordOfTheirChains)
     Settle();
     EXPECT_FALSE(inventory.Contains(&key));
     EXPECT_EQ(hand.GetHeldObject(), nullptr);
+    EXPECT_FALSE(Object("porch", "porch_gate").IsActive()) << "the closed gate gives way";
+    EXPECT_TRUE(Object("porch", "porch_gate_open").IsActive()) << "to the open one";
 
     // The pebble: caught, then taken by the bench, which shows it.
     ka::CSceneObject& pebble = Object("porch", "porch_pebble");
