@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace vx::graphics {
@@ -258,11 +259,29 @@ bool CRenderer::EndFrame()
         core::CLog::Instance().Write(kChannel, core::CLog::Info, "first frame presented");
         core::CLog::Instance().Flush();
     }
-    if (m_FrameReportInterval > 0 && m_FramesPresented % m_FrameReportInterval == 0) {
-        core::CLog::Instance().Write(kChannel, core::CLog::Info, "%lld frames presented", m_FramesPresented);
-        core::CLog::Instance().Flush();
-    }
+    if (m_FrameReportInterval > 0) ReportFrame();
     return true;
+}
+
+void CRenderer::ReportFrame()
+{
+    // Each frame's time is the wait between two presents, what the player
+    // sees; the benchmarks take its percentiles from these lines.
+    const auto now = std::chrono::steady_clock::now();
+    // The first present after the reports were asked for starts the clock.
+    if (m_LastPresent != std::chrono::steady_clock::time_point{} && m_FramesPresented > 1) {
+        char ms[16];
+        std::snprintf(ms, sizeof ms, "%s%.1f", m_FrameTimes.empty() ? "" : " ",
+                      std::chrono::duration<double, std::milli>(now - m_LastPresent).count());
+        m_FrameTimes += ms;
+    }
+    m_LastPresent = now;
+    if (m_FramesPresented % m_FrameReportInterval != 0) return;
+    core::CLog& log = core::CLog::Instance();
+    log.Write(kChannel, core::CLog::Info, "%lld frames presented", m_FramesPresented);
+    if (!m_FrameTimes.empty()) log.Write(kChannel, core::CLog::Info, "frame times (ms): %s", m_FrameTimes.c_str());
+    m_FrameTimes.clear();
+    log.Flush();
 }
 
 void CRenderer::ReleaseDeviceResources(bool beforeReset)

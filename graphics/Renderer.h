@@ -23,6 +23,7 @@
 #include "graphics/texture/TextureTable.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -268,9 +269,14 @@ private:
     // The vertices of the draw being built: kept, so a draw does not clear
     // a whole buffer for the handful it uses.
     std::array<RenderVertex, kVertexBuffer> m_Vertices;
+    void ReportFrame();
     // Frames presented since the device was last released in full.
     long long m_FramesPresented = 0;
     long long m_FrameReportInterval = 0;
+    // With the frame reports on: when the last frame was presented, and the
+    // milliseconds between presents since the last report.
+    std::chrono::steady_clock::time_point m_LastPresent{};
+    std::string m_FrameTimes;
     bool m_FirstFramePresented = false;
 
     IRendererHost* m_Host = nullptr;

@@ -21,6 +21,10 @@
 # the draw list of the window's middle frame (bench/frame_record on the null
 # device, the replay on the fixed step) drawn by bench/frame_replay with the
 # fewest OpenGL calls, what the moment's picture costs the rasteriser alone.
+# Each moment's frame times (the waits between presents that "--report-frames"
+# logs; the floors print theirs) give the 95th and 99th percentile and the
+# longest frame of the game and of its floor in the same round (the target:
+# the game's at most 1.1 of the floor's).
 # The moments that only animate (hall, recharge, nochniki held open) also
 # have the floor of drawing only their changed draws: the middle frame's list
 # redrawn only under the bounds of the draws that differ in the next frame's
@@ -55,6 +59,19 @@ log="$user/log.vxlog"
 report=15 # frames between counts in the log
 
 "$build/bench/vx_demo_moments" prepare "$work/moments" >"$work/windows"
+
+# "p95 p99 longest" of the frame times (ms) on the input's "frame times"
+# lines; the floors print theirs at the end of a run.
+frame_stats() {
+  grep -a 'frame times (ms):' | sed 's/.*frame times (ms)://' | tr ' ' '\n' | grep . | sort -n |
+    awk '{ v[NR] = $1 } END {
+      if (!NR) { print "0 0 0"; exit }
+      i95 = int(NR * 0.95 + 0.999); i99 = int(NR * 0.99 + 0.999)
+      if (i95 > NR) i95 = NR
+      if (i99 > NR) i99 = NR
+      printf "%s %s %s\n", v[i95], v[i99], v[NR]
+    }'
+}
 
 # Milliseconds of a log line's "[hh:mm:ss:ms]" time.
 log_ms() { awk '{ print ((substr($0, 2, 2) * 60 + substr($0, 5, 2)) * 60 + substr($0, 8, 2)) * 1000 + substr($0, 11, 3) }'; }
@@ -99,6 +116,10 @@ moment() {
   nochniki) grep -qa 'nochniki: solved' "$log" || { echo "$me: nochniki: not solved" >&2; exit 1; } ;;
   film) grep -qa 'cutscenes.xml' "$log" || { echo "$me: film: no cut-scene played" >&2; exit 1; } ;;
   esac
+  # The frame times reported inside the window.
+  awk -v lo=$((first + from)) -v hi=$((first + to)) '/frame times \(ms\)/ {
+      t = ((substr($0, 2, 2) * 60 + substr($0, 5, 2)) * 60 + substr($0, 8, 2)) * 1000 + substr($0, 11, 3)
+      if (t > lo && t <= hi) print }' "$log" | frame_stats >>"$work/ft_$name"
   # The counts inside the window (replay time 0 is the first frame): the
   # first and the last of them bound the measurement.
   awk -v lo=$((first + from)) -v hi=$((first + to)) -v hz="$tick" -v name="$name" -v me="$me" '
@@ -172,7 +193,10 @@ for round in $(seq "$rounds"); do
   run_dir="$build/bench"
   run plain "$work/stdout" ./vx_plain_quad 1920 1080
   run present "$work/stdout" ./vx_plain_quad 1920 1080 present
-  for name in $names; do run "floor_$name" "$work/stdout" ./vx_frame_replay "$work/$name.vxdl"; done
+  for name in $names; do
+    run "floor_$name" "$work/stdout" ./vx_frame_replay "$work/$name.vxdl"
+    frame_stats <"$work/stdout" >>"$work/ft_floor_$name"
+  done
   for name in $changed; do
     run "changed_$name" "$work/stdout" ./vx_frame_replay "$work/$name.vxdl" --changed "$work/$name.next.vxdl"
   done
@@ -181,6 +205,9 @@ for round in $(seq "$rounds"); do
   for name in $names; do summary="$summary floor_$name $(tail -1 "$work/floor_$name"),"; done
   for name in $changed; do summary="$summary changed_$name $(tail -1 "$work/changed_$name"),"; done
   echo "$summary (fps, CPU ms/frame, X server ms/frame)"
+  summary="round $round, frame times p95 p99 longest (ms):"
+  for name in $names; do summary="$summary $name $(tail -1 "$work/ft_$name"), floor $(tail -1 "$work/ft_floor_$name");"; done
+  echo "$summary"
 done
 
 echo
@@ -204,6 +231,18 @@ for name in $names; do
 done
 for name in $changed; do
   echo "  CPU per frame, $name / drawing only its changed draws: $(ratio "$name" "changed_$name") (at most 1.3)"
+done
+# Frame times: the median over the rounds of each statistic, the game's
+# against its floor's (at most 1.1).
+for name in $names; do
+  line="  frame times (ms), $name against its floor:"
+  for col in 1 2 3; do
+    g=$(cut -d' ' -f$col "$work/ft_$name" | median)
+    f=$(cut -d' ' -f$col "$work/ft_floor_$name" | median)
+    label=$(echo "p95 p99 longest" | cut -d' ' -f$col)
+    line="$line $label $g / $f = $(awk -v g="$g" -v f="$f" 'BEGIN { printf "%.2f", (f > 0 ? g / f : 0) }'),"
+  done
+  echo "$line (at most 1.1)"
 done
 # Game and X server together, per second: an idle frame draws and presents nothing.
 together() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($1 * ($2 + $3)) / ($4 * ($5 + $6)) }' | median; }

@@ -9,8 +9,9 @@
 // blending off for the "none" mode and for source-over of an opaque texture
 // with opaque vertices, and draws without a texture coloured by their
 // vertices alone, sampling nothing. It
-// prints the same two lines the engine logs: when the first frame has been
-// presented, and how many frames were presented.
+// prints the lines the engine logs: when the first frame has been presented,
+// how many frames were presented and, at the end, the milliseconds between
+// presents ("frame times (ms): ..."), as vxgame's "--report-frames" does.
 //
 // Usage: vx_frame_replay DRAW-LIST [PPM]
 //        vx_frame_replay DRAW-LIST --changed NEXT-DRAW-LIST
@@ -383,6 +384,8 @@ int main(int argc, char** argv)
     const Uint64 period = frequency / 60;
     Uint64 next = SDL_GetPerformanceCounter();
     long long frames = 0;
+    Uint64 presented = 0;
+    std::string times;
     for (bool running = true; running;) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
@@ -438,10 +441,16 @@ int main(int argc, char** argv)
             return written ? 0 : 1;
         }
         SDL_GL_SwapWindow(window);
+        const Uint64 swapped = SDL_GetPerformanceCounter();
         if (++frames == 1) {
             std::printf("first frame presented\n");
             std::fflush(stdout);
+        } else {
+            char ms[16];
+            std::snprintf(ms, sizeof ms, " %.1f", static_cast<double>(swapped - presented) * 1000.0 / frequency);
+            times += ms;
         }
+        presented = swapped;
         next += period;
         const Uint64 now = SDL_GetPerformanceCounter();
         if (next > now)
@@ -450,6 +459,7 @@ int main(int argc, char** argv)
             next = now;
     }
     std::printf("%lld frames presented\n", frames);
+    if (!times.empty()) std::printf("frame times (ms):%s\n", times.c_str());
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
