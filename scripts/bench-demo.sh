@@ -12,10 +12,13 @@
 # - nochniki: the night-lights close-up solved, its 80 glows lit, held open;
 # - film: the porch's memory film playing;
 # - hall: the level's first hall left alone;
-# - recharge: the hall after a hint, while the hint button's plate recharges.
+# - recharge: the hall after a hint, while the hint button's plate recharges;
+# - switch: the hall's door to the puzzle hall clicked, the scene switch.
 # The baseline is the plain SDL2 loop of scripts/bench-frame.sh
 # (bench/plain_quad, one full-screen textured quad at 60 frames per second)
-# in the same round; the ratio is taken round by round, then the median (the
+# in the same round; each ratio counts the X server's CPU on both sides (a
+# swapped frame costs the server its copy of the window), and is taken round
+# by round, then the median (the
 # targets: the idle hall at most 0.3, the film at most 1.2). Beside it each
 # moment's floor (the target: at most 1.15 of it), as bench-frame.sh's:
 # the draw list of the window's middle frame (bench/frame_record on the null
@@ -218,19 +221,20 @@ for name in $names plain present $(printf 'floor_%s ' $names) $(printf 'changed_
     "$(cut -d' ' -f1 "$work/$name" | median)" "$(cut -d' ' -f2 "$work/$name" | median)" \
     "$(cut -d' ' -f3 "$work/$name" | median)"
 done
-# ratio A B: the median of the rounds' CPU per frame of A over B's.
-ratio() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print $2 / $5 }' | median; }
+# ratio A B: the median of the rounds' CPU per frame of A over B's, each
+# with its X server's.
+ratio() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($2 + $3) / ($5 + $6) }' | median; }
 for name in $names; do
   case $name in
   hall | recharge) target=" (at most 0.3 is the target)" ;;
   film) target=" (at most 1.2 is the target)" ;;
   *) target="" ;;
   esac
-  echo "  CPU per frame, $name / plain: $(ratio "$name" plain)$target;" \
+  echo "  CPU per frame with the X server's, $name / plain: $(ratio "$name" plain)$target;" \
     "$name / its floor: $(ratio "$name" "floor_$name") (at most 1.15); floor / plain: $(ratio "floor_$name" plain)"
 done
 for name in $changed; do
-  echo "  CPU per frame, $name / drawing only its changed draws: $(ratio "$name" "changed_$name") (at most 1.3)"
+  echo "  CPU per frame with the X server's, $name / drawing only its changed draws: $(ratio "$name" "changed_$name") (at most 1.3)"
 done
 # Frame times: the median over the rounds of each statistic, the game's
 # against its floor's (at most 1.1).

@@ -64,12 +64,15 @@ pl_x=$(cut -d' ' -f3 "$work/plain" | median)
 re_fps=$(cut -d' ' -f1 "$work/replay" | median)
 re_cpu=$(cut -d' ' -f2 "$work/replay" | median)
 re_x=$(cut -d' ' -f3 "$work/replay" | median)
-# The ratios are taken round by round (the machine's speed drifts), then the median.
-ratio=$(paste -d' ' "$work/vxgame" "$work/plain" | awk '{ print $2 / $5 }' | median)
-replay_ratio=$(paste -d' ' "$work/vxgame" "$work/replay" | awk '{ print $2 / $5 }' | median)
-menu_ratio=$(paste -d' ' "$work/menu" "$work/plain" | awk '{ print $2 / $5 }' | median)
-menu_floor_ratio=$(paste -d' ' "$work/menu" "$work/floor_menu" | awk '{ print $2 / $5 }' | median)
-menu_floor_plain=$(paste -d' ' "$work/floor_menu" "$work/plain" | awk '{ print $2 / $5 }' | median)
+# The ratios are taken round by round (the machine's speed drifts), then the
+# median; each side counts its X server's CPU with its own, since a swapped
+# frame costs the server its copy of the window.
+both() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($2 + $3) / ($5 + $6) }' | median; }
+ratio=$(both vxgame plain)
+replay_ratio=$(both vxgame replay)
+menu_ratio=$(both menu plain)
+menu_floor_ratio=$(both menu floor_menu)
+menu_floor_plain=$(both floor_menu plain)
 echo
 echo "medians of $rounds rounds of ${seconds}s, 1920x1080, Mesa llvmpipe under Xvfb:"
 printf '  %-8s %8s fps  %8s ms CPU per frame  (X server %s ms)\n' vxgame "$vx_fps" "$vx_cpu" "$vx_x"
@@ -79,6 +82,6 @@ for name in menu floor_menu; do
   printf '  %-8s %8s fps  %8s ms CPU per frame  (X server %s ms)\n' "$name" "$(cut -d' ' -f1 "$work/$name" | median)" \
     "$(cut -d' ' -f2 "$work/$name" | median)" "$(cut -d' ' -f3 "$work/$name" | median)"
 done
-echo "  CPU per frame, splash: vxgame / plain: $ratio; vxgame / its floor: $replay_ratio (at most 1.15 is the target, at 60 fps)"
-echo "  CPU per frame, idle menu: vxgame / plain: $menu_ratio (at most 0.3 is the target); vxgame / its floor:" \
+echo "  CPU per frame with the X server's, splash: vxgame / plain: $ratio; vxgame / its floor: $replay_ratio (at most 1.15 is the target, at 60 fps)"
+echo "  CPU per frame with the X server's, idle menu: vxgame / plain: $menu_ratio (at most 0.3 is the target); vxgame / its floor:" \
   "$menu_floor_ratio; floor / plain: $menu_floor_plain"

@@ -15,7 +15,9 @@
 //   - hall: the level's first hall left alone, only its own small
 //     animations running;
 //   - recharge: the same hall after a hint, while the hint button's plate
-//     recharges beside the hall's animation (two small changes far apart).
+//     recharges beside the hall's animation (two small changes far apart);
+//   - switch: the hall's door to the puzzle hall clicked, the scene switch
+//     and the new scene's first seconds.
 //
 // vx_demo_moments first-frame FOLDER
 //   Starts FOLDER/vxgame with the environment it was given (the caller's
@@ -141,6 +143,14 @@ Moment Recharge()
     return m;
 }
 
+// The puzzle hall's door clicked 4 s in: the window holds the switch.
+Moment Switch()
+{
+    Moment m{"switch", "bench006", 1, 2, 3800, 7800, {}};
+    m.replay = vx::test::PlayThenQuit(10000, [](Recording& r) { Click(r, 4000, kPuzzleHallDoor); });
+    return m;
+}
+
 bool Write(const fs::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -150,7 +160,7 @@ bool Write(const fs::path& path, const std::string& bytes)
 
 int Prepare(const fs::path& folder)
 {
-    for (const Moment& m : {Hog(), Nochniki(), Film(), Hall(), Recharge()}) {
+    for (const Moment& m : {Hog(), Nochniki(), Film(), Hall(), Recharge(), Switch()}) {
         const fs::path saves = folder / m.name / "saves";
         std::error_code ec;
         fs::create_directories(saves, ec);
