@@ -867,7 +867,7 @@ private:
     bool m_Resolved = false;   // this frame's record already ran (a read of the back buffer)
     bool m_ShownValid = false; // m_Shown is the picture on screen
     bool m_ForceFull = false;  // the window was exposed: the next present draws and swaps all
-    int m_FullAfterReset = 0;  // presents after a reset still drawn and swapped in full
+    int m_FullAfterReset = 0;  // presents after a reset or reconfiguration still drawn in full
     RecordedFrame m_Recorded;
     RecordedFrame m_Shown;
     GlSwap m_Swap;
@@ -1955,6 +1955,7 @@ int SDLCALL GlDevice::WatchWindow(void* device, SDL_Event* event)
         // Reconfigured, the window may be swapped another way (a compositor
         // that stops redirecting a full-screen window flips its buffers).
         d->m_ForceFull = true;
+        d->m_FullAfterReset = 2;
         d->ForgetProbe();
         break;
     default: break;
@@ -2238,8 +2239,11 @@ HRESULT GlDevice::BackendPresent()
         UpdateDirect();
         return D3D_OK;
     }
-    // The first swap after a reset may land at the window's old size (see
-    // BackendReset): the frame after it is drawn and swapped in full too.
+    // The first swap after a reset or a reconfiguration may land at the
+    // window's old size (see BackendReset) and the driver may give the next
+    // frame a new buffer: the frame after it is drawn and swapped in full too,
+    // and neither tells whether swaps keep the buffer.
+    const bool settling = m_FullAfterReset > 0;
     m_ForceFull = m_FullAfterReset > 0 && --m_FullAfterReset > 0;
     ApplyColorMask(0xF);
     int dw = 0, dh = 0;
@@ -2249,7 +2253,7 @@ HRESULT GlDevice::BackendPresent()
             m_Swap.Present(m_Window, boxes, dh);
             if (!m_Swap.PartsAreCopied()) AfterSwap();
         } else {
-            const bool probe = m_Reuse && !m_Swap.TellsAge() && m_Probe == Probe::Unknown;
+            const bool probe = m_Reuse && !settling && !m_Swap.TellsAge() && m_Probe == Probe::Unknown;
             if (probe) ReadWindow(m_ProbeBefore);
             m_Swap.Present(m_Window, {}, dh);
             AfterSwap();
