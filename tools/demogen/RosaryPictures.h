@@ -12,6 +12,9 @@ namespace demogen {
 
 // Where a string's beads sit once home, along the string.
 inline constexpr int kRosaryHomes[] = {250, 420, 590, 760};
+// Bead n of every string and its home ring share the n-th colour, so a player
+// sees which bead goes where; quest.xml tints each white bead with it.
+inline constexpr int kRosaryColours[4][3] = {{230, 90, 80}, {110, 200, 110}, {110, 150, 240}, {240, 210, 90}};
 
 template <class Canvas, class Rgba>
 bool PaintRosaryPictures(const std::filesystem::path& out)
@@ -20,13 +23,17 @@ bool PaintRosaryPictures(const std::filesystem::path& out)
     {
         Canvas c(1200, 900);
         PaintPanel(c, Rgba{0.2f, 0.15f, 0.22f, 1}, Rgba{0.5f, 0.4f, 0.2f, 1}, 16);
-        // A gold ring at each bead's home on its string.
-        for (const int home : kRosaryHomes)
+        // A ring at each bead's home on its string, in that bead's colour.
+        for (int n = 0; n < 4; ++n) {
+            const int home = kRosaryHomes[n];
+            const Rgba rim{kRosaryColours[n][0] / 255.0f, kRosaryColours[n][1] / 255.0f, kRosaryColours[n][2] / 255.0f,
+                           1};
             for (const auto& [x, y] :
                  {std::pair{home, 100}, std::pair{home, 800}, std::pair{100, home}, std::pair{1100, home}}) {
-                c.Disc(static_cast<float>(x), static_cast<float>(y), 36, Rgba{0.9f, 0.75f, 0.35f, 1});
+                c.Disc(static_cast<float>(x), static_cast<float>(y), 36, rim);
                 c.Disc(static_cast<float>(x), static_cast<float>(y), 29, Rgba{0.2f, 0.15f, 0.22f, 1});
             }
+        }
         c.FillRect(100, 97, 1000, 6, cord);
         c.FillRect(100, 797, 1000, 6, cord);
         c.FillRect(97, 180, 6, 650, cord);
@@ -35,7 +42,7 @@ bool PaintRosaryPictures(const std::filesystem::path& out)
     }
     {
         Canvas bead(60, 60), glow(16, 16), light(200, 200);
-        bead.Disc(30, 30, 26, Rgba{0.85f, 0.8f, 0.95f, 1}, 2);
+        bead.Disc(30, 30, 26, Rgba{1.0f, 1.0f, 1.0f, 1}, 2);
         glow.FillRect(0, 0, 16, 16, Rgba{1.0f, 0.9f, 0.5f, 0.8f});
         light.Disc(100, 100, 60, Rgba{1.0f, 0.95f, 0.7f, 0.7f}, 40);
         if (!bead.Save(out / "puzzles/rosary_bead.png") || !glow.Save(out / "puzzles/rosary_glow.png") ||
