@@ -80,6 +80,16 @@ bool ClickPointer(const std::string& display, int button)
     return RunXdotool(display, {"click", std::to_string(button)});
 }
 
+bool PressPointer(const std::string& display, int button)
+{
+    return RunXdotool(display, {"mousedown", std::to_string(button)});
+}
+
+bool ReleasePointer(const std::string& display, int button)
+{
+    return RunXdotool(display, {"mouseup", std::to_string(button)});
+}
+
 bool ResizeWindowByTitle(const std::string& display, const std::string& title, int width, int height)
 {
     // Without a window manager the X window is the client area.

@@ -14,6 +14,10 @@ bool CanInjectInput();
 bool MovePointer(const std::string& display, int x, int y);
 // Presses and releases a mouse button (1 left, 2 middle, 3 right) where the pointer is.
 bool ClickPointer(const std::string& display, int button = 1);
+// The button alone pressed, or released, where the pointer is: a drag is a
+// press, motions and a release, as a mouse sends them.
+bool PressPointer(const std::string& display, int button = 1);
+bool ReleasePointer(const std::string& display, int button = 1);
 // Resizes the window whose title is the text to a client size of width by height.
 bool ResizeWindowByTitle(const std::string& display, const std::string& title, int width, int height);
 
