@@ -212,10 +212,10 @@ TEST_F(MousePlay, TheBricksTheCakeAndTheBeadsAreSolvedWithTheMouse)
     Pause(2000);
     ASSERT_NO_FATAL_FAILURE(Click(hall::kPuzzleHallDoor));
     ASSERT_TRUE(Look([&](const RgbImage& s) {
-        return vx::test::MeanBrightness(s, ScreenX(hall::kLockDoor.x - 100), ScreenY(hall::kLockDoor.y + 90),
-                                        200, 60) > 140;
-    })) << "the puzzle hall did not come; window at " << ScreenX(0) << "," << ScreenY(0) << " to " << ScreenX(1920)
-        << "," << ScreenY(1080);
+        return vx::test::MeanBrightness(s, ScreenX(hall::kLockDoor.x - 100), ScreenY(hall::kLockDoor.y + 90), 200, 60) >
+               140;
+    })) << "the puzzle hall did not come; window at "
+        << ScreenX(0) << "," << ScreenY(0) << " to " << ScreenX(1920) << "," << ScreenY(1080);
     Pause(1000);
 
     // The bricks: the upright brick up out of the row, the row's brick along,
