@@ -70,10 +70,14 @@ release_done() {
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BUILD_BENCH=OFF "$werror" >/dev/null
 ninja -C build/asan
 asan_status=0
-in_run_home ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300 || asan_status=$?
+in_run_home ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300 -LE '^e2e-alone$' || asan_status=$?
 release_status=0
 release_done || release_status=$?
 if [ "$asan_status" != 0 ] || [ "$release_status" != 0 ]; then exit 1; fi
+
+# The mouse play of the puzzles through the X server in real time, on the
+# release build and alone on the machine: its drags follow the game's frames.
+in_run_home ctest --test-dir build --output-on-failure -L '^e2e-alone$'
 
 # Each test binary once more as a whole, all its cases in one process, so that
 # no case depends on the fresh process CTest gives it (tests/support/whole/
