@@ -70,10 +70,14 @@ protected:
                                home.Environment(vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions))));
         ASSERT_TRUE(home.WaitForLog("first frame presented", 60000)) << home.Log();
     }
+    // The game's client area once the window manager has framed it.
     WindowGeometry Client()
     {
         WindowGeometry g;
-        EXPECT_TRUE(vx::test::WindowGeometryByTitle(x.Display(), kTitle, g));
+        vx::test::FrameExtents f;
+        EXPECT_TRUE(vx::test::WaitForManagedWindow(
+            x.Display(), kTitle, [](const WindowGeometry& c, const vx::test::FrameExtents&) { return c.width > 0; }, g,
+            f, [this] { return game.IsRunning(); }));
         return g;
     }
     bool Look(const std::function<bool(const RgbImage&)>& satisfied, int timeoutMs = 30000)

@@ -54,18 +54,11 @@ protected:
     }
     void TearDown() override { vx::test::ExpectOrderlyEnd(game); }
 
-    // Waits until the window's client area and frame satisfy the test.
     bool WaitForWindow(const std::function<bool(const WindowGeometry&, const FrameExtents&)>& satisfied,
                        WindowGeometry& g, FrameExtents& f)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end && game.IsRunning()) {
-            if (vx::test::WindowGeometryByTitle(x.Display(), kTitle, g) &&
-                vx::test::FrameExtentsByTitle(x.Display(), kTitle, f) && satisfied(g, f))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
+        return vx::test::WaitForManagedWindow(x.Display(), kTitle, satisfied, g, f,
+                                              [this] { return game.IsRunning(); });
     }
     bool FrameInWorkArea(const WindowGeometry& g, const FrameExtents& f) const
     {

@@ -57,4 +57,17 @@ void WindowManager::Stop()
     }
 }
 
+bool WaitForManagedWindow(const std::string& display, const std::string& title,
+                          const std::function<bool(const WindowGeometry&, const FrameExtents&)>& satisfied,
+                          WindowGeometry& g, FrameExtents& f, const std::function<bool()>& alive, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end && (!alive || alive())) {
+        if (WindowGeometryByTitle(display, title, g) && FrameExtentsByTitle(display, title, f) && satisfied(g, f))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 } // namespace vx::test

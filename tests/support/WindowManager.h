@@ -4,7 +4,9 @@
 // not. Its files (log, sessions) go into a home of its own.
 #include "platform/Process.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XInput.h"
 
+#include <functional>
 #include <string>
 
 namespace vx::test {
@@ -33,5 +35,14 @@ private:
     TempDir m_Home;
     platform::CChildProcess m_Process;
 };
+
+// Waits until the titled window's client area and frame, as the window
+// manager has placed them, satisfy the test (a manager applies a map, a
+// maximise or a resize some frames later). False when they do not within the
+// time, or when `alive` says the window's program has ended.
+bool WaitForManagedWindow(const std::string& display, const std::string& title,
+                          const std::function<bool(const WindowGeometry&, const FrameExtents&)>& satisfied,
+                          WindowGeometry& g, FrameExtents& f, const std::function<bool()>& alive = {},
+                          int timeoutMs = 30000);
 
 } // namespace vx::test
