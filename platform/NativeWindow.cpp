@@ -9,11 +9,16 @@ namespace vx::platform {
 
 class NativeWindow {
 public:
+    struct Listener {
+        NativeWindowGoneFn gone = nullptr;
+        void* listener = nullptr;
+    };
+
     SDL_Window* sdl = nullptr;
     bool ownsSdl = false;
     int width = 0;
     int height = 0;
-    std::vector<INativeWindowListener*> listeners;
+    std::vector<Listener> listeners;
 };
 
 NativeWindow* WrapSdlWindow(SDL_Window* window)
@@ -37,9 +42,9 @@ void DestroyNativeWindow(NativeWindow* window)
     if (!window) return;
     // A listener may remove itself while being told.
     while (!window->listeners.empty()) {
-        INativeWindowListener* l = window->listeners.back();
+        const NativeWindow::Listener l = window->listeners.back();
         window->listeners.pop_back();
-        l->OnNativeWindowDestroyed(window);
+        l.gone(l.listener, window);
     }
     if (window->ownsSdl && window->sdl) {
         SDL_DestroyWindow(window->sdl);
@@ -101,18 +106,22 @@ NativeWindow* CreateHiddenGlWindow(int width, int height, std::string* error)
     return w;
 }
 
-void AddNativeWindowListener(NativeWindow* window, INativeWindowListener* listener)
+void AddNativeWindowListener(NativeWindow* window, NativeWindowGoneFn gone, void* listener)
 {
-    if (!window || !listener) return;
-    if (std::find(window->listeners.begin(), window->listeners.end(), listener) == window->listeners.end())
-        window->listeners.push_back(listener);
+    if (!window || !gone || !listener) return;
+    auto& l = window->listeners;
+    if (std::none_of(l.begin(), l.end(),
+                     [listener](const NativeWindow::Listener& x) { return x.listener == listener; }))
+        l.push_back({gone, listener});
 }
 
-void RemoveNativeWindowListener(NativeWindow* window, INativeWindowListener* listener)
+void RemoveNativeWindowListener(NativeWindow* window, void* listener)
 {
     if (!window) return;
     auto& l = window->listeners;
-    l.erase(std::remove(l.begin(), l.end(), listener), l.end());
+    l.erase(std::remove_if(l.begin(), l.end(),
+                           [listener](const NativeWindow::Listener& x) { return x.listener == listener; }),
+            l.end());
 }
 
 } // namespace vx::platform

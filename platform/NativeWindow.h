@@ -35,15 +35,12 @@ void PrepareGlWindowAttributes();
 // closes it and releases the video subsystem.
 NativeWindow* CreateHiddenGlWindow(int width, int height, std::string* error);
 
-// Device hook: called once when the window goes away (see DestroyNativeWindow).
-class INativeWindowListener {
-public:
-    virtual void OnNativeWindowDestroyed(NativeWindow* window) = 0;
-
-protected:
-    ~INativeWindowListener() = default;
-};
-void AddNativeWindowListener(NativeWindow* window, INativeWindowListener* listener);
-void RemoveNativeWindowListener(NativeWindow* window, INativeWindowListener* listener);
+// Device hook: `gone` is called once, with `listener`, when the window goes
+// away (see DestroyNativeWindow), before its SDL window closes. A callback and
+// its pointer, as SDL's event watches take them: the window knows nothing of
+// who listens.
+using NativeWindowGoneFn = void (*)(void* listener, NativeWindow* window);
+void AddNativeWindowListener(NativeWindow* window, NativeWindowGoneFn gone, void* listener);
+void RemoveNativeWindowListener(NativeWindow* window, void* listener);
 
 } // namespace vx::platform

@@ -694,12 +694,12 @@ private:
     bool m_VideoReady = false;
 };
 
-class GlDevice : public DeviceBase, public INativeWindowListener {
+class GlDevice : public DeviceBase {
 public:
     GlDevice(GlDirect3D* direct3D, HWND focusWindow, SDL_Window* window, DWORD behaviorFlags)
         : DeviceBase(direct3D, focusWindow, behaviorFlags), m_Direct3DGl(direct3D), m_Window(window)
     {
-        AddNativeWindowListener(focusWindow, this);
+        AddNativeWindowListener(focusWindow, &GlDevice::WindowGone, this);
         const char* every = std::getenv("VX_REDRAW_EVERY_FRAME");
         m_Reuse = !(every && *every && std::strcmp(every, "0") != 0);
         SDL_AddEventWatch(&GlDevice::WatchWindow, this);
@@ -720,7 +720,6 @@ public:
     void ReadLevel(GlTexture& t, UINT level);
     void ReadBackBuffer(BackBuffer& surface, BYTE* bytes, UINT pitch) override;
     void WriteBackBuffer(BackBuffer& surface, const BYTE* bytes, UINT pitch, const RECT& rect) override;
-    void OnNativeWindowDestroyed(NativeWindow* window) override;
     // The recorded commands that sample a texture about to change or go run now.
     void BeforeTextureChange(const GlTexture& t)
     {
@@ -750,6 +749,9 @@ protected:
     void BackendShutdown() override;
 
 private:
+    // The window's hook: it is going, and the context with it.
+    static void WindowGone(void* device, NativeWindow* window);
+
     struct Applied {
         GLuint framebuffer = kNone;
         UINT width = kNone;
@@ -1308,12 +1310,13 @@ void GlDevice::BackendShutdown()
     RemoveNativeWindowListener(m_FocusWindow, this);
 }
 
-void GlDevice::OnNativeWindowDestroyed(NativeWindow*)
+void GlDevice::WindowGone(void* device, NativeWindow*)
 {
     // The context cannot outlive its window: the device is lost for good.
-    TearDownGl();
-    m_FocusWindow = nullptr;
-    m_Window = nullptr;
+    auto* d = static_cast<GlDevice*>(device);
+    d->TearDownGl();
+    d->m_FocusWindow = nullptr;
+    d->m_Window = nullptr;
 }
 
 HRESULT GlDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
