@@ -829,6 +829,13 @@ private:
     // Without the driver's word on the buffer's age: the window's back
     // buffer, read before and after a swap of a picture, tells whether the
     // swap keeps it. Real frames serve, so the player never sees a probe.
+    // About kProbeRows rows spread over the window are read, not all of it:
+    // a whole-window read after the swap cost a frame of its own. A buffer
+    // handed back in place of the kept one shows on those rows too (an older
+    // picture differs there from the one before it, or the probe waits for a
+    // frame where it does). A small window is read whole.
+    static constexpr UINT kProbeRows = 64;
+    UINT ProbeRowStep() const { return std::max(1u, m_BackHeight / kProbeRows); }
     void ReadWindow(std::vector<BYTE>& pixels);
     void JudgeProbe();
     void ForgetProbe();
@@ -2168,10 +2175,17 @@ void GlDevice::AfterSwap()
 
 void GlDevice::ReadWindow(std::vector<BYTE>& pixels)
 {
-    pixels.resize(static_cast<std::size_t>(m_BackWidth) * m_BackHeight * 4);
+    const std::size_t row = static_cast<std::size_t>(m_BackWidth) * 4;
+    const UINT step = ProbeRowStep();
+    pixels.resize(row * ((m_BackHeight + step - 1) / step));
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    gl.ReadPixels(0, 0, static_cast<GLsizei>(m_BackWidth), static_cast<GLsizei>(m_BackHeight), GL_RGBA,
-                  GL_UNSIGNED_BYTE, pixels.data());
+    if (step == 1)
+        gl.ReadPixels(0, 0, static_cast<GLsizei>(m_BackWidth), static_cast<GLsizei>(m_BackHeight), GL_RGBA,
+                      GL_UNSIGNED_BYTE, pixels.data());
+    else
+        for (UINT y = 0; y < m_BackHeight; y += step)
+            gl.ReadPixels(0, static_cast<GLint>(y), static_cast<GLsizei>(m_BackWidth), 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                          pixels.data() + row * (y / step));
     m_Applied.framebuffer = kNone;
 }
 
