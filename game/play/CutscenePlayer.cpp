@@ -192,10 +192,16 @@ void CCutscenePlayer::EndVideo()
     m_State = kVideoOut;
     m_Done = true;
     m_Elapsed = 0.0f;
+    // The scene's music fades in under the picture's way back, so no silence
+    // follows the last film; between two films it waits. It comes on the next
+    // update, once the scripts waiting for the film have moved on (a scene
+    // they open then has its own music from the start).
+    m_MusicDue = m_Index + 1 >= static_cast<int>(m_Entries.size());
 }
 
 void CCutscenePlayer::Stop()
 {
+    m_MusicDue = false;
     UnlockGameCursor();
     CloseVideo();
     m_Name.clear();
@@ -206,6 +212,10 @@ void CCutscenePlayer::Stop()
 void CCutscenePlayer::Update()
 {
     if (m_State == kIdle) return;
+    if (m_MusicDue) {
+        m_MusicDue = false;
+        ResumeSceneMusic();
+    }
     m_Elapsed += static_cast<float>(GetFrameDeltaMs()) / 1000.0f;
     if (m_Elapsed > 1.0f) {
         switch (m_State) {
@@ -214,7 +224,7 @@ void CCutscenePlayer::Update()
         case kVideoOut: m_State = kFadeOut, m_Elapsed = 0.0f; break;
         case kFadeOut:
             m_Elapsed = 0.0f;
-            // Each video has its whole sequence; the music waits for the last.
+            // Each video has its whole sequence.
             if (StartNextVideo()) {
                 if (m_State == kFadeOut) m_State = kFadeIn;
             } else {

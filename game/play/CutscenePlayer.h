@@ -145,6 +145,8 @@ private:
     bool m_Done = false;
     bool m_Cover = true;
     bool m_Hovered = false;
+    // The last video has ended: the scene's music comes back next update.
+    bool m_MusicDue = false;
 
     std::unique_ptr<vx::graphics::CVideo> m_Video;
     vx::misc::anim::CClip m_Subtitles;

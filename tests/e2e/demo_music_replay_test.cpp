@@ -180,4 +180,57 @@ TEST(DemoMusicReplay, ThePuzzleHallsMusicRunsOnWithoutAGapBetweenItsTracks)
     EXPECT_GT(static_cast<double>(end - first) / 44100.0, 15.0) << "long enough for a few changes of track";
 }
 
+// The hall's portrait plays the opening film (a 3 s 330 Hz tone under the
+// picture); once it ends, the hall's background comes back at once and fades
+// in: no run of silence from the film's last sound on, and the hall's tone
+// rises over several windows instead of jumping to its level.
+TEST(DemoMusicReplay, TheHallsMusicFadesInRightAfterTheFilm)
+{
+    vx::test::GameHome home;
+    const std::string wavePath = home.dir.Utf8("out.wav");
+    // The portrait: 180 by 200 around (1610, 160).
+    PlayThenClick(home, 1610, 160, 11000, wavePath);
+    ASSERT_FALSE(HasFatalFailure());
+    const vx::test::WaveData wave = vx::test::ReadWave(wavePath);
+    ASSERT_EQ(wave.channels, 2) << home.Log();
+    constexpr std::size_t kWindow = 2205; // 50 ms
+    const std::size_t windows = wave.samples.size() / 2 / kWindow;
+    std::vector<double> hall(windows), film(windows);
+    for (std::size_t w = 0; w < windows; ++w) {
+        hall[w] = vx::test::ToneLevel(wave, w * kWindow, kWindow, 440.0);
+        film[w] = vx::test::ToneLevel(wave, w * kWindow, kWindow, 330.0);
+    }
+    std::size_t filmFirst = windows, filmLast = 0;
+    for (std::size_t w = 0; w < windows; ++w)
+        if (film[w] > 0.05) filmFirst = std::min(filmFirst, w), filmLast = w;
+    ASSERT_LT(filmFirst, windows) << "the film's sound plays";
+    auto seconds = [](std::size_t w) { return static_cast<double>(w) * 0.05; };
+    ASSERT_GT(seconds(filmLast - filmFirst), 2.0) << "the whole film plays";
+    // The quit's fade at the end is left out.
+    const std::size_t end = windows > 20 ? windows - 20 : 0;
+    ASSERT_GT(end, filmLast + 40) << "the run goes on 2 s after the film";
+    double full = 0.0;
+    for (std::size_t w = filmLast + 20; w < end; ++w) full = std::max(full, hall[w]);
+    ASSERT_GT(full, 0.02) << "the hall's music is back after the film";
+
+    // No silence over 50 ms (both channels below -54 dBFS) from the film's
+    // sound on to the end.
+    const std::size_t frames = end * kWindow;
+    const auto silent = [&](std::size_t f) {
+        return std::abs(wave.samples[2 * f]) < 64 && std::abs(wave.samples[2 * f + 1]) < 64;
+    };
+    for (std::size_t f = filmFirst * kWindow, run = 0; f < frames; ++f) {
+        run = silent(f) ? run + 1 : 0;
+        if (run == kWindow) ADD_FAILURE() << "silence at " << static_cast<double>(f - kWindow) / 44100.0 << " s";
+    }
+    // The fade in: from the first window the tone is heard in, it takes
+    // three windows or more to come within 80 % of its level.
+    std::size_t heard = filmLast;
+    while (heard < end && hall[heard] < full * 0.05) ++heard;
+    std::size_t reached = heard;
+    while (reached < end && hall[reached] < full * 0.8) ++reached;
+    EXPECT_LE(seconds(heard - filmLast), 0.3) << "the music comes back when the film ends";
+    EXPECT_GE(reached - heard, 3u) << "the music fades in at " << seconds(heard) << " s";
+}
+
 } // namespace

@@ -439,11 +439,13 @@ TEST_F(CutsceneTest, TheMusicStopsAndComesBackAndTheCursorStaysLocked)
     EXPECT_TRUE(player->OnMouseMove({10, 500}));
     EXPECT_FALSE(player->IsSkipHovered());
     player->OnClick({r.X + 1, r.Y + 1});
-    while (player->GetState() != State::kFinished) {
-        EXPECT_TRUE(MusicStopped()) << "state " << player->GetState();
-        Frame(20);
-    }
-    EXPECT_FALSE(MusicStopped()) << "back at state 5";
+    EXPECT_TRUE(MusicStopped()) << "until the scripts waiting for the film had their update";
+    Frame(20);
+    // Back while the picture fades out, so no silence follows the film.
+    ASSERT_EQ(player->GetState(), State::kVideoOut);
+    EXPECT_FALSE(MusicStopped());
+    while (player->GetState() != State::kFinished) Frame(20);
+    EXPECT_FALSE(MusicStopped());
     EXPECT_FALSE(GetGameCursorState().Locked);
     SetGameCursor(kCursorExitLeft);
     EXPECT_EQ(GetGameCursor(), kCursorExitLeft);
@@ -544,7 +546,8 @@ TEST_F(CutsceneTest, VideosPlayOneAfterTheOtherEachWithItsWholeSequence)
         EXPECT_EQ(player->GetIndex(), i);
         player->OnClick({1751, 51});
         EXPECT_EQ(player->GetState(), S::kVideoOut);
-        EXPECT_TRUE(MusicStopped()) << "until the last video";
+        Frame(20);
+        EXPECT_EQ(MusicStopped(), i == 0) << "stopped until the last video ends";
     }
     RunToEnd();
     EXPECT_FALSE(player->IsBusy());
