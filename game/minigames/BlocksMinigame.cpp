@@ -6,6 +6,7 @@
 #include "scene/ImageObject.h"
 #include "scene/Scene.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -136,6 +137,13 @@ bool CBlocksMinigame::OnPointerDown(const IntVector& point)
     for (const auto& brick : m_Bricks)
         if (brick->GetImage()->HitTest(m_LastPoint)) m_Dragged = brick.get();
     return false;
+}
+
+bool CBlocksMinigame::IsPieceAt(const IntVector& point)
+{
+    const IntVector at = ToScenePoint(*this, point);
+    return !m_Solved && std::any_of(m_Bricks.begin(), m_Bricks.end(),
+                                    [&at](const auto& brick) { return brick->GetImage()->HitTest(at); });
 }
 
 bool CBlocksMinigame::OnPointerUp(const IntVector&)

@@ -80,6 +80,7 @@ public:
     // Lets the brick go; always consumed.
     bool OnPointerUp(const vx::misc::IntVector& point) override;
     bool OnPointerMove(const vx::misc::IntVector& point) override;
+    bool IsPieceAt(const vx::misc::IntVector& point) override;
 
     // The wanted move of the brick cut where the field, another brick or a
     // wall stops it, never turned back.

@@ -157,6 +157,18 @@ void CCakeMinigame::Place(ka::CSceneObject& area, ka::CSceneObject& held)
     ++m_Placed;
 }
 
+bool CCakeMinigame::IsPieceAt(const vx::misc::IntVector& point)
+{
+    const vx::misc::IntVector at = ToScenePoint(*this, point);
+    for (const CCakeObject& cake : m_Objects) {
+        const ka::CSceneObject& object = *cake.GetObject();
+        if (object.HasFlag(ka::kObjectHidden) || !object.HitTest(at)) continue;
+        const char* name = object.GetName().CStr();
+        if (KindOf(name) != Kind::None || std::strcmp(name, kLid) == 0) return true;
+    }
+    return false;
+}
+
 bool CCakeMinigame::OnPointerDown(const vx::misc::IntVector& point)
 {
     const vx::misc::IntVector at = ToScenePoint(*this, point);

@@ -66,6 +66,7 @@ public:
     void Update() override;
     bool OnPointerDown(const vx::misc::IntVector& point) override;
     bool OnPointerMove(const vx::misc::IntVector&) override { return true; }
+    bool IsPieceAt(const vx::misc::IntVector& point) override;
     // No skip is offered here: the HUD serves the strip in a close-up only
     // without one, and the rose can only be taken from the strip.
     void OnActivate() override;

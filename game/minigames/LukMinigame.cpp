@@ -268,25 +268,14 @@ bool CLukMinigame::OnPointerMove(const vx::misc::IntVector& point)
 {
     const vx::misc::IntVector at = ToScenePoint(*this, point);
     if (m_Swap) return true;
-    m_Hovered = nullptr;
-    for (const auto& token : m_Tokens)
-        if (token->HitTest(at)) {
-            m_Hovered = token.get();
-            break;
-        }
+    m_Hovered = TokenAt(at);
     return true;
 }
 
 bool CLukMinigame::OnPointerDown(const vx::misc::IntVector& point)
 {
     if (m_Swap || m_SolvedPending || m_Solved) return false;
-    const vx::misc::IntVector at = ToScenePoint(*this, point);
-    CLukToken* hit = nullptr;
-    for (const auto& token : m_Tokens)
-        if (token->HitTest(at)) {
-            hit = token.get();
-            break;
-        }
+    CLukToken* hit = TokenAt(ToScenePoint(*this, point));
     if (!hit) return false;
     if (!m_Selected || hit == m_Selected || !AreTwoApart(m_Selected->GetSlotNumber(), hit->GetSlotNumber())) {
         Select(hit);
@@ -295,6 +284,18 @@ bool CLukMinigame::OnPointerDown(const vx::misc::IntVector& point)
     m_Swap = std::make_unique<CLukSwap>(*GetScene(), *m_Selected, *hit, false);
     m_Hovered = m_Selected = nullptr;
     return true;
+}
+
+bool CLukMinigame::IsPieceAt(const vx::misc::IntVector& point)
+{
+    return !m_Swap && !m_SolvedPending && !m_Solved && TokenAt(ToScenePoint(*this, point));
+}
+
+CLukToken* CLukMinigame::TokenAt(const vx::misc::IntVector& at) const
+{
+    for (const auto& token : m_Tokens)
+        if (token->HitTest(at)) return token.get();
+    return nullptr;
 }
 
 void CLukMinigame::Update()

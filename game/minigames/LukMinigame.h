@@ -120,6 +120,7 @@ public:
     void Draw(vx::graphics::CRenderer& renderer) override;
     bool OnPointerDown(const vx::misc::IntVector& point) override;
     bool OnPointerMove(const vx::misc::IntVector& point) override;
+    bool IsPieceAt(const vx::misc::IntVector& point) override;
 
     // Slot numbers two steps apart around the ring.
     static bool AreTwoApart(int a, int b);
@@ -138,6 +139,8 @@ public:
 
 private:
     void Select(CLukToken* token);
+    // The first token whose picture holds the scene point; null for none.
+    CLukToken* TokenAt(const vx::misc::IntVector& at) const;
     bool IsCandidate(const CLukToken& token) const;
 
     std::vector<std::unique_ptr<CLukToken>> m_Tokens;

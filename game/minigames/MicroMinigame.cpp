@@ -168,12 +168,20 @@ bool CMicroMinigame::OnPointerDown(const vx::misc::IntVector& point)
     const vx::misc::IntVector at = ToScenePoint(*this, point);
     if (!m_Active) return false;
     m_Last = vx::misc::FloatVector(at);
-    for (int i = 1; i <= kRings; ++i)
-        if (Ring(i).Image && Ring(i).Image->HitTest(at)) {
-            m_Grabbed = i;
-            break;
-        }
+    if (const int ring = RingAt(at)) m_Grabbed = ring;
     return false;
+}
+
+int CMicroMinigame::RingAt(const vx::misc::IntVector& at)
+{
+    for (int i = 1; i <= kRings; ++i)
+        if (Ring(i).Image && Ring(i).Image->HitTest(at)) return i;
+    return 0;
+}
+
+bool CMicroMinigame::IsPieceAt(const vx::misc::IntVector& point)
+{
+    return m_Active && RingAt(ToScenePoint(*this, point)) != 0;
 }
 
 bool CMicroMinigame::OnPointerUp(const vx::misc::IntVector&)

@@ -59,6 +59,7 @@ public:
     bool OnPointerDown(const vx::misc::IntVector& point) override;
     bool OnPointerUp(const vx::misc::IntVector& point) override;
     bool OnPointerMove(const vx::misc::IntVector& point) override;
+    bool IsPieceAt(const vx::misc::IntVector& point) override;
     ka::KeyString GetSaveKey() const override;
 
     // The coupling row of the variant and the turned ring (1 to 3).
@@ -79,6 +80,9 @@ public:
     ka::CImageObject* GetBlur(int which) const { return which == 0 ? m_Sample : which == 1 ? m_Blur : m_Blur1; }
 
 private:
+    // The ring (1 to 3) whose picture holds the scene point; 0 for none.
+    int RingAt(const vx::misc::IntVector& at);
+
     std::array<CMicroRing, kRings> m_Rings{};
     int m_Grabbed = 0;
     vx::misc::FloatVector m_Last;

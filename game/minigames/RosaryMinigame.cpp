@@ -174,6 +174,17 @@ bool CRosaryMinigame::OnPointerDown(const vx::misc::IntVector& point)
     return false;
 }
 
+bool CRosaryMinigame::IsPieceAt(const vx::misc::IntVector& point)
+{
+    if (m_Solved || IsGateShut()) return false;
+    const vx::misc::IntVector at = ToScenePoint(*this, point);
+    for (const auto& string : m_Strings)
+        if (!string->Done)
+            for (const Bead* bead : string->Beads)
+                if (bead->Image->HitTest(at)) return true;
+    return false;
+}
+
 bool CRosaryMinigame::OnPointerUp(const vx::misc::IntVector&)
 {
     m_Dragged = nullptr;

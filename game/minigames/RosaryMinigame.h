@@ -71,6 +71,7 @@ public:
     bool OnPointerDown(const vx::misc::IntVector& point) override;
     bool OnPointerUp(const vx::misc::IntVector& point) override;
     bool OnPointerMove(const vx::misc::IntVector& point) override;
+    bool IsPieceAt(const vx::misc::IntVector& point) override;
 
     std::size_t GetBeadCount() const { return m_Beads.size(); }
     const Bead& GetBead(std::size_t index) const { return *m_Beads[index]; }

@@ -279,8 +279,13 @@ void GameCursorController::ChooseForView(ka::CSceneView* view)
     if (aura != 0 && under && std::string_view(under->GetHint()) != "aura") return refuse("fail change cursor aura");
     if (!Contains(ViewRect(*view, closeup), mouse)) return refuse("fail change cursor foreground_rect");
     if (aura == 0 && IsBackUnderPointer()) return SetGameCursor(kCursorExitDown);
-    if (target == 0 || (under && std::string_view(under->GetName().CStr()) == "back_area"))
-        return SetGameCursor(kCursorDefault);
+    if (under && std::string_view(under->GetName().CStr()) == "back_area") return SetGameCursor(kCursorDefault);
+    if (target == 0) {
+        // A puzzle's pieces are no script targets; what a press would take
+        // or turn still shows the action cursor.
+        const bool piece = m_Minigames && !IsHudHit(mouse) && m_Minigames->IsPieceAt(scene, mouse);
+        return SetGameCursor(piece ? kCursorAction : kCursorDefault);
+    }
     if (IsHudHit(mouse)) return refuse("fail change cursor hud");
     switch (target) {
     case 1: return SetGameCursor(kCursorNeedsItem);

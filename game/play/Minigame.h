@@ -50,6 +50,9 @@ public:
     virtual bool OnPointerDown(const vx::misc::IntVector& point) = 0;
     virtual bool OnPointerUp(const vx::misc::IntVector&) { return false; }
     virtual bool OnPointerMove(const vx::misc::IntVector& point) = 0;
+    // True when a press at the point would take or turn one of its pieces:
+    // the pointer then shows that there is something to act on.
+    virtual bool IsPieceAt(const vx::misc::IntVector&) { return false; }
     // It became active in the top view.
     virtual void OnActivate() {}
     virtual void SetView(ka::CSceneView* view) { m_View = view; }

@@ -377,6 +377,13 @@ bool CMinigameManager::IsActiveScene(const ka::CScene* scene) const
                                 [scene](const CMinigame* m) { return m->GetScene() == scene; });
 }
 
+bool CMinigameManager::IsPieceAt(const ka::CScene* scene, const vx::misc::IntVector& point) const
+{
+    return scene && !m_FinishEffect && std::any_of(m_Active.begin(), m_Active.end(), [&](CMinigame* m) {
+               return m->GetScene() == scene && !m->IsSolved() && m->IsPieceAt(point);
+           });
+}
+
 bool CMinigameManager::HasMinigameInScene(const char* sceneName) const
 {
     if (!sceneName) return false;

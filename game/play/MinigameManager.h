@@ -109,6 +109,9 @@ public:
     // The single active minigame when it is a hidden-object scene, else null.
     virtual CHog* GetActiveHog() const;
     bool IsActiveScene(const ka::CScene* scene) const;
+    // A piece of an unsolved active minigame of the scene lies under the
+    // design point.
+    bool IsPieceAt(const ka::CScene* scene, const vx::misc::IntVector& point) const;
     bool HasMinigameInScene(const char* sceneName) const;
 
     // ---- The finish effect ----
