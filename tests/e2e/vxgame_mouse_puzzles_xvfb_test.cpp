@@ -5,8 +5,10 @@
 // their colours. The bricks are slid along their rows by drags, the cake is
 // decorated by its recipe card (each piece picked and set down, the rose from
 // under the lid through the strip), and the beads are dragged along their
-// strings to the rings of their colours. Each solve is read in the game's log; every wait is for what
-// the screen or the log shows, so a loaded machine only makes it slower.
+// strings to the rings of their colours; the coupled rings are turned by drags
+// along their bands, planned from where the screenshots show their marks.
+// Each solve is read in the game's log; every wait is for what the screen or
+// the log shows, so a loaded machine only makes it slower.
 #include "game/app/Version.h"
 #include "tests/e2e/PuzzleHallReplay.h"
 #include "tests/support/Screenshot.h"
@@ -16,11 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,6 +168,22 @@ protected:
         Pause(5000);
     }
 
+    // The engine's controls' "Play", then the hall's door to the puzzle hall,
+    // whose lock door shows its light code note once the hall is on top.
+    void ToPuzzleHall()
+    {
+        ASSERT_NO_FATAL_FAILURE(Click({260 + 752 + 150, 190 + 680 + 28}));
+        ASSERT_TRUE(home.WaitForLog("game window: level", 60000)) << home.Log();
+        Pause(2000);
+        ASSERT_NO_FATAL_FAILURE(Click(hall::kPuzzleHallDoor));
+        ASSERT_TRUE(Look([&](const RgbImage& s) {
+            return vx::test::MeanBrightness(s, ScreenX(hall::kLockDoor.x - 100), ScreenY(hall::kLockDoor.y + 90), 200,
+                                            60) > 140;
+        })) << "the puzzle hall did not come; window at "
+            << ScreenX(0) << "," << ScreenY(0) << " to " << ScreenX(1920) << "," << ScreenY(1080);
+        Pause(1000);
+    }
+
     vx::test::XvfbServer x;
     vx::test::GameHome home;
     CChildProcess game;
@@ -205,18 +225,7 @@ std::vector<int> BeadsAlong(const RgbImage& shot, const hall::RosaryString& s,
 
 TEST_F(MousePlay, TheBricksTheCakeAndTheBeadsAreSolvedWithTheMouse)
 {
-    // The engine's controls' "Play", then the hall's door to the puzzle hall,
-    // whose lock door shows its light code note once the hall is on top.
-    ASSERT_NO_FATAL_FAILURE(Click({260 + 752 + 150, 190 + 680 + 28}));
-    ASSERT_TRUE(home.WaitForLog("game window: level", 60000)) << home.Log();
-    Pause(2000);
-    ASSERT_NO_FATAL_FAILURE(Click(hall::kPuzzleHallDoor));
-    ASSERT_TRUE(Look([&](const RgbImage& s) {
-        return vx::test::MeanBrightness(s, ScreenX(hall::kLockDoor.x - 100), ScreenY(hall::kLockDoor.y + 90), 200, 60) >
-               140;
-    })) << "the puzzle hall did not come; window at "
-        << ScreenX(0) << "," << ScreenY(0) << " to " << ScreenX(1920) << "," << ScreenY(1080);
-    Pause(1000);
+    ASSERT_NO_FATAL_FAILURE(ToPuzzleHall());
 
     // The bricks: the upright brick up out of the row, the row's brick along,
     // the lying brick right, the column's brick down.
@@ -275,6 +284,88 @@ TEST_F(MousePlay, TheBricksTheCakeAndTheBeadsAreSolvedWithTheMouse)
 
     const std::string end = home.Log();
     EXPECT_EQ(end.find("is not registered"), std::string::npos) << end;
+}
+
+// Where a ring's golden mark (across its band, at the ring's angle 0) is on
+// a screenshot: the mean direction, from the rings' centre, of the mark's
+// colour on the circle of that radius; false when the mark is not there.
+bool MarkAngle(const RgbImage& shot, int radius, double& angle,
+               const std::function<std::uint32_t(const RgbImage&, int, int)>& at)
+{
+    double sx = 0.0, sy = 0.0;
+    int found = 0;
+    for (int i = 0; i < 3600; ++i) {
+        const double a = 2.0 * 3.14159265358979 * i / 3600.0;
+        const Point p = hall::InCloseup(hall::kRingsCentre.x + static_cast<int>(std::lround(radius * std::cos(a))),
+                                        hall::kRingsCentre.y + static_cast<int>(std::lround(radius * std::sin(a))));
+        const std::uint32_t c = at(shot, p.x, p.y);
+        const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+                  b = static_cast<int>(c & 0xFF);
+        if (r > 210 && g > 170 && g < 245 && b < 140) {
+            sx += std::cos(a), sy += std::sin(a);
+            ++found;
+        }
+    }
+    angle = std::atan2(sy, sx);
+    return found >= 3;
+}
+
+double Wrapped(double a)
+{
+    while (a > 3.14159265358979) a -= 2.0 * 3.14159265358979;
+    while (a <= -3.14159265358979) a += 2.0 * 3.14159265358979;
+    return a;
+}
+
+TEST_F(MousePlay, TheCoupledRingsAreTurnedIntoLineByDrags)
+{
+    ASSERT_NO_FATAL_FAILURE(ToPuzzleHall());
+    ASSERT_NO_FATAL_FAILURE(Open(hall::kMicroDoor));
+    const auto colourAt = [this](const RgbImage& shot, int x, int y) { return At(shot, x, y); };
+    // The radius in the middle of each ring's band.
+    constexpr int kRadius[3] = {hall::kRing1Radius, 200, hall::kRing3Radius};
+    const auto marks = [&](std::array<double, 3>& a) {
+        const RgbImage shot = Shot();
+        for (int i = 0; i < 3; ++i)
+            if (!MarkAngle(shot, kRadius[i], a[static_cast<std::size_t>(i)], colourAt)) return false;
+        return true;
+    };
+    // A drag along the ring's band from its mark by the turn, in steps of a
+    // quarter radian or less, as the screen turns (y downwards).
+    const auto turn = [&](int ring, double from, double by) {
+        const int steps = static_cast<int>(std::ceil(std::fabs(by) / 0.25)) + 1;
+        std::vector<Point> path;
+        for (int i = 0; i <= steps; ++i) {
+            const double a = from + by * i / steps;
+            path.push_back(
+                hall::InCloseup(hall::kRingsCentre.x + static_cast<int>(std::lround(kRadius[ring] * std::cos(a))),
+                                hall::kRingsCentre.y + static_cast<int>(std::lround(kRadius[ring] * std::sin(a)))));
+        }
+        Drag(path);
+    };
+    // The outer ring turns the inner one against itself, the inner ring the
+    // middle one against itself: with d1 and d3 the outer and inner marks
+    // from the middle one, the outer ring by x and the inner by y bring both
+    // to 0 for y = -(d1 + d3) / 3, x = -d1 - y; each drag is planned from
+    // the marks the screen shows after the last one, until they are in line.
+    std::array<double, 3> a{};
+    bool inLine = false;
+    for (int round = 0; round < 4 && !inLine; ++round) {
+        ASSERT_TRUE(marks(a)) << "the rings' marks are not on the screen";
+        double d1 = Wrapped(a[0] - a[1]), d3 = Wrapped(a[2] - a[1]);
+        const double y = -(d1 + d3) / 3.0;
+        ASSERT_NO_FATAL_FAILURE(turn(0, a[0], -d1 - y));
+        Pause(300);
+        ASSERT_TRUE(marks(a)) << "the rings' marks are not on the screen";
+        d1 = Wrapped(a[0] - a[1]), d3 = Wrapped(a[2] - a[1]);
+        // What the inner ring can still do for both: (d1 + y)^2 + (d3 + 2 y)^2 at its least.
+        ASSERT_NO_FATAL_FAILURE(turn(2, a[2], -(d1 + 2.0 * d3) / 5.0));
+        Pause(300);
+        if (!marks(a)) break; // the finish effect may cover them
+        inLine = std::fabs(Wrapped(a[0] - a[1])) < 0.01 && std::fabs(Wrapped(a[2] - a[1])) < 0.01;
+    }
+    ASSERT_NO_FATAL_FAILURE(Solved("micro"));
+    ASSERT_NO_FATAL_FAILURE(Leave());
 }
 
 } // namespace
