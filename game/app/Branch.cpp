@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace game {
 
@@ -68,22 +69,33 @@ void CBranch::AddLogo(const char* fileName)
         log.Write(kChannel, vx::core::CLog::Warning, "splash: logo \"%s\" cannot be decoded, skipped", fileName);
         return;
     }
+    LogoEntry& entry = m_Entries.emplace_back();
+    entry.displayMs = kLogoDisplayMs;
+    entry.fadeMs = kLogoFadeMs;
+    entry.fileName = fileName;
+    entry.pixels = std::move(pixels);
+}
+
+bool CBranch::MakePicture(LogoEntry& entry)
+{
+    if (entry.surface) return true;
+    const std::uint32_t width = entry.pixels.GetWidth(), height = entry.pixels.GetHeight();
     vx::graphics::CSurface* surface =
         vx::graphics::CTextureManager::Instance().CreateSurface(static_cast<int>(width), static_cast<int>(height));
     // The pixel copy lets the surface come back after a device reset.
     if (!surface || !surface->AllocatePixelCopy() || surface->GetPixelCopyBytes() < std::size_t{width} * height * 4) {
-        log.Write(kChannel, vx::core::CLog::Warning, "splash: no surface for logo \"%s\", skipped", fileName);
+        vx::core::CLog::Instance().Write(kChannel, vx::core::CLog::Warning,
+                                         "splash: no surface for logo \"%s\", skipped", entry.fileName);
         if (surface) vx::graphics::CTextureManager::Instance().RemoveUnusedSurfaces();
-        return;
+        return false;
     }
-    std::memcpy(surface->GetPixelCopy(), pixels.GetPixels(), std::size_t{width} * height * 4);
+    std::memcpy(surface->GetPixelCopy(), entry.pixels.GetPixels(), std::size_t{width} * height * 4);
     surface->UploadPixelCopy();
-    LogoEntry& entry = m_Entries.emplace_back();
-    entry.displayMs = kLogoDisplayMs;
-    entry.fadeMs = kLogoFadeMs;
+    entry.pixels = vx::misc::imagelib::CImageBuffer();
     entry.surface = surface;
     entry.texture.CreateFromSurface(surface);
     entry.image = vx::graphics::CImage(&entry.texture);
+    return true;
 }
 
 void CBranch::DropFront()
@@ -101,6 +113,10 @@ void CBranch::NextLogo()
             m_Clip.Restart();
         }
         LogoEntry& front = m_Entries.front();
+        if (!MakePicture(front)) {
+            DropFront();
+            continue;
+        }
         m_ImageWidget->SetImage(front.image);
         m_ImageWidget->SetColor(vx::misc::Color(kClearWhite));
         const vx::graphics::CTexture* texture = m_ImageWidget->GetImage().GetTexture();

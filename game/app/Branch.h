@@ -12,6 +12,7 @@
 #include "core/misc/ICallBack.h"
 #include "game/play/ScreenFade.h"
 #include "graphics/image/Image.h"
+#include "graphics/imagelib/ImageLib.h"
 #include "graphics/texture/Texture.h"
 #include "gui/ImageWidget.h"
 
@@ -35,6 +36,10 @@ public:
     struct LogoEntry {
         std::int32_t displayMs = 1000;
         std::int32_t fadeMs = 200;
+        // The decoded logo until the entry comes to the front: only the
+        // logo on screen has a surface, the others wait off the start-up.
+        const char* fileName = "";
+        vx::misc::imagelib::CImageBuffer pixels;
         vx::graphics::CSurface* surface = nullptr;
         vx::graphics::CTexture texture;
         vx::graphics::CImage image;
@@ -68,6 +73,9 @@ public:
 
 private:
     void AddLogo(const char* fileName);
+    // The entry's surface, texture and image from its pixels; false when the
+    // device gives no surface.
+    static bool MakePicture(LogoEntry& entry);
     void NextLogo();
     void DropFront();
     // The image goes clear and the menu may take the splash away.

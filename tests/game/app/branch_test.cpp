@@ -151,12 +151,24 @@ TEST_F(BranchTest, AClickSkipsAnEntryAndAClickAfterTheLastFinishesAtOnce)
     WriteLogos();
     const auto branch = Make();
     Frames(parent, 3, 100);
+    // Each logo that comes to the front shows its own picture, centred.
+    const vx::misc::FloatVector sizes[] = {{48, 48}, {32, 16}};
     for (std::size_t left : {2u, 1u, 0u}) {
         SCOPED_TRACE(left);
         EXPECT_TRUE(branch->OnMouseDown({10, 10}, 0, 0, false));
         EXPECT_EQ(branch->GetEntries().size(), left);
         EXPECT_EQ(branch->GetElapsedMs(), 0.0f);
         EXPECT_FALSE(branch->IsFinished());
+        if (left > 0) {
+            const vx::misc::FloatVector size = sizes[2 - left];
+            const vx::graphics::CTexture* texture = branch->GetImageWidget().GetImage().GetTexture();
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->GetWidth(), static_cast<int>(size.X));
+            EXPECT_EQ(texture->GetHeight(), static_cast<int>(size.Y));
+            EXPECT_EQ(branch->GetImageWidget().GetSize(), size);
+            EXPECT_EQ(branch->GetImageWidget().GetPosition(),
+                      vx::misc::FloatVector((1920 - size.X) / 2, (1080 - size.Y) / 2));
+        }
         // Drawn with no entry left, the picture of the dropped one is not touched (AddressSanitizer).
         DrawnColours(*branch);
     }
