@@ -781,6 +781,8 @@ private:
     Program* ProgramFor(const ShaderKey& key);
     void UseProgram(Program* program, UINT width, UINT height, const DrawState& state);
     void UpdateDirect();
+    // The off-screen back buffer at the back buffer's size; black when made.
+    HRESULT EnsureBackTexture();
     void TearDownGl();
     void ForgetApplied();
     bool BindTarget(SurfaceBase* target, UINT* width, UINT* height, bool* noAlpha);
@@ -854,6 +856,8 @@ private:
     GLuint m_Samplers[2] = {};
     GLuint m_BackTexture = 0;
     GLuint m_BackFramebuffer = 0;
+    UINT m_BackTextureWidth = 0; // the size m_BackTexture has storage for
+    UINT m_BackTextureHeight = 0;
     UINT m_BackWidth = 0;
     UINT m_BackHeight = 0;
     // The back buffer is the window's default framebuffer (it has the
@@ -1305,6 +1309,7 @@ void GlDevice::TearDownGl()
         SDL_GL_DeleteContext(m_Context);
     }
     m_BackFramebuffer = m_BackTexture = m_Vbo = m_Vao = m_VertexShader = 0;
+    m_BackTextureWidth = m_BackTextureHeight = 0;
     m_Programs.clear();
     m_CurrentProgram = nullptr;
     m_Samplers[0] = m_Samplers[1] = 0;
@@ -1348,27 +1353,26 @@ HRESULT GlDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
         m_Swap.Present(m_Window, {}, 0);
     }
 
-    if (!m_BackTexture) gl.GenTextures(1, &m_BackTexture);
-    gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
-    gl.BindTexture(GL_TEXTURE_2D, m_BackTexture);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    while (gl.GetError() != GL_NO_ERROR) {}
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(p.BackBufferWidth),
-                  static_cast<GLsizei>(p.BackBufferHeight), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    if (gl.GetError() == GL_OUT_OF_MEMORY) return D3DERR_OUTOFVIDEOMEMORY;
-    if (!m_BackFramebuffer) gl.GenFramebuffers(1, &m_BackFramebuffer);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, m_BackFramebuffer);
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_BackTexture, 0);
-    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return D3DERR_NOTAVAILABLE;
+    const UINT oldWidth = m_BackWidth, oldHeight = m_BackHeight;
     m_BackWidth = p.BackBufferWidth;
     m_BackHeight = p.BackBufferHeight;
-    // A new back buffer starts black with the alpha an X8 surface reads.
-    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
+    // A reset starts the back buffer afresh, whichever holds it.
+    m_BackTextureWidth = m_BackTextureHeight = 0;
     UpdateDirect();
-    if (m_Direct) {
+    // The off-screen buffer is made when the window cannot hold the back
+    // buffer (or a write needs it), not on every start-up.
+    if (!m_Direct) {
+        const HRESULT hr = EnsureBackTexture();
+        if (FAILED(hr)) {
+            m_BackWidth = oldWidth;
+            m_BackHeight = oldHeight;
+            return hr;
+        }
+    } else {
+        // A new back buffer starts black with the alpha an X8 surface reads.
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT);
     }
     ForgetApplied();
@@ -1384,6 +1388,32 @@ HRESULT GlDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
     m_BackHolds = kUnknown;
     m_PresentParts = false;
     ForgetProbe();
+    return D3D_OK;
+}
+
+HRESULT GlDevice::EnsureBackTexture()
+{
+    if (m_BackTexture && m_BackTextureWidth == m_BackWidth && m_BackTextureHeight == m_BackHeight) return D3D_OK;
+    m_BackTextureWidth = m_BackTextureHeight = 0;
+    if (!m_BackTexture) gl.GenTextures(1, &m_BackTexture);
+    gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
+    gl.BindTexture(GL_TEXTURE_2D, m_BackTexture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    while (gl.GetError() != GL_NO_ERROR) {}
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m_BackWidth), static_cast<GLsizei>(m_BackHeight), 0,
+                  GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    if (gl.GetError() == GL_OUT_OF_MEMORY) return D3DERR_OUTOFVIDEOMEMORY;
+    if (!m_BackFramebuffer) gl.GenFramebuffers(1, &m_BackFramebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, m_BackFramebuffer);
+    m_Applied.framebuffer = kNone;
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_BackTexture, 0);
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return D3DERR_NOTAVAILABLE;
+    // A new back buffer starts black with the alpha an X8 surface reads.
+    ApplyColorMask(0xF);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    m_BackTextureWidth = m_BackWidth;
+    m_BackTextureHeight = m_BackHeight;
     return D3D_OK;
 }
 
@@ -1541,6 +1571,7 @@ void GlDevice::WriteBackBuffer(BackBuffer& surface, const BYTE* bytes, UINT pitc
 {
     if (&surface != CurrentBackBuffer() || !EnsureCurrent()) return;
     FlushRecorded();
+    if (FAILED(EnsureBackTexture())) return;
     ForgetShown();
     m_Drawn = true;
     gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
@@ -2234,6 +2265,8 @@ void GlDevice::UpdateDirect()
         ForgetProbe();
     }
     m_Direct = direct;
+    if (!direct && m_BackWidth > 0 && FAILED(EnsureBackTexture()))
+        SetLastDeviceError("no off-screen back buffer of the window's size");
 }
 
 HRESULT GlDevice::BackendPresent()
