@@ -153,6 +153,11 @@ bool CDoskaMinigame::OnPointerDown(const vx::misc::IntVector& point)
     return true;
 }
 
+bool CDoskaMinigame::IsPieceAt(const vx::misc::IntVector& point)
+{
+    return FindHit(ToScenePoint(*this, point)) != nullptr;
+}
+
 bool CDoskaMinigame::OnPointerMove(const vx::misc::IntVector& point)
 {
     if (m_Hovered) m_Hovered->SetHover(false);

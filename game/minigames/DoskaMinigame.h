@@ -90,6 +90,7 @@ public:
     void Draw(vx::graphics::CRenderer& renderer) override;
     bool OnPointerDown(const vx::misc::IntVector& point) override;
     bool OnPointerMove(const vx::misc::IntVector& point) override;
+    bool IsPieceAt(const vx::misc::IntVector& point) override;
 
     std::size_t GetPaperCount() const { return m_Papers.size(); }
     CDoskaPaper& GetPaper(std::size_t index) const { return *m_Papers[index]; }

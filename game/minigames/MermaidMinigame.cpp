@@ -277,6 +277,11 @@ bool CMermaidMinigame::OnPointerMove(const vx::misc::IntVector& point)
     return m_Hovered != nullptr;
 }
 
+bool CMermaidMinigame::IsPieceAt(const vx::misc::IntVector& point)
+{
+    return m_Ready && StoneAt(ToScenePoint(*this, point));
+}
+
 bool CMermaidMinigame::OnPointerDown(const vx::misc::IntVector& point)
 {
     if (!m_Ready) return false;

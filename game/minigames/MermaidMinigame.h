@@ -145,6 +145,7 @@ public:
     void Draw(vx::graphics::CRenderer& renderer) override;
     bool OnPointerDown(const vx::misc::IntVector& point) override;
     bool OnPointerMove(const vx::misc::IntVector& point) override;
+    bool IsPieceAt(const vx::misc::IntVector& point) override;
 
     // A holder's or a stone's name, as the puzzle tells them apart.
     static bool IsHolderName(const std::string& name);

@@ -319,6 +319,11 @@ bool CNochniki::OnPointerMove(const vx::misc::IntVector& point)
     return false;
 }
 
+bool CNochniki::IsPieceAt(const vx::misc::IntVector& point)
+{
+    return m_Active && !m_Solved && TileAt(ToScenePoint(*this, point), false) != kNone;
+}
+
 bool CNochniki::OnPointerDown(const vx::misc::IntVector& point)
 {
     // Still dark: the press says what lights the board.

@@ -70,6 +70,7 @@ public:
     void Draw(vx::graphics::CRenderer& renderer) override;
     bool OnPointerDown(const vx::misc::IntVector& point) override;
     bool OnPointerMove(const vx::misc::IntVector& point) override;
+    bool IsPieceAt(const vx::misc::IntVector& point) override;
 
     bool IsBuilt() const { return m_Built; }
     bool IsActive() const { return m_Active; }
