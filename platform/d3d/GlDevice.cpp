@@ -19,11 +19,11 @@
 #include "platform/d3d/DeviceBase.h"
 #include "platform/d3d/GlFunctions.h"
 #include "platform/d3d/GlSwap.h"
+#include "platform/d3d/KeptFrames.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -325,19 +325,6 @@ bool RectOpaque(const BYTE* bytes, UINT pitch, const RECT& r)
     return true;
 }
 
-// True when every vertex of the draw has diffuse alpha 255 (no diffuse colour
-// is opaque white).
-bool VerticesOpaque(UINT count, const BYTE* vertices, UINT stride, DWORD fvf)
-{
-    if (!(fvf & D3DFVF_DIFFUSE)) return true;
-    UINT at = 16;
-    if (fvf & D3DFVF_PSIZE) at += 4;
-    if (!vertices || stride < at + 4) return false;
-    for (UINT i = 0; i < count; ++i)
-        if (vertices[static_cast<std::size_t>(i) * stride + at + 3] != 0xFF) return false;
-    return true;
-}
-
 // True when every triangle of the draw maps pixels to texels 1:1 with texel
 // centres on pixel centres (Direct3D's pixel centres lie on integers, texel
 // centres on halves), so linear filtering would read exactly one texel each.
@@ -377,254 +364,6 @@ bool TexelExact(D3DPRIMITIVETYPE type, UINT count, const BYTE* vertices, UINT st
 // The ids of texture contents, unique over the process.
 std::uint64_t g_LastContent = 0;
 std::uint64_t NewContent() { return ++g_LastContent; }
-
-// Everything besides the vertices that decides the pixels of a draw: the
-// blend, cull, colour-write and alpha-test states, both texture stages with
-// their samplers and the content of their textures, the shader and format.
-struct DrawState {
-    struct Stage {
-        DWORD colorOp = 0, colorArg1 = 0, colorArg2 = 0, texCoord = 0, alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
-        DWORD addressU = 0, addressV = 0, minFilter = 0, magFilter = 0, mipFilter = 0, border = 0;
-        std::uint64_t content = 0; // 0: no texture
-        bool operator==(const Stage&) const = default;
-    };
-    DWORD blendEnable = 0, separate = 0, srcBlend = 0, destBlend = 0, srcBlendAlpha = 0, destBlendAlpha = 0;
-    DWORD blendOp = 0, blendOpAlpha = 0, cull = 0, colorWrite = 0, alphaTest = 0, alphaFunc = 0, alphaRef = 0;
-    DWORD factor = 0, fvf = 0;
-    const void* shader = nullptr;
-    Stage stage[2];
-    bool operator==(const DrawState&) const = default;
-};
-
-// One clear or draw of the back buffer, recorded for the present.
-struct FrameCommand {
-    bool clear = false;
-    D3DCOLOR color = 0;
-    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
-    UINT stride = 0;
-    std::size_t offset = 0; // of the vertices in the frame's bytes
-    UINT count = 0;         // vertices
-    UINT first = 0;         // the vertices before it lie under an opaque cover
-    RECT bounds{};          // the pixels it can touch
-    DrawState state;
-    bool exact = false;
-    bool opaque = false;        // the texture and every vertex have alpha 255
-    bool textureOpaque = false; // the texture alone
-    void* textures[2] = {};     // GlTexture, until the command has run
-};
-
-struct RecordedFrame {
-    std::vector<FrameCommand> commands;
-    std::vector<BYTE> vertices;
-    UINT width = 0, height = 0;
-    const BYTE* At(const FrameCommand& c) const { return vertices.data() + c.offset; }
-};
-
-bool SameCommand(const RecordedFrame& fa, const FrameCommand& a, const RecordedFrame& fb, const FrameCommand& b)
-{
-    if (a.clear != b.clear) return false;
-    if (a.clear)
-        return a.color == b.color && a.bounds.left == b.bounds.left && a.bounds.top == b.bounds.top &&
-               a.bounds.right == b.bounds.right && a.bounds.bottom == b.bounds.bottom;
-    if (a.type != b.type || a.stride != b.stride || a.count - a.first != b.count - b.first || !(a.state == b.state))
-        return false;
-    const std::size_t skip = static_cast<std::size_t>(a.first) * a.stride;
-    return std::memcmp(fa.At(a) + skip, fb.At(b) + static_cast<std::size_t>(b.first) * b.stride,
-                       static_cast<std::size_t>(a.count - a.first) * a.stride) == 0;
-}
-
-void Unite(RECT& into, const RECT& r)
-{
-    if (r.right <= r.left || r.bottom <= r.top) return;
-    if (into.right <= into.left || into.bottom <= into.top) {
-        into = r;
-        return;
-    }
-    into.left = std::min(into.left, r.left);
-    into.top = std::min(into.top, r.top);
-    into.right = std::max(into.right, r.right);
-    into.bottom = std::max(into.bottom, r.bottom);
-}
-
-bool Meets(const RECT& a, const RECT& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-long long Area(const RECT& r)
-{
-    return static_cast<long long>(std::max<LONG>(0, r.right - r.left)) * std::max<LONG>(0, r.bottom - r.top);
-}
-
-// ---- Damage: a small set of boxes ----
-// What differs between two frames is kept as a few boxes that do not overlap,
-// each redrawn under its own scissor: two small changes far apart cost what
-// they cover, not the rectangle spanning both.
-
-// Boxes closer than this merge: a scissor of its own costs a pass over the
-// commands, which a strip this narrow does not repay.
-constexpr LONG kMergeGap = 16;
-constexpr std::size_t kMaxBoxes = 8;
-
-bool Near(const RECT& a, const RECT& b)
-{
-    return a.left < b.right + kMergeGap && b.left < a.right + kMergeGap && a.top < b.bottom + kMergeGap &&
-           b.top < a.bottom + kMergeGap;
-}
-
-// Unites the boxes that meet or nearly do, then the pairs whose union adds
-// the least, until at most kMaxBoxes remain; none of them overlap.
-void MergeBoxes(std::vector<RECT>& boxes)
-{
-    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const RECT& r) { return Area(r) == 0; }), boxes.end());
-    for (;;) {
-        std::size_t bestI = 0, bestJ = 0;
-        long long bestCost = -1;
-        for (std::size_t i = 0; i < boxes.size() && bestCost != 0; ++i)
-            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-                if (Near(boxes[i], boxes[j])) {
-                    bestI = i, bestJ = j, bestCost = 0;
-                    break;
-                }
-                if (boxes.size() <= kMaxBoxes) continue;
-                RECT u = boxes[i];
-                Unite(u, boxes[j]);
-                const long long cost = Area(u) - Area(boxes[i]) - Area(boxes[j]);
-                if (bestCost < 0 || cost < bestCost) bestI = i, bestJ = j, bestCost = cost;
-            }
-        if (bestCost < 0) return;
-        Unite(boxes[bestI], boxes[bestJ]);
-        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bestJ));
-    }
-}
-
-long long BoxesArea(const std::vector<RECT>& boxes)
-{
-    long long a = 0;
-    for (const RECT& r : boxes) a += Area(r);
-    return a;
-}
-
-// Over most of the target a scissor saves nothing.
-bool MostOf(const std::vector<RECT>& boxes, UINT width, UINT height)
-{
-    return BoxesArea(boxes) * 4 >= static_cast<long long>(width) * height * 3;
-}
-
-RECT DrawBounds(const BYTE* vertices, UINT count, UINT stride, UINT width, UINT height);
-
-// Where two commands at one place of their frames differ: a batch of sprites
-// of one state in which a few moved differs only where those few lie, old
-// and new; otherwise the bounds of both.
-void ChangedTriangles(const RecordedFrame& fa, const FrameCommand& a, const RecordedFrame& fb, const FrameCommand& b,
-                      std::vector<RECT>& boxes)
-{
-    // More than this many moved and the batch's own bounds serve as well.
-    constexpr std::size_t kMostTriangles = 16;
-    const UINT count = a.count - a.first;
-    if (!a.clear && !b.clear && a.type == D3DPT_TRIANGLELIST && b.type == D3DPT_TRIANGLELIST && a.stride == b.stride &&
-        count == b.count - b.first && count % 3 == 0 && a.state == b.state) {
-        const std::size_t triangle = static_cast<std::size_t>(a.stride) * 3;
-        const BYTE* va = fa.At(a) + static_cast<std::size_t>(a.first) * a.stride;
-        const BYTE* vb = fb.At(b) + static_cast<std::size_t>(b.first) * b.stride;
-        std::vector<RECT> moved;
-        for (UINT t = 0; t < count / 3 && moved.size() <= 2 * kMostTriangles; ++t)
-            if (std::memcmp(va + t * triangle, vb + t * triangle, triangle) != 0) {
-                moved.push_back(DrawBounds(va + t * triangle, 3, a.stride, fa.width, fa.height));
-                moved.push_back(DrawBounds(vb + t * triangle, 3, b.stride, fb.width, fb.height));
-            }
-        if (moved.size() <= 2 * kMostTriangles) {
-            boxes.insert(boxes.end(), moved.begin(), moved.end());
-            return;
-        }
-    }
-    boxes.push_back(a.bounds);
-    boxes.push_back(b.bounds);
-}
-
-// The boxes where `now` can differ from `shown`: the bounds, in both frames,
-// of the commands (or of the triangles of a batch) that differ. Commands equal from the start and from the end
-// pair up; between them, frames of as many commands pair up one by one.
-std::vector<RECT> FrameDamage(const RecordedFrame& now, const RecordedFrame& shown)
-{
-    const std::size_t n = now.commands.size(), m = shown.commands.size();
-    std::size_t head = 0, tail = 0;
-    while (head < n && head < m && SameCommand(now, now.commands[head], shown, shown.commands[head])) ++head;
-    while (tail < n - head && tail < m - head &&
-           SameCommand(now, now.commands[n - 1 - tail], shown, shown.commands[m - 1 - tail]))
-        ++tail;
-    std::vector<RECT> boxes;
-    if (n == m) {
-        for (std::size_t i = head; i < n - tail; ++i)
-            if (!SameCommand(now, now.commands[i], shown, shown.commands[i]))
-                ChangedTriangles(now, now.commands[i], shown, shown.commands[i], boxes);
-    } else {
-        for (std::size_t i = head; i < n - tail; ++i) boxes.push_back(now.commands[i].bounds);
-        for (std::size_t i = head; i < m - tail; ++i) boxes.push_back(shown.commands[i].bounds);
-    }
-    MergeBoxes(boxes);
-    return boxes;
-}
-
-// The pixels a draw's vertices can reach (pixel centres on integers, one
-// pixel of margin for lines, points and rounding), inside the target.
-RECT DrawBounds(const BYTE* vertices, UINT count, UINT stride, UINT width, UINT height)
-{
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (UINT i = 0; i < count; ++i) {
-        float p[2];
-        std::memcpy(p, vertices + static_cast<std::size_t>(i) * stride, sizeof p);
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
-            return RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-        x0 = std::min(x0, p[0]);
-        x1 = std::max(x1, p[0]);
-        y0 = std::min(y0, p[1]);
-        y1 = std::max(y1, p[1]);
-    }
-    auto clampTo = [](float v, UINT limit) {
-        return static_cast<LONG>(std::clamp(v, 0.0f, static_cast<float>(limit)));
-    };
-    return RECT{clampTo(std::floor(x0) - 1.0f, width), clampTo(std::floor(y0) - 1.0f, height),
-                clampTo(std::ceil(x1) + 2.0f, width), clampTo(std::ceil(y1) + 2.0f, height)};
-}
-
-// The first vertex of the last pair of triangles in the list that fill the
-// whole target as one rectangle; -1 when there is none.
-long LastCover(const BYTE* vertices, UINT count, UINT stride, UINT width, UINT height)
-{
-    auto at = [&](UINT i, UINT k) {
-        float f;
-        std::memcpy(&f, vertices + static_cast<std::size_t>(i) * stride + k * 4, sizeof f);
-        return f;
-    };
-    for (long first = static_cast<long>(count) - 6; first >= 0; first -= 3) {
-        const UINT v = static_cast<UINT>(first);
-        float x0 = at(v, 0), x1 = x0, y0 = at(v, 1), y1 = y0;
-        for (UINT i = v + 1; i < v + 6; ++i) {
-            x0 = std::min(x0, at(i, 0));
-            x1 = std::max(x1, at(i, 0));
-            y0 = std::min(y0, at(i, 1));
-            y1 = std::max(y1, at(i, 1));
-        }
-        // Pixel centres lie on integers: the rectangle must hold every one.
-        if (!(x0 <= -0.25f && y0 <= -0.25f && x1 >= static_cast<float>(width) - 0.75f &&
-              y1 >= static_cast<float>(height) - 0.75f))
-            continue;
-        // Each triangle on three corners, the two sharing a diagonal.
-        int corners[2] = {0, 0};
-        bool onCorners = true;
-        for (UINT i = 0; i < 6 && onCorners; ++i) {
-            const float x = at(v + i, 0), y = at(v + i, 1);
-            onCorners = (x == x0 || x == x1) && (y == y0 || y == y1);
-            corners[i / 3] |= 1 << ((x == x1 ? 1 : 0) + (y == y1 ? 2 : 0));
-        }
-        const int shared = corners[0] & corners[1];
-        if (onCorners && std::popcount(static_cast<unsigned>(corners[0])) == 3 &&
-            std::popcount(static_cast<unsigned>(corners[1])) == 3 && (shared == 0b1001 || shared == 0b0110))
-            return first;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -1743,36 +1482,6 @@ DrawState GlDevice::CurrentDrawState() const
     return d;
 }
 
-namespace {
-
-// The blend state and stage 0 make source-over a plain copy for a source of
-// alpha 255 everywhere.
-bool SourceOverIsCopy(const DrawState& d)
-{
-    if (d.separate || d.srcBlend != D3DBLEND_SRCALPHA || d.destBlend != D3DBLEND_INVSRCALPHA ||
-        d.blendOp != D3DBLENDOP_ADD || d.shader || d.stage[1].colorOp != D3DTOP_DISABLE)
-        return false;
-    // Stage 0's alpha is the texture's, the vertices', or their product.
-    auto plain = [](DWORD arg) { return arg == D3DTA_TEXTURE || arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT; };
-    const DWORD op = d.stage[0].alphaOp;
-    const DWORD a1 = d.stage[0].alphaArg1, a2 = d.stage[0].alphaArg2;
-    return (op == D3DTOP_MODULATE && plain(a1) && plain(a2)) || (op == D3DTOP_SELECTARG1 && plain(a1)) ||
-           (op == D3DTOP_SELECTARG2 && plain(a2));
-}
-
-// Whatever lies below, a draw of this state writes its own colour into every
-// pixel it covers: its source replaces the target in full.
-bool Replaces(const DrawState& d, bool opaqueSource)
-{
-    if (d.shader || (d.colorWrite & 0x7) != 0x7 || (d.alphaTest && d.alphaFunc != D3DCMP_ALWAYS) ||
-        (d.cull != D3DCULL_NONE))
-        return false;
-    if (!d.blendEnable) return true;
-    return opaqueSource && SourceOverIsCopy(d);
-}
-
-} // namespace
-
 bool GlDevice::ApplyDrawState(const DrawState& d, GlTexture* const textures[2], bool texelExact, bool opaqueSource)
 {
     const UINT w = m_Applied.width, h = m_Applied.height;
@@ -2069,34 +1778,9 @@ void GlDevice::RunCommand(const FrameCommand& c, const BYTE* vertices, const REC
 
 void GlDevice::DropCovered()
 {
-    auto& commands = m_Recorded.commands;
-    for (std::size_t i = commands.size(); i-- > 0;) {
-        FrameCommand& c = commands[i];
-        if (c.clear) {
-            if (c.bounds.left != 0 || c.bounds.top != 0 || static_cast<UINT>(c.bounds.right) != m_BackWidth ||
-                static_cast<UINT>(c.bounds.bottom) != m_BackHeight)
-                continue;
-        } else {
-            if (c.type != D3DPT_TRIANGLELIST || c.count < 6) continue;
-            const long first = LastCover(m_Recorded.At(c), c.count, c.stride, m_BackWidth, m_BackHeight);
-            if (first < 0) continue;
-            // Untextured, the texture stage reads white: the vertices alone give the alpha.
-            const bool textured = c.textures[0] != nullptr;
-            const BYTE* pair = m_Recorded.At(c) + static_cast<std::size_t>(first) * c.stride;
-            const bool opaqueSource = (!textured || c.textureOpaque) && VerticesOpaque(6, pair, c.stride, c.state.fvf);
-            if (!Replaces(c.state, opaqueSource)) continue;
-            if (textured &&
-                (c.state.stage[0].addressU == D3DTADDRESS_BORDER || c.state.stage[0].addressV == D3DTADDRESS_BORDER))
-                continue;
-            c.first = static_cast<UINT>(first);
-        }
-        if (i == 0) return;
-        RecordedFrame hidden;
-        hidden.commands.assign(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(i));
-        DropRecorded(hidden);
-        commands.erase(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(i));
-        return;
-    }
+    RecordedFrame hidden;
+    hidden.commands = CutCovered(m_Recorded, m_BackWidth, m_BackHeight);
+    DropRecorded(hidden);
 }
 
 bool GlDevice::ResolveRecorded(bool needPixels)
