@@ -28,7 +28,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -537,14 +536,8 @@ private:
                     UINT vertexCount, const BYTE* vertices, UINT stride, bool exact, bool opaque);
 
     // ---- The frame kept for the present ----
-    // Draws and clears of the back buffer are recorded and run at the present:
-    // a frame whose commands equal those on screen runs none and is not
-    // swapped; one that differs in part runs, under the scissor of each box
-    // of what differs, the commands that touch it, on a back buffer that
-    // holds the picture on screen or a known older one (the boxes of the
-    // pictures since are drawn too), and where the driver can, only those
-    // boxes are presented; whatever an opaque rectangle over the whole target
-    // hides is dropped first.
+    // Draws and clears of the back buffer are recorded and run at the present
+    // as m_Frames decides (see KeptFrames.h).
     static int SDLCALL WatchWindow(void* device, SDL_Event* event);
     bool Recording() const { return m_Reuse && !m_Immediate && CurrentRenderTarget() == CurrentBackBuffer(); }
     void Record(const FrameCommand& command, const BYTE* vertices, std::size_t bytes);
@@ -557,16 +550,11 @@ private:
     // The frame's commands that reach the boxes, under their scissors; all of
     // them without a scissor when `whole`.
     void RunRecorded(const RecordedFrame& frame, const std::vector<RECT>& boxes, bool whole);
-    void DropRecorded(RecordedFrame& frame);
-    void DropCovered();
-    void ForgetShown() { m_ShownValid = false; }
-    // The number of the picture the back buffer holds, or kUnknown.
-    std::int64_t BackBufferHolds();
-    // Adds the boxes of the pictures after `held` up to the one on screen;
-    // false when one of them is not known in boxes.
-    bool DamageSince(std::int64_t held, std::vector<RECT>& boxes) const;
-    void NewPicture(std::vector<RECT> damage, bool whole);
-    void AfterSwap();
+    // Lets go of the textures the commands hold.
+    void DropRecorded(std::vector<FrameCommand>& commands);
+    // The window's back buffer's age after the last swap, from the driver or,
+    // where it does not tell, the probe; 0 when neither knows.
+    int WindowBufferAge();
     // Without the driver's word on the buffer's age: the window's back
     // buffer, read before and after a swap of a picture, tells whether the
     // swap keeps it. Real frames serve, so the player never sees a probe.
@@ -604,31 +592,16 @@ private:
     bool m_Direct = false;
     Applied m_Applied;
 
-    static constexpr std::int64_t kUnknown = -1;
-    static constexpr std::int64_t kAfterSwap = -2; // the driver's age or the probe tells
     enum class Probe { Unknown, Kept, NotKept };
-    struct Damage {
-        std::uint64_t picture = 0;
-        std::vector<RECT> boxes; // where it differs from the picture before
-        bool whole = false;      // everywhere, or not known
-    };
 
-    bool m_Reuse = true;       // off: every frame drawn in full, as recorded
-    bool m_Immediate = false;  // this frame's back-buffer commands run as they come
-    bool m_Drawn = false;      // this frame changed the back buffer: the present swaps
-    bool m_Resolved = false;   // this frame's record already ran (a read of the back buffer)
-    bool m_ShownValid = false; // m_Shown is the picture on screen
-    bool m_ForceFull = false;  // the window was exposed: the next present draws and swaps all
-    int m_FullAfterReset = 0;  // presents after a reset or reconfiguration still drawn in full
-    RecordedFrame m_Recorded;
-    RecordedFrame m_Shown;
+    bool m_Reuse = true;      // off: every frame drawn in full, as recorded
+    bool m_Immediate = false; // this frame's back-buffer commands run as they come
+    bool m_Drawn = false;     // this frame changed the back buffer: the present swaps
+    bool m_Resolved = false;  // this frame's record already ran (a read of the back buffer)
+    bool m_ForceFull = false; // the window was exposed: the next present draws and swaps all
+    int m_FullAfterReset = 0; // presents after a reset or reconfiguration still drawn in full
+    KeptFrames m_Frames;
     GlSwap m_Swap;
-    std::uint64_t m_Picture = 0; // the number of the picture on screen
-    std::deque<Damage> m_History;
-    std::deque<std::uint64_t> m_SwapPictures; // the picture each recent swap showed, newest last
-    std::int64_t m_BackHolds = kUnknown;      // the window's back buffer
-    bool m_PresentParts = false;              // the present shows m_PresentBoxes only
-    std::vector<RECT> m_PresentBoxes;
     Probe m_Probe = Probe::Unknown;
     std::vector<BYTE> m_ProbeBefore, m_ProbeLast;
 };
@@ -1023,9 +996,9 @@ void GlDevice::ForgetApplied()
 
 void GlDevice::TearDownGl()
 {
-    DropRecorded(m_Recorded);
-    m_Recorded.commands.clear();
-    ForgetShown();
+    DropRecorded(m_Frames.Recorded().commands);
+    m_Frames.ClearRecorded();
+    m_Frames.ForgetShown();
     if (!m_Context) return;
     // After SDL has shut down the context went with it.
     if (SDL_WasInit(SDL_INIT_VIDEO) && EnsureCurrent()) {
@@ -1087,7 +1060,8 @@ HRESULT GlDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
     // swap, so the first frame after a resize would land at the old size.
     // When the window's back buffer holds the picture on screen, swapping it
     // teaches them and shows nothing new (never a picture of our own).
-    if (m_Direct && m_Reuse && m_ShownValid && BackBufferHolds() == static_cast<std::int64_t>(m_Picture)) {
+    const auto age = [this] { return WindowBufferAge(); };
+    if (m_Direct && m_Reuse && m_Frames.BackBufferHolds(false, age) == static_cast<std::int64_t>(m_Frames.Picture())) {
         gl.Disable(GL_SCISSOR_TEST);
         m_Swap.Present(m_Window, {}, 0);
     }
@@ -1115,17 +1089,12 @@ HRESULT GlDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
         gl.Clear(GL_COLOR_BUFFER_BIT);
     }
     ForgetApplied();
-    DropRecorded(m_Recorded);
-    m_Recorded.commands.clear();
-    m_Recorded.vertices.clear();
+    DropRecorded(m_Frames.Recorded().commands);
+    m_Frames.ClearRecorded();
     m_Immediate = m_Resolved = m_Drawn = false;
-    ForgetShown();
+    m_Frames.Reset();
     m_ForceFull = true;
     m_FullAfterReset = 2;
-    m_History.clear();
-    m_SwapPictures.clear();
-    m_BackHolds = kUnknown;
-    m_PresentParts = false;
     ForgetProbe();
     return D3D_OK;
 }
@@ -1311,7 +1280,7 @@ void GlDevice::WriteBackBuffer(BackBuffer& surface, const BYTE* bytes, UINT pitc
     if (&surface != CurrentBackBuffer() || !EnsureCurrent()) return;
     FlushRecorded();
     if (FAILED(EnsureBackTexture())) return;
-    ForgetShown();
+    m_Frames.ForgetShown();
     m_Drawn = true;
     gl.ActiveTexture(GL_TEXTURE0 + kScratchUnit);
     gl.BindTexture(GL_TEXTURE_2D, m_BackTexture);
@@ -1410,7 +1379,7 @@ HRESULT GlDevice::BackendClear(DWORD count, const D3DRECT* rects, DWORD, D3DCOLO
         }
         return D3D_OK;
     }
-    if (CurrentRenderTarget() == CurrentBackBuffer()) ForgetShown();
+    if (CurrentRenderTarget() == CurrentBackBuffer()) m_Frames.ForgetShown();
     return ClearNow(CurrentRenderTarget(), count, rects, color);
 }
 
@@ -1668,7 +1637,7 @@ HRESULT GlDevice::BackendDraw(D3DPRIMITIVETYPE type, UINT, UINT vertexCount, con
         Record(c, bytes, static_cast<std::size_t>(vertexCount) * stride);
         return D3D_OK;
     }
-    if (CurrentRenderTarget() == CurrentBackBuffer()) ForgetShown();
+    if (CurrentRenderTarget() == CurrentBackBuffer()) m_Frames.ForgetShown();
     return DrawNow(CurrentRenderTarget(), CurrentDrawState(), textures, type, vertexCount, bytes, stride, exact,
                    opaque);
 }
@@ -1715,16 +1684,13 @@ int SDLCALL GlDevice::WatchWindow(void* device, SDL_Event* event)
 
 void GlDevice::Record(const FrameCommand& command, const BYTE* vertices, std::size_t bytes)
 {
-    FrameCommand& c = m_Recorded.commands.emplace_back(command);
-    c.offset = m_Recorded.vertices.size();
-    if (bytes) m_Recorded.vertices.insert(m_Recorded.vertices.end(), vertices, vertices + bytes);
-    for (void* t : c.textures)
+    for (void* t : m_Frames.Record(command, vertices, bytes).textures)
         if (t) ++static_cast<GlTexture*>(t)->pending;
 }
 
-void GlDevice::DropRecorded(RecordedFrame& frame)
+void GlDevice::DropRecorded(std::vector<FrameCommand>& commands)
 {
-    for (FrameCommand& c : frame.commands)
+    for (FrameCommand& c : commands)
         for (void*& t : c.textures) {
             if (t) --static_cast<GlTexture*>(t)->pending;
             t = nullptr;
@@ -1735,15 +1701,15 @@ void GlDevice::FlushRecorded()
 {
     if (m_Immediate) return;
     m_Immediate = true;
-    if (m_Recorded.commands.empty() && !m_Resolved) return;
+    RecordedFrame& recorded = m_Frames.Recorded();
+    if (recorded.commands.empty() && !m_Resolved) return;
     if (!m_Resolved) {
-        for (const FrameCommand& c : m_Recorded.commands) RunCommand(c, m_Recorded.At(c), nullptr);
+        for (const FrameCommand& c : recorded.commands) RunCommand(c, recorded.At(c), nullptr);
         m_Drawn = true;
     }
-    DropRecorded(m_Recorded);
-    m_Recorded.commands.clear();
-    m_Recorded.vertices.clear();
-    ForgetShown();
+    DropRecorded(recorded.commands);
+    m_Frames.ClearRecorded();
+    m_Frames.ForgetShown();
 }
 
 void GlDevice::RunCommand(const FrameCommand& c, const BYTE* vertices, const RECT* scissor)
@@ -1776,52 +1742,19 @@ void GlDevice::RunCommand(const FrameCommand& c, const BYTE* vertices, const REC
     DrawNow(back, c.state, textures, c.type, c.count - c.first, vertices + skip, c.stride, c.exact, c.opaque);
 }
 
-void GlDevice::DropCovered()
-{
-    RecordedFrame hidden;
-    hidden.commands = CutCovered(m_Recorded, m_BackWidth, m_BackHeight);
-    DropRecorded(hidden);
-}
-
 bool GlDevice::ResolveRecorded(bool needPixels)
 {
     if (m_Resolved || m_Immediate) return false;
     m_Resolved = true;
-    DropCovered();
-    RecordedFrame& now = m_Recorded;
-    now.width = m_BackWidth;
-    now.height = m_BackHeight;
-    const bool comparable = m_ShownValid && !m_ForceFull && m_Shown.width == now.width && m_Shown.height == now.height;
-    std::vector<RECT> damage;
-    if (comparable) damage = FrameDamage(now, m_Shown);
-    // An equal picture stays on screen; a read needs it in the buffer.
-    const bool changes = !comparable || !damage.empty();
-    bool drew = false;
-    if (changes || needPixels) {
-        // What the back buffer lacks: the new boxes, and those of the
-        // pictures shown since the one it holds.
-        std::vector<RECT> redraw = damage;
-        bool whole = !comparable || !DamageSince(BackBufferHolds(), redraw);
-        if (!whole) {
-            MergeBoxes(redraw);
-            whole = MostOf(redraw, now.width, now.height);
-        }
-        drew = whole || !redraw.empty();
-        if (drew) RunRecorded(now, redraw, whole);
-        if (changes) {
-            m_Drawn = true;
-            m_PresentParts = comparable && !MostOf(damage, now.width, now.height);
-            m_PresentBoxes = damage;
-            NewPicture(std::move(damage), !comparable);
-        }
-        m_BackHolds = static_cast<std::int64_t>(m_Picture);
-    }
-    DropRecorded(now);
-    std::swap(m_Recorded, m_Shown);
-    m_Recorded.commands.clear();
-    m_Recorded.vertices.clear();
-    m_ShownValid = true;
-    return drew;
+    KeptFrames::Decision d = m_Frames.Resolve(m_BackWidth, m_BackHeight, !m_ForceFull, needPixels, !m_Direct,
+                                              [this] { return WindowBufferAge(); });
+    DropRecorded(d.cut);
+    RecordedFrame& now = m_Frames.Recorded();
+    if (d.redraw != KeptFrames::Redraw::Nothing) RunRecorded(now, d.boxes, d.redraw == KeptFrames::Redraw::Everything);
+    if (d.changes) m_Drawn = true;
+    DropRecorded(now.commands);
+    m_Frames.Keep();
+    return d.redraw != KeptFrames::Redraw::Nothing;
 }
 
 void GlDevice::RunRecorded(const RecordedFrame& frame, const std::vector<RECT>& boxes, bool whole)
@@ -1843,49 +1776,11 @@ void GlDevice::RunRecorded(const RecordedFrame& frame, const std::vector<RECT>& 
     }
 }
 
-void GlDevice::NewPicture(std::vector<RECT> damage, bool whole)
+int GlDevice::WindowBufferAge()
 {
-    ++m_Picture;
-    m_History.push_back(Damage{m_Picture, std::move(damage), whole});
-    // Drivers hand back buffers a few presents old at most.
-    while (m_History.size() > 6) m_History.pop_front();
-}
-
-std::int64_t GlDevice::BackBufferHolds()
-{
-    if (!m_ShownValid) return kUnknown;
-    // The off-screen back buffer is never swapped.
-    if (!m_Direct) return static_cast<std::int64_t>(m_Picture);
-    if (m_BackHolds == kAfterSwap) {
-        const int age = m_Swap.BackBufferAge();
-        const std::size_t swaps = m_SwapPictures.size();
-        if (age < 0)
-            m_BackHolds =
-                m_Probe == Probe::Kept && swaps > 0 ? static_cast<std::int64_t>(m_SwapPictures.back()) : kUnknown;
-        else if (age == 0 || static_cast<std::size_t>(age) > swaps)
-            m_BackHolds = kUnknown;
-        else
-            m_BackHolds = static_cast<std::int64_t>(m_SwapPictures[swaps - static_cast<std::size_t>(age)]);
-    }
-    return m_BackHolds;
-}
-
-bool GlDevice::DamageSince(std::int64_t held, std::vector<RECT>& boxes) const
-{
-    if (held < 0 || static_cast<std::uint64_t>(held) > m_Picture) return false;
-    for (std::uint64_t p = static_cast<std::uint64_t>(held) + 1; p <= m_Picture; ++p) {
-        auto d = std::find_if(m_History.begin(), m_History.end(), [p](const Damage& h) { return h.picture == p; });
-        if (d == m_History.end() || d->whole) return false;
-        boxes.insert(boxes.end(), d->boxes.begin(), d->boxes.end());
-    }
-    return true;
-}
-
-void GlDevice::AfterSwap()
-{
-    m_SwapPictures.push_back(m_Picture);
-    while (m_SwapPictures.size() > 6) m_SwapPictures.pop_front();
-    m_BackHolds = kAfterSwap;
+    const int age = m_Swap.BackBufferAge();
+    if (age >= 0) return age;
+    return m_Probe == Probe::Kept ? 1 : 0;
 }
 
 void GlDevice::ReadWindow(std::vector<BYTE>& pixels)
@@ -1943,9 +1838,8 @@ void GlDevice::UpdateDirect()
         m_BackWidth > 0 && static_cast<UINT>(dw) == m_BackWidth && static_cast<UINT>(dh) == m_BackHeight;
     if (direct != m_Direct) {
         // Another buffer holds the picture now: the next frame draws it all.
-        ForgetShown();
+        m_Frames.BufferChanged();
         m_ForceFull = true;
-        m_BackHolds = kUnknown;
         ForgetProbe();
     }
     m_Direct = direct;
@@ -1957,16 +1851,9 @@ HRESULT GlDevice::BackendPresent()
 {
     if (!EnsureCurrent()) return D3DERR_DEVICELOST;
     ResolveRecorded(false);
-    // Drawn as it came: a picture known nowhere else.
-    if (!m_ShownValid && m_Drawn) {
-        NewPicture({}, true);
-        m_PresentParts = false;
-    }
+    std::vector<RECT> boxes = m_Frames.Present(m_Drawn);
+    if (m_ForceFull || !m_Reuse) boxes.clear();
     const bool drawn = m_Drawn || m_ForceFull || !m_Reuse;
-    std::vector<RECT> boxes;
-    if (m_PresentParts && !m_ForceFull && m_Reuse) boxes.swap(m_PresentBoxes);
-    m_PresentParts = false;
-    m_PresentBoxes.clear();
     m_Immediate = m_Resolved = m_Drawn = false;
     if (!drawn) {
         // Nothing changed: the window keeps showing the last picture.
@@ -1985,12 +1872,12 @@ HRESULT GlDevice::BackendPresent()
     if (m_Direct) {
         if (!boxes.empty() && m_Swap.ShowsParts()) {
             m_Swap.Present(m_Window, boxes, dh);
-            if (!m_Swap.PartsAreCopied()) AfterSwap();
+            if (!m_Swap.PartsAreCopied()) m_Frames.Swapped();
         } else {
             const bool probe = m_Reuse && !settling && !m_Swap.TellsAge() && m_Probe == Probe::Unknown;
             if (probe) ReadWindow(m_ProbeBefore);
             m_Swap.Present(m_Window, {}, dh);
-            AfterSwap();
+            m_Frames.Swapped();
             if (probe) JudgeProbe();
         }
     } else {
@@ -2002,7 +1889,7 @@ HRESULT GlDevice::BackendPresent()
         gl.BlitFramebuffer(0, 0, static_cast<GLint>(m_BackWidth), static_cast<GLint>(m_BackHeight), 0, dh, dw, 0,
                            GL_COLOR_BUFFER_BIT, filter);
         m_Swap.Present(m_Window, {}, dh);
-        AfterSwap();
+        m_Frames.Swapped();
     }
     UpdateDirect();
     m_Applied.framebuffer = kNone;

@@ -270,4 +270,128 @@ std::vector<FrameCommand> CutCovered(RecordedFrame& frame, UINT width, UINT heig
     return {};
 }
 
+FrameCommand& KeptFrames::Record(const FrameCommand& command, const BYTE* vertices, std::size_t bytes)
+{
+    FrameCommand& c = m_Recorded.commands.emplace_back(command);
+    c.offset = m_Recorded.vertices.size();
+    if (bytes) m_Recorded.vertices.insert(m_Recorded.vertices.end(), vertices, vertices + bytes);
+    return c;
+}
+
+void KeptFrames::ClearRecorded()
+{
+    m_Recorded.commands.clear();
+    m_Recorded.vertices.clear();
+}
+
+KeptFrames::Decision KeptFrames::Resolve(UINT width, UINT height, bool compare, bool needPixels, bool offScreen,
+                                         const BufferAge& age)
+{
+    Decision d;
+    d.cut = CutCovered(m_Recorded, width, height);
+    RecordedFrame& now = m_Recorded;
+    now.width = width;
+    now.height = height;
+    const bool comparable = compare && m_ShownValid && m_Shown.width == now.width && m_Shown.height == now.height;
+    std::vector<RECT> damage;
+    if (comparable) damage = FrameDamage(now, m_Shown);
+    // An equal picture stays on screen; a read needs it in the buffer.
+    d.changes = !comparable || !damage.empty();
+    if (!d.changes && !needPixels) return d;
+    // What the back buffer lacks: the new boxes, and those of the pictures
+    // shown since the one it holds.
+    std::vector<RECT> redraw = damage;
+    bool whole = !comparable || !DamageSince(BackBufferHolds(offScreen, age), redraw);
+    if (!whole) {
+        MergeBoxes(redraw);
+        whole = MostOf(redraw, now.width, now.height);
+    }
+    d.redraw = whole ? Redraw::Everything : redraw.empty() ? Redraw::Nothing : Redraw::Boxes;
+    if (d.redraw == Redraw::Boxes) d.boxes = std::move(redraw);
+    if (d.changes) {
+        m_PresentParts = comparable && !MostOf(damage, now.width, now.height);
+        m_PresentBoxes = damage;
+        NewPicture(std::move(damage), !comparable);
+    }
+    m_BackHolds = static_cast<std::int64_t>(m_Picture);
+    return d;
+}
+
+void KeptFrames::Keep()
+{
+    std::swap(m_Recorded, m_Shown);
+    ClearRecorded();
+    m_ShownValid = true;
+}
+
+std::vector<RECT> KeptFrames::Present(bool drawn)
+{
+    if (!m_ShownValid && drawn) {
+        NewPicture({}, true);
+        m_PresentParts = false;
+    }
+    std::vector<RECT> boxes;
+    if (m_PresentParts) boxes.swap(m_PresentBoxes);
+    m_PresentParts = false;
+    m_PresentBoxes.clear();
+    return boxes;
+}
+
+void KeptFrames::Swapped()
+{
+    m_SwapPictures.push_back(m_Picture);
+    while (m_SwapPictures.size() > 6) m_SwapPictures.pop_front();
+    m_BackHolds = kAfterSwap;
+}
+
+void KeptFrames::BufferChanged()
+{
+    ForgetShown();
+    m_BackHolds = kUnknown;
+}
+
+void KeptFrames::Reset()
+{
+    ForgetShown();
+    m_History.clear();
+    m_SwapPictures.clear();
+    m_BackHolds = kUnknown;
+    m_PresentParts = false;
+}
+
+std::int64_t KeptFrames::BackBufferHolds(bool offScreen, const BufferAge& age)
+{
+    if (!m_ShownValid) return kUnknown;
+    // The off-screen back buffer is never swapped.
+    if (offScreen) return static_cast<std::int64_t>(m_Picture);
+    if (m_BackHolds == kAfterSwap) {
+        const int a = age();
+        const std::size_t swaps = m_SwapPictures.size();
+        if (a <= 0 || static_cast<std::size_t>(a) > swaps)
+            m_BackHolds = kUnknown;
+        else
+            m_BackHolds = static_cast<std::int64_t>(m_SwapPictures[swaps - static_cast<std::size_t>(a)]);
+    }
+    return m_BackHolds;
+}
+
+bool KeptFrames::DamageSince(std::int64_t held, std::vector<RECT>& boxes) const
+{
+    if (held < 0 || static_cast<std::uint64_t>(held) > m_Picture) return false;
+    for (std::uint64_t p = static_cast<std::uint64_t>(held) + 1; p <= m_Picture; ++p) {
+        auto d = std::find_if(m_History.begin(), m_History.end(), [p](const Damage& h) { return h.picture == p; });
+        if (d == m_History.end() || d->whole) return false;
+        boxes.insert(boxes.end(), d->boxes.begin(), d->boxes.end());
+    }
+    return true;
+}
+
+void KeptFrames::NewPicture(std::vector<RECT> damage, bool whole)
+{
+    ++m_Picture;
+    m_History.push_back(Damage{m_Picture, std::move(damage), whole});
+    // Drivers hand back buffers a few presents old at most.
+    while (m_History.size() > 6) m_History.pop_front();
+}
+
 } // namespace vx::platform::d3d::detail

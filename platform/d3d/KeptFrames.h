@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <vector>
 
 namespace vx::platform::d3d::detail {
@@ -96,5 +98,91 @@ bool MostOf(const std::vector<RECT>& boxes, UINT width, UINT height);
 // The boxes where `now` can differ from `shown`, merged: the bounds, in both
 // frames, of the commands (or of the triangles of a batch) that differ.
 std::vector<RECT> FrameDamage(const RecordedFrame& now, const RecordedFrame& shown);
+
+// The frames on both sides of the present: the one being recorded and the one
+// on screen, the pictures shown since the last reset (numbered, each with the
+// boxes where it differs from the one before) and what the window's back
+// buffer holds after the swaps. A frame whose commands equal those on screen
+// needs nothing drawn and no swap; one that differs in part needs, under the
+// scissor of each box of what differs, the commands that touch it, on a back
+// buffer that holds the picture on screen or a known older one (the boxes of
+// the pictures since are drawn too), and where the driver can, only those
+// boxes presented.
+class KeptFrames {
+public:
+    static constexpr std::int64_t kUnknown = -1;
+
+    // The window's back buffer's age after the last swap, as the driver or the
+    // probe tells it: 1 it holds the picture that swap showed, n the one shown
+    // n - 1 swaps before, 0 nothing known. Asked only when a swap since the
+    // last question left it open.
+    using BufferAge = std::function<int()>;
+
+    enum class Redraw { Nothing, Boxes, Everything };
+    struct Decision {
+        Redraw redraw = Redraw::Nothing;
+        std::vector<RECT> boxes;       // with Boxes: the scissors, merged
+        bool changes = false;          // the picture differs from the one on screen
+        std::vector<FrameCommand> cut; // hidden under a cover: for the caller to let go of
+    };
+
+    // The frame being recorded. Its commands hold the caller's textures until
+    // the caller lets go of them.
+    RecordedFrame& Recorded() { return m_Recorded; }
+    FrameCommand& Record(const FrameCommand& command, const BYTE* vertices, std::size_t bytes);
+    // Empties the record; what its commands held is let go of already.
+    void ClearRecorded();
+
+    // What a target of width by height needs drawn so that it shows the
+    // recorded frame (needPixels: a read wants it in the buffer even when the
+    // picture stays), after the cover's cut. `compare` false: the frame on
+    // screen may not be trusted (the window was exposed). offScreen: the back
+    // buffer is a texture of its own, never swapped. Counts a new picture
+    // when it changes; the back buffer holds the frame from then on.
+    Decision Resolve(UINT width, UINT height, bool compare, bool needPixels, bool offScreen, const BufferAge& age);
+    // The record, resolved, becomes the frame on screen; a new record starts.
+    void Keep();
+    // The back buffer was drawn outside the record: the frame on screen is not known.
+    void ForgetShown() { m_ShownValid = false; }
+
+    // The present of a frame (drawn: the back buffer changed): returns the
+    // boxes it may show alone, none when it shows all of it. A frame drawn
+    // as it came is a picture known nowhere else.
+    std::vector<RECT> Present(bool drawn);
+    // After each swap of the window's back buffer.
+    void Swapped();
+    // Another buffer holds the picture now (the back buffer became or stopped
+    // being the window's own).
+    void BufferChanged();
+    // A new back buffer: nothing is known of what was shown before.
+    void Reset();
+
+    // The number of the picture the back buffer holds, or kUnknown.
+    std::int64_t BackBufferHolds(bool offScreen, const BufferAge& age);
+    // The number of the picture on screen.
+    std::uint64_t Picture() const { return m_Picture; }
+
+private:
+    static constexpr std::int64_t kAfterSwap = -2; // the driver's age or the probe tells
+    struct Damage {
+        std::uint64_t picture = 0;
+        std::vector<RECT> boxes; // where it differs from the picture before
+        bool whole = false;      // everywhere, or not known
+    };
+    // Adds the boxes of the pictures after `held` up to the one on screen;
+    // false when one of them is not known in boxes.
+    bool DamageSince(std::int64_t held, std::vector<RECT>& boxes) const;
+    void NewPicture(std::vector<RECT> damage, bool whole);
+
+    RecordedFrame m_Recorded;
+    RecordedFrame m_Shown;
+    bool m_ShownValid = false; // m_Shown is the picture on screen
+    std::uint64_t m_Picture = 0;
+    std::deque<Damage> m_History;
+    std::deque<std::uint64_t> m_SwapPictures; // the picture each recent swap showed, newest last
+    std::int64_t m_BackHolds = kUnknown;      // the window's back buffer
+    bool m_PresentParts = false;              // the present shows m_PresentBoxes only
+    std::vector<RECT> m_PresentBoxes;
+};
 
 } // namespace vx::platform::d3d::detail

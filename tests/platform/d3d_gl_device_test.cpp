@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,6 +95,34 @@ protected:
         ASSERT_EQ(device->BeginScene(), D3D_OK);
         Blend(1);
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
+    }
+    // The fixture's device made again (its textures go first) with a back
+    // buffer of width by height (0: the window's size), the environment
+    // variables given set while it is made; in the default state, outside a
+    // scene. False, with the failure told, when there is no device.
+    bool RecreateDevice(UINT width, UINT height, std::initializer_list<std::pair<const char*, const char*>> env)
+    {
+        for (IDirect3DTexture9* t : textures) t->Release();
+        textures.clear();
+        if (backBuffer) backBuffer->Release();
+        backBuffer = nullptr;
+        if (device) {
+            device->EndScene();
+            device->Release();
+            device = nullptr;
+        }
+        for (const auto& [name, value] : env) setenv(name, value, 1);
+        D3DPRESENT_PARAMETERS p = Parameters();
+        p.BackBufferWidth = width;
+        p.BackBufferHeight = height;
+        const HRESULT hr =
+            d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device);
+        for (const auto& [name, value] : env) unsetenv(name);
+        EXPECT_EQ(hr, D3D_OK);
+        if (!device) return false;
+        EXPECT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+        DefaultState();
+        return backBuffer != nullptr;
     }
     // The engine's default state: texture times vertex colour, alpha blending.
     void DefaultState()
@@ -577,24 +606,9 @@ TEST_F(GlDeviceTest, KeptFramesReadBackAsFramesDrawnInFull)
     };
     auto run = [&](bool reuse, UINT size, const char* emulation) {
         std::vector<std::vector<DWORD>> pictures;
-        setenv("VX_REDRAW_EVERY_FRAME", reuse ? "0" : "1", 1);
-        setenv("VX_SWAP_EMULATION", emulation, 1);
-        for (IDirect3DTexture9* t : textures) t->Release();
-        textures.clear();
-        backBuffer->Release();
-        backBuffer = nullptr;
-        device->EndScene();
-        device->Release();
-        device = nullptr;
-        D3DPRESENT_PARAMETERS p = Parameters();
-        p.BackBufferWidth = p.BackBufferHeight = size;
-        EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device),
-                  D3D_OK);
-        unsetenv("VX_REDRAW_EVERY_FRAME");
-        unsetenv("VX_SWAP_EMULATION");
-        if (!device) return pictures;
-        EXPECT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
-        DefaultState();
+        if (!RecreateDevice(size, size,
+                            {{"VX_REDRAW_EVERY_FRAME", reuse ? "0" : "1"}, {"VX_SWAP_EMULATION", emulation}}))
+            return pictures;
         IDirect3DTexture9* back = Texture(48, 48, D3DFMT_A8R8G8B8, Noise);
         IDirect3DTexture9* sprite = Texture(8, 8, D3DFMT_A8R8G8B8, [](UINT x, UINT) { return 0x80FFFF00u + x; });
         IDirect3DTexture9* cover = Texture(16, 16, D3DFMT_A8R8G8B8, [](UINT x, UINT y) { return Noise(y, x); });
@@ -667,22 +681,8 @@ TEST_F(GlDeviceTest, AReadAfterRenderTargetWorkShowsTheFrameNotTheOneBefore)
 {
     for (const char* every : {"1", "0"}) {
         SCOPED_TRACE(std::string("VX_REDRAW_EVERY_FRAME=") + every);
-        setenv("VX_REDRAW_EVERY_FRAME", every, 1);
-        for (IDirect3DTexture9* t : textures) t->Release();
-        textures.clear();
-        backBuffer->Release();
-        backBuffer = nullptr;
-        device->EndScene();
-        device->Release();
-        device = nullptr;
-        D3DPRESENT_PARAMETERS p = Parameters();
-        p.BackBufferWidth = 1024; // not the window's size: the off-screen back buffer
-        p.BackBufferHeight = 768;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device),
-                  D3D_OK);
-        unsetenv("VX_REDRAW_EVERY_FRAME");
-        ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
-        DefaultState();
+        // Not the window's size: the off-screen back buffer.
+        ASSERT_TRUE(RecreateDevice(1024, 768, {{"VX_REDRAW_EVERY_FRAME", every}}));
         IDirect3DTexture9* target = Texture(
             512, 512, D3DFMT_A8R8G8B8, [](UINT, UINT) { return 0u; }, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
         IDirect3DTexture9* dots =
