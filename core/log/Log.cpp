@@ -4,10 +4,23 @@
 #include "core/text/Utf.h"
 #include "platform/Platform.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstring>
 
 namespace vx::core {
+
+namespace {
+// `value` in decimal, zero-padded to at least `digits`.
+char* Padded(char* out, std::uint32_t value, int digits)
+{
+    char digitsOf[16];
+    char* end = std::to_chars(digitsOf, digitsOf + sizeof digitsOf, value).ptr;
+    for (int n = static_cast<int>(end - digitsOf); n < digits; ++n) *out++ = '0';
+    for (const char* d = digitsOf; d < end; ++d) *out++ = *d;
+    return out;
+}
+} // namespace
 
 CLog& CLog::Instance()
 {
@@ -102,9 +115,36 @@ void CLog::WriteLine(const char* channel, int level, const char* message)
     const std::uint32_t t = Ticks() - m_OpenTicks;
     // A message that brings its own line end gets no second one (no empty line after it).
     const std::size_t length = std::strlen(message);
-    const char* end = length > 0 && message[length - 1] == '\n' ? "" : "\n";
-    std::fprintf(m_File, "[%02u:%02u:%02u:%03u][%s][%i]: %s%s", t / 3600000u, (t / 60000u) % 60u, (t / 1000u) % 60u,
-                 t % 1000u, channel ? channel : "", level, message, end);
+    // The line is put together by hand in a buffer kept for the next one and
+    // goes out in one write: printf's parsing of the prefix and a write per
+    // part cost more than the rest of a line.
+    std::string& line = m_Line;
+    line.clear();
+    char digits[32];
+    char* p = digits;
+    *p++ = '[';
+    p = Padded(p, t / 3600000u, 2);
+    *p++ = ':';
+    p = Padded(p, (t / 60000u) % 60u, 2);
+    *p++ = ':';
+    p = Padded(p, (t / 1000u) % 60u, 2);
+    *p++ = ':';
+    p = Padded(p, t % 1000u, 3);
+    *p++ = ']';
+    *p++ = '[';
+    line.append(digits, p);
+    if (channel) line.append(channel);
+    p = digits;
+    *p++ = ']';
+    *p++ = '[';
+    p = std::to_chars(p, digits + 16, level).ptr;
+    *p++ = ']';
+    *p++ = ':';
+    *p++ = ' ';
+    line.append(digits, p);
+    line.append(message, length);
+    if (length == 0 || message[length - 1] != '\n') line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), m_File);
     if (level >= Error) std::fflush(m_File);
 }
 

@@ -73,6 +73,7 @@ private:
     TickSource m_TickSource;
     bool m_Opened = false; // Open has been called
     std::vector<HeldLine> m_Held;
+    std::string m_Line; // the line being written, its room kept
     std::size_t m_HeldBytes = 0;
 };
 

@@ -135,8 +135,9 @@ void SetGameCursor(int kind)
     CGameWindow* window = CGameWindow::Instance();
     if (window && window->GetHud().GetMode() == CHud::kDiaryMode) kind = kCursorDefault;
     if (g_State.Locked) return;
-    // The arrows show where the exits are while an exit cursor is up.
-    if (window && IsExitKind(kind) && !IsExitKind(g_State.Kind)) window->BuildEdgeArrows(kind);
+    // The arrows show where the exits are while an exit cursor is up; they
+    // are built when next drawn, not on every move that enters an exit.
+    if (window && IsExitKind(kind) && !IsExitKind(g_State.Kind)) window->RequestEdgeArrows(kind);
     g_State.Kind = kind;
 }
 

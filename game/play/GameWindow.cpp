@@ -445,6 +445,7 @@ std::int32_t CGameWindow::GetSaveSize() const
 
 void CGameWindow::BuildEdgeArrows(int kind)
 {
+    m_EdgeArrowsWanted = -1;
     m_EdgeArrows.clear();
     ka::CSceneView* view = m_Views->GetTopView();
     ka::CScene* scene = view ? view->GetScene() : nullptr;
@@ -453,12 +454,15 @@ void CGameWindow::BuildEdgeArrows(int kind)
     const std::int32_t count = scene->GetExitObjects(exits, kMaxEdgeExits);
     ka::CSceneObject* under = nullptr;
     scene->GetCursorTarget(under);
-    // The arrows document is read once, so a scene's group names its
-    // neighbours for the window's life: read them again only on another scene.
+    // The arrows document is read once and names its scenes by name, so a
+    // main scene's name gives the same neighbours for the window's life: look
+    // them up again only under another name.
     EdgeNeighbours& n = m_EdgeNeighbours;
-    if (const vx::core::CSettingsGroup* group = FindArrowsScene(); !n.Read || n.Group != group) {
+    const ka::CScene* main = m_Views->GetMainView() ? m_Views->GetMainView()->GetScene() : nullptr;
+    const std::string_view mainName = main ? std::string_view(main->GetName().CStr()) : std::string_view();
+    if (!n.Read || n.Scene != mainName) {
         n.Hog = GetSceneNeighbours(n.Left, n.Right, n.Top, n.Bottom);
-        n.Group = group;
+        n.Scene = mainName;
         n.Read = true;
     }
     const std::string &left = n.Left, &right = n.Right, &top = n.Top, &bottom = n.Bottom, &hog = n.Hog;
@@ -497,13 +501,21 @@ const vx::graphics::CImage* CGameWindow::ArrowImage(int kind) const
     }
 }
 
+const std::vector<EdgeArrow>& CGameWindow::GetEdgeArrows() const
+{
+    // A requested build is the window's own state catching up; the window
+    // itself is never const.
+    if (m_EdgeArrowsWanted >= 0) const_cast<CGameWindow*>(this)->BuildEdgeArrows(m_EdgeArrowsWanted);
+    return m_EdgeArrows;
+}
+
 void CGameWindow::DrawEdgeArrows(vx::graphics::CRenderer& renderer)
 {
     if (!IsExitCursor(GetGameCursor())) return;
     if (const CProfileManager* store = CProfileManager::Instance(); store && !store->GetCustomCursors()) return;
     const vx::misc::FloatVector aspect = renderer.GetAspectK();
     if (aspect.X == 0.0f || aspect.Y == 0.0f) return;
-    for (const EdgeArrow& arrow : m_EdgeArrows) {
+    for (const EdgeArrow& arrow : GetEdgeArrows()) {
         const vx::graphics::CImage* image = ArrowImage(arrow.Kind);
         if (!image || !image->GetTexture()) continue;
         const vx::misc::FloatVector p = arrow.Position;

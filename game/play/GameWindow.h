@@ -165,8 +165,11 @@ public:
     // ---- Edge arrows ----
     // The arrows of the top scene's exits for the exit cursor of that kind.
     void BuildEdgeArrows(int kind);
+    // The same, built when the arrows are next drawn or read: a pointer that
+    // crosses exits several times in a frame has them built once.
+    void RequestEdgeArrows(int kind) { m_EdgeArrowsWanted = kind; }
     void DrawEdgeArrows(vx::graphics::CRenderer& renderer);
-    const std::vector<EdgeArrow>& GetEdgeArrows() const { return m_EdgeArrows; }
+    const std::vector<EdgeArrow>& GetEdgeArrows() const;
 
     // ---- Accessors ----
     ka::CQuestLevel* GetLevel() const { return m_Level.get(); }
@@ -227,9 +230,10 @@ private:
     vx::graphics::CImage m_ArrowLeft;
     vx::graphics::CImage m_ArrowRight;
     std::vector<EdgeArrow> m_EdgeArrows;
+    int m_EdgeArrowsWanted = -1; // the kind of a requested build, -1 for none
     struct EdgeNeighbours {
         bool Read = false;
-        const vx::core::CSettingsGroup* Group = nullptr;
+        std::string Scene; // the main scene's name they were read for
         std::string Left, Right, Top, Bottom, Hog;
     } m_EdgeNeighbours;
     std::int32_t m_EdgeArrowClock = 0;

@@ -319,6 +319,7 @@ void CHogItemManager::BuildItems(std::int32_t index, const ka::CScene& scene, co
             static_cast<std::int32_t>(p.Y + 200.0f));
         m_Rewards[static_cast<std::size_t>(d)].Start = at;
         m_Rewards[static_cast<std::size_t>(d)].Current = at;
+        LoadPictureNow(m_Rewards[static_cast<std::size_t>(d)].Icon);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game/play/Hog.h"
 #include "game/play/Minigame.h"
 #include "graphics/Renderer.h"
+#include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureManager.h"
 
@@ -29,6 +30,11 @@ int Width(const vx::graphics::CTexture* texture) { return texture ? texture->Get
 int Height(const vx::graphics::CTexture* texture) { return texture ? texture->GetHeight() : 0; }
 } // namespace
 
+void LoadPictureNow(vx::graphics::CTexture* texture)
+{
+    if (vx::graphics::CSurface* surface = texture ? texture->GetSurface() : nullptr) surface->GetD3DTexture();
+}
+
 vx::misc::FloatVector CHogRewardPanel::Init(CHog& owner)
 {
     m_Owner = &owner;
@@ -37,6 +43,8 @@ vx::misc::FloatVector CHogRewardPanel::Init(CHog& owner)
     vx::graphics::CTextureManager& textures = vx::graphics::CTextureManager::Instance();
     m_Background = textures.GetTexture(kBackground);
     m_Button = textures.GetTexture(kButton);
+    LoadPictureNow(m_Background);
+    LoadPictureNow(m_Button);
     if (!m_Button)
         vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning,
                                          "CHogRewardPanel: no texture '%s': any click on the panel is the button",

@@ -19,6 +19,11 @@ namespace game {
 
 class CHog;
 
+// Loads the picture's device texture now (nothing without one): the room's
+// end pictures load with the room, since decoded in the frame the last find
+// opens the panel they made that frame three times as long.
+void LoadPictureNow(vx::graphics::CTexture* texture);
+
 class CHogRewardPanel {
 public:
     static constexpr float kAnimationSeconds = 0.3333f;

@@ -168,11 +168,12 @@ std::int32_t CSceneNavigator::CollectExits(T** out, std::int32_t max, bool close
 {
     const CLevelScripts& level = m_Scripts.GetLevelScripts();
     const std::size_t looked = std::min(m_Exits.size(), static_cast<std::size_t>(std::max(max, 0)));
-    for (std::size_t i = 0; i < looked; ++i)
-        if (!level.FindScene(m_Exits[i]->GetTargetScene())) return 0;
+    // One exit without its scene makes the whole answer empty; what was
+    // written into `out` before it lies beyond the count returned.
     std::int32_t count = 0;
     for (std::size_t i = 0; i < looked; ++i) {
         CScene* scene = level.FindScene(m_Exits[i]->GetTargetScene());
+        if (!scene) return 0;
         if (scene->HasFlag(kSceneCloseup) != closeups) continue;
         if constexpr (std::is_same_v<T, CScene>) {
             out[count++] = scene;

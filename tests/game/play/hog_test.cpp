@@ -6,6 +6,9 @@
 #include "core/time/TimeSystem.h"
 #include "game/play/Hog.h"
 #include "graphics/cursor/CursorManager.h"
+#include "graphics/texture/Surface.h"
+#include "graphics/texture/Texture.h"
+#include "graphics/texture/TextureManager.h"
 #include "sound/AudioManager.h"
 #include "tests/game/play/minigame_fixture.h"
 
@@ -547,6 +550,24 @@ TEST_F(HogTest, PanelLayoutFromItsBackground)
     StartHog({{"index", "1"}, {"item1", "key"}});
     ASSERT_EQ(Items().GetRewardCount(), 1u);
     EXPECT_EQ(Items().GetReward(0).Start, vx::misc::IntVector(810, 400));
+}
+
+TEST_F(HogTest, TheEndPicturesLoadWithTheRoom)
+{
+    // Decoded in the frame the last find opens the panel, they made that
+    // frame a long one: the room's start loads them.
+    StartHog();
+    ASSERT_FALSE(Items().IsRewardPanelShown());
+    std::vector<const vx::graphics::CTexture*> pictures;
+    for (const char* name : {"screens_hog_background", "screens_hog_button"})
+        pictures.push_back(vx::graphics::CTextureManager::Instance().GetTexture(name));
+    for (std::size_t i = 0; i < Items().GetRewardCount(); ++i) pictures.push_back(Items().GetReward(i).Icon);
+    ASSERT_EQ(pictures.size(), 4u);
+    for (const vx::graphics::CTexture* picture : pictures) {
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(picture->GetSurface(), nullptr) << picture->GetName();
+        EXPECT_TRUE(picture->GetSurface()->IsLoaded()) << picture->GetName();
+    }
 }
 
 TEST_F(HogTest, ALoneSecondRewardTakesTheFirstSlot)
