@@ -18,7 +18,7 @@
 # (bench/plain_quad, one full-screen textured quad at 60 frames per second)
 # in the same round; each ratio counts the X server's CPU on both sides (a
 # swapped frame costs the server its copy of the window), and is taken round
-# by round, then the median (the
+# by round, then printed as min/median/max over the rounds (the
 # targets: the idle hall at most 0.3, the film at most 1.2). Beside it each
 # moment's floor (the target: at most 1.15 of it), as bench-frame.sh's:
 # the draw list of the window's middle frame (bench/frame_record on the null
@@ -214,16 +214,16 @@ for round in $(seq "$rounds"); do
 done
 
 echo
-echo "medians of $rounds rounds, 1920x1080, Mesa llvmpipe under Xvfb:"
+echo "min/median/max of $rounds rounds, 1920x1080, Mesa llvmpipe under Xvfb ($(date -u '+%d %B %Y %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores):"
 # shellcheck disable=SC2086 # the names are words
 for name in $names plain present $(printf 'floor_%s ' $names) $(printf 'changed_%s ' $changed); do
-  printf '  %-14s %8s fps  %8s ms CPU per frame  (X server %s ms)\n' "$name" \
-    "$(cut -d' ' -f1 "$work/$name" | median)" "$(cut -d' ' -f2 "$work/$name" | median)" \
-    "$(cut -d' ' -f3 "$work/$name" | median)"
+  printf '  %-14s %s fps  %s ms CPU per frame  (X server %s ms)\n' "$name" \
+    "$(cut -d' ' -f1 "$work/$name" | spread)" "$(cut -d' ' -f2 "$work/$name" | spread)" \
+    "$(cut -d' ' -f3 "$work/$name" | spread)"
 done
-# ratio A B: the median of the rounds' CPU per frame of A over B's, each
-# with its X server's.
-ratio() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($2 + $3) / ($5 + $6) }' | median; }
+# ratio A B: min/median/max of the rounds' CPU per frame of A over B's,
+# each with its X server's.
+ratio() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($2 + $3) / ($5 + $6) }' | spread; }
 for name in $names; do
   case $name in
   hall | recharge) target=" (at most 0.3 is the target)" ;;
@@ -236,20 +236,22 @@ done
 for name in $changed; do
   echo "  CPU per frame with the X server's, $name / drawing only its changed draws: $(ratio "$name" "changed_$name") (at most 1.3)"
 done
-# Frame times: the median over the rounds of each statistic, the game's
-# against its floor's (at most 1.1).
+# Frame times: each statistic over the rounds, the game's, its floor's and
+# the game's against its floor's round by round (at most 1.1).
 for name in $names; do
   line="  frame times (ms), $name against its floor:"
   for col in 1 2 3; do
-    g=$(cut -d' ' -f$col "$work/ft_$name" | median)
-    f=$(cut -d' ' -f$col "$work/ft_floor_$name" | median)
+    g=$(cut -d' ' -f$col "$work/ft_$name" | spread)
+    f=$(cut -d' ' -f$col "$work/ft_floor_$name" | spread)
+    r=$(paste -d' ' "$work/ft_$name" "$work/ft_floor_$name" |
+      awk -v c=$col '{ printf "%.2f\n", ($(c + 3) > 0 ? $c / $(c + 3) : 0) }' | spread)
     label=$(echo "p95 p99 longest" | cut -d' ' -f$col)
-    line="$line $label $g / $f = $(awk -v g="$g" -v f="$f" 'BEGIN { printf "%.2f", (f > 0 ? g / f : 0) }'),"
+    line="$line $label $g against $f = $r;"
   done
   echo "$line (at most 1.1)"
 done
 # Game and X server together, per second: an idle frame draws and presents nothing.
-together() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($1 * ($2 + $3)) / ($4 * ($5 + $6)) }' | median; }
+together() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($1 * ($2 + $3)) / ($4 * ($5 + $6)) }' | spread; }
 echo "  CPU per second with the X server's, hall / the trivial window: $(together hall present) (at most 2)"
 
 # ---- Start-up ----
@@ -290,6 +292,6 @@ done
 bin_ms=$(median <"$work/start_binary")
 xml_ms=$(median <"$work/start_xml")
 echo
-echo "start-up to the main menu's first frame, headless, medians of $starts runs each, in turn:"
-printf '  %-9s %8s ms\n' binary "$bin_ms" xml "$xml_ms"
+echo "start-up to the main menu's first frame, headless, $starts runs each, in turn (min/median/max):"
+printf '  %-9s %s ms\n' binary "$(spread <"$work/start_binary")" xml "$(spread <"$work/start_xml")"
 echo "  first frame, XML / binary: $(awk -v a="$xml_ms" -v b="$bin_ms" 'BEGIN { printf "%.2f", a / b }')"

@@ -55,32 +55,33 @@ for round in $(seq "$rounds"); do
     "replay $(tail -1 "$work/replay"), floor_menu $(tail -1 "$work/floor_menu") (fps, CPU ms/frame, X server ms/frame)"
 done
 
-vx_fps=$(cut -d' ' -f1 "$work/vxgame" | median)
-vx_cpu=$(cut -d' ' -f2 "$work/vxgame" | median)
-vx_x=$(cut -d' ' -f3 "$work/vxgame" | median)
-pl_fps=$(cut -d' ' -f1 "$work/plain" | median)
-pl_cpu=$(cut -d' ' -f2 "$work/plain" | median)
-pl_x=$(cut -d' ' -f3 "$work/plain" | median)
-re_fps=$(cut -d' ' -f1 "$work/replay" | median)
-re_cpu=$(cut -d' ' -f2 "$work/replay" | median)
-re_x=$(cut -d' ' -f3 "$work/replay" | median)
-# The ratios are taken round by round (the machine's speed drifts), then the
-# median; each side counts its X server's CPU with its own, since a swapped
-# frame costs the server its copy of the window.
-both() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($2 + $3) / ($5 + $6) }' | median; }
+vx_fps=$(cut -d' ' -f1 "$work/vxgame" | spread)
+vx_cpu=$(cut -d' ' -f2 "$work/vxgame" | spread)
+vx_x=$(cut -d' ' -f3 "$work/vxgame" | spread)
+pl_fps=$(cut -d' ' -f1 "$work/plain" | spread)
+pl_cpu=$(cut -d' ' -f2 "$work/plain" | spread)
+pl_x=$(cut -d' ' -f3 "$work/plain" | spread)
+re_fps=$(cut -d' ' -f1 "$work/replay" | spread)
+re_cpu=$(cut -d' ' -f2 "$work/replay" | spread)
+re_x=$(cut -d' ' -f3 "$work/replay" | spread)
+# The ratios are taken round by round (the machine's speed drifts), then
+# printed as min/median/max over the rounds; each side counts its X server's
+# CPU with its own, since a swapped frame costs the server its copy of the
+# window.
+both() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($2 + $3) / ($5 + $6) }' | spread; }
 ratio=$(both vxgame plain)
 replay_ratio=$(both vxgame replay)
 menu_ratio=$(both menu plain)
 menu_floor_ratio=$(both menu floor_menu)
 menu_floor_plain=$(both floor_menu plain)
 echo
-echo "medians of $rounds rounds of ${seconds}s, 1920x1080, Mesa llvmpipe under Xvfb:"
-printf '  %-8s %8s fps  %8s ms CPU per frame  (X server %s ms)\n' vxgame "$vx_fps" "$vx_cpu" "$vx_x"
-printf '  %-8s %8s fps  %8s ms CPU per frame  (X server %s ms)\n' plain "$pl_fps" "$pl_cpu" "$pl_x"
-printf '  %-8s %8s fps  %8s ms CPU per frame  (X server %s ms)\n' replay "$re_fps" "$re_cpu" "$re_x"
+echo "min/median/max of $rounds rounds of ${seconds}s, 1920x1080, Mesa llvmpipe under Xvfb ($(date -u '+%d %B %Y %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores):"
+printf '  %-8s %s fps  %s ms CPU per frame  (X server %s ms)\n' vxgame "$vx_fps" "$vx_cpu" "$vx_x"
+printf '  %-8s %s fps  %s ms CPU per frame  (X server %s ms)\n' plain "$pl_fps" "$pl_cpu" "$pl_x"
+printf '  %-8s %s fps  %s ms CPU per frame  (X server %s ms)\n' replay "$re_fps" "$re_cpu" "$re_x"
 for name in menu floor_menu; do
-  printf '  %-8s %8s fps  %8s ms CPU per frame  (X server %s ms)\n' "$name" "$(cut -d' ' -f1 "$work/$name" | median)" \
-    "$(cut -d' ' -f2 "$work/$name" | median)" "$(cut -d' ' -f3 "$work/$name" | median)"
+  printf '  %-8s %s fps  %s ms CPU per frame  (X server %s ms)\n' "$name" "$(cut -d' ' -f1 "$work/$name" | spread)" \
+    "$(cut -d' ' -f2 "$work/$name" | spread)" "$(cut -d' ' -f3 "$work/$name" | spread)"
 done
 echo "  CPU per frame with the X server's, splash: vxgame / plain: $ratio; vxgame / its floor: $replay_ratio (at most 1.15 is the target, at 60 fps)"
 echo "  CPU per frame with the X server's, idle menu: vxgame / plain: $menu_ratio (at most 0.3 is the target); vxgame / its floor:" \

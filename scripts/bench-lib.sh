@@ -90,3 +90,11 @@ run() {
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# "min/median/max" of the numbers on the input, one a line.
+spread() {
+  sort -n | awk '{ v[NR] = $1 } END {
+    if (!NR) { print "-"; exit }
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%s/%s/%s\n", v[1], m, v[NR]
+  }'
+}
