@@ -54,7 +54,7 @@ struct Point {
 Recording& Click(Recording& r, std::int32_t at, Point p) { return r.Click(at, p.x, p.y); }
 
 // The demo's places in design units (main scenes fill the design frame).
-constexpr Point kHogDoor{140, 650}, kReward{760, 540};
+constexpr Point kHogDoor{140, 650}, kReward{960, 575};
 constexpr Point kFinds[] = {{420, 520}, {760, 480}, {1040, 360}, {1160, 720}, {1400, 520}, {600, 800}, {1300, 800}};
 constexpr Point kPuzzleHallDoor{1830, 575}, kBesideCloseup{100, 500}, kFuseBoxDoor{1240, 760}, kNochnikiDoor{1480, 760};
 constexpr Point kArch{800, 220}, kLamps{800, 250}, kPebble{800, 780}, kBench{600, 725}, kCandle{1000, 600},

@@ -41,6 +41,55 @@ vx::graphics::CTexture* FindTexture(const char* name)
 {
     return vx::graphics::CTextureManager::Instance().GetTexture(name);
 }
+
+// One axis of a frame drawn into a rectangle of another size: where each
+// piece lands (from, size) and which part of the picture it shows (as
+// fractions of its width or height).
+struct FramePiece {
+    float from, size, uFrom, uTo;
+};
+
+// Narrower than the picture: each half shows the picture's own edge at its
+// own size. Wider: the edges' thirds at their size, the middle third
+// stretched between them. Either way the border keeps its width.
+int FramePieces(float source, float target, FramePiece (&pieces)[3])
+{
+    if (target <= source) {
+        const float half = target / 2.0f;
+        pieces[0] = {0.0f, half, 0.0f, half / source};
+        pieces[1] = {half, target - half, 1.0f - (target - half) / source, 1.0f};
+        return 2;
+    }
+    const float third = source / 3.0f;
+    pieces[0] = {0.0f, third, 0.0f, 1.0f / 3.0f};
+    pieces[1] = {third, target - 2.0f * third, 1.0f / 3.0f, 2.0f / 3.0f};
+    pieces[2] = {target - third, third, 2.0f / 3.0f, 1.0f};
+    return 3;
+}
+
+// The frame picture in a rectangle smaller than itself in width or height,
+// which a nine-slice would stretch, its border with it.
+void DrawFrameKeepingBorder(vx::graphics::CRenderer& renderer, vx::graphics::CTexture* texture,
+                            const vx::misc::IntRect& rect, const vx::misc::Color& color)
+{
+    const vx::graphics::UvRect uv = texture->GetPartRect(0);
+    FramePiece across[3], down[3];
+    const int columns = FramePieces(static_cast<float>(texture->GetWidth()), static_cast<float>(rect.Width), across);
+    const int rows = FramePieces(static_cast<float>(texture->GetHeight()), static_cast<float>(rect.Height), down);
+    for (int row = 0; row < rows; ++row) {
+        const FramePiece& r = down[row];
+        for (int column = 0; column < columns; ++column) {
+            const FramePiece& c = across[column];
+            const vx::graphics::UvRect part{
+                uv.left + (uv.right - uv.left) * c.uFrom, uv.top + (uv.bottom - uv.top) * r.uFrom,
+                uv.left + (uv.right - uv.left) * c.uTo, uv.top + (uv.bottom - uv.top) * r.uTo};
+            renderer.DrawTextureRect(texture,
+                                     vx::misc::FloatRect(static_cast<float>(rect.X) + c.from,
+                                                         static_cast<float>(rect.Y) + r.from, c.size, r.size),
+                                     part, color);
+        }
+    }
+}
 } // namespace
 
 const char* CMinisceneView::FramePictureFor(int width, int height)
@@ -67,8 +116,12 @@ void CMinisceneView::Layout()
         m_FrameRect = {m_ViewRect.X - kFrameLeft, m_ViewRect.Y - kFrameTop, m_FrameTexture->GetWidth(),
                        m_FrameTexture->GetHeight()};
     } else {
+        // The borrowed frame is grown by its own border, which is lower
+        // under its view than above it.
         m_FrameTexture = FindTexture(kFallbackFrame);
-        m_FrameRect = {m_ViewRect.X - kFrameLeft, m_ViewRect.Y - kFrameTop, w + 2 * kFrameLeft, h + 2 * kFrameTop};
+        const int growX = m_FrameTexture ? m_FrameTexture->GetWidth() - kFallbackViewWidth : 2 * kFrameLeft;
+        const int growY = m_FrameTexture ? m_FrameTexture->GetHeight() - kFallbackViewHeight : 2 * kFrameTop;
+        m_FrameRect = {m_ViewRect.X - kFrameLeft, m_ViewRect.Y - kFrameTop, w + growX, h + growY};
     }
 
     for (std::size_t i = 0; i < m_CloseTextures.size(); ++i) m_CloseTextures[i] = FindTexture(kCloseTextureNames[i]);
@@ -156,7 +209,11 @@ void CMinisceneView::DrawFrame(vx::graphics::CRenderer& renderer)
     if (CMinigameManager* minigames = CMinigameManager::Instance()) minigames->DrawFinishEffect(renderer);
     const vx::misc::Color white(255, 255, 255, 255);
     renderer.PushState();
-    renderer.DrawFrameNineSlice(m_FrameTexture, vx::misc::FloatRect(m_FrameRect), 0, white);
+    if (m_FrameTexture &&
+        (m_FrameRect.Width < m_FrameTexture->GetWidth() || m_FrameRect.Height < m_FrameTexture->GetHeight()))
+        DrawFrameKeepingBorder(renderer, m_FrameTexture, m_FrameRect, white);
+    else
+        renderer.DrawFrameNineSlice(m_FrameTexture, vx::misc::FloatRect(m_FrameRect), 0, white);
     renderer.DrawFrameAt(GetCloseTexture(), static_cast<float>(m_CloseRect.X), static_cast<float>(m_CloseRect.Y), 0,
                          white);
     renderer.PopState();

@@ -40,7 +40,11 @@ public:
 
     enum CloseState : int { kCloseNormal = 0, kCloseHovered = 1, kClosePressed = 2 };
 
+    // A size without a frame picture of its own borrows the one of this
+    // view size, grown or shrunk to it with its border kept.
     static constexpr const char* kFallbackFrame = "screens_closeup";
+    static constexpr int kFallbackViewWidth = 1200;
+    static constexpr int kFallbackViewHeight = 900;
     static constexpr const char* kCloseTextureNames[3] = {"windows_miniframe_button_closed_normal",
                                                           "windows_miniframe_button_closed_on",
                                                           "windows_miniframe_button_closed_press"};

@@ -34,7 +34,7 @@ struct Point {
 // demo objects' places (main scenes fill the design frame).
 constexpr Point kPlay{260 + 752 + 150, 190 + 680 + 28};
 constexpr Point kArch{800, 220}, kHogDoor{140, 650}, kLamps{800, 250}, kPebble{800, 780}, kBench{600, 725},
-    kCandle{1000, 600}, kAltar{1350, 725}, kCharm{450, 600}, kBackground{960, 200}, kReward{760, 540}, kDoor{1600, 600};
+    kCandle{1000, 600}, kAltar{1350, 725}, kCharm{450, 600}, kBackground{960, 200}, kReward{960, 575}, kDoor{1600, 600};
 // The inventory strip's first cell (its origin is (510, 998)), the lantern close-up's
 // hook (the 800 by 600 close-up's view stands at (560, 205)), the gallery's
 // lantern and doors, and the study's corner.

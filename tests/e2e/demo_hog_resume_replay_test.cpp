@@ -18,7 +18,7 @@ struct Point {
     int x, y;
 };
 // The hall's door to the room, the room's seven finds and its reward panel's button.
-constexpr Point kHogDoor{140, 650}, kReward{760, 540};
+constexpr Point kHogDoor{140, 650}, kReward{960, 575};
 constexpr Point kFinds[] = {{420, 520}, {760, 480}, {1040, 360}, {1160, 720}, {1400, 520}, {600, 800}, {1300, 800}};
 constexpr const char* kUid = "hogr0001";
 

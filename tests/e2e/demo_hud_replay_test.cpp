@@ -44,7 +44,7 @@ struct Point {
 };
 // The hall's door to the hidden-object room, the room's finds and its reward
 // panel's button.
-constexpr Point kHogDoor{140, 650}, kReward{760, 540};
+constexpr Point kHogDoor{140, 650}, kReward{960, 575};
 constexpr Point kFinds[] = {{420, 520}, {760, 480}, {1040, 360}, {1160, 720}, {1400, 520}, {600, 800}, {1300, 800}};
 // The strip's cells: origin (510, 998), 115 px apart, 90 by 90.
 constexpr Point kCell0{510 + 45, 998 + 45}, kCell1{510 + 115 + 45, 998 + 45};

@@ -66,7 +66,7 @@ TEST_F(TinyGameReplay, ThePuzzleTheSearchAndTheLanternOnTheGateEndTheGame)
     toEnd.Click(4000, 300, 500);
     toEnd.Click(6000, 500, 500);
     toEnd.Click(6500, 1300, 500);
-    toEnd.Click(9000, 760, 540);
+    toEnd.Click(9000, 960, 575);
     toEnd.Click(14000, 555, 1030);
     toEnd.Click(15000, 1650, 400);
     vx::platform::CChildProcess run;

@@ -303,7 +303,7 @@ struct TheEnd {
 // The hall's door to the hidden-object room; in the room its background,
 // where a click finds nothing, its reward panel's button and its finds, each
 // with the object it finds.
-inline constexpr Point kHogDoor{140, 650}, kHogBackground{960, 200}, kHogReward{760, 540};
+inline constexpr Point kHogDoor{140, 650}, kHogBackground{960, 200}, kHogReward{960, 575};
 struct HogFind {
     const char* object;
     Point at;

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -58,8 +59,9 @@ constexpr Point kFinds[] = {kHogCoin.at, kHogCandle.at,  kHogButtonA.at, kHogBut
                             kHogKey.at,  kHogFeather.at, kHogLantern.at};
 // The porch: its way back, two picture frames, the key, the gate, the
 // candle and the altar; the film's skip label at the top right.
-constexpr Point kPorchWayBack{200, 500}, kFrame1200x900{1450, 380}, kFrame800x600{1550, 380}, kPorchKey{1200, 450},
-    kGate{1600, 500}, kCandle{1000, 600}, kAltar{1350, 725}, kSkip{1920 - 170 + 40, 50 + 15};
+constexpr Point kPorchWayBack{200, 500}, kFrame1200x900{1450, 380}, kFrame800x600{1550, 380}, kFrame900x900{1750, 380},
+    kFrame640x480{1850, 380}, kPorchKey{1200, 450}, kGate{1600, 500}, kCandle{1000, 600}, kAltar{1350, 725},
+    kSkip{1920 - 170 + 40, 50 + 15};
 
 const std::string kLanternItem = "hall/lantern", kKeyItem = "hog_room/hog_key";
 
@@ -203,21 +205,27 @@ constexpr std::int32_t kShelf = 3000, kBesideTheDiary = 4300, kPortrait = 5300, 
                        kButtonA = 11200, kButtonB = 12300, kRestOfTheFinds = 13200, kReward = 17000, kRecharge = 19000,
                        kHint = 19200, kKeyToHand = 20100, kKeyToStand = 20700, kKeyBack = 21600, kArch = 22100,
                        kFrame1200x900 = 23900, kClose1200x900 = 24900, kFrame800x600 = 25600, kClose800x600 = 26900,
-                       kCandle = 27600, kAltar = 28100;
+                       kFrame900x900 = 27600, kClose900x900 = 28900, kFrame640x480 = 29600, kClose640x480 = 30900,
+                       kCandle = 31600, kAltar = 32100;
 // The open diary; the portrait's film at once and a second in (its
 // subtitle line shows from 0.5 s of the video's time); the room's list
 // before the buttons, after one and after both, the strip 0.8 s after
 // the reward's button, the hall; the hint; the key's refusal; the close-ups. The
-// button found fades for 0.7 s: half way and after it. The altar's film
-// zooms the play area out for its first second, half way at 0.5 s.
+// button found fades for 0.7 s: half way and after it. The reward panel
+// before its button; the porch with its way back; the close-ups of the two
+// sizes without a frame picture of their own. The altar's film zooms the
+// play area out for its first second, half way at 0.5 s.
 constexpr int kDiary = FrameOf(3800), kFilmAtOnce = FrameOf(kPortrait + 40) + 2, kFilm = FrameOf(kPortrait + 1000),
               kList2 = FrameOf(11000), kFading = FrameOf(kButtonA + 40 + 350), kList1 = FrameOf(12100),
               kList0 = FrameOf(13100), kRewarded = FrameOf(kReward + 40 + 800), kBeforeHint = FrameOf(19100),
               kMarkers = FrameOf(kHint + 700), kRefused = FrameOf(kKeyToStand + 700),
               kCloseup = FrameOf(kFrame1200x900 + 800), kCloseup800 = FrameOf(kFrame800x600 + 800),
+              kRewardPanel = FrameOf(kReward - 300), kPorch = FrameOf(kClose800x600 + 650),
+              kCloseup900 = FrameOf(kFrame900x900 + 800), kCloseup640 = FrameOf(kFrame640x480 + 800),
               kZoom = FrameOf(kAltar + 40 + 500);
-constexpr int kFrames[] = {kDiary,    kFilmAtOnce, kFilm,    kList2,   kFading,  kList1,      kList0,
-                           kRewarded, kBeforeHint, kMarkers, kRefused, kCloseup, kCloseup800, kZoom};
+constexpr int kFrames[] = {kDiary,      kFilmAtOnce,  kFilm,       kList2,      kFading,     kList1,
+                           kList0,      kRewarded,    kBeforeHint, kMarkers,    kRefused,    kCloseup,
+                           kCloseup800, kRewardPanel, kPorch,      kCloseup900, kCloseup640, kZoom};
 
 Recording Steps()
 {
@@ -245,6 +253,10 @@ Recording Steps()
     Click(r, kClose1200x900, kOutside);
     Click(r, kFrame800x600, ::kFrame800x600);
     Click(r, kClose800x600, kOutside);
+    Click(r, kFrame900x900, ::kFrame900x900);
+    Click(r, kClose900x900, kOutside);
+    Click(r, kFrame640x480, ::kFrame640x480);
+    Click(r, kClose640x480, kOutside);
     Click(r, kCandle, ::kCandle);
     Click(r, kAltar, ::kAltar);
     return r;
@@ -336,7 +348,8 @@ void CheckShots(const GameHome& home)
     const RgbImage &diary = shots[0], &atOnce = shots[1], &film = shots[2], &list2 = shots[3], &fading = shots[4],
                    &list1 = shots[5], &list0 = shots[6], &rewarded = shots[7], &beforeHint = shots[8],
                    &markers = shots[9], &refused = shots[10], &closeup = shots[11], &closeup800 = shots[12],
-                   &zoom = shots[13];
+                   &rewardPanel = shots[13], &porch = shots[14], &closeup900 = shots[15], &closeup640 = shots[16],
+                   &zoom = shots[17];
 
     // The diary's book at (260, 35) with the shelf's two pages, their texts
     // left out, above the panel's back strip (from 880 on).
@@ -379,6 +392,21 @@ void CheckShots(const GameHome& home)
     EXPECT_GT(vx::test::DifferingPixels(list2, fading, kButtonAreaX, kButtonAreaY, kButtonArea, kButtonArea + 20), 200);
     EXPECT_GT(vx::test::DifferingPixels(fading, list1, kButtonAreaX, kButtonAreaY, kButtonArea, kButtonArea + 20), 200);
 
+    // The list stands in for the strip: none of its cells' boxes shows
+    // through it or below it, between the list's names.
+    for (int cell = 0; cell < 10; ++cell)
+        EXPECT_NEAR(vx::test::MeanBrightness(list2, Cell(cell).x - 10, 1045, 20, 25),
+                    vx::test::MeanBrightness(list2, Cell(cell).x + 50, 1045, 8, 25), 4.0)
+            << "no cell's box under the list at cell " << cell;
+    // The reward panel (570 wide) in the middle of the screen, its content
+    // in the middle of the panel: its left and right borders, and the
+    // button's label as far from each.
+    EXPECT_GT(vx::test::MeanBrightness(rewardPanel, 675, 300, 6, 200), 120.0) << "the panel's left border";
+    EXPECT_GT(vx::test::MeanBrightness(rewardPanel, 1239, 300, 6, 200), 120.0) << "the panel's right border";
+    EXPECT_NEAR(vx::test::MeanBrightness(rewardPanel, 810, 530, 150, 90),
+                vx::test::MeanBrightness(rewardPanel, 960, 530, 150, 90), 25.0)
+        << "the button about the panel's middle";
+
     // 0.8 s after the reward's button the rewards are in the strip's cells 1
     // and 2 beside the lantern (empty while the diary was open), and the
     // room gives way to the hall.
@@ -416,6 +444,21 @@ void CheckShots(const GameHome& home)
     EXPECT_TRUE(vx::test::MatchesReference(closeup800, closeupReference(800, 600, "screens/closeup_800x600.png", 896),
                                            "chapter2_closeup_800x600"))
         << "the view at (560, 205), the frame at (512, 165)";
+    // The porch's way back into the hall is drawn where it is clicked.
+    EXPECT_TRUE(vx::test::MatchesReference(
+        porch, ReferenceFrame().Add({"scenes/porch_way_back.png", 100, 140}).Within(100, 140, 200, 800),
+        "chapter2_porch_way_back"));
+    // The close-ups of the sizes without a frame picture of their own: the
+    // borrowed frame keeps its border, whose gold line runs along the view's
+    // edges with no gap on any side.
+    for (const auto& [shot, w, h] : {std::tuple{&closeup900, 900, 900}, std::tuple{&closeup640, 640, 480}}) {
+        const int x = 960 - w / 2, y = (810 - h) / 2 + 100;
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        EXPECT_GT(vx::test::MeanBrightness(*shot, x - 4, y + 100, 4, h - 200), 150.0) << "left";
+        EXPECT_GT(vx::test::MeanBrightness(*shot, x + w, y + 100, 4, h - 200), 150.0) << "right";
+        EXPECT_GT(vx::test::MeanBrightness(*shot, x + 150, y - 4, w - 300, 4), 150.0) << "top";
+        EXPECT_GT(vx::test::MeanBrightness(*shot, x + 100, y + h, w - 200, 4), 150.0) << "bottom";
+    }
     // Half way through its zoom the porch is drawn 0.9 of its size about
     // the centre: black beyond its edges, the porch within them.
     EXPECT_LT(vx::test::MeanBrightness(zoom, 0, 200, 80, 600), 3.0) << "left of the narrowed play area";

@@ -2,11 +2,11 @@
 // what the screen shows and nothing else: through the splash, Play, the
 // normal difficulty; in the hall the notice board in the middle, whose
 // question is answered no, the lantern by the house, the door on the right,
-// whose close-up shows the hook, and the lantern from the strip onto it; in
+// whose close-up shows the hook on the door, and the lantern from the strip onto it; in
 // the gallery the lantern on the shelf and the door on the right; in the
 // study the open door in the corner, which ends the game; the credits' OK and
 // the menu's quit. On an X server the
-// hall, the gallery and the study are compared with references composed
+// hall, the door's close-up, the gallery and the study are compared with references composed
 // from the demo's pictures: each thing the route clicks is drawn where it is
 // clicked. Without Xvfb it runs headless and the pictures are not checked.
 #include "game/app/Version.h"
@@ -37,8 +37,8 @@ constexpr Point kNo{1120, 668}, kGalleryDoor{1700, 600}, kStudyOpenDoor{1750, 19
 constexpr std::int32_t kPlay = 2000, kNormalAt = 3000, kChooseAt = 3700, kBoardAt = 6500, kNoAt = 8500,
                        kLanternAt = 10000, kDoorAt = 11500, kCellAt = 13500, kHookAt = 14500, kShelfAt = 19000,
                        kGalleryDoorAt = 22000, kStudyDoorAt = 27000, kCreditsOkAt = 32000, kQuitAt = 34000;
-constexpr int kHallShot = FrameOfClick(kBoardAt) - 4, kGalleryShot = FrameOfClick(kShelfAt) - 4,
-              kStudyShot = FrameOfClick(kStudyDoorAt) - 4;
+constexpr int kHallShot = FrameOfClick(kBoardAt) - 4, kDoorShot = FrameOfClick(kCellAt) - 4,
+              kGalleryShot = FrameOfClick(kShelfAt) - 4, kStudyShot = FrameOfClick(kStudyDoorAt) - 4;
 
 vx::test::Recording StrangersRoute()
 {
@@ -77,6 +77,15 @@ ReferenceFrame Hall()
     return Above(frame, kChooseOk);
 }
 
+// The door's close-up, 800 by 600 at (560, 205): the door seen near, opaque
+// over the dimmed hall, and the hook (96 by 128) in its middle.
+ReferenceFrame DoorCloseup()
+{
+    ReferenceFrame frame;
+    frame.Add({"scenes/hall_door_closeup.png", 560, 205}).Add({"scenes/hall_hook.png", 912, 341});
+    return frame.Within(560, 205, 800, 600).IgnoreReplayMarker();
+}
+
 // The gallery: the backdrop, the stairs down and the study's door, the
 // lantern on its shelf's track.
 ReferenceFrame Gallery()
@@ -111,8 +120,8 @@ TEST(DemoStoryChapter7, AStrangerPlaysTheDemoFromWhatTheScreenShows)
     vx::test::XvfbServer x;
     const bool onScreen = vx::test::CanCaptureScreen() && x.Start(1920, 1080);
     if (!onScreen) std::printf("story chapter 7: no Xvfb, so headless and no pictures checked\n");
-    const std::string frames =
-        std::to_string(kHallShot) + "," + std::to_string(kGalleryShot) + "," + std::to_string(kStudyShot);
+    const std::string frames = std::to_string(kHallShot) + "," + std::to_string(kDoorShot) + "," +
+                               std::to_string(kGalleryShot) + "," + std::to_string(kStudyShot);
     ASSERT_TRUE(vx::test::RunRecording(
         home, StrangersRoute(),
         onScreen ? std::vector<std::string>{game::kSnapshotFramesOption, frames} : std::vector<std::string>{}, 180000,
@@ -134,6 +143,7 @@ TEST(DemoStoryChapter7, AStrangerPlaysTheDemoFromWhatTheScreenShows)
         int frame;
         ReferenceFrame reference;
     } shots[] = {{"story7_hall", kHallShot, Hall()},
+                 {"story7_door_closeup", kDoorShot, DoorCloseup()},
                  {"story7_gallery", kGalleryShot, Gallery()},
                  {"story7_study", kStudyShot, Study()}};
     for (const auto& s : shots) {

@@ -1,8 +1,8 @@
 #pragma once
 // The things of the demo's rooms that a player clicks, each a picture of its
 // own drawn over the room's backdrop: the hall's notice board, shelf, window,
-// clock, chair, doors, portrait, ribbon stand and arch; the porch's gate,
-// altar and bench; the gallery's stairs and the study's chest and corner.
+// clock, chair, doors, portrait, ribbon stand and arch, the door's close-up
+// and its hook; the porch's way back, gate, altar and bench; the gallery's stairs and the study's chest and corner.
 // Every picture is opaque over its whole box, so its alpha mask takes a click
 // anywhere the room's scripts expect one. Written through the painter's own
 // picture type (a size, FillRect, Disc, Polygon and Save).
@@ -190,6 +190,47 @@ bool PaintScenePictures(const std::filesystem::path& out)
     for (int x : {20, 160}) bench.FillRect(x, 78, 20, 72, darkWood);
     bench.Disc(100, 56, 12, darkWood);
     if (!save(bench, "scenes/porch_bench.png")) return false;
+
+    // The porch's way back into the hall, 200 by 800: a stone door frame on
+    // the left edge, its door open inward onto the hall's warm light, and
+    // the step up to it.
+    Canvas wayBack(200, 800);
+    framed(wayBack, 0, 0, 200, 800, darkStone, warm, 18);
+    for (int y = 18; y < 760; y += 48) {
+        wayBack.FillRect(0, y, 18, 5, stone);
+        wayBack.FillRect(182, y + 24, 18, 5, stone);
+    }
+    wayBack.Polygon({{18, 18}, {90, 60}, {90, 720}, {18, 760}}, wood);
+    wayBack.Disc(76, 400, 7, brass);
+    wayBack.Disc(140, 300, 40, {1.0f, 0.92f, 0.7f, 1}, 30);
+    wayBack.FillRect(0, 760, 200, 40, stone);
+    wayBack.FillRect(0, 760, 200, 6, darkStone);
+    if (!save(wayBack, "scenes/porch_way_back.png")) return false;
+
+    // The hall door's close-up, 800 by 600: the door's panels seen near,
+    // and a brass plate high in its middle where the hook is fixed.
+    Canvas nearDoor(800, 600);
+    nearDoor.FillRect(0, 0, 800, 600, darkWood);
+    for (int column = 0; column < 2; ++column)
+        for (int row = 0; row < 2; ++row)
+            framed(nearDoor, 60 + column * 360, 40 + row * 290, 320, 250, wood, {0.30f, 0.18f, 0.10f, 1}, 18);
+    for (int x = 0; x < 800; x += 37) nearDoor.FillRect(x, 0, 2, 600, {0.17f, 0.10f, 0.06f, 1});
+    framed(nearDoor, 330, 120, 140, 170, rim, {0.55f, 0.42f, 0.22f, 1}, 6);
+    nearDoor.Disc(700, 330, 16, brass);
+    if (!save(nearDoor, "scenes/hall_door_closeup.png")) return false;
+
+    // The hook the lantern hangs on, 96 by 128: a brass hook curling up from
+    // a round rose on a small plaque.
+    Canvas hook(96, 128);
+    framed(hook, 0, 0, 96, 128, rim, {0.62f, 0.48f, 0.26f, 1}, 4);
+    hook.Disc(48, 30, 14, brass);
+    hook.Disc(48, 30, 6, darkWood);
+    hook.FillRect(42, 30, 12, 58, brass);
+    hook.Disc(48, 92, 22, brass);
+    hook.Disc(48, 86, 12, {0.62f, 0.48f, 0.26f, 1});
+    hook.FillRect(26, 62, 22, 26, {0.62f, 0.48f, 0.26f, 1});
+    hook.Polygon({{64, 80}, {72, 70}, {78, 76}, {70, 86}}, brass);
+    if (!save(hook, "scenes/hall_hook.png")) return false;
 
     // The gallery's stairs down, 200 by 200: steps going into the dark.
     Canvas stairs(200, 200);

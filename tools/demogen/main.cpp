@@ -573,18 +573,23 @@ int main(int argc, char** argv)
         // panel and its button, icons and a round coin to find.
         // The list's strip reaches past its last column's names, short of
         // the hint button. Its upper 31 rows stay clear: a puzzle's title
-        // line stands on it under the close-up's frame.
+        // line stands on it under the close-up's frame. Opaque and down to
+        // the screen's bottom edge: it stands in for the inventory, whose
+        // cells would show through it.
         {"ui/panel_text.png",
          [] {
-             Canvas c(1380, 100);
-             Canvas band = PanelPicture(1380, 69, {0.10f, 0.07f, 0.05f, 0.85f}, {0.7f, 0.55f, 0.3f, 1}, 3);
-             for (int y = 0; y < 69; ++y)
+             Canvas c(1380, 150);
+             Canvas band = PanelPicture(1380, 119, {0.10f, 0.07f, 0.05f, 1}, {0.7f, 0.55f, 0.3f, 1}, 3);
+             for (int y = 0; y < 119; ++y)
                  for (int x = 0; x < 1380; ++x) c.At(x, 31 + y) = band.At(x, y);
              return c;
          }},
+        // The reward panel as wide as what it lays out (the title, the two
+        // rewards and the button stand about 285 pixels from its left edge)
+        // and as high: its content is centred in it.
         {"screens/hog_background.png",
          [] {
-             return PanelPicture(800, 480, {0.16f, 0.11f, 0.08f, 0.95f}, {0.9f, 0.75f, 0.4f, 1}, 6);
+             return PanelPicture(570, 450, {0.16f, 0.11f, 0.08f, 0.95f}, {0.9f, 0.75f, 0.4f, 1}, 6);
          }},
         // The reward button, as wide as its text's box and as tall as its line.
         {"screens/hog_button.png",

@@ -305,6 +305,30 @@ TEST_F(CloseupViewTest, ABusyCursorStaysWhileHoveringTheButton)
 
 // ---- Drawing ----
 
+// A nine-slice would stretch a picture larger than its rectangle, border
+// and all, leaving a gap between the border and the view: each piece shows
+// the picture at its own size instead.
+TEST_F(CloseupViewTest, ABorrowedFrameLargerThanItsRectangleKeepsItsBorderAtItsOwnSize)
+{
+    CMinisceneView& view = Open("odd");
+    env.BeginFrame();
+    view.DrawFrame(env.Renderer());
+    const std::vector<vx::graphics::RenderVertex> v = env.Vertices();
+    const std::size_t quads = v.size() / 6;
+    ASSERT_EQ(quads, 5u) << "four corners of the picture, then the button";
+    for (std::size_t i = 0; i + 1 < quads; ++i) {
+        SCOPED_TRACE(i);
+        const vx::misc::FloatRect b = QuadBox(v, i);
+        float u0 = v[6 * i].U, u1 = u0, v0 = v[6 * i].V, v1 = v0;
+        for (std::size_t k = 6 * i; k < 6 * i + 6; ++k) {
+            u0 = std::min(u0, v[k].U), u1 = std::max(u1, v[k].U);
+            v0 = std::min(v0, v[k].V), v1 = std::max(v1, v[k].V);
+        }
+        EXPECT_NEAR((u1 - u0) * 1296.0f, b.Width, 0.01f);
+        EXPECT_NEAR((v1 - v0) * 980.0f, b.Height, 0.01f);
+    }
+}
+
 TEST_F(CloseupViewTest, TheFrameIsANineSliceOverTheFrameRectangleAndTheButtonAtItsNaturalSize)
 {
     for (const char* scene : {"small", "odd"}) {

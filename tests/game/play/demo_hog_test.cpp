@@ -138,9 +138,18 @@ TEST_F(DemoHog, AHardPlayerIsPunishedThenFindsEverythingAndTakesTheReward)
     ASSERT_EQ(items.GetRewardCount(), 2u);
     EXPECT_EQ(items.GetReward(0).Label, u"Key") << "each reward under its own label";
     EXPECT_EQ(items.GetReward(1).Label, u"Ribbon");
+    // The panel stands in the middle of the screen, and so does what it
+    // shows: the pair of rewards, and the button under the screen's middle.
+    const game::CHogItemManager::Reward &first = items.GetReward(0), &second = items.GetReward(1);
+    const int iconWidth = second.Icon ? second.Icon->GetWidth() : 0;
+    EXPECT_NEAR((first.Start.X + second.Start.X + iconWidth) / 2, 960, 20) << "the rewards about the panel's middle";
+    for (int x : {960 - 140, 960 + 140}) {
+        window->OnMouseMove({x, 575}, 0, false);
+        EXPECT_TRUE(items.GetRewardPanel().IsButtonHovered()) << "the button reaches as far each side: " << x;
+    }
 
-    window->OnMouseMove({760, 540}, 0, false);
-    Click(760, 540);
+    window->OnMouseMove({960, 575}, 0, false);
+    Click(960, 575);
     EXPECT_FALSE(items.IsRewardPanelShown());
     game::CInventory& inventory = window->GetHud().GetInventory();
     ASSERT_EQ(inventory.GetCount(), 2);
