@@ -592,8 +592,6 @@ private:
     bool m_Direct = false;
     Applied m_Applied;
 
-    enum class Probe { Unknown, Kept, NotKept };
-
     bool m_Reuse = true;      // off: every frame drawn in full, as recorded
     bool m_Immediate = false; // this frame's back-buffer commands run as they come
     bool m_Drawn = false;     // this frame changed the back buffer: the present swaps
@@ -602,7 +600,7 @@ private:
     int m_FullAfterReset = 0; // presents after a reset or reconfiguration still drawn in full
     KeptFrames m_Frames;
     GlSwap m_Swap;
-    Probe m_Probe = Probe::Unknown;
+    SwapProbe m_Probe = SwapProbe::Unknown;
     std::vector<BYTE> m_ProbeBefore, m_ProbeLast;
 };
 
@@ -1780,7 +1778,7 @@ int GlDevice::WindowBufferAge()
 {
     const int age = m_Swap.BackBufferAge();
     if (age >= 0) return age;
-    return m_Probe == Probe::Kept ? 1 : 0;
+    return m_Probe == SwapProbe::Kept ? 1 : 0;
 }
 
 void GlDevice::ReadWindow(std::vector<BYTE>& pixels)
@@ -1799,22 +1797,13 @@ void GlDevice::ReadWindow(std::vector<BYTE>& pixels)
     m_Applied.framebuffer = kNone;
 }
 
-// Swaps copy the back buffer out on some systems and trade it for another on
-// others. After the swap of a picture that differs from the one before it and
-// is not one colour, the buffer holds that picture again only if it was kept.
+// Until the probe can tell, the pixels read before this swap are kept for the next.
 void GlDevice::JudgeProbe()
 {
     std::vector<BYTE> after;
     ReadWindow(after);
-    const std::vector<BYTE>& before = m_ProbeBefore;
-    bool oneColour = true;
-    for (std::size_t i = 4; i + 4 <= before.size() && oneColour; i += 4)
-        oneColour = std::memcmp(&before[i], &before[0], 4) == 0;
-    if (after != before)
-        m_Probe = Probe::NotKept;
-    else if (!oneColour && !m_ProbeLast.empty() && before != m_ProbeLast)
-        m_Probe = Probe::Kept;
-    if (m_Probe == Probe::Unknown) {
+    m_Probe = JudgeSwap(m_ProbeBefore, after, m_ProbeLast);
+    if (m_Probe == SwapProbe::Unknown) {
         m_ProbeLast.swap(m_ProbeBefore);
         return;
     }
@@ -1824,7 +1813,7 @@ void GlDevice::JudgeProbe()
 
 void GlDevice::ForgetProbe()
 {
-    m_Probe = Probe::Unknown;
+    m_Probe = SwapProbe::Unknown;
     m_ProbeLast = std::vector<BYTE>();
     m_ProbeBefore = std::vector<BYTE>();
 }
@@ -1874,7 +1863,7 @@ HRESULT GlDevice::BackendPresent()
             m_Swap.Present(m_Window, boxes, dh);
             if (!m_Swap.PartsAreCopied()) m_Frames.Swapped();
         } else {
-            const bool probe = m_Reuse && !settling && !m_Swap.TellsAge() && m_Probe == Probe::Unknown;
+            const bool probe = m_Reuse && !settling && !m_Swap.TellsAge() && m_Probe == SwapProbe::Unknown;
             if (probe) ReadWindow(m_ProbeBefore);
             m_Swap.Present(m_Window, {}, dh);
             m_Frames.Swapped();

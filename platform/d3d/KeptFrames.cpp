@@ -270,6 +270,15 @@ std::vector<FrameCommand> CutCovered(RecordedFrame& frame, UINT width, UINT heig
     return {};
 }
 
+SwapProbe JudgeSwap(const std::vector<BYTE>& before, const std::vector<BYTE>& after, const std::vector<BYTE>& last)
+{
+    if (after != before) return SwapProbe::NotKept;
+    bool oneColour = true;
+    for (std::size_t i = 4; i + 4 <= before.size() && oneColour; i += 4)
+        oneColour = std::memcmp(&before[i], &before[0], 4) == 0;
+    return !oneColour && !last.empty() && before != last ? SwapProbe::Kept : SwapProbe::Unknown;
+}
+
 FrameCommand& KeptFrames::Record(const FrameCommand& command, const BYTE* vertices, std::size_t bytes)
 {
     FrameCommand& c = m_Recorded.commands.emplace_back(command);

@@ -6,7 +6,8 @@
 // comes out is a decision, to redraw nothing, some boxes or everything, and
 // the damaged area, a few boxes that do not overlap; the device only records
 // and replays. Whatever an opaque rectangle over the whole target hides is
-// cut before the comparison. Internal to platform/.
+// cut before the comparison. The judgement of the swap probe's reads is here
+// too; the reads are the device's. Internal to platform/.
 #include "platform/d3d/D3D9Types.h"
 
 #include <cstddef>
@@ -98,6 +99,17 @@ bool MostOf(const std::vector<RECT>& boxes, UINT width, UINT height);
 // The boxes where `now` can differ from `shown`, merged: the bounds, in both
 // frames, of the commands (or of the triangles of a batch) that differ.
 std::vector<RECT> FrameDamage(const RecordedFrame& now, const RecordedFrame& shown);
+
+// What the probe tells of the window's swap.
+enum class SwapProbe { Unknown, Kept, NotKept };
+
+// Swaps copy the back buffer out on some systems and trade it for another on
+// others. From the window's back buffer read before and after a swap (and
+// before the swap of the probe before it, `last`, empty at the first): after
+// the swap of a picture that differs from the one before it and is not one
+// colour, the buffer holds that picture again only if it was kept; any other
+// picture after the swap, it was not.
+SwapProbe JudgeSwap(const std::vector<BYTE>& before, const std::vector<BYTE>& after, const std::vector<BYTE>& last);
 
 // The frames on both sides of the present: the one being recorded and the one
 // on screen, the pictures shown since the last reset (numbered, each with the

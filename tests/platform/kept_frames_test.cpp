@@ -344,6 +344,35 @@ TEST(KeptFrameRecord, APictureDrawnOutsideTheRecordIsDrawnInFullAfterwards)
     EXPECT_EQ(run.Show({ClearAll(), S(160, 10, 8, 8)}).decision.redraw, Redraw::Boxes);
 }
 
+// The probe of a swap that does not tell the buffer's age: the window's back
+// buffer read before and after the swap of a picture, and at the probe before.
+TEST(KeptFrameRecord, TheProbeTellsAKeptBufferOnlyFromAPictureThatCannotBeAnOlderOne)
+{
+    const std::vector<BYTE> black(16, 0), picture = {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 9, 9, 9, 9};
+    std::vector<BYTE> older = picture;
+    older[12] = 0;
+    struct Case {
+        const char* what;
+        std::vector<BYTE> before, after, last;
+        SwapProbe verdict;
+    };
+    const Case cases[] = {
+        {"another picture after the swap", picture, older, older, SwapProbe::NotKept},
+        {"the same picture, the first probe: an older buffer may hold it too",
+         picture,
+         picture,
+         {},
+         SwapProbe::Unknown},
+        {"the same picture as at the probe before", picture, picture, picture, SwapProbe::Unknown},
+        {"one colour: any buffer may hold it", black, black, older, SwapProbe::Unknown},
+        {"the same picture, new since the probe before", picture, picture, older, SwapProbe::Kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JudgeSwap(c.before, c.after, c.last), c.verdict);
+    }
+}
+
 TEST(KeptFrameRecord, MergedBoxesAreAtMostEightAndNeverOverlap)
 {
     std::vector<RECT> boxes;
