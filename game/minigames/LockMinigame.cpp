@@ -180,6 +180,13 @@ bool CLockMinigame::OnPointerDown(const vx::misc::IntVector& point)
     return false;
 }
 
+bool CLockMinigame::IsPieceAt(const vx::misc::IntVector& point)
+{
+    const vx::misc::IntVector at = ToScenePoint(*this, point);
+    return !m_Solved && std::any_of(m_Wheels.begin(), m_Wheels.end(),
+                                    [&at](const CLockWheel* w) { return w->GetTurnDirection(at); });
+}
+
 void CLockMinigame::Update()
 {
     const float dt = FrameSeconds();

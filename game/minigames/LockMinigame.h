@@ -93,6 +93,7 @@ public:
     void Draw(vx::graphics::CRenderer& renderer) override;
     bool OnPointerDown(const vx::misc::IntVector& point) override;
     bool OnPointerMove(const vx::misc::IntVector&) override { return true; }
+    bool IsPieceAt(const vx::misc::IntVector& point) override;
 
     const CLockWheel& GetWheel(int number) const { return *m_Wheels[static_cast<std::size_t>(number - 1)]; }
     bool IsSolved() const { return m_Solved; }

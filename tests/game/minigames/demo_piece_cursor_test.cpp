@@ -1,7 +1,8 @@
 // The puzzle hall's close-ups from game.pack in the real game window: the
 // pointer over a piece that a press takes or turns (a brick, a decoration, a
-// ring, a token, a stone, a paper, a bead) shows the action cursor, over the bare close-up the
-// plain one; the beads behind their shut case are no pieces yet.
+// ring, a token, a stone, a paper, a lock's wheel, a bead) shows the action
+// cursor, over the bare close-up the plain one; the beads behind their shut
+// case are no pieces yet.
 #include "game/play/GameCursors.h"
 #include "game/play/Minigame.h"
 #include "graphics/cursor/CursorManager.h"
@@ -60,9 +61,13 @@ TEST_F(DemoPieceCursor, APieceUnderThePointerShowsTheActionCursor)
         IntVector door;
         IntVector piece; // scene point of the close-up
     } cases[] = {
-        {"an upright brick", {960, 480}, {450, 450}}, {"a candle of the cake", {1240, 580}, {candle.x, candle.y}},
-        {"the outer ring", {195, 690}, {900, 450}},   {"a token of the ring", {350, 140}, {token.X, token.Y}},
-        {"a mermaid stone", {1060, 745}, {250, 300}}, {"a numbered paper", {1520, 480}, {250, 250}},
+        {"an upright brick", {960, 480}, {450, 450}},
+        {"a candle of the cake", {1240, 580}, {candle.x, candle.y}},
+        {"the outer ring", {195, 690}, {900, 450}},
+        {"a token of the ring", {350, 140}, {token.X, token.Y}},
+        {"a mermaid stone", {1060, 745}, {250, 300}},
+        {"a numbered paper", {1520, 480}, {250, 250}},
+        {"a wheel of the suitcase's lock", {200, 160}, {300, 480}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
