@@ -399,7 +399,7 @@ bool CGameWindow::SaveState()
     if (m_GameFinished || m_EditorMode) return true;
     // A requested completion is no chain: a resume completes its block.
     if (!m_Level || m_Level->IsRunningChain() || m_LevelCompletePending) return false;
-    if (!m_SavedGame->Build(*this, m_SaveImage)) return false;
+    if (!m_SavedGame->Build(GetSavedParts(), m_SaveImage)) return false;
     m_SaveImage.Rewind();
     m_SaveImageReady = true;
     return true;
@@ -408,7 +408,9 @@ bool CGameWindow::SaveState()
 void CGameWindow::WriteSaveFile()
 {
     if (!m_SaveImageReady || m_EditorMode) return;
-    m_SavedGame->Write(m_SaveImage);
+    // On the way back to the menu this window goes before the player sees
+    // it: the menu tells a full disk instead.
+    m_SavedGame->Write(m_SaveImage, m_ReturnedToMenu ? nullptr : this);
 }
 
 void CGameWindow::SaveOnLeaving()
@@ -426,13 +428,15 @@ void CGameWindow::SaveOnLeaving()
 bool CGameWindow::LoadSaveFile(bool& unusable)
 {
     unusable = false;
-    switch (m_SavedGame->Load(*this)) {
+    switch (m_SavedGame->Load(GetSavedParts())) {
     case CSavedGame::LoadResult::Loaded: return true;
     case CSavedGame::LoadResult::Unusable: unusable = true; return false;
     case CSavedGame::LoadResult::None: break;
     }
     return false;
 }
+
+CSavedGame::Game CGameWindow::GetSavedParts() { return {*this, GetViewManager(), *m_Hud, *m_Minigames, *m_Tutor}; }
 
 std::int32_t CGameWindow::GetSaveSize() const
 {

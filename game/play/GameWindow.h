@@ -17,6 +17,7 @@
 #include "core/math/Vector.h"
 #include "core/misc/ICallBack.h"
 #include "core/settings/SettingsGroup.h"
+#include "game/play/SavedGame.h"
 #include "game/play/ScreenFade.h"
 #include "graphics/image/Image.h"
 #include "gui/Window.h"
@@ -36,7 +37,6 @@ namespace game {
 class CCutscenePlayer;
 class CHud;
 class CMinigameManager;
-class CSavedGame;
 class CTutorManager;
 class CViewManager;
 class GameCursorController;
@@ -53,7 +53,10 @@ struct EdgeArrow {
     vx::misc::FloatVector Position;
 };
 
-class CGameWindow : public vx::gui::CBaseWindow, public ka::CSavableState, public ICallBack {
+class CGameWindow : public vx::gui::CBaseWindow,
+                    public ka::CSavableState,
+                    public ICallBack,
+                    public CSavedGame::ILevelOwner {
 public:
     enum ArrowKind : int { kArrowBottom = 7, kArrowTop = 8, kArrowLeft = 9, kArrowRight = 10 };
     static constexpr std::int32_t kAutosaveMs = 15000;
@@ -127,9 +130,9 @@ public:
     // ---- What the parts call ----
     // The level of that id built with the "sound" group muted; null when the
     // quest has none.
-    std::unique_ptr<ka::CQuestLevel> CreateLevel(std::string_view levelId);
+    std::unique_ptr<ka::CQuestLevel> CreateLevel(std::string_view levelId) override;
     // The level's saved block loaded with the "sound" group muted.
-    bool LoadLevelState(ka::CQuestLevel& level, const void* block, std::int32_t size);
+    bool LoadLevelState(ka::CQuestLevel& level, const void* block, std::int32_t size) override;
     // The top view changed: its cursor, then the minigames.
     void OnViewChanged();
     // Hover and cursor again at the engine's mouse position.
@@ -156,11 +159,13 @@ public:
     // False: no saved game (unusable false) or one that cannot be used.
     bool LoadSaveFile(bool& unusable);
     std::int32_t GetSaveSize() const;
+    // What the saved game builds its image from and resumes a file into.
+    CSavedGame::Game GetSavedParts();
     // For the saved game's load: the window lets go of its level (the views
     // and minigames first) before the saved one is built, and takes the
     // loaded one as its current level with a new, not ready image.
-    void ReleaseLevel() { DeleteLevel(); }
-    void AdoptLevel(std::unique_ptr<ka::CQuestLevel> level);
+    void ReleaseLevel() override { DeleteLevel(); }
+    void AdoptLevel(std::unique_ptr<ka::CQuestLevel> level) override;
 
     // ---- Edge arrows ----
     // The arrows of the top scene's exits for the exit cursor of that kind.
@@ -172,7 +177,7 @@ public:
     const std::vector<EdgeArrow>& GetEdgeArrows() const;
 
     // ---- Accessors ----
-    ka::CQuestLevel* GetLevel() const { return m_Level.get(); }
+    ka::CQuestLevel* GetLevel() const override { return m_Level.get(); }
     virtual CViewManager& GetViewManager() { return *m_Views; }
     CHud& GetHud() { return *m_Hud; }
     CMinigameManager& GetMinigameManager() { return *m_Minigames; }

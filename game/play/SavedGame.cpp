@@ -5,7 +5,6 @@
 #include "core/files/WholeFile.h"
 #include "core/log/Log.h"
 #include "core/text/Utf.h"
-#include "game/play/GameWindow.h"
 #include "game/play/GenericDialog.h"
 #include "game/play/Hud.h"
 #include "game/play/MinigameManager.h"
@@ -15,6 +14,7 @@
 #include "game/play/TutorManager.h"
 #include "game/play/ViewManager.h"
 #include "game/play/WindowFader.h"
+#include "scene/QuestLevel.h"
 #include "scene/Scene.h"
 
 #include <algorithm>
@@ -49,9 +49,9 @@ ka::KeyString CleanName(const vx::misc::CHashedString& name)
     return clean;
 }
 
-const ka::CScene* MainScene(CGameWindow& window)
+const ka::CScene* MainScene(const CSavedGame::Game& game)
 {
-    const ka::CMySceneView* main = window.GetViewManager().GetMainView();
+    const ka::CMySceneView* main = game.Views.GetMainView();
     return main ? main->GetScene() : nullptr;
 }
 
@@ -103,23 +103,28 @@ bool CSavedGame::KeepUnusable()
     return true;
 }
 
-bool CSavedGame::Build(CGameWindow& window, ka::CSaveWriter& image)
+bool CSavedGame::Build(const Game& game, ka::CSaveWriter& image)
 {
-    const ka::CQuestLevel* level = window.GetLevel();
-    const ka::CScene* scene = MainScene(window);
+    const ka::CQuestLevel* level = game.Level.GetLevel();
+    const ka::CScene* scene = MainScene(game);
     if (!level || !scene) return false;
-    CMinigameManager& minigames = window.GetMinigameManager();
-    const CHud& hud = window.GetHud();
-    const CTutorManager& tutor = window.GetTutorManager();
+    CMinigameManager& minigames = game.Minigames;
+    const CHud& hud = game.Hud;
+    const CTutorManager& tutor = game.Tutor;
     const CMusicPlayer* music = CMusicPlayer::Instance();
     minigames.PrepareSave();
 
     const std::int32_t levelSize = level->GetStateSize();
+    const std::int32_t hudSize = hud.GetSaveSize();
+    const std::int32_t minigameSize = minigames.GetSaveSize();
+    const std::int32_t tutorSize = tutor.GetStateSize();
+    const std::int32_t declared = levelSize + hudSize + minigameSize + tutorSize;
     // Where the level, HUD, minigame, music and tutorial blocks end.
     std::int32_t ends[5] = {};
     // The blocks first, into a scratch buffer that grows until they fit:
     // the image is sized from what they wrote.
-    if (m_Scratch.GetSize() < window.GetSaveSize()) m_Scratch.Allocate(window.GetSaveSize());
+    const std::int32_t expected = kHeaderSize + declared + CMusicPlayer::kSaveSize;
+    if (m_Scratch.GetSize() < expected) m_Scratch.Allocate(expected);
     for (;;) {
         m_Scratch.Rewind();
         level->SaveState(m_Scratch);
@@ -148,10 +153,6 @@ bool CSavedGame::Build(CGameWindow& window, ka::CSaveWriter& image)
     }
     const std::int32_t written = m_Scratch.GetPosition();
 
-    const std::int32_t hudSize = hud.GetSaveSize();
-    const std::int32_t minigameSize = minigames.GetSaveSize();
-    const std::int32_t tutorSize = tutor.GetStateSize();
-    const std::int32_t declared = levelSize + hudSize + minigameSize + tutorSize;
     // Every byte a block writes beyond its own size is added to the music
     // size, whatever room another block leaves unused: the file is never
     // shorter than the blocks as their owners size them.
@@ -170,7 +171,7 @@ bool CSavedGame::Build(CGameWindow& window, ka::CSaveWriter& image)
     return !image.Failed();
 }
 
-void CSavedGame::Write(const ka::CSaveWriter& image)
+void CSavedGame::Write(const ka::CSaveWriter& image, vx::gui::CBaseWindow* tellOver)
 {
     const std::u16string path = CurrentSavePath();
     if (path.empty() || !image.GetData()) return;
@@ -178,7 +179,7 @@ void CSavedGame::Write(const ka::CSaveWriter& image)
     const bool full = vx::core::LastWriteRanOutOfSpace();
     Log(vx::core::CLog::Error, "saved game \"%s\" cannot be written%s: the previous one is kept",
         vx::core::Utf16ToUtf8(path).c_str(), full ? " (the disk is full)" : "");
-    if (full) TellDiskFull();
+    if (full) TellDiskFull(tellOver);
 }
 
 namespace {
@@ -197,17 +198,17 @@ void ShowDiskFull(vx::gui::CBaseWindow& over)
 }
 } // namespace
 
-void CSavedGame::TellDiskFull()
+void CSavedGame::TellDiskFull(vx::gui::CBaseWindow* over)
 {
     if (g_DiskFullTold) return;
-    // A window on its way back to the menu goes before the player sees it:
-    // the menu tells it instead (TellUntoldDiskFull).
-    CGameWindow* window = CGameWindow::Instance();
-    if (!window || window->IsReturningToMenu()) {
+    // Without a window (the game window is on its way back to the menu and
+    // goes before the player sees it) the menu tells it instead
+    // (TellUntoldDiskFull).
+    if (!over) {
         g_DiskFullUntold = true;
         return;
     }
-    ShowDiskFull(*window);
+    ShowDiskFull(*over);
 }
 
 void CSavedGame::TellUntoldDiskFull(vx::gui::CBaseWindow& over)
@@ -217,13 +218,13 @@ void CSavedGame::TellUntoldDiskFull(vx::gui::CBaseWindow& over)
 
 void CSavedGame::ResetDiskFullNotice() { g_DiskFullTold = g_DiskFullUntold = false; }
 
-CSavedGame::LoadResult CSavedGame::Load(CGameWindow& window)
+CSavedGame::LoadResult CSavedGame::Load(const Game& game)
 {
     const std::u16string path = CurrentSavePath();
-    return path.empty() ? LoadResult::None : LoadFile(window, path);
+    return path.empty() ? LoadResult::None : LoadFile(game, path);
 }
 
-CSavedGame::LoadResult CSavedGame::LoadFile(CGameWindow& window, const std::u16string& path)
+CSavedGame::LoadResult CSavedGame::LoadFile(const Game& game, const std::u16string& path)
 {
     const std::string name = vx::core::Utf16ToUtf8(path);
     const MappedSave file(path);
@@ -252,48 +253,46 @@ CSavedGame::LoadResult CSavedGame::LoadFile(CGameWindow& window, const std::u16s
         total += size;
     }
     if (total != file.Size()) return unusable("its length is not that of its header");
-    if (hudSize != window.GetHud().GetSaveSize()) return unusable("its HUD block has another size");
-    if (minigameSize != window.GetMinigameManager().GetSaveSize())
-        return unusable("its minigame block has another size");
-    if (tutorSize != window.GetTutorManager().GetStateSize()) return unusable("its tutorial block has another size");
+    if (hudSize != game.Hud.GetSaveSize()) return unusable("its HUD block has another size");
+    if (minigameSize != game.Minigames.GetSaveSize()) return unusable("its minigame block has another size");
+    if (tutorSize != game.Tutor.GetStateSize()) return unusable("its tutorial block has another size");
     (void)musicSize; // free: it grows with the blocks
 
     // Nothing of the game before may stay: its minigames would meet the
     // saved level's.
-    window.ReleaseLevel();
-    std::unique_ptr<ka::CQuestLevel> level = window.CreateLevel(levelName.ToView());
+    game.Level.ReleaseLevel();
+    std::unique_ptr<ka::CQuestLevel> level = game.Level.CreateLevel(levelName.ToView());
     if (!level) return unusable("its level is not in the quest");
     // Everything the level made (its minigames) goes before it.
     const auto drop = [&](const char* why) {
-        window.GetMinigameManager().DeleteAll();
+        game.Minigames.DeleteAll();
         // The HUD's block may have been read: its objects are the level's.
-        window.GetHud().ForgetLevelObjects();
+        game.Hud.ForgetLevelObjects();
         level.reset();
         return unusable(why);
     };
     if (level->GetStateSize() != levelSize) return drop("its level block has another size");
     ka::CScene* scene = level->FindScene(sceneName.ToView());
     if (!scene) return drop("its scene is not in the level");
-    if (!window.LoadLevelState(*level, file.Data() + kHeaderSize, file.Size() - kHeaderSize))
+    if (!game.Level.LoadLevelState(*level, file.Data() + kHeaderSize, file.Size() - kHeaderSize))
         return drop("the level refuses its block");
     level->StartScripts();
 
     const std::int32_t rest = kHeaderSize + levelSize;
     ka::CSaveReader reader(file.Data() + rest, file.Size() - rest);
-    if (!window.GetHud().Load(reader, *level) || reader.Failed()) return drop("the HUD refuses its block");
-    if (!window.GetMinigameManager().Load(reader, level.get()) || reader.Failed())
-        return drop("the minigames refuse their block");
+    if (!game.Hud.Load(reader, *level) || reader.Failed()) return drop("the HUD refuses its block");
+    if (!game.Minigames.Load(reader, level.get()) || reader.Failed()) return drop("the minigames refuse their block");
 
-    window.AdoptLevel(std::move(level));
-    // From here the level is the window's: a refusal lets go of it there.
+    game.Level.AdoptLevel(std::move(level));
+    // From here the level is its owner's: a refusal lets go of it there.
     const auto release = [&](const char* why) {
-        window.ReleaseLevel();
+        game.Level.ReleaseLevel();
         return unusable(why);
     };
     if (CMusicPlayer* music = CMusicPlayer::Instance(); music && (!music->Load(reader) || reader.Failed()))
         return release("the music player refuses its block");
-    window.GetViewManager().OpenScene(scene);
-    if (!window.GetTutorManager().Load(reader) || reader.Failed()) return release("the tutorial refuses its block");
+    game.Views.OpenScene(scene);
+    if (!game.Tutor.Load(reader) || reader.Failed()) return release("the tutorial refuses its block");
     Log(vx::core::CLog::Info, "saved game: level \"%s\" at scene \"%s\"", levelName.CStr(), sceneName.CStr());
     return LoadResult::Loaded;
 }

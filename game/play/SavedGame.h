@@ -15,10 +15,19 @@
 // every byte a block wrote beyond its own size. The blocks are written into a
 // scratch buffer first and the image is sized from what they wrote, so the
 // image always holds every block and is never written past.
+//
+// The caller hands it the game it builds from and resumes into (Game) and
+// the window a full disk is told over: the saved game knows no game window.
 #include "scene/SaveStream.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+
+namespace ka {
+class CQuestLevel;
+} // namespace ka
 
 namespace vx::gui {
 class CBaseWindow;
@@ -26,11 +35,39 @@ class CBaseWindow;
 
 namespace game {
 
-class CGameWindow;
+class CHud;
+class CMinigameManager;
+class CTutorManager;
+class CViewManager;
 
 class CSavedGame {
 public:
     enum class LoadResult { Loaded, None, Unusable };
+
+    // The owner of the current level (the game window). A resume has it let
+    // go of its level first, builds and loads the saved one through it (its
+    // sounds muted) and hands that one over once the level's own blocks are in.
+    class ILevelOwner {
+    public:
+        virtual ka::CQuestLevel* GetLevel() const = 0;
+        virtual void ReleaseLevel() = 0;
+        virtual std::unique_ptr<ka::CQuestLevel> CreateLevel(std::string_view levelId) = 0;
+        virtual bool LoadLevelState(ka::CQuestLevel& level, const void* block, std::int32_t size) = 0;
+        virtual void AdoptLevel(std::unique_ptr<ka::CQuestLevel> level) = 0;
+
+    protected:
+        ~ILevelOwner() = default;
+    };
+
+    // What an image is built from and a file resumed into: the level's owner,
+    // the views (the main scene) and the parts that keep a block of their own.
+    struct Game {
+        ILevelOwner& Level;
+        CViewManager& Views;
+        CHud& Hud;
+        CMinigameManager& Minigames;
+        CTutorManager& Tutor;
+    };
 
     static constexpr std::int32_t kHeaderSize = 212;
     static constexpr std::int32_t kLevelNameOffset = 0;
@@ -42,19 +79,20 @@ public:
 
     virtual ~CSavedGame() = default;
 
-    // Rebuilds the image from the window's level and parts: the header, the
+    // Rebuilds the image from the game's level and parts: the header, the
     // minigames' PrepareSave, the five blocks. False (the image as it was)
     // without a level or a main scene, or when a block cannot be written.
-    virtual bool Build(CGameWindow& window, ka::CSaveWriter& image);
+    virtual bool Build(const Game& game, ka::CSaveWriter& image);
     // The whole image into the current profile's saved game, atomically: a
     // failed write leaves the previous file as it was. A full disk is also
-    // told to the player, once per run, over the game window; met on the way
-    // back to the menu, it waits for TellUntoldDiskFull.
-    virtual void Write(const ka::CSaveWriter& image);
-    // Reads the current profile's saved game and resumes it in the window:
-    // Loaded, None (no profile or no file) or Unusable (the window then has
-    // no level; the file is left for KeepUnusable).
-    virtual LoadResult Load(CGameWindow& window);
+    // told to the player, once per run, over tellOver (the game window);
+    // without one (the game is on its way back to the menu), it waits for
+    // TellUntoldDiskFull.
+    virtual void Write(const ka::CSaveWriter& image, vx::gui::CBaseWindow* tellOver);
+    // Reads the current profile's saved game and resumes it in the game:
+    // Loaded, None (no profile or no file) or Unusable (the level's owner
+    // then has no level; the file is left for KeepUnusable).
+    virtual LoadResult Load(const Game& game);
 
     // The current profile's saved-game path; empty without one.
     static std::u16string CurrentSavePath();
@@ -69,8 +107,8 @@ public:
     static void ResetDiskFullNotice();
 
 private:
-    static void TellDiskFull();
-    LoadResult LoadFile(CGameWindow& window, const std::u16string& path);
+    static void TellDiskFull(vx::gui::CBaseWindow* over);
+    LoadResult LoadFile(const Game& game, const std::u16string& path);
 
     ka::CSaveWriter m_Scratch;
 };

@@ -223,12 +223,12 @@ public:
     struct Saves final : game::CSavedGame {
         std::vector<std::string>* calls = nullptr;
         std::string settings;
-        bool Build(game::CGameWindow&, ka::CSaveWriter&) override
+        bool Build(const Game&, ka::CSaveWriter&) override
         {
             calls->push_back("save state");
             return true;
         }
-        void Write(const ka::CSaveWriter&) override
+        void Write(const ka::CSaveWriter&, vx::gui::CBaseWindow*) override
         {
             calls->push_back(fs::exists(settings) ? "write save after the profiles" : "write save");
         }

@@ -116,9 +116,9 @@ public:
 class NotingSaves final : public CSavedGame {
 public:
     explicit NotingSaves(int& builds) : m_Builds(builds) {}
-    bool Build(CGameWindow&, ka::CSaveWriter&) override { return ++m_Builds, true; }
-    void Write(const ka::CSaveWriter&) override {}
-    LoadResult Load(CGameWindow&) override { return LoadResult::None; }
+    bool Build(const Game&, ka::CSaveWriter&) override { return ++m_Builds, true; }
+    void Write(const ka::CSaveWriter&, vx::gui::CBaseWindow*) override {}
+    LoadResult Load(const Game&) override { return LoadResult::None; }
 
 private:
     int& m_Builds;

@@ -111,7 +111,7 @@ TEST(DemoMusic, ThePorchTakesOverFromTheHallAndTheSaveNamesTheGamesMusic)
 
         ka::CSaveWriter image;
         CSavedGame saves;
-        ASSERT_TRUE(saves.Build(*window, image));
+        ASSERT_TRUE(saves.Build(window->GetSavedParts(), image));
         // The blocks follow one another as they were written, each as long
         // as it wrote: the music's comes after the HUD's and the minigames',
         // so it is found by its name's record behind the level's block.

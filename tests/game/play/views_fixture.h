@@ -103,15 +103,15 @@ public:
 class ProbeSaves final : public CSavedGame {
 public:
     explicit ProbeSaves(Probes& p) : P(p) {}
-    bool Build(CGameWindow& window, ka::CSaveWriter&) override
+    bool Build(const Game& game, ka::CSaveWriter&) override
     {
-        const ka::CScene* main = window.GetViewManager().GetMainView()->GetScene();
+        const ka::CScene* main = game.Views.GetMainView()->GetScene();
         P.saves.push_back(std::string("build ") + (main ? main->GetName().CStr() : "none") + " [" + JoinedMarks() +
                           "]");
         return true;
     }
-    void Write(const ka::CSaveWriter&) override { P.saves.push_back("write"); }
-    LoadResult Load(CGameWindow&) override { return LoadResult::None; }
+    void Write(const ka::CSaveWriter&, vx::gui::CBaseWindow*) override { P.saves.push_back("write"); }
+    LoadResult Load(const Game&) override { return LoadResult::None; }
     Probes& P;
 };
 

@@ -313,17 +313,17 @@ public:
     explicit RecSavedGame(Trace& t) : m_T(t) {}
     LoadResult answer = LoadResult::None;
     int writes = 0;
-    bool Build(CGameWindow&, ka::CSaveWriter&) override
+    bool Build(const Game&, ka::CSaveWriter&) override
     {
         m_T.Add("save.build");
         return true;
     }
-    void Write(const ka::CSaveWriter&) override
+    void Write(const ka::CSaveWriter&, vx::gui::CBaseWindow*) override
     {
         ++writes;
         m_T.Add("save.write");
     }
-    LoadResult Load(CGameWindow&) override
+    LoadResult Load(const Game&) override
     {
         m_T.Add("save.load");
         return answer;
