@@ -30,6 +30,9 @@ jobs=$(nproc)
 # Every C++ file keeps the layout of .clang-format (scripts/format.sh applies it).
 bash scripts/format.sh --check
 
+# No circle of includes, and game/play's headers include downwards only.
+bash scripts/includes.sh
+
 # Every build here treats a warning in the project's own code as an error.
 werror=-DVX_WERROR=ON
 
