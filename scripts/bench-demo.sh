@@ -223,7 +223,7 @@ for name in $names plain present $(printf 'floor_%s ' $names) $(printf 'changed_
 done
 # ratio A B: min/median/max of the rounds' CPU per frame of A over B's,
 # each with its X server's.
-ratio() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($2 + $3) / ($5 + $6) }' | spread; }
+ratio() { paste -d' ' "$work/$1" "$work/$2" | awk '{ printf "%.3g\n", ($2 + $3) / ($5 + $6) }' | spread; }
 for name in $names; do
   case $name in
   hall | recharge) target=" (at most 0.3 is the target)" ;;
@@ -251,7 +251,7 @@ for name in $names; do
   echo "$line (at most 1.1)"
 done
 # Game and X server together, per second: an idle frame draws and presents nothing.
-together() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($1 * ($2 + $3)) / ($4 * ($5 + $6)) }' | spread; }
+together() { paste -d' ' "$work/$1" "$work/$2" | awk '{ printf "%.3g\n", ($1 * ($2 + $3)) / ($4 * ($5 + $6)) }' | spread; }
 echo "  CPU per second with the X server's, hall / the trivial window: $(together hall present) (at most 2)"
 
 # ---- Start-up ----

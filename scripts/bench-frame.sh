@@ -68,7 +68,7 @@ re_x=$(cut -d' ' -f3 "$work/replay" | spread)
 # printed as min/median/max over the rounds; each side counts its X server's
 # CPU with its own, since a swapped frame costs the server its copy of the
 # window.
-both() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($2 + $3) / ($5 + $6) }' | spread; }
+both() { paste -d' ' "$work/$1" "$work/$2" | awk '{ printf "%.3g\n", ($2 + $3) / ($5 + $6) }' | spread; }
 ratio=$(both vxgame plain)
 replay_ratio=$(both vxgame replay)
 menu_ratio=$(both menu plain)
