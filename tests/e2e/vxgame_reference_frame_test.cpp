@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -56,9 +57,18 @@ TEST(XvfbReferenceFrame, TheMenuTheHallInPlayAndACloseup)
                                              .Add({"scenes/hall.png", 0, 0})
                                              .IgnoreReplayMarker()
                                              .Ignore(80, 40, 440, 280)    // welcome label, change player
-                                             .Ignore(750, 350, 420, 450)  // Play to Quit
+                                             .Ignore(750, 350, 420, 495)  // Play to Quit
                                              .Ignore(1470, 890, 340, 92); // more games
     EXPECT_TRUE(vx::test::MatchesReference(menuShot, menuReference, "menu"));
+    // Quit's plank is as tilted as its label, rising to the right: the
+    // scene shows at the lower right and upper left of its straight box,
+    // the plank at its middle.
+    for (const auto& [x, y] : {std::pair{835, 712}, std::pair{1080, 810}})
+        EXPECT_TRUE(vx::test::MatchesReference(menuShot,
+                                               ReferenceFrame().Add({"scenes/hall.png", 0, 0}).Within(x, y, 30, 20),
+                                               "menu_beside_quit_" + std::to_string(x)));
+    EXPECT_FALSE(vx::test::MatchesReference(
+        menuShot, ReferenceFrame().Add({"scenes/hall.png", 0, 0}).Within(930, 740, 20, 12), "menu_quit_plank"));
 
     // The hall with its things, a close-up's dimming and frame when one is
     // open, under the panel: the strip of cells, the menu button, the side
@@ -70,7 +80,8 @@ TEST(XvfbReferenceFrame, TheMenuTheHallInPlayAndACloseup)
         vx::test::AddDemoHall(frame, true, hall != kWithoutTheArch).Ignore(240, 390, 120, 120);
         if (hall == kLanternCloseup)
             frame.Shade(0, 0, 1920, 1080, 0x000000, 200)
-                .Add({"ui/frame.png", 560, 205, 800, 600})
+                .Add({"scenes/hall_door_closeup.png", 560, 205})
+                .Add({"scenes/hall_hook.png", 912, 341})
                 .Add({"screens/closeup_800x600.png", 512, 165})
                 .Ignore(1320, 175, 80, 80); // its close button
         return frame.Add({"ui/panel_strip.png", 310, 996})

@@ -60,7 +60,7 @@ vx::test::ReferenceFrame& WithoutTheMenusWidgets(vx::test::ReferenceFrame& frame
 {
     return frame.IgnoreReplayMarker()
         .Ignore(80, 40, 440, 280)    // welcome label, change player
-        .Ignore(750, 350, 420, 450)  // Play to Quit
+        .Ignore(750, 350, 420, 495)  // Play to Quit
         .Ignore(1470, 890, 340, 92); // more games
 }
 

@@ -91,7 +91,7 @@ TEST(DemoStoryChapter6, ASavedGameCutOneByteShortIsRefusedOverTheMenuAndKeptAsid
                                                        .Shade(0, 0, 1920, 1080, 0x000000, 200)
                                                        .Ignore(0, 0, 48, 56)
                                                        .Ignore(80, 40, 440, 280)
-                                                       .Ignore(760, 360, 400, 430)
+                                                       .Ignore(760, 360, 400, 485)
                                                        .Ignore(1480, 900, 320, 72)
                                                        .Ignore(kBoxX, kBoxY, 800, 400);
         EXPECT_TRUE(vx::test::MatchesReference(shot, reference, "story6_unusable_save", 2, 0.001));

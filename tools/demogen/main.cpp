@@ -617,6 +617,7 @@ int main(int argc, char** argv)
     }
     if (!demogen::PaintCloseupPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintMenuButtonPictures<Canvas, Rgba>(out)) return 1;
+    if (!demogen::PaintMainMenuPlanks<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintMoreGamesPicture<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintHintPictures<Canvas, Rgba>(out)) return 1;
     if (!demogen::PaintHudPictures<Canvas, Rgba>(out)) return 1;
