@@ -214,7 +214,7 @@ TEST_F(ScriptDataTest, DemoPackHoldsTheScriptsOfTheDemoXml)
     EXPECT_EQ(std::memcmp(scripts.GetImage(), built.data(), built.size()), 0);
     const ScriptLevelRecord* level = scripts.FindLevelScripts("demo_level");
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->GetBlockTotal(), 146u);
+    EXPECT_EQ(level->GetBlockTotal(), 147u);
     const auto& action =
         static_cast<const ActionBlockRecord&>(*level->GetFirstScene()->GetFirstBlock(BlockKind::Action));
     EXPECT_EQ(ka::test::NodeText(*action.GetCorrectTree()),

@@ -6,6 +6,7 @@
 #include <vpx/vpx_encoder.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vx::tools {
@@ -80,9 +81,104 @@ std::int64_t ToUnits(std::int64_t ms, std::uint64_t scale)
     return static_cast<std::int64_t>(static_cast<long double>(ms) * 1000000.0L / static_cast<long double>(scale));
 }
 
+struct Rgb {
+    float r, g, b;
+};
+
+Rgb Mix(Rgb a, Rgb b, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+// The painted scenes, in unit coordinates (0..1 across, 0..1 down) at a
+// moment t from 0 to 1 of the video.
+Rgb PaintScene(int picture, float x, float y, float t, float aspect)
+{
+    const Rgb skyTop{0.05f, 0.06f, 0.2f}, skyLow{0.45f, 0.25f, 0.35f}, ground{0.08f, 0.12f, 0.08f},
+        black{0.03f, 0.03f, 0.05f}, warm{1.0f, 0.8f, 0.35f}, moon{0.95f, 0.95f, 0.85f};
+    Rgb c = Mix(skyTop, skyLow, y / 0.7f);
+    // The moon climbs a little over the video.
+    const float mx = (x - (0.78f - 0.05f * t)) * aspect, my = y - (0.22f - 0.06f * t);
+    if (mx * mx + my * my < 0.004f) c = moon;
+    // A few stars, fixed by their place.
+    const int sx = static_cast<int>(x * 97.0f), sy = static_cast<int>(y * 53.0f);
+    if (y < 0.5f && (sx * 31 + sy * 17) % 89 == 0 && std::fmod(x * 97.0f, 1.0f) < 0.25f &&
+        std::fmod(y * 53.0f, 1.0f) < 0.4f)
+        c = moon;
+    // The hill.
+    const float hill = 0.72f - 0.05f * std::sin(x * 5.0f);
+    if (y > hill) c = ground;
+    auto house = [&](float left, float width, float top, float roof) {
+        const float mid = left + width / 2.0f;
+        const bool wall = x > left && x < left + width && y > top && y < hill + 0.02f;
+        const bool roofing =
+            y <= top && y > top - roof && std::fabs(x - mid) < (width / 2.0f + 0.01f) * (y - (top - roof)) / roof;
+        return wall || roofing;
+    };
+    auto window = [&](float left, float top, float w, float h) {
+        return x > left && x < left + w && y > top && y < top + h;
+    };
+    if (picture == 1) {
+        // Three village houses, a lamp post whose lantern dies down.
+        const float houses[][4] = {
+            {0.1f, 0.16f, 0.55f, 0.1f}, {0.32f, 0.12f, 0.6f, 0.08f}, {0.62f, 0.18f, 0.52f, 0.12f}};
+        for (const auto& h : houses)
+            if (house(h[0], h[1], h[2], h[3])) c = black;
+        if (window(0.15f, 0.6f, 0.04f, 0.05f) || window(0.68f, 0.58f, 0.04f, 0.05f))
+            c = Mix(black, warm, 0.7f - 0.6f * t);
+        if (x > 0.505f && x < 0.515f && y > 0.5f && y < hill + 0.02f) c = black;
+        const float lx = (x - 0.51f) * aspect, ly = y - 0.48f, d = std::sqrt(lx * lx + ly * ly);
+        const float glow = (1.0f - t) * std::max(0.0f, 1.0f - d / 0.12f);
+        c = Mix(c, warm, glow);
+        if (d < 0.018f) c = Mix(black, warm, 1.0f - 0.8f * t);
+    } else {
+        // The manor on the hill; its windows light one after another.
+        if (house(0.3f, 0.4f, 0.42f, 0.18f)) c = black;
+        for (int i = 0; i < 6; ++i) {
+            const float wx = 0.34f + 0.06f * static_cast<float>(i % 6);
+            const bool lit = t * 6.0f > static_cast<float>(i);
+            if (window(wx, 0.5f, 0.03f, 0.07f)) c = lit ? warm : Mix(black, warm, 0.1f);
+        }
+        if (window(0.475f, 0.64f, 0.05f, 0.09f)) c = Mix(black, warm, 0.4f);
+        const float lx = (x - 0.46f) * aspect, ly = y - 0.63f, d = std::sqrt(lx * lx + ly * ly);
+        c = Mix(c, warm, std::max(0.0f, 1.0f - d / 0.06f));
+    }
+    return c;
+}
+
+std::uint8_t Byte(float value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f); }
+
+void PaintPlanes(const VideoSpec& spec, int frame, std::uint8_t* y, int yStride, std::uint8_t* u, std::uint8_t* v,
+                 int uvStride, int width, int height, int pictureWidth, int pictureHeight)
+{
+    const float t = spec.frames > 1 ? static_cast<float>(frame) / static_cast<float>(spec.frames - 1) : 0.0f;
+    const float aspect = static_cast<float>(pictureWidth) / static_cast<float>(std::max(1, pictureHeight));
+    const auto at = [&](int px, int py) {
+        return PaintScene(spec.picture, (static_cast<float>(px) + 0.5f) / static_cast<float>(pictureWidth),
+                          (static_cast<float>(py) + 0.5f) / static_cast<float>(pictureHeight), t, aspect);
+    };
+    // Studio-range BT.601.
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = at(std::min(x, pictureWidth - 1), std::min(row, pictureHeight - 1));
+            y[std::ptrdiff_t(row) * yStride + x] = Byte(16.0f + 65.5f * c.r + 128.5f * c.g + 25.0f * c.b);
+        }
+    for (int row = 0; row < (height + 1) / 2; ++row)
+        for (int x = 0; x < (width + 1) / 2; ++x) {
+            const Rgb c = at(std::min(2 * x, pictureWidth - 1), std::min(2 * row, pictureHeight - 1));
+            u[std::ptrdiff_t(row) * uvStride + x] = Byte(128.0f - 37.8f * c.r - 74.2f * c.g + 112.0f * c.b);
+            v[std::ptrdiff_t(row) * uvStride + x] = Byte(128.0f + 112.0f * c.r - 93.8f * c.g - 18.2f * c.b);
+        }
+}
+
 void FillPlanes(const VideoSpec& spec, int frame, std::uint8_t* y, int yStride, std::uint8_t* u, std::uint8_t* v,
                 int uvStride, int width, int height, int pictureWidth, int pictureHeight)
 {
+    if (spec.picture != 0) {
+        PaintPlanes(spec, frame, y, yStride, u, v, uvStride, width, height, pictureWidth, pictureHeight);
+        return;
+    }
     for (int row = 0; row < height; ++row)
         for (int x = 0; x < width; ++x)
             y[std::ptrdiff_t(row) * yStride + x] = static_cast<std::uint8_t>(

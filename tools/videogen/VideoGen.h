@@ -21,6 +21,10 @@ struct VideoSpec {
     int u = 128;
     int v = 128;
     bool gradient = false;
+    // A painted scene in place of the flat frames (the demo's cut-scenes):
+    // 0 none, 1 the village at dusk whose lantern dies down, 2 the manor
+    // whose windows light one by one. The luma and chroma above are unused.
+    int picture = 0;
     // WebM only.
     bool writeDuration = true;
     bool audioFirst = false; // an audio track, with blocks, before the video track

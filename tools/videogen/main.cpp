@@ -1,8 +1,8 @@
-// vx-videogen: writes a test video of solid or gradient frames.
+// vx-videogen: writes a test video of solid or gradient frames, or of a painted scene.
 //
 //   vx-videogen webm|ogv output [--size WxH] [--frames N] [--frame-ms MS] [--key N]
 //               [--luma START,STEP] [--chroma U,V] [--gradient] [--no-duration]
-//               [--audio-first] [--timecode-scale NS]
+//               [--audio-first] [--timecode-scale NS] [--picture village|manor]
 //
 // An alpha companion is a second call with the alpha as luma (--chroma 128,128);
 // a mismatched pair is a second call with another --size.
@@ -21,7 +21,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: vx-videogen webm|ogv output [--size WxH] [--frames N] [--frame-ms MS] [--key N]\n"
                          "       [--luma START,STEP] [--chroma U,V] [--gradient] [--no-duration] [--audio-first]\n"
-                         "       [--timecode-scale NS]\n");
+                         "       [--timecode-scale NS] [--picture village|manor]\n");
     return 2;
 }
 
@@ -73,6 +73,10 @@ int main(int argc, char** argv)
             ok = Pair(argv[++i], ',', spec.lumaStart, spec.lumaStep);
         } else if (arg == "--chroma") {
             ok = Pair(argv[++i], ',', spec.u, spec.v);
+        } else if (arg == "--picture") {
+            const std::string_view name = argv[++i];
+            spec.picture = name == "village" ? 1 : name == "manor" ? 2 : 0;
+            ok = spec.picture != 0;
         } else if (arg == "--timecode-scale") {
             int scale = 0;
             ok = Number(argv[++i], scale) && scale > 0;

@@ -209,6 +209,12 @@ CAskTutorCommand::CAskTutorCommand(const CommandNode&, ka::CScene* scene, void* 
         Finish();
         return;
     }
+    // A player is asked once: the answer stays in the profile, and a new
+    // game's opening question must not stop a player who gave it already.
+    if (TutorialModeNow() != kTutorialNotAsked) {
+        Finish();
+        return;
+    }
     // The answers reach the profile, not this command: the chain may be gone
     // (a level change) before the player answers.
     auto dialog = CGenericDialog::CreateWithTitle(CGenericDialog::kYesNo);

@@ -753,7 +753,8 @@ TEST_F(CommandsTest, AskTutorial)
         {"yes", kDifficultyNormal, 0, "yes_button", true, 1, 1},
         {"no", kDifficultyNormal, 0, "no_button", true, 1, 2},
         {"unanswered: it waits", kDifficultyNormal, 0, nullptr, true, -1, 0},
-        {"already set: done at its first update", kDifficultyNormal, 1, nullptr, true, 1, 1},
+        {"asked before: not asked again", kDifficultyNormal, 1, nullptr, false, 0, 1},
+        {"declined before: not asked again", kDifficultyNormal, 2, nullptr, false, 0, 2},
     };
     WriteQuestionTemplate(env);
     vx::gui::RegisterStandardWidgets();

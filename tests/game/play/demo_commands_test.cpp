@@ -6,6 +6,7 @@
 // window's routing (the inventory strip is left out: the key is taken from
 // it into the hand directly); the rest through the scenes' scripts, with
 // the hand's object as the held item.
+#include "core/text/StringTable.h"
 #include "game/minigames/MinigameRegistration.h"
 #include "game/play/CutscenePlayer.h"
 #include "game/play/GameCommands.h"
@@ -56,6 +57,8 @@ protected:
         game::CProfileManager& store = *game::CProfileManager::Instance();
         store.SelectProfile(store.CreateProfile(u"tester"));
         store.SetDifficulty(1);
+        // Asked already, without tutorials: a new game asks nothing.
+        store.SetTutorialMode(2);
         game::SetMainMenuMaker([this](bool, bool showCredits) {
             ++menus;
             credits = showCredits;
@@ -201,8 +204,8 @@ TEST_F(DemoCommands, ThePorchsErrandsRunEveryKeywordOfTheirChains)
     for (int i = 0; i < 1500 && !window->GetCutscenePlayer().IsDone(); ++i) Frames(1);
     EXPECT_TRUE(window->GetCutscenePlayer().IsDone());
     Frames(3);
-    EXPECT_EQ(hud.GetDiary().GetAddedPages(), std::vector<std::int32_t>{0});
-    // The notice board asked about tutorials already: the altar asks nothing.
+    EXPECT_EQ(hud.GetDiary().GetAddedPages(), (std::vector<std::int32_t>{0, 1})) << "the new game's pages";
+    // The altar asks nothing about tutorials.
     Settle();
     EXPECT_EQ(window->GetModalWindow(), nullptr) << "no second tutorial question";
     EXPECT_EQ(MainScene(), "hall") << "opened at once, back neighbour or not";
@@ -233,6 +236,7 @@ TEST_F(DemoCommands, TheFirstLevelCompletesAndTheStudyEndsTheGame)
 {
     // The hall's lantern goes into the inventory and, from the hand, onto the
     // hook in its close-up, which takes it: complete_level.
+    vx::core::CStringTable::Instance().Load();
     ka::CSceneObject& lantern = Object("hall", "lantern");
     game::CInventory& inventory = window->GetHud().GetInventory();
     ASSERT_TRUE(Click("hall", "lantern"));
@@ -244,7 +248,13 @@ TEST_F(DemoCommands, TheFirstLevelCompletesAndTheStudyEndsTheGame)
     ASSERT_TRUE(Click("lantern_closeup", "hook"));
     EXPECT_FALSE(inventory.Contains(&lantern));
     EXPECT_EQ(hand.GetHeldObject(), nullptr);
-    Frames(60);
+    // The level ends with a remark, then the manor's film, then the next level.
+    Frames(20);
+    EXPECT_EQ(window->GetHud().GetBubble().GetText(), u"The lantern burns by the door again. Now the manor waits.");
+    EXPECT_EQ(std::string(window->GetLevel()->GetName().CStr()), "demo_level") << "the remark is read first";
+    for (int i = 0; i < 400 && !window->GetCutscenePlayer().IsBusy(); ++i) Frames(1);
+    EXPECT_EQ(window->GetCutscenePlayer().GetName(), "to_manor");
+    Settle();
     ASSERT_NE(window->GetLevel(), nullptr);
     ASSERT_EQ(std::string(window->GetLevel()->GetName().CStr()), "demo_manor");
 
@@ -261,6 +271,7 @@ TEST_F(DemoCommands, TheFirstLevelCompletesAndTheStudyEndsTheGame)
     EXPECT_EQ(window->GetLevel(), nullptr);
     EXPECT_EQ(menus, 1);
     EXPECT_TRUE(credits);
+    vx::core::CStringTable::Shutdown();
 }
 
 TEST_F(DemoCommands, ACandlePutBackByARightClickIsTakenAgainAndStillLightsTheAltar)

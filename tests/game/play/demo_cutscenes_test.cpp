@@ -6,6 +6,7 @@
 #include "core/text/StringTable.h"
 #include "game/minigames/MinigameRegistration.h"
 #include "game/play/CutscenePlayer.h"
+#include "game/play/GameCommands.h"
 #include "game/play/MusicPlayer.h"
 #include "graphics/font/FontManager.h"
 #include "graphics/text/TextRender.h"
@@ -29,6 +30,8 @@ protected:
         game::demotest::LoadDemoData();
         ASSERT_FALSE(HasFatalFailure());
         vx::core::CStringTable::Instance().Load();
+        // The hall's opening chain runs the game's keywords.
+        game::RegisterGameCommands();
         game::RegisterGameMinigames();
         ASSERT_TRUE(sounds.Load());
         vx::sound::CAudioManager::Instance().LoadSoundTypes(sounds);
@@ -69,6 +72,7 @@ TEST_F(DemoCutscenes, EachPlaysItsVideosThroughAndEnds)
     } cases[] = {
         {"video01", 1, true, State::kPlaying},
         {"porch_memory", 1, false, State::kFadeIn},
+        {"to_manor", 1, true, State::kFadeIn},
         {"ending", 2, true, State::kFadeIn},
     };
     game::CCutscenePlayer& player = window->GetCutscenePlayer();

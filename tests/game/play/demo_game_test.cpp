@@ -89,7 +89,10 @@ TEST(DemoGame, TheWindowPlaysTheDemoQuestThroughBothLevelsToTheEnd)
         ka::CScene& closeup = *first.FindScene("lantern_closeup");
         ASSERT_TRUE(static_cast<ka::CSceneScripts*>(closeup.GetScripts())
                         ->DispatchClick(*closeup.FindObject("hook"), ka::KeyString("hall/lantern")));
-        Frames(env, *window, 30);
+        // The remark and the film before the level ends.
+        for (int i = 0;
+             i < 1500 && window->GetLevel() && std::string(window->GetLevel()->GetName().CStr()) == "demo_level"; ++i)
+            Frames(env, *window, 1);
         ASSERT_NE(window->GetLevel(), nullptr);
         EXPECT_EQ(std::string(window->GetLevel()->GetName().CStr()), "demo_manor");
         EXPECT_EQ(MainScene(*window), "gallery");

@@ -1,7 +1,7 @@
 // The demo's tutorial and diary in the real game window on the demo's
-// game.pack, played by presses where a player presses: the hall's notice
-// board adds two pages, asks about tutorials and, answered yes, starts
-// "demo_intro", whose steps swallow every other click (the book, the diary's
+// game.pack, played by presses where a player presses: a new game adds the
+// diary's first two pages, asks a new player about tutorials and, answered
+// yes, starts "demo_intro", whose steps swallow every other click (the book, the diary's
 // close, the door and its close-up's button, the hint, the lantern, the
 // window, clock and chair in any order, the lantern's cell); the shelf adds
 // the last two pages and opens the diary, which turns and closes.
@@ -156,13 +156,12 @@ protected:
     std::unique_ptr<vx::graphics::CTextureManagerFontSource> fontTextures;
 };
 
-TEST_F(DemoTutorial, TheNoticeBoardStartsTheHallsTutorialWhoseStepsSwallowOtherClicks)
+TEST_F(DemoTutorial, ANewPlayersFirstGameAsksAndStartsTheHallsTutorialWhoseStepsSwallowOtherClicks)
 {
+    // No press: the new game itself asks, over a diary that has its first pages.
     Start(1);
     ka::CSceneObject& lantern = HallObject("lantern");
     game::CInventory& inventory = Hud().GetInventory();
-    Press(kNoticeBoard);
-    Frames(3);
     EXPECT_EQ(Diary().GetAddedPages(), (std::vector<std::int32_t>{0, 1}));
     EXPECT_EQ(Hud().GetBookButton().GetMode(), game::CBookButton::kNewPage) << "the book glows";
     // The book's glow and open clips run from their start.
@@ -263,10 +262,10 @@ TEST_F(DemoTutorial, TheNoticeBoardStartsTheHallsTutorialWhoseStepsSwallowOtherC
 // through again.
 TEST_F(DemoTutorial, ATutorialStepNeverLocksTheGame)
 {
-    Start(1);
+    // A player who wants tutorials: the new game starts the intro unasked.
     game::CProfileManager::Instance()->SetTutorialMode(1);
-    Tutor().StartTutor("demo_intro");
-    Frames(2);
+    Start(1);
+    Settle();
     ASSERT_EQ(CurrentStep(), "open_notes");
     const auto menuShown = [&] {
         const auto* fader = dynamic_cast<game::CWindowFader*>(window->GetModalWindow().get());
@@ -307,11 +306,12 @@ TEST_F(DemoTutorial, ATutorialStepNeverLocksTheGame)
 
 TEST_F(DemoTutorial, TheShelfsPagesOpenTheDiaryWhichTurnsAndCloses)
 {
-    // A hard player is asked nothing: the notice board only adds its pages.
+    // A hard player is asked nothing, and the notice board starts no tutorial.
     Start(2);
-    Press(kNoticeBoard);
     Settle();
     EXPECT_EQ(game::CProfileManager::Instance()->GetTutorialMode(), 2);
+    Press(kNoticeBoard);
+    Settle();
     EXPECT_FALSE(Tutor().IsRunning());
     Press(kShelf);
     Frames(30);
@@ -354,12 +354,9 @@ std::string Int32s(std::initializer_list<std::int32_t> values)
 // without a tutorial; a diary count above 50 refuses it, kept as ".bad".
 TEST_F(DemoTutorial, ADamagedTutorialBlockLoadsNoTutorialAndTooManyPagesRefuseTheGame)
 {
-    Start(1);
     game::CProfileManager::Instance()->SetTutorialMode(1);
-    Hud().AddDiaryPage(1, false);
-    Hud().AddDiaryPage(2, false);
-    Tutor().StartTutor("demo_intro");
-    Frames(2);
+    Start(1);
+    Settle();
     Press(kBook);
     Frames(30);
     ASSERT_EQ(CurrentStep(), "close_notes");
