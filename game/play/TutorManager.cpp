@@ -218,6 +218,20 @@ int CTutorMessage::GetAlpha() const
     return -1;
 }
 
+int CTutorMessage::GetBoxHeight(vx::graphics::CRenderer& renderer) const
+{
+    const int natural =
+        m_Window && m_Window->GetHeight() > 0 ? m_Window->GetHeight() : kTextTop + kTextHeight + kBottomMargin;
+    if (!m_Font || m_Text.empty()) return natural;
+    const vx::misc::IntRect box(m_Record.X + kTextLeft, m_Record.Y + kTextTop, kTextWidth, kTextHeight);
+    vx::misc::IntRect last;
+    if (!renderer.GetTextRender().GetCharRect(m_Font, m_Text, box, kTextFlags, static_cast<int>(m_Text.size()) - 1,
+                                              last))
+        return natural;
+    const int textHeight = last.Y + last.Height - box.Y;
+    return std::clamp(kTextTop + textHeight + kBottomMargin, kTextTop + kBottomMargin, natural);
+}
+
 void CTutorMessage::Draw(vx::graphics::CRenderer& renderer)
 {
     using vx::misc::Color;
@@ -225,9 +239,21 @@ void CTutorMessage::Draw(vx::graphics::CRenderer& renderer)
     renderer.PushColor();
     if (const int alpha = GetAlpha(); alpha >= 0) renderer.SetColor(Color(alpha, 255, 255, 255));
     const float x = static_cast<float>(m_Record.X), y = static_cast<float>(m_Record.Y);
-    if (m_Window) renderer.DrawFrameAt(m_Window, x, y, 0, white);
-    renderer.DrawText(m_Font, m_Text, {m_Record.X + 80, m_Record.Y + 80, 360, 240}, kTextFlags, 0, white, none, none,
-                      none, -1, -1);
+    if (m_Window && m_Window->GetHeight() > 0) {
+        // A short text gets a short window: the picture's top (with the
+        // label's plate) down to its last line, then the picture's bottom edge.
+        const float natural = static_cast<float>(m_Window->GetHeight()),
+                    width = static_cast<float>(m_Window->GetWidth());
+        const float height = static_cast<float>(GetBoxHeight(renderer)), margin = static_cast<float>(kBottomMargin);
+        const vx::graphics::UvRect uv = m_Window->GetFirstPartRect();
+        const auto v = [&](float row) { return uv.top + (uv.bottom - uv.top) * row / natural; };
+        renderer.DrawTextureRect(m_Window, {x, y, width, height - margin},
+                                 {uv.left, uv.top, uv.right, v(height - margin)}, white);
+        renderer.DrawTextureRect(m_Window, {x, y + height - margin, width, margin},
+                                 {uv.left, v(natural - margin), uv.right, uv.bottom}, white);
+    }
+    renderer.DrawText(m_Font, m_Text, {m_Record.X + kTextLeft, m_Record.Y + kTextTop, kTextWidth, kTextHeight},
+                      kTextFlags, 0, white, none, none, none, -1, -1);
     renderer.DrawText(m_Font, m_Label, {m_Record.X + 200, m_Record.Y + 25, 100, 50}, kLabelFlags, 0, white, none, none,
                       none, -1, -1);
     renderer.PopColor();

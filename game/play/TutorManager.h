@@ -104,6 +104,9 @@ class CTutorMessage : public CBaseEffect {
 public:
     static constexpr float kFadeTime = 0.3333f;
     static constexpr std::uint32_t kTextFlags = 8, kLabelFlags = 72;
+    // The text's box inside the window, from the window's top left, and the
+    // window's edge kept under the last line.
+    static constexpr int kTextLeft = 80, kTextTop = 80, kTextWidth = 360, kTextHeight = 240, kBottomMargin = 40;
     explicit CTutorMessage(const TutorMessageRecord& record);
     void Update(float seconds) override;
     void Draw(vx::graphics::CRenderer& renderer) override;
@@ -124,6 +127,10 @@ public:
     int GetAlpha() const;
     const std::u16string& GetText() const { return m_Text; }
     const std::u16string& GetLabel() const { return m_Label; }
+    const TutorMessageRecord& GetRecord() const { return m_Record; }
+    // The window's height as drawn: the text's lines and the margins, at
+    // most the picture's own height (which a text that cannot be measured gets).
+    int GetBoxHeight(vx::graphics::CRenderer& renderer) const;
 
 private:
     TutorMessageRecord m_Record;

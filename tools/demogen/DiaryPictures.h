@@ -1,10 +1,11 @@
 #pragma once
 // The diary and the tutorial: the open book of the level's "Diary" scene with
-// its four page sketches, bookmark, turning arrows and closing button; the
+// its four page sketches (each of what its page tells), bookmark, turning arrows and closing button; the
 // book button's book, glow and opened book on the bottom panel; the
 // tutorial's pointing arrow and message window; the navigation arrow.
 #include "PuzzlePictures.h"
 
+#include <cmath>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -26,6 +27,95 @@ void PaintRightArrow(Canvas& c, float length, float thickness, Rgba colour)
               colour);
 }
 
+// A pen stroke from one point to another.
+template <class Canvas, class Rgba>
+void SketchLine(Canvas& c, float x0, float y0, float x1, float y1, float width, Rgba colour)
+{
+    const float dx = x1 - x0, dy = y1 - y0, length = std::sqrt(dx * dx + dy * dy);
+    if (length <= 0.0f) return;
+    const float nx = -dy / length * width / 2.0f, ny = dx / length * width / 2.0f;
+    c.Polygon({{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}}, colour);
+}
+
+// A lantern standing on (cx, bottom), lit or dark, with its ring on top.
+template <class Canvas, class Rgba>
+void SketchLantern(Canvas& c, float cx, float bottom, float size, Rgba ink, bool lit)
+{
+    const Rgba glass = lit ? Rgba{1.0f, 0.85f, 0.45f, 1} : Rgba{0.75f, 0.75f, 0.72f, 1};
+    const float w = size * 0.55f, h = size * 0.7f, top = bottom - h;
+    if (lit) c.Disc(cx, top + h / 2, size * 0.75f, Rgba{1.0f, 0.8f, 0.35f, 0.45f}, size * 0.4f);
+    c.FillRect(int(cx - w / 2 - 4), int(top), int(w + 8), int(h), ink);
+    c.FillRect(int(cx - w / 2 + 2), int(top + 6), int(w - 4), int(h - 12), glass);
+    if (lit)
+        c.Polygon({{cx, top + h * 0.25f}, {cx + w * 0.18f, top + h * 0.62f}, {cx - w * 0.18f, top + h * 0.62f}},
+                  Rgba{0.95f, 0.45f, 0.1f, 1});
+    c.Polygon({{cx - w / 2 - 8, top}, {cx + w / 2 + 8, top}, {cx, top - size * 0.25f}}, ink);
+    c.Disc(cx, top - size * 0.32f, size * 0.09f, ink);
+    c.Disc(cx, top - size * 0.32f, size * 0.045f, Rgba{0.98f, 0.95f, 0.85f, 1});
+    c.FillRect(int(cx - w / 2 - 10), int(bottom - 6), int(w + 20), 8, ink);
+}
+
+// A door in its frame, shut or swung open on a lit room.
+template <class Canvas, class Rgba>
+void SketchDoor(Canvas& c, float x, float y, float w, float h, Rgba ink, bool open)
+{
+    const Rgba wood{0.55f, 0.35f, 0.2f, 1};
+    c.FillRect(int(x - 6), int(y - 6), int(w + 12), int(h + 6), ink);
+    if (open) {
+        c.FillRect(int(x), int(y), int(w), int(h), Rgba{1.0f, 0.85f, 0.5f, 1});
+        c.Polygon({{x, y}, {x + w * 0.45f, y + h * 0.08f}, {x + w * 0.45f, y + h * 0.95f}, {x, y + h}}, wood);
+        SketchLine(c, x + w * 0.45f, y + h * 0.08f, x + w * 0.45f, y + h * 0.95f, 3, ink);
+    } else {
+        c.FillRect(int(x), int(y), int(w), int(h), wood);
+        c.FillRect(int(x + w * 0.15f), int(y + h * 0.1f), int(w * 0.7f), int(h * 0.35f), Rgba{0.45f, 0.28f, 0.16f, 1});
+        c.FillRect(int(x + w * 0.15f), int(y + h * 0.55f), int(w * 0.7f), int(h * 0.35f), Rgba{0.45f, 0.28f, 0.16f, 1});
+        c.Disc(x + w * 0.82f, y + h * 0.52f, 5, Rgba{0.9f, 0.72f, 0.3f, 1});
+    }
+}
+
+// The four pages' sketches, each what its page tells: the lantern left
+// behind with steps running off, the door found open at the top of the
+// stairs, a lantern burning in the cold under the moon and snow, and the
+// lantern hung again on its hook by the door.
+template <class Canvas, class Rgba>
+void PaintDiarySketch(Canvas& c, int page, Rgba ink)
+{
+    const Rgba floor{0.8f, 0.72f, 0.58f, 1}, snow{0.55f, 0.65f, 0.8f, 1};
+    switch (page) {
+    case 0:
+        c.FillRect(8, 230, 464, 62, floor);
+        SketchLantern(c, 120, 240, 110, ink, false);
+        for (int i = 0; i < 5; ++i) {
+            const float fx = 210.0f + 52.0f * static_cast<float>(i), fy = (i % 2) ? 262.0f : 248.0f;
+            c.Disc(fx, fy, 9, ink);
+            c.Disc(fx + 12, fy - 2, 4, ink);
+        }
+        break;
+    case 1:
+        for (int i = 0; i < 5; ++i) c.FillRect(40 + 50 * i, 250 - 40 * i, 60, 40 * i + 42, Rgba{0.62f, 0.5f, 0.38f, 1});
+        SketchDoor(c, 320, 50, 110, 200, ink, true);
+        break;
+    case 2:
+        c.Disc(390, 70, 34, Rgba{0.9f, 0.88f, 0.7f, 1});
+        for (int i = 0; i < 14; ++i) {
+            const float fx = 30.0f + static_cast<float>((i * 97) % 420),
+                        fy = 30.0f + static_cast<float>((i * 61) % 200);
+            SketchLine(c, fx - 6, fy, fx + 6, fy, 2, snow);
+            SketchLine(c, fx, fy - 6, fx, fy + 6, 2, snow);
+        }
+        c.FillRect(8, 250, 464, 42, Rgba{0.92f, 0.94f, 0.98f, 1});
+        SketchLantern(c, 200, 262, 140, ink, true);
+        break;
+    default:
+        SketchDoor(c, 250, 40, 130, 230, ink, false);
+        SketchLine(c, 180, 90, 225, 90, 5, ink);
+        SketchLine(c, 225, 90, 225, 110, 5, ink);
+        SketchLantern(c, 180, 215, 100, ink, true);
+        SketchLine(c, 180, 112, 180, 130, 3, ink);
+        break;
+    }
+}
+
 template <class Canvas, class Rgba>
 bool PaintDiaryPictures(const std::filesystem::path& out)
 {
@@ -41,13 +131,11 @@ bool PaintDiaryPictures(const std::filesystem::path& out)
         if (!book.Save(out / "diary/book.png")) return false;
     }
     {
-        // Each page's sketch, in a colour of its own so a screenshot tells them apart.
-        const Rgba tints[] = {
-            {0.85f, 0.55f, 0.2f, 1}, {0.3f, 0.5f, 0.75f, 1}, {0.4f, 0.65f, 0.35f, 1}, {0.6f, 0.35f, 0.6f, 1}};
+        // Each page's sketch of what its text tells.
         for (int page = 0; page < 4; ++page) {
             Canvas sketch(480, 300);
             PaintPanel(sketch, Rgba{0.98f, 0.95f, 0.85f, 1}, ink, 4);
-            sketch.Disc(240, 150, 60 + 15 * page, tints[page]);
+            PaintDiarySketch(sketch, page, ink);
             if (!sketch.Save(out / ("diary/page" + std::to_string(page + 1) + ".png"))) return false;
         }
     }

@@ -178,7 +178,7 @@ TEST_F(DemoFrontEndTest, TheTutorialsMessagesFitTheirBox)
 {
     const vx::graphics::CFont* font = vx::core::CFontManager::Instance().FindFont("font_24");
     ASSERT_NE(font, nullptr);
-    for (std::int32_t id = 1150; id <= 1156; ++id) {
+    for (std::int32_t id : {1150, 1151, 1152, 1153, 1154, 1155, 1156, 1158}) {
         SCOPED_TRACE("string " + std::to_string(id));
         const char16_t* text = vx::core::CStringTable::Instance().GetString(id);
         ASSERT_NE(text, nullptr);

@@ -198,9 +198,26 @@ TEST_F(DemoTutorial, ANewPlayersFirstGameAsksAndStartsTheHallsTutorialWhoseSteps
     EXPECT_EQ(Hud().GetBookButton().GetMode(), game::CBookButton::kNormal);
     Frames(30);
     EXPECT_EQ(CurrentStep(), "close_notes");
-    auto* message = dynamic_cast<game::CTutorMessage*>(Tutor().FindEffect(game::CTutorManager::kMessageEffect, "1150"));
+    // The open diary's own message, in a window of its lines' height, hides
+    // none of the pages' texts it asks the player to read.
+    const vx::graphics::CFont* font = vx::core::CFontManager::Instance().FindFont("font_24");
+    ASSERT_NE(font, nullptr);
+    auto* message = dynamic_cast<game::CTutorMessage*>(Tutor().FindEffect(game::CTutorManager::kMessageEffect, "1158"));
     ASSERT_NE(message, nullptr);
     EXPECT_FALSE(message->IsFadingOut());
+    const int height = message->GetBoxHeight(env.Renderer());
+    EXPECT_GE(height, game::CTutorMessage::kTextTop + game::CTutorMessage::kBottomMargin + 2 * font->GetPixelHeight())
+        << "two lines";
+    EXPECT_LE(height, game::CTutorMessage::kTextTop + game::CTutorMessage::kBottomMargin + 3 * 40) << "no empty rows";
+    const vx::misc::IntRect box(message->GetRecord().X, message->GetRecord().Y, 520, height);
+    for (int page = 0; page < 2; ++page)
+        for (const game::CDiaryPage::Text& text : Diary().GetPage(page).Texts) {
+            const vx::misc::IntRect shown(text.Rect.X + 260, text.Rect.Y + 35, text.Rect.Width, text.Rect.Height);
+            EXPECT_TRUE(shown.X >= box.X + box.Width || shown.X + shown.Width <= box.X ||
+                        shown.Y >= box.Y + box.Height || shown.Y + shown.Height <= box.Y)
+                << "page " << page << " text at " << shown.X << "," << shown.Y << " " << shown.Width << "x"
+                << shown.Height;
+        }
     Press(kDiaryRight);
     Frames(30);
     EXPECT_EQ(Diary().GetState(), game::CDiary::kOpen) << "swallowed";
