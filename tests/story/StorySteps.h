@@ -97,15 +97,14 @@ inline bool RunRecordingUntil(const GameHome& home, const Recording& recording, 
 // The first start, when each step happens (replay milliseconds), in two
 // runs. The first: the splash (a press skips the first logo, the second and
 // the last, the clip on white, run their time, then the menu fades in), the
-// profiles dialog, Play, the difficulty, the notice board's question and
+// profiles dialog, Play, the difficulty, the new game's tutorial question and
 // clicks off the intro tutorial's first step; it ends with the system's quit
 // at kEnd, since the step lets no click of the game's own quit through.
 struct FirstStart {
     static constexpr std::int32_t kSkipLogo = 1500;
     static constexpr std::int32_t kProfiles = 15000, kNew = 15700, kEditOk = 16400, kRefusedOk = 17100, kCancel = 17800,
                                   kLine = 18500, kProfilesOk = 19200, kPlay = 19900, kNormal = 20600, kChooseOk = 21300;
-    static constexpr std::int32_t kNoticeBoard = 23500, kYes = 25000, kOffStepLantern = 26500, kOffStepArch = 27000,
-                                  kEnd = 28000;
+    static constexpr std::int32_t kYes = 25000, kOffStepLantern = 26500, kOffStepArch = 27000, kEnd = 28000;
 };
 
 // The second run resumes the game from the menu and plays the tutorial on
@@ -129,7 +128,7 @@ inline void SkipSplash(Recording& r)
 // The first run on an empty user folder: the profiles dialog offers a new
 // player under the default name, which is taken, so it is refused and the
 // new player cancelled; the one player is picked. Normal difficulty, "yes"
-// to tutorials, then the lantern and the arch while the tutorial waits for
+// to the tutorial question the game then asks, then the lantern and the arch while the tutorial waits for
 // the book.
 inline Recording FirstStartRecording()
 {
@@ -146,7 +145,6 @@ inline Recording FirstStartRecording()
     Click(r, T::kPlay, kMenuPlay);
     Click(r, T::kNormal, kNormal);
     Click(r, T::kChooseOk, kChooseOk);
-    Click(r, T::kNoticeBoard, kNoticeBoard);
     Click(r, T::kYes, kYes);
     Click(r, T::kOffStepLantern, kLantern);
     Click(r, T::kOffStepArch, kArch);
@@ -287,9 +285,10 @@ inline constexpr Point kPuzzleHallWayBack{80, 600}, kHook{560 + 400, 205 + 200},
 // opens the board again and skips it; the third ends the game from the study.
 struct TheEnd {
     static constexpr std::int32_t kPlay = 2000, kResumed = kPlay + 2500;
-    // From the lantern's cell.
-    static constexpr std::int32_t kDoor = 1000, kHook = 3000, kGalleryLantern = 6500, kStudyDoor = 10500,
-                                  kWallPaper = 13500;
+    // From the lantern's cell. The hook's remark and the manor's film take
+    // about 9 s before the gallery is there.
+    static constexpr std::int32_t kDoor = 1000, kHook = 3000, kGalleryLantern = 13000, kStudyDoor = 17000,
+                                  kWallPaper = 20000;
     // From the board's opening: the skip charges for 60 s from there.
     static constexpr std::int32_t kEarlySkip = 59000, kQuitUncharged = 65000;
     static constexpr std::int32_t kSkip = 61000, kBesideBoard = 66000, kQuitSkipped = 68000;

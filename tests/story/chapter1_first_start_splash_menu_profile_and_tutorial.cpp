@@ -2,8 +2,9 @@
 // with snapshots of chosen frames: the splash (the first logo pressed away,
 // the second and the clip on white timed), the menu fading in, the profiles
 // dialog refusing a second player of the default name, Play at difficulty 0
-// opening the choice, normal, the notice board's question answered yes, and
-// the intro tutorial's first step swallowing the lantern and the arch; the
+// opening the choice, normal, the new game's own tutorial question answered
+// yes, and the intro tutorial's first step (its window as tall as its text)
+// swallowing the lantern and the arch; the
 // system's quit ends it. The second run, headless, resumes the tutorial at
 // its first step, plays it to its end and quits in the game, which opens no
 // web page: the demo ships no "website.url". Without Xvfb both run headless
@@ -43,11 +44,11 @@ constexpr Rect kLogo1{560, 315, 800, 450}, kLogo3{640, 360, 640, 360}, kCorner{1
     kMenuFree{1300, 0, 620, 860}, kQuestion{560, 340, 800, 400}, kChoice{600, 320, 720, 440};
 // The replay's marker: its pointer at the top left and its line along the top.
 constexpr Rect kMarker{0, 0, 64, 64}, kMarkerLine{0, 0, 1920, 2};
-// The tutorial's first step: its message window at (700, 260), its arrow
+// The tutorial's first step: its message window at (700, 190), its arrow
 // (196 by 196) about (173, 850); the speech line at the top, the hall's
 // navigation arrows, its glint and the HUD at the bottom (from its back strip
 // down) stand over the hall and its things.
-constexpr Rect kMessage{700, 260, 0, 0}, kArrow{173 - 98, 850 - 98, 196, 196}, kSpeech{480, 0, 960, 300},
+constexpr Rect kMessage{700, 190, 0, 0}, kArrow{173 - 98, 850 - 98, 196, 196}, kSpeech{480, 0, 960, 300},
     kWayLeft{140, 640, 64, 80}, kWayRight{1830, 570, 64, 80}, kGlint{260, 400, 80, 90};
 constexpr int kHudTop = 860;
 
@@ -69,9 +70,8 @@ struct Shot {
 // The first logo half faded in (500 ms) and shown; the second half in, shown,
 // half out (3500 ms) and faint at its end; the white half faded in, with the
 // clip, still there at 8000 ms and gone at 8190 ms; the menu early in its
-// fade from black and shown; the difficulty choice; the hall before the
-// notice board and the question it asks; the tutorial's first step after
-// the clicks off it.
+// fade from black and shown; the difficulty choice; the question the new
+// game asks at once; the tutorial's first step after the clicks off it.
 constexpr Shot kShots[] = {{"first logo half in", 31},
                            {"first logo", 80},
                            {"second logo half in", kSecondLogo + 31},
@@ -85,7 +85,6 @@ constexpr Shot kShots[] = {{"first logo half in", 31},
                            {"menu fading in", kClipEntry + 534},
                            {"menu", kMenuShown},
                            {"choice", FrameOfClick(T::kNormal) - 4},
-                           {"hall", FrameOfClick(T::kNoticeBoard) - 4},
                            {"question", FrameOfClick(T::kYes) - 4},
                            {"tutorial step", FrameOfClick(T::kEnd)}};
 
@@ -169,21 +168,26 @@ void CheckPictures(const std::map<std::string, RgbImage>& shots)
         .Ignore(1400, 860, 520, 220)
         .Ignore(kMarkerLine.x, kMarkerLine.y, kMarkerLine.width, kMarkerLine.height);
     EXPECT_TRUE(vx::test::MatchesReference(at("menu"), menu, "story1_menu_after_the_splash"));
-    RgbImage hall;
+    RgbImage hall, hallScene;
     ASSERT_TRUE(ReferenceFrame().Add(Placed{"scenes/hall.png"}).Compose(VX_DEMO_DATA_DIR, hall, covered, error))
         << error;
+    ReferenceFrame hallObjects;
+    ASSERT_TRUE(vx::test::AddDemoHall(hallObjects, true).Compose(VX_DEMO_DATA_DIR, hallScene, covered, error)) << error;
     // The welcome label names the player over the picture; the choice and
-    // the question stand over what was there before them.
+    // the question (no click on the hall asked for it) stand over what was
+    // there before them.
     EXPECT_GT(Differing(at("menu"), hall, kWelcome), 300) << "the welcome label";
     EXPECT_GT(Differing(at("choice"), at("menu"), kChoice), kChoice.width * kChoice.height / 2) << "the choice";
-    EXPECT_GT(Differing(at("question"), at("hall"), kQuestion), kQuestion.width * kQuestion.height / 2)
+    EXPECT_GT(Differing(at("question"), hallScene, kQuestion), kQuestion.width * kQuestion.height / 2)
         << "the question";
     // A tutorial arrow and message: the first step's message window over the
-    // hall (its texts left out), and its arrow above the book.
+    // hall (its texts left out), its top as the picture's and the rest, cut
+    // to the height of its lines, left out; and its arrow above the book.
     ReferenceFrame step;
     vx::test::AddDemoHall(step, true)
         .Ignore(kSpeech.x, kSpeech.y, kSpeech.width, kSpeech.height)
         .Add(Placed{"windows/tutor_message.png", kMessage.x, kMessage.y})
+        .Ignore(kMessage.x, kMessage.y + 150, 520, 210)
         .Ignore(kMessage.x + 80, kMessage.y + 80, 360, 240)
         .Ignore(kMessage.x + 190, kMessage.y + 20, 130, 80)
         .Ignore(kArrow.x, kArrow.y, kArrow.width, kArrow.height)

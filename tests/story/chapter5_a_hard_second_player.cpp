@@ -2,8 +2,9 @@
 // finished game left (one normal player, no saved game), in two runs:
 //  1. The profiles dialog makes "Hana" (typed over the offered name), who is
 //     current once it closes; Play asks the difficulty, and hard is chosen.
-//     The hall's notice board runs "ask_tutorial", which turns her tutorials
-//     off without a question: the next click already reaches the hall's door.
+//     The new game's "ask_tutorial" turns her tutorials off without a
+//     question, and the hall's notice board only greets her: the next click
+//     already reaches the hall's door.
 //     In the hidden-object room five misclicks 600 ms apart leave the next
 //     find alone; five 400 ms apart start the punishment, which swallows
 //     finds 0.5 s and 7.7 s on and lets one through 8.3 s on. The quit in the

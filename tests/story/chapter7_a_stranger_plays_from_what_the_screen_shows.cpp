@@ -1,14 +1,16 @@
 // A stranger's first game on an empty user folder, every click chosen from
 // what the screen shows and nothing else: through the splash, Play, the
-// normal difficulty; in the hall the notice board in the middle, whose
-// question is answered no, the lantern by the house, the door on the right,
-// whose close-up shows the hook on the door, and the lantern from the strip onto it; in
-// the gallery the lantern on the shelf and the door on the right; in the
+// normal difficulty; the new game's tutorial question, answered no; in the
+// hall the lantern by the house, the door on the right, whose close-up shows
+// the hook on the door, and the lantern from the strip onto it, which ends
+// the level with a remark and the manor's film; in the gallery the lantern
+// on the shelf and the door on the right; in the
 // study the open door in the corner, which ends the game; the credits' OK and
-// the menu's quit. On an X server the
-// hall, the door's close-up, the gallery and the study are compared with references composed
-// from the demo's pictures: each thing the route clicks is drawn where it is
-// clicked. Without Xvfb it runs headless and the pictures are not checked.
+// the menu's quit. On an X server the hall, the door's close-up, the gallery
+// and the study are compared with references composed from the demo's
+// pictures: each thing the route clicks is drawn where it is clicked; the
+// question, the remark and the film are taken too. Without Xvfb it runs
+// headless and the pictures are not checked.
 #include "game/app/Version.h"
 #include "tests/story/StoryChapter.h"
 #include "tests/story/StorySteps.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -32,13 +35,17 @@ using vx::test::ReferenceFrame;
 // middle; the gallery's door on the right; the study's open door.
 constexpr Point kNo{1120, 668}, kGalleryDoor{1700, 600}, kStudyOpenDoor{1750, 190};
 
-// When each step happens (replay ms) and the frames shown before the hall's
-// board, the gallery's lantern and the study's door are clicked.
-constexpr std::int32_t kPlay = 2000, kNormalAt = 3000, kChooseAt = 3700, kBoardAt = 6500, kNoAt = 8500,
-                       kLanternAt = 10000, kDoorAt = 11500, kCellAt = 13500, kHookAt = 14500, kShelfAt = 19000,
-                       kGalleryDoorAt = 22000, kStudyDoorAt = 27000, kCreditsOkAt = 32000, kQuitAt = 34000;
-constexpr int kHallShot = FrameOfClick(kBoardAt) - 4, kDoorShot = FrameOfClick(kCellAt) - 4,
-              kGalleryShot = FrameOfClick(kShelfAt) - 4, kStudyShot = FrameOfClick(kStudyDoorAt) - 4;
+// When each step happens (replay ms) and the frames shown: the question,
+// the hall before its lantern is clicked, the door's close-up before the
+// lantern's cell, the remark a second after the hook, the film 5.8 s after
+// it, and the gallery and the study before their clicks.
+constexpr std::int32_t kPlay = 2000, kNormalAt = 3000, kChooseAt = 3700, kNoAt = 6500, kLanternAt = 10000,
+                       kDoorAt = 11500, kCellAt = 13500, kHookAt = 14500, kShelfAt = 25000, kGalleryDoorAt = 28000,
+                       kStudyDoorAt = 33000, kCreditsOkAt = 38000, kQuitAt = 40000;
+constexpr int kQuestionShot = FrameOfClick(kNoAt) - 4, kHallShot = FrameOfClick(kLanternAt) - 4,
+              kDoorShot = FrameOfClick(kCellAt) - 4, kRemarkShot = FrameOfClick(kHookAt) + 62,
+              kFilmShot = FrameOfClick(kHookAt) + 360, kGalleryShot = FrameOfClick(kShelfAt) - 4,
+              kStudyShot = FrameOfClick(kStudyDoorAt) - 4;
 
 vx::test::Recording StrangersRoute()
 {
@@ -47,7 +54,6 @@ vx::test::Recording StrangersRoute()
     Click(r, kPlay, kMenuPlay);
     Click(r, kNormalAt, kNormal);
     Click(r, kChooseAt, kChooseOk);
-    Click(r, kBoardAt, kNoticeBoard);
     Click(r, kNoAt, kNo);
     Click(r, kLanternAt, kLantern);
     Click(r, kDoorAt, kDoor);
@@ -74,7 +80,7 @@ ReferenceFrame Hall()
 {
     ReferenceFrame frame;
     vx::test::AddDemoHall(frame, true).Ignore(240, 390, 120, 120);
-    return Above(frame, kChooseOk);
+    return Above(frame, kNo);
 }
 
 // The door's close-up, 800 by 600 at (560, 205): the door seen near, opaque
@@ -120,8 +126,9 @@ TEST(DemoStoryChapter7, AStrangerPlaysTheDemoFromWhatTheScreenShows)
     vx::test::XvfbServer x;
     const bool onScreen = vx::test::CanCaptureScreen() && x.Start(1920, 1080);
     if (!onScreen) std::printf("story chapter 7: no Xvfb, so headless and no pictures checked\n");
-    const std::string frames = std::to_string(kHallShot) + "," + std::to_string(kDoorShot) + "," +
-                               std::to_string(kGalleryShot) + "," + std::to_string(kStudyShot);
+    std::string frames;
+    for (int frame : {kQuestionShot, kHallShot, kDoorShot, kRemarkShot, kFilmShot, kGalleryShot, kStudyShot})
+        frames += (frames.empty() ? "" : ",") + std::to_string(frame);
     ASSERT_TRUE(vx::test::RunRecording(
         home, StrangersRoute(),
         onScreen ? std::vector<std::string>{game::kSnapshotFramesOption, frames} : std::vector<std::string>{}, 180000,
@@ -146,12 +153,29 @@ TEST(DemoStoryChapter7, AStrangerPlaysTheDemoFromWhatTheScreenShows)
                  {"story7_door_closeup", kDoorShot, DoorCloseup()},
                  {"story7_gallery", kGalleryShot, Gallery()},
                  {"story7_study", kStudyShot, Study()}};
+    vx::test::RgbImage hall;
     for (const auto& s : shots) {
         SCOPED_TRACE(s.name);
         vx::test::RgbImage shot;
         ASSERT_TRUE(vx::test::ReadSnapshot(home, s.frame, shot, error)) << error;
         EXPECT_TRUE(vx::test::MatchesReference(shot, s.reference, s.name));
+        if (s.frame == kHallShot) hall = shot;
     }
+    // The question over the hall before any click on it; the remark on the
+    // speech line at the top; the film, a painted night over the whole
+    // screen (not the hall, not black, and not a flat wash: its rows differ).
+    vx::test::RgbImage question, remark, film;
+    ASSERT_TRUE(vx::test::ReadSnapshot(home, kQuestionShot, question, error)) << error;
+    ASSERT_TRUE(vx::test::ReadSnapshot(home, kRemarkShot, remark, error)) << error;
+    ASSERT_TRUE(vx::test::ReadSnapshot(home, kFilmShot, film, error)) << error;
+    EXPECT_GT(vx::test::DifferingPixels(question, hall, 560, 340, 800, 400, 24), 800 * 400 / 2) << "the question";
+    EXPECT_GT(vx::test::DifferingPixels(remark, hall, 480, 0, 960, 50, 24), 2000) << "the remark";
+    EXPECT_GT(vx::test::DifferingPixels(film, hall, 0, 0, 1920, 1000, 24), 1920 * 1000 / 2) << "the film";
+    EXPECT_GT(vx::test::MeanBrightness(film, 0, 0, 1920, 1000), 15.0) << "the film";
+    EXPECT_GT(
+        std::abs(vx::test::MeanBrightness(film, 0, 0, 1920, 100) - vx::test::MeanBrightness(film, 0, 700, 1920, 100)),
+        10.0)
+        << "sky over ground";
 }
 
 } // namespace
