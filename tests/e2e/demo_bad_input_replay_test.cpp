@@ -131,8 +131,7 @@ std::string Profile(const char* uid, int difficulty, int tutorial)
            "\" flags=\"0\" tutorial=\"" + std::to_string(tutorial) + "\" />\n";
 }
 // A normal player with tutorials off; on the porch a hard one with tutorials
-// on, who is asked nothing after the film (the chain turns them off) and
-// whose "show_tutorial" before that reads the tutorial's file.
+// on, whose new game turns them off without a question.
 std::string PlayerOf(Route route) { return route == Route::PorchFilm ? Profile(kUid, 2, 1) : Profile(kUid, 1, 2); }
 
 const std::string kBrokenXml = std::string(kXmlHead) + "<root><unclosed attr=\"1\">\n";
@@ -165,9 +164,13 @@ std::vector<Case> Cases()
          [](const Setup& s) { s.Remove("videos/cut_memory.webm"); },
          {"message: Can't load video 'videos/cut_memory.webm'."},
          {}},
+        // A normal player with tutorials on: the new game's "show_tutorial" reads the file.
         {"tutorial.xml malformed",
-         Route::PorchFilm,
-         [](const Setup& s) { s.Write("properties/tutorial.xml", kBrokenXml); },
+         Route::Hall,
+         [](const Setup& s) {
+             s.Write("properties/tutorial.xml", kBrokenXml);
+             s.home.dir.WriteFile(Setup::Relative(std::string(kUid) + ".prf"), Profile(kUid, 1, 1));
+         },
          {"tutorial: properties/tutorial.xml cannot be read, the tutorial has no steps"},
          {}},
         {"music.xml malformed",

@@ -152,7 +152,8 @@ TEST(DemoCommandsReplay, AHardPlayerRunsThePorchsErrandsAndTheHiddenObjectRoom)
     EXPECT_LT(key, ribbon) << "in the order of the reward panel";
     EXPECT_EQ(save.find("hog_hog_room"), std::string::npos) << "no hidden-object entry is left";
     const std::string profile = vx::test::ReadFileBytes(home.UserFolder() + "/saves/hard0001.prf");
-    EXPECT_NE(profile.find("tutorial=\"0\""), std::string::npos) << "the altar asks about tutorials no more";
+    EXPECT_NE(profile.find("tutorial=\"2\""), std::string::npos)
+        << "the new game turned a hard player's tutorials off without a question";
 }
 
 TEST(DemoCommandsReplay, TheHookEndsTheFirstLevelAndTheStudysCornerTheGame)
@@ -164,10 +165,11 @@ TEST(DemoCommandsReplay, TheHookEndsTheFirstLevelAndTheStudysCornerTheGame)
     r.Click(5000, kCell0);
     r.Click(5500, kDoor);
     r.Click(7500, kHook);
-    // The second level: the gallery's lantern unblocks the study, whose corner ends the game.
-    r.Click(11000, kGalleryLantern);
-    r.Click(15000, kStudyDoor);
-    r.Click(18000, kStudyExit);
+    // After the hook's remark and the manor's film, the second level: the
+    // gallery's lantern unblocks the study, whose corner ends the game.
+    r.Click(17500, kGalleryLantern);
+    r.Click(21500, kStudyDoor);
+    r.Click(24500, kStudyExit);
 
     vx::test::GameHome home;
     WriteHardProfile(home);

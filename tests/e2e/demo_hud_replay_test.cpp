@@ -239,7 +239,7 @@ TEST(DemoHudHand, UnderXvfbTheInGameMenuCoversTheObjectInTheHand)
     // The menu (480 by 440) is centred at (720, 320): "options" ends at y 526, "menu" starts at 560.
     constexpr Point kRest{960, 543}, kHudMenu{65, 1020}, kContinue{960, 408}, kHallLantern{700, 640};
     GameHome home;
-    home.WriteProfile("hand0001", "Di", 1, 0);
+    home.WriteProfile("hand0001", "Di", 1, 2); // asked before: the new game asks nothing
     const Recording r = PlayThenQuit(9000, [&](Recording& rec) {
         rec.Move(2500, kRest.x, kRest.y);
         Click(rec, 3000, kHudMenu);

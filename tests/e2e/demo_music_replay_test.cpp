@@ -45,6 +45,8 @@ InputRecord Record(std::int32_t time, InputRecordType type, int x, int y)
 // backend for that long after its first frame, then quits.
 void PlayThenClick(vx::test::GameHome& home, int x, int y, int runMs, const std::string& wavePath)
 {
+    // Asked about tutorials before: a new game asks nothing.
+    if (!std::filesystem::exists(home.SavesFolder() + "tone0001.prf")) home.WriteProfile("tone0001", "Mia", 1, 2);
     const std::vector<InputRecord> records = {
         Record(500, InputRecordType::MouseMove, kPlayX, kPlayY),
         Record(600, InputRecordType::MouseDown, kPlayX, kPlayY),

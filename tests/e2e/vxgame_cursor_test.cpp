@@ -52,6 +52,8 @@ TEST(VxgameCursors, HoveringALeftExitSetsTheLeftExitCursor)
         Record(5200, InputRecordType::MouseMove, 0, kWayBackX + 20, kWayBackY + 20),
     };
     vx::test::GameHome home;
+    // Asked about tutorials before: the new game asks nothing.
+    home.WriteProfile("curs0001", "Cy", 1, 2);
     const std::vector<unsigned char> bytes = vx::core::EncodeInputRecords(records);
     home.dir.WriteFile("replay", std::string(bytes.begin(), bytes.end()));
     CChildProcess game;

@@ -89,6 +89,7 @@ TEST(XvfbReferenceFrame, TheMenuTheHallInPlayAndACloseup)
             .Add({"ui/panel_side.png", 0, 940})
             .Add({"ui/panel_side.png", 1800, 940})
             .Add({"ui/panel_book.png", 122, 955})
+            .Ignore(100, 930, 150, 150) // the book's glow: a new game has its first pages
             .IgnoreReplayMarker()
             .Ignore(1680, 880, 240, 200)
             .Ignore(340, 990, 140, 90);

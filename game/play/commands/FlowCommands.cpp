@@ -199,8 +199,9 @@ CTutorCommand::CTutorCommand(const CommandNode& node, ka::CScene* scene, void* o
 CAskTutorCommand::CAskTutorCommand(const CommandNode&, ka::CScene* scene, void* owner) : CCommandBase(scene, owner)
 {
     CGameWindow* window = WindowOf(*this);
-    // Without a profile there is nobody to ask, and no answer to keep.
-    if (!window || !CProfileManager::Instance()) {
+    // Without a profile there is nobody to ask, and no answer to keep: a
+    // question no answer can end would hold the chain for good.
+    if (!window || !CProfileManager::Instance() || !CProfileManager::Instance()->GetCurrentProfile()) {
         Finish();
         return;
     }

@@ -758,10 +758,17 @@ TEST_F(CommandsTest, AskTutorial)
     };
     WriteQuestionTemplate(env);
     vx::gui::RegisterStandardWidgets();
-    // Without profiles nobody is asked.
+    // Without profiles, or with none current, nobody is asked: no answer
+    // could be kept, so the question would never end its chain.
     Start();
     EXPECT_TRUE(Run("ask_tutorial", {})->IsFinished());
     EXPECT_FALSE(window->GetModalWindow());
+    CProfileManager::Create(env.Folder().Path().u16string() + u"/saves");
+    Start();
+    EXPECT_TRUE(Run("ask_tutorial", {})->IsFinished());
+    EXPECT_FALSE(window->GetModalWindow());
+    window.reset();
+    CProfileManager::Shutdown();
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
