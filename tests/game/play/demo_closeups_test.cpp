@@ -1,7 +1,7 @@
 // The demo's close-ups of every frame size and its hint button, from
 // game.pack in the real game window: each listed size is framed by its own
 // picture, the unlisted 900 by 900 and 640 by 480 ones by "screens_closeup"
-// over their grown views, and every one has the three close button pictures;
+// over their views grown by that picture's own border, and every one has the three close button pictures;
 // the hint button has its pictures and clips, marks a target in the hall and
 // refuses a second press for 2.6 s + 30 s; the panel lies below every frame;
 // the skip's badge covers its plate; every thing the inventory takes is named
@@ -74,8 +74,8 @@ TEST_F(DemoCloseups, EverySizeShowsItsFrameAndCloseButton)
         {"closeup_1200x900", "screens_closeup", {312, 15, 1296, 970}},
         {"closeup_800x600", "screens_closeup_800x600", {512, 165, 896, 670}},
         {"closeup_800x800", "screens_closeup_800x800", {512, 65, 896, 870}},
-        {"closeup_900x900", "screens_closeup", {462, 15, 996, 980}},
-        {"closeup_640x480", "screens_closeup", {592, 225, 736, 560}},
+        {"closeup_900x900", "screens_closeup", {462, 15, 996, 970}},
+        {"closeup_640x480", "screens_closeup", {592, 225, 736, 550}},
     };
     game::CViewManager& views = window->GetViewManager();
     for (const auto& c : cases) {
