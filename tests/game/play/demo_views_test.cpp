@@ -53,6 +53,8 @@ protected:
         game::CProfileManager& store = *game::CProfileManager::Instance();
         store.SelectProfile(store.CreateProfile(u"player"));
         store.SetDifficulty(difficulty);
+        // Asked about tutorials before: the new game's question would hold the clicks.
+        store.SetTutorialMode(2);
         window = new CGameWindow;
         ASSERT_TRUE(window->Init(nullptr));
         window->OnShow();
