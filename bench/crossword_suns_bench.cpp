@@ -17,9 +17,9 @@
 #include "game/minigames/CrossMinigame.h"
 #include "game/minigames/DragonMinigame.h"
 #include "game/minigames/MinigameRegistration.h"
-#include "game/play/GameWindow.h"
-#include "game/play/MinigameManager.h"
-#include "game/play/MusicPlayer.h"
+#include "game/play/minigame/MinigameManager.h"
+#include "game/play/music/MusicPlayer.h"
+#include "game/play/window/GameWindow.h"
 #include "scene/quest/QuestData.h"
 #include "scene/scripts/ScriptManager.h"
 

@@ -12,8 +12,8 @@
 // ("load_per_settings", at most 1.2).
 #include "core/pack/PackFileSystem.h"
 #include "core/settings/SettingsGroup.h"
-#include "game/play/Diary.h"
-#include "game/play/NavigationArrows.h"
+#include "game/play/hud/Diary.h"
+#include "game/play/views/NavigationArrows.h"
 #include "platform/FileSystem.h"
 #include "scene/QuestLevel.h"
 #include "scene/Scene.h"

@@ -8,7 +8,7 @@
 #include "core/pack/PackFileSystem.h"
 #include "core/resources/Declaration.h"
 #include "core/text/StringTable.h"
-#include "game/play/BubbleHelp.h"
+#include "game/play/hud/BubbleHelp.h"
 #include "graphics/font/FontManager.h"
 #include "graphics/font/FontTexture.h"
 #include "graphics/text/TextRender.h"

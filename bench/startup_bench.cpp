@@ -45,7 +45,7 @@
 #include "core/settings/SettingsGroup.h"
 #include "core/text/StringTable.h"
 #include "game/app/GameApplication.h"
-#include "game/play/ProfileManager.h"
+#include "game/play/profiles/ProfileManager.h"
 #include "graphics/D3DDevice.h"
 #include "graphics/cursor/CursorManager.h"
 #include "graphics/font/FontManager.h"

@@ -3,7 +3,7 @@
 // loader alone on the same file ("start_per_settings", at most 1.2).
 #include "core/pack/PackFileSystem.h"
 #include "core/settings/SettingsGroup.h"
-#include "game/play/TutorManager.h"
+#include "game/play/story/TutorManager.h"
 #include "platform/FileSystem.h"
 
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 #include "game/minigames/GlassMinigame.h"
 #include "game/minigames/MinigameRegistration.h"
 #include "game/minigames/SecurityMinigame.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "scene/QuestLevel.h"
 #include "scene/quest/QuestData.h"
 #include "scene/scripts/CommandRegistry.h"

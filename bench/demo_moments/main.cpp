@@ -25,8 +25,8 @@
 //   "first frame presented" in the run's log: the main menu's first frame.
 #include "game/app/Version.h"
 #include "game/minigames/NochnikiBoard.h"
-#include "game/play/HintButton.h"
-#include "game/play/MinisceneView.h"
+#include "game/play/hud/HintButton.h"
+#include "game/play/views/MinisceneView.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
 #include "tests/e2e/GameRun.h"

@@ -10,7 +10,7 @@
 // direction adds no entry; a missing clip leaves the white background alone.
 #include "anim/Clip.h"
 #include "core/misc/ICallBack.h"
-#include "game/play/ScreenFade.h"
+#include "game/play/window/ScreenFade.h"
 #include "graphics/image/Image.h"
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/texture/Texture.h"

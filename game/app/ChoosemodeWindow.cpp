@@ -2,7 +2,7 @@
 
 #include "game/app/DialogParts.h"
 #include "game/app/MainMenuWindow.h"
-#include "game/play/ProfileManager.h"
+#include "game/play/profiles/ProfileManager.h"
 #include "gui/ButtonWidget.h"
 #include "gui/LabelWidget.h"
 #include "gui/SliderWidget.h"

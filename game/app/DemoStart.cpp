@@ -4,7 +4,7 @@
 #include "game/app/DemoDialog.h"
 #include "game/app/DemoWindow.h"
 #include "game/app/MainMenuWindow.h"
-#include "game/play/GameWindow.h"
+#include "game/play/window/GameWindow.h"
 #include "graphics/cursor/CursorManager.h"
 #include "platform/WindowMessages.h"
 #include "sound/AudioManager.h"

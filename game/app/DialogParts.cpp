@@ -4,7 +4,7 @@
 #include "core/text/StringTable.h"
 #include "frame/Application.h"
 #include "game/play/GuiDeclaration.h"
-#include "game/play/WindowFader.h"
+#include "game/play/dialogs/WindowFader.h"
 #include "graphics/Renderer.h"
 #include "gui/Window.h"
 

@@ -10,7 +10,7 @@
 // missing ones are left out (one log line each).
 #include "core/misc/ICallBack.h"
 #include "game/app/MoreGames.h"
-#include "game/play/ScreenFade.h"
+#include "game/play/window/ScreenFade.h"
 #include "gui/Window.h"
 
 #include <cstdint>

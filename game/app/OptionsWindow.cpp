@@ -1,8 +1,8 @@
 #include "game/app/OptionsWindow.h"
 
 #include "game/app/DialogParts.h"
-#include "game/play/GameCursors.h"
-#include "game/play/ProfileManager.h"
+#include "game/play/hud/GameCursors.h"
+#include "game/play/profiles/ProfileManager.h"
 #include "gui/ButtonWidget.h"
 #include "gui/SliderWidget.h"
 

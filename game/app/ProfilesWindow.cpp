@@ -2,9 +2,9 @@
 
 #include "core/log/Log.h"
 #include "game/app/DialogParts.h"
-#include "game/play/GenericDialog.h"
-#include "game/play/ProfileManager.h"
-#include "game/play/WindowFader.h"
+#include "game/play/dialogs/GenericDialog.h"
+#include "game/play/dialogs/WindowFader.h"
+#include "game/play/profiles/ProfileManager.h"
 #include "gui/ButtonWidget.h"
 #include "gui/EditWidget.h"
 #include "gui/ListWidget.h"

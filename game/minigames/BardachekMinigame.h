@@ -8,7 +8,7 @@
 // ("3_2": digit 3 of wheel 2), and the arrow areas ("1up", "4down"). The
 // scene shows the 9 images; the puzzle draws the current digits over them.
 // Nothing is saved: a restored lock starts at 9 9 9 9 again.
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "game/minigames/BlocksMinigame.h"
 
 #include "game/minigames/PuzzleCommon.h"
-#include "game/play/Geometry.h"
+#include "game/play/views/Geometry.h"
 #include "scene/AreaObject.h"
 #include "scene/ImageObject.h"
 #include "scene/Scene.h"

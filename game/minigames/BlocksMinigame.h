@@ -8,7 +8,7 @@
 // scene objects (the saved level keeps their flags, not where they were
 // dragged).
 #include "core/math/Rect.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <memory>

@@ -14,7 +14,7 @@
 //
 // Saved: the placed count, one int32. Every press but a take captures the
 // game state, so the scene's flags and the count stay in step.
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 
 #include <cstdint>
 #include <vector>

@@ -13,7 +13,7 @@
 // afresh.
 #include "anim/Clip.h"
 #include "core/math/Vector.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <array>

@@ -24,7 +24,7 @@
 #include "anim/Clip.h"
 #include "core/math/Vector.h"
 #include "game/play/BaseEffect.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 
 #include <memory>
 #include <string>

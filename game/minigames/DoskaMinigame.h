@@ -7,7 +7,7 @@
 // the puzzle draws them. A removed paper keeps the scene's done flag, so a
 // restored game leaves it gone.
 #include "anim/ParticleSystem.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <memory>

@@ -19,7 +19,7 @@
 #include "anim/ParticleSystem.h"
 #include "core/math/Vector.h"
 #include "game/minigames/Spline.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <map>

@@ -7,7 +7,7 @@
 // listed under both pieces. The level's scripts hand the brushes out at the
 // areas "m_area" to "g_area"; the puzzle never consumes a press. Nothing is
 // saved.
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <array>

@@ -7,7 +7,7 @@
 // saved with the objects, so a reloaded search leaves the found ones out;
 // the puzzle itself saves nothing. It takes every press on the close-up, and
 // the skip leaves it alone.
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 
 #include <cstdint>
 #include <map>

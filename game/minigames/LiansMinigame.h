@@ -10,7 +10,7 @@
 #include "anim/Clip.h"
 #include "core/math/Vector.h"
 #include "game/play/BaseEffect.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <array>

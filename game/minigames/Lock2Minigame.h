@@ -5,7 +5,7 @@
 // row open the lock and the "shackle" rises. A wrong flip unwinds the wire
 // back to the start. The scene draws every image; nothing is saved.
 #include "game/minigames/Spline.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <array>

@@ -7,7 +7,7 @@
 // the one of "06_Chemodan") still carries flag 64.
 // Nothing is saved: a reloaded lock starts on 0 0 0 0.
 #include "game/minigames/Spline.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 
 #include <array>
 #include <memory>

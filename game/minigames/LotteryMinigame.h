@@ -4,7 +4,7 @@
 // puts out the row's lamp lit before, so a row shows at most one lamp. The
 // lit lamps of the four rows forming the wanted pattern solve the puzzle.
 // Nothing is saved.
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <array>

@@ -11,7 +11,7 @@
 // shuffled anew.
 #include "core/math/Vector.h"
 #include "game/minigames/Spline.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 
 #include <memory>
 #include <string>

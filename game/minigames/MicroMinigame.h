@@ -12,7 +12,7 @@
 // during the finish effect still matches the puzzle it re-creates. Nothing
 // else is saved: a reloaded puzzle is shuffled anew.
 #include "core/math/Vector.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 
 #include <array>
 

@@ -24,7 +24,7 @@
 #include "game/minigames/SecurityMinigame.h"
 #include "game/minigames/SixMinigame.h"
 #include "game/minigames/TruckMinigame.h"
-#include "game/play/Hog.h"
+#include "game/play/minigame/Hog.h"
 #include "scene/scripts/CommandRegistry.h"
 
 namespace game {

@@ -15,7 +15,7 @@
 // Nothing is saved: a loaded game starts from the start colours.
 #include "game/minigames/NochnikiBoard.h"
 #include "game/minigames/Spline.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <array>

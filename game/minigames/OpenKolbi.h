@@ -12,7 +12,7 @@
 // order. Nothing is saved: a loaded game starts the apparatus afresh.
 #include "game/minigames/KolbiPours.h"
 #include "game/minigames/Spline.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <array>

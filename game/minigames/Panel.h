@@ -3,7 +3,7 @@
 // glowing figure. Half a second after the fourth different figure the
 // choice is judged: the four wanted figures solve the puzzle; either way the
 // lights go out. Only play opens it: Solve does nothing. Nothing is saved.
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 #include "anim/ParticleTable.h"
 #include "core/log/Log.h"
 #include "game/play/FrameTime.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "scene/SceneView.h"
 #include "sound/AudioManager.h"
 

@@ -1,9 +1,9 @@
 #include "game/minigames/PuzzleGate.h"
 
 #include "core/log/Log.h"
-#include "game/play/GameWindow.h"
-#include "game/play/Hud.h"
-#include "game/play/ViewManager.h"
+#include "game/play/hud/Hud.h"
+#include "game/play/views/ViewManager.h"
+#include "game/play/window/GameWindow.h"
 #include "scene/Scene.h"
 
 namespace game {

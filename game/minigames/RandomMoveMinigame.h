@@ -8,7 +8,7 @@
 // the game.
 #include "core/math/Vector.h"
 #include "game/minigames/Spline.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 
 #include <vector>
 

@@ -11,7 +11,7 @@
 // Nothing is saved: a loaded game scrambles the beads afresh.
 #include "anim/Clip.h"
 #include "core/math/Vector.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <memory>

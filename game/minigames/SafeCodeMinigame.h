@@ -9,7 +9,7 @@
 // normal image "<d>norm"; clear and backspace of "R…" and "B…". Nothing is
 // saved: a loaded game shows an empty keypad.
 #include "game/minigames/PuzzleGate.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <vector>

@@ -12,7 +12,7 @@
 // step out from its junction. Nothing is saved.
 #include "core/math/Vector.h"
 #include "game/minigames/Spline.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <array>

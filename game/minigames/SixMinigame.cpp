@@ -2,9 +2,9 @@
 
 #include "core/log/Log.h"
 #include "game/minigames/PuzzleCommon.h"
-#include "game/play/GameWindow.h"
-#include "game/play/Hand.h"
-#include "game/play/Hud.h"
+#include "game/play/hud/Hand.h"
+#include "game/play/hud/Hud.h"
+#include "game/play/window/GameWindow.h"
 #include "scene/AreaObject.h"
 #include "scene/ImageObject.h"
 #include "scene/Scene.h"

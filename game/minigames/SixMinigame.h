@@ -11,7 +11,7 @@
 // Nothing is saved.
 #include "core/math/Quad.h"
 #include "core/math/Vector.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <memory>

@@ -10,7 +10,7 @@
 // Everything is computed in single precision. A segment whose two keys share
 // a time has no length to divide by: it gives the later key's value.
 #include "core/math/Vector.h"
-#include "game/play/Geometry.h"
+#include "game/play/views/Geometry.h"
 
 #include <concepts>
 #include <cstddef>

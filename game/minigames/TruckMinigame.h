@@ -13,7 +13,7 @@
 // order, each joining its first and last point. Nothing is saved.
 #include "core/math/Vector.h"
 #include "game/minigames/Spline.h"
-#include "game/play/Minigame.h"
+#include "game/play/minigame/Minigame.h"
 #include "sound/SoundPlayer.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 // goes on), and one after it starts a new hint. The quit's save holds the
 // button's state and time.
 #include "game/app/Version.h"
-#include "game/play/HintButton.h"
+#include "game/play/hud/HintButton.h"
 #include "tests/e2e/GameRun.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the demo is built by, played by recordings in the real vxgame from its
 // first room to its end (its saved game is deleted).
 #include "game/app/Version.h"
-#include "game/play/GameWindow.h"
+#include "game/play/window/GameWindow.h"
 #include "tests/e2e/GameRun.h"
 
 #include <gtest/gtest.h>

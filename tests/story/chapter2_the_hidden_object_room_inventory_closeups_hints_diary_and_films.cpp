@@ -18,8 +18,8 @@
 // the key points' pictures on an X server, and the hall's music around the
 // portrait's film through OpenAL Soft's wave output.
 #include "game/app/Version.h"
-#include "game/play/GameWindow.h"
-#include "game/play/HintButton.h"
+#include "game/play/hud/HintButton.h"
+#include "game/play/window/GameWindow.h"
 #include "platform/Process.h"
 #include "scene/Scene.h"
 #include "scene/scripts/LevelScripts.h"

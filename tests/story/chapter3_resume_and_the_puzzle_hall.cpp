@@ -12,7 +12,7 @@
 // are skipped); the other runs are headless, since the frames drawn for a
 // screen take their time.
 #include "game/app/Version.h"
-#include "game/play/HintButton.h"
+#include "game/play/hud/HintButton.h"
 #include "scene/QuestLevel.h"
 #include "scene/Scene.h"
 #include "tests/e2e/DemoResume.h"

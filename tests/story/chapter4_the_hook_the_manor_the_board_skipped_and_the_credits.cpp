@@ -10,7 +10,7 @@
 //     corner ends the game, the saved game goes, the credits come up over the
 //     menu and ok leaves the menu, whose Quit ends the run.
 #include "game/app/Version.h"
-#include "game/play/WindowFader.h"
+#include "game/play/dialogs/WindowFader.h"
 #include "scene/Scene.h"
 #include "scene/SceneObject.h"
 #include "scene/scripts/LevelScripts.h"

@@ -3,7 +3,7 @@
 // game's command keywords and minigame types are registered first, so a name
 // the game would not know is found now, not when the script runs.
 #include "game/minigames/MinigameRegistration.h"
-#include "game/play/GameCommands.h"
+#include "game/play/commands/GameCommands.h"
 #include "scene/scripts/ScriptImage.h"
 #include "tools/questwriter/DataWriter.h"
 

@@ -1,8 +1,8 @@
 #include "game/play/commands/CommandSupport.h"
 
 #include "game/play/FrameTime.h"
-#include "game/play/GameWindow.h"
-#include "game/play/Hud.h"
+#include "game/play/hud/Hud.h"
+#include "game/play/window/GameWindow.h"
 #include "scene/ClipObject.h"
 #include "scene/QuestLevel.h"
 #include "scene/Scene.h"

@@ -1,11 +1,11 @@
 #include "game/play/commands/TalkCommands.h"
 
 #include "core/misc/Random.h"
-#include "game/play/GameWindow.h"
-#include "game/play/Hud.h"
-#include "game/play/MusicPlayer.h"
-#include "game/play/ScenePreparation.h"
 #include "game/play/commands/CommandSupport.h"
+#include "game/play/hud/Hud.h"
+#include "game/play/music/MusicPlayer.h"
+#include "game/play/views/ScenePreparation.h"
+#include "game/play/window/GameWindow.h"
 #include "scene/Scene.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // fails), and cancel.
 #include "frame/WindowManager.h"
 #include "game/app/ChoosemodeWindow.h"
-#include "game/play/GameWindow.h"
+#include "game/play/window/GameWindow.h"
 #include "gui/ButtonWidget.h"
 #include "gui/LabelWidget.h"
 #include "gui/SliderWidget.h"

@@ -2,7 +2,7 @@
 // through their own dialogs, Enter, the duplicate names, what is written when,
 // and the edit dialog that cannot be used.
 #include "game/app/ProfilesWindow.h"
-#include "game/play/GenericDialog.h"
+#include "game/play/dialogs/GenericDialog.h"
 #include "gui/ButtonWidget.h"
 #include "gui/EditWidget.h"
 #include "gui/ListWidget.h"

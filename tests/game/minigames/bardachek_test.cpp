@@ -1,7 +1,7 @@
 // The code wheel lock on the real close-up, registry and minigame manager.
 #include "game/minigames/BardachekMinigame.h"
-#include "game/play/HintButton.h"
-#include "game/play/Hud.h"
+#include "game/play/hud/HintButton.h"
+#include "game/play/hud/Hud.h"
 #include "scene/ImageObject.h"
 #include "tests/support/PuzzleFixture.h"
 

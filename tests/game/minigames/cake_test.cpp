@@ -1,12 +1,12 @@
 // The cake on the real close-up, hand, inventory, tutorial, registry and
 // minigame manager.
 #include "game/minigames/CakeMinigame.h"
-#include "game/play/Hand.h"
-#include "game/play/HintButton.h"
-#include "game/play/Hud.h"
-#include "game/play/Inventory.h"
-#include "game/play/ProfileManager.h"
-#include "game/play/TutorManager.h"
+#include "game/play/hud/Hand.h"
+#include "game/play/hud/HintButton.h"
+#include "game/play/hud/Hud.h"
+#include "game/play/hud/Inventory.h"
+#include "game/play/profiles/ProfileManager.h"
+#include "game/play/story/TutorManager.h"
 #include "graphics/texture/TextureManager.h"
 #include "scene/ClipObject.h"
 #include "tests/support/PuzzleFixture.h"

@@ -1,7 +1,7 @@
 // The crossword on the real close-up, hand, registry and minigame manager.
 #include "game/minigames/CrossMinigame.h"
-#include "game/play/Hand.h"
-#include "game/play/Hud.h"
+#include "game/play/hud/Hand.h"
+#include "game/play/hud/Hud.h"
 #include "graphics/texture/TextureManager.h"
 #include "scene/ImageObject.h"
 #include "tests/support/ClipTime.h"

@@ -3,9 +3,9 @@
 // press beside the frame and Esc still lead out, the diary opened over one
 // closes first, and a decoration in the hand stays in the cake's close-up
 // however it is left.
-#include "game/play/Hand.h"
-#include "game/play/Hud.h"
-#include "game/play/Minigame.h"
+#include "game/play/hud/Hand.h"
+#include "game/play/hud/Hud.h"
+#include "game/play/minigame/Minigame.h"
 #include "scene/QuestLevel.h"
 #include "tests/game/minigames/demo_hall_fixture.h"
 #include "tools/demogen/CakeWiresPictures.h"

@@ -5,8 +5,8 @@
 // each block is done after the finish effect.
 #include "game/minigames/CrossMinigame.h"
 #include "game/minigames/DragonMinigame.h"
-#include "game/play/Hand.h"
-#include "game/play/Hud.h"
+#include "game/play/hud/Hand.h"
+#include "game/play/hud/Hud.h"
 #include "gui/Window.h"
 #include "tests/game/minigames/demo_hall_fixture.h"
 

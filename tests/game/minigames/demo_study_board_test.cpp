@@ -4,9 +4,9 @@
 // or skipped from the HUD, its block is done after the finish effect and the
 // paper leaves the wall, so the board does not open again.
 #include "game/minigames/DoskaMinigame.h"
-#include "game/play/HintButton.h"
-#include "game/play/Hud.h"
-#include "game/play/SavedGame.h"
+#include "game/play/hud/HintButton.h"
+#include "game/play/hud/Hud.h"
+#include "game/play/saves/SavedGame.h"
 #include "scene/QuestLevel.h"
 #include "scene/SceneObject.h"
 #include "tests/game/minigames/demo_hall_fixture.h"

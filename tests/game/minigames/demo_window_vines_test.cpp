@@ -4,8 +4,8 @@
 #include "game/minigames/GlassMinigame.h"
 #include "game/minigames/HogMinigame.h"
 #include "game/minigames/LiansMinigame.h"
-#include "game/play/Hand.h"
-#include "game/play/Hud.h"
+#include "game/play/hud/Hand.h"
+#include "game/play/hud/Hud.h"
 #include "tests/game/minigames/demo_hall_fixture.h"
 #include "tools/demogen/WindowSearchVinesPictures.h"
 

@@ -1,9 +1,9 @@
 // The board of numbered papers on the real close-up, registry and manager.
 #include "core/time/TimeSystem.h"
 #include "game/minigames/DoskaMinigame.h"
-#include "game/play/HintButton.h"
-#include "game/play/Hud.h"
-#include "game/play/MiniFinishEffect.h"
+#include "game/play/hud/HintButton.h"
+#include "game/play/hud/Hud.h"
+#include "game/play/minigame/MiniFinishEffect.h"
 #include "tests/support/PuzzleFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // and minigame manager.
 #include "core/misc/Random.h"
 #include "game/minigames/GlassMinigame.h"
-#include "game/play/Hand.h"
-#include "game/play/Hud.h"
-#include "game/play/Inventory.h"
+#include "game/play/hud/Hand.h"
+#include "game/play/hud/Hud.h"
+#include "game/play/hud/Inventory.h"
 #include "scene/ImageObject.h"
 #include "tests/support/PuzzleFixture.h"
 

@@ -2,8 +2,8 @@
 // minigame manager.
 #include "core/text/StringTable.h"
 #include "game/minigames/HogMinigame.h"
-#include "game/play/HintButton.h"
-#include "game/play/Hud.h"
+#include "game/play/hud/HintButton.h"
+#include "game/play/hud/Hud.h"
 #include "tests/support/PuzzleFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // the board's search on its own.
 #include "game/minigames/Nochniki.h"
 #include "game/minigames/NochnikiBoard.h"
-#include "game/play/BubbleHelp.h"
-#include "game/play/Hud.h"
+#include "game/play/hud/BubbleHelp.h"
+#include "game/play/hud/Hud.h"
 #include "scene/ImageObject.h"
 #include "tests/game/minigames/nochniki_scene.h"
 #include "tests/support/PuzzleFixture.h"

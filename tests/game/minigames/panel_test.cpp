@@ -1,8 +1,8 @@
 // The lift's figure panel on the real close-up, registry, HUD and minigame
 // manager.
 #include "game/minigames/Panel.h"
-#include "game/play/HintButton.h"
-#include "game/play/Hud.h"
+#include "game/play/hud/HintButton.h"
+#include "game/play/hud/Hud.h"
 #include "tests/support/PuzzleFixture.h"
 
 #include <gtest/gtest.h>

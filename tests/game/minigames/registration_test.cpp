@@ -23,7 +23,7 @@
 #include "game/minigames/SecurityMinigame.h"
 #include "game/minigames/SixMinigame.h"
 #include "game/minigames/TruckMinigame.h"
-#include "game/play/Hog.h"
+#include "game/play/minigame/Hog.h"
 #include "scene/scripts/blocks/MinigameBlock.h"
 #include "tests/game/minigames/luk_ring.h"
 #include "tests/game/minigames/nochniki_scene.h"

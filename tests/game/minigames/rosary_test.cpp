@@ -1,8 +1,8 @@
 // The rosary on the real close-up, registry, HUD and minigame manager.
 #include "game/minigames/RosaryMinigame.h"
-#include "game/play/BubbleHelp.h"
-#include "game/play/HintButton.h"
-#include "game/play/Hud.h"
+#include "game/play/hud/BubbleHelp.h"
+#include "game/play/hud/HintButton.h"
+#include "game/play/hud/Hud.h"
 #include "scene/ImageObject.h"
 #include "tests/support/PuzzleFixture.h"
 

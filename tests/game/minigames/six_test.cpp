@@ -1,7 +1,7 @@
 // The gear train on the real close-up, hand, registry and minigame manager.
 #include "game/minigames/SixMinigame.h"
-#include "game/play/Hand.h"
-#include "game/play/Hud.h"
+#include "game/play/hud/Hand.h"
+#include "game/play/hud/Hud.h"
 #include "scene/ImageObject.h"
 #include "scene/QuestLevel.h"
 #include "tests/support/PuzzleFixture.h"

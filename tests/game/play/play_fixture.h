@@ -6,8 +6,8 @@
 // whose difficulty a test chooses.
 #include "anim/ClipTable.h"
 #include "core/misc/Random.h"
-#include "game/play/ProfileManager.h"
 #include "game/play/RandomFloat.h"
+#include "game/play/profiles/ProfileManager.h"
 #include "scene/QuestLevel.h"
 #include "scene/Scene.h"
 #include "scene/quest/QuestData.h"

@@ -1,0 +1,320 @@
+#include "game/play/hud/GameCursors.h"
+
+#include "core/log/Log.h"
+#include "core/time/TimeSystem.h"
+#include "game/play/hud/Hand.h"
+#include "game/play/hud/Hud.h"
+#include "game/play/minigame/MinigameManager.h"
+#include "game/play/profiles/ProfileManager.h"
+#include "game/play/views/MinisceneView.h"
+#include "game/play/views/ViewManager.h"
+#include "game/play/window/GameWindow.h"
+#include "graphics/cursor/CursorManager.h"
+#include "platform/WindowMessages.h"
+#include "scene/Scene.h"
+#include "scene/SceneObject.h"
+#include "scene/SceneView.h"
+
+#include <string>
+#include <string_view>
+
+namespace game {
+
+namespace {
+
+namespace p = vx::platform;
+
+GameCursor g_State;
+
+void Log(const char* format, int value)
+{
+    vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning, format, value);
+}
+
+bool IsExitKind(int kind) { return kind == kCursorExitDown || kind == kCursorExitUp; }
+
+const p::Cursor* Keep(p::CursorPtr cursor)
+{
+    const p::Cursor* handle = cursor.get();
+    if (cursor) g_State.Owned.push_back(std::move(cursor));
+    return handle;
+}
+
+// A file of the program folder, or a resource file when `resource` is set;
+// null with its line in the log when it does not load.
+const p::Cursor* LoadPicture(const char* file, int size, const char* failure, bool resource = false)
+{
+    p::CursorLoadError error;
+    p::CursorPtr cursor = resource ? p::LoadCursorResource(file, size, &error) : p::LoadCursorFile(file, size, &error);
+    if (!cursor) Log(failure, static_cast<int>(error.code));
+    return Keep(std::move(cursor));
+}
+
+constexpr int kSmall = 32;
+constexpr int kLarge = 64;
+
+void LoadCustomSet(GameCursor::Set& set)
+{
+    // The application's pointer serves kinds 0 and 1, loaded once for each.
+    set[kCursorDefault] = LoadPicture("IDI_APPCURSOR", kSmall, "IDI_APPCURSOR not loaded %d", true);
+    set[kCursorWait] = LoadPicture("IDI_APPCURSOR", kSmall, "IDI_APPCURSOR not loaded %d", true);
+    set[kCursorEngineHand] = LoadPicture("IDI_ACTIVE", kSmall, "IDI_ACTIVE not loaded %d", true);
+    set[kCursorNeedsItem] = set[kCursorItemFits] = LoadPicture("active_six.ani", kSmall, "active_six not loaded %d");
+    set[kCursorAction] = LoadPicture("active_hand.ani", kSmall, "active_hand not loaded %d");
+    set[kCursorLook] = set[kCursorMinigame] = LoadPicture("active_lupa.ani", kSmall, "active_lupa not loaded %d");
+    set[kCursorExitDown] = LoadPicture("bottom.ani", kLarge, "bottom not loaded %d");
+    set[kCursorBusy] = LoadPicture("blocked.ani", kSmall, "blocked not loaded %d");
+    set[kCursorExitUp] = LoadPicture("top.ani", kLarge, "top not loaded %d");
+    set[kCursorExitLeft] = LoadPicture("away_left.ani", kLarge, "away_left not loaded %d");
+    set[kCursorExitRight] = LoadPicture("away_right.ani", kLarge, "away_right not loaded %d");
+}
+
+void LoadSystemSet(GameCursor::Set& set)
+{
+    const p::Cursor* arrow = Keep(p::LoadSystemCursor(p::IDC_ARROW));
+    const p::Cursor* hand = Keep(p::LoadSystemCursor(p::IDC_HAND));
+    const p::Cursor* wait = Keep(p::LoadSystemCursor(p::IDC_WAIT));
+    const p::Cursor* up = Keep(p::LoadSystemCursor(p::IDC_UPARROW));
+    set = {arrow, wait, hand, hand, hand, hand, hand, nullptr, up, up, up, wait, hand};
+    set[kCursorExitDown] = LoadPicture("down_arrow.cur", kSmall, "down_arrow not loaded %d");
+}
+
+// Puts the decided kind on the pointer. A frame may decide more than once (the
+// dialog's plain pointer over a busy level, then the engine's hand over its
+// button); only what it ends with reaches the screen and the log.
+void ApplyKind()
+{
+    const int kind = g_State.Kind;
+    if (kind < 0 || kind >= kGameCursorKinds) return;
+    if (kind != g_State.AppliedKind) Log("try to change windows cursor to %d", kind);
+    g_State.AppliedKind = kind;
+    const CProfileManager* store = CProfileManager::Instance();
+    const GameCursor::Set& set = store && !store->GetCustomCursors() ? g_State.System : g_State.Custom;
+    p::SetCursor(set[static_cast<std::size_t>(kind)]);
+}
+
+// The view's rectangle in design space; a close-up's is its own.
+vx::misc::IntRect ViewRect(const ka::CSceneView& view, const CMinisceneView* closeup)
+{
+    if (closeup) return closeup->GetViewRect();
+    const vx::misc::IntVector size = view.GetSize();
+    return vx::misc::IntRect(0, 0, size.X, size.Y);
+}
+
+bool Contains(const vx::misc::IntRect& r, const vx::misc::IntVector& point)
+{
+    return point.X >= r.X && point.Y >= r.Y && point.X < r.X + r.Width && point.Y < r.Y + r.Height;
+}
+
+} // namespace
+
+const GameCursor& GetGameCursorState() { return g_State; }
+
+void InitGameCursors()
+{
+    ShutdownGameCursors();
+    LoadCustomSet(g_State.Custom);
+    LoadSystemSet(g_State.System);
+}
+
+void ShutdownGameCursors()
+{
+    // Each handle takes itself off the pointer as it goes.
+    g_State = GameCursor();
+}
+
+void RefreshGameCursor()
+{
+    SetGameCursor(g_State.Kind);
+    ApplyKind();
+    vx::graphics::CCursorManager::Instance().SetDisabled(true);
+}
+
+void SetGameCursor(int kind)
+{
+    CGameWindow* window = CGameWindow::Instance();
+    if (window && window->GetHud().GetMode() == CHud::kDiaryMode) kind = kCursorDefault;
+    if (g_State.Locked) return;
+    // The arrows show where the exits are while an exit cursor is up; they
+    // are built when next drawn, not on every move that enters an exit.
+    if (window && IsExitKind(kind) && !IsExitKind(g_State.Kind)) window->RequestEdgeArrows(kind);
+    g_State.Kind = kind;
+}
+
+void SetGameCursorUnlessBusy(int kind)
+{
+    if (g_State.Kind != kCursorBusy) SetGameCursor(kind);
+}
+
+int GetGameCursor() { return g_State.Kind; }
+
+void SetAndLockGameCursor(int kind)
+{
+    SetGameCursor(kind);
+    g_State.Locked = true;
+}
+
+bool UnlockGameCursor()
+{
+    const bool was = g_State.Locked;
+    g_State.Locked = false;
+    return was;
+}
+
+namespace {
+
+// The update's part of the frame's decision: the busy cursor, the engine's hand.
+void DecideFrameCursor()
+{
+    CGameWindow* window = CGameWindow::Instance();
+    if (window && !window->GetModalWindow() && window->IsLevelBusy()) {
+        SetGameCursor(kCursorBusy);
+        return;
+    }
+    const bool engineHand = vx::graphics::CCursorManager::Instance().GetCursor() == vx::graphics::kCursorHand;
+    if (g_State.Kind != kCursorAction && engineHand) {
+        if (g_State.Kind != kCursorEngineHand) {
+            g_State.SavedKind = g_State.Kind;
+            g_State.RestorePending = true;
+        }
+        SetGameCursor(kCursorEngineHand);
+        return;
+    }
+    if (g_State.RestorePending) {
+        g_State.RestorePending = false;
+        SetGameCursor(g_State.SavedKind);
+    }
+}
+
+} // namespace
+
+void UpdateGameCursor()
+{
+    DecideFrameCursor();
+    // Applied before the animation moves on, so a cursor decided this frame
+    // starts on this frame's time.
+    ApplyKind();
+    p::AnimateCursor(static_cast<double>(vx::core::CTimeSystem::Instance().GetTime()));
+}
+
+void ShowSystemCursor()
+{
+    if (g_State.SystemCursorShown) return;
+    g_State.SystemCursorShown = true;
+    p::ShowCursor(true);
+}
+
+void HideSystemCursor()
+{
+    if (!g_State.SystemCursorShown) return;
+    g_State.SystemCursorShown = false;
+    p::ShowCursor(false);
+}
+
+bool IsSystemCursorHidden() { return !g_State.SystemCursorShown; }
+
+// ---- The controller ----
+
+int GameCursorController::GetAura() const
+{
+    CGameWindow* window = CGameWindow::Instance();
+    return window ? window->GetHud().GetAura() : 0;
+}
+
+bool GameCursorController::IsBackUnderPointer() const
+{
+    CGameWindow* window = CGameWindow::Instance();
+    return window && window->GetHud().IsBackUnderPointer();
+}
+
+bool GameCursorController::IsHudHit(const vx::misc::IntVector& point) const
+{
+    CGameWindow* window = CGameWindow::Instance();
+    return window && window->GetHud().IsPanelHit(point);
+}
+
+const GameCursorController::Neighbours& GameCursorController::NeighboursOf(CGameWindow& window)
+{
+    const ka::CScene* main = window.GetViewManager().GetMainView()->GetScene();
+    const std::string_view scene = main ? std::string_view(main->GetName().CStr()) : std::string_view();
+    Neighbours& n = m_Neighbours;
+    if (n.Window != &window || n.Scene != scene) {
+        n.Window = &window;
+        n.Scene = scene;
+        n.Hog = window.GetSceneNeighbours(n.Left, n.Right, n.Top, n.Bottom);
+    }
+    return n;
+}
+
+void GameCursorController::SetBusy()
+{
+    if (GetGameCursor() != kCursorBusy) SetGameCursor(kCursorBusy);
+}
+
+void GameCursorController::ChooseForView(ka::CSceneView* view)
+{
+    CGameWindow* window = CGameWindow::Instance();
+    ka::CScene* scene = view ? view->GetScene() : nullptr;
+    if (!window || !scene) return;
+    ka::CSceneObject* under = nullptr;
+    const std::int32_t target = scene->GetCursorTarget(under);
+    const int current = GetGameCursor();
+    if ((target == 4 || target == 5) && current != kCursorLook &&
+        (current < kCursorExitDown || current > kCursorExitRight))
+        Log("try to change game cursor to %d", target);
+    if (window->IsLevelBusy()) {
+        vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning, "fail change cursor anim");
+        return;
+    }
+    CHud& hud = window->GetHud();
+    if (hud.GetHand().GetHeldObject()) return;
+    const vx::misc::IntVector mouse = vx::graphics::CCursorManager::Instance().GetMousePosition();
+    const auto refuse = [](const char* line) {
+        vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning, "%s", line);
+        SetGameCursor(kCursorDefault);
+    };
+    // One cast per move: the close button and the view's rectangle both ask it.
+    const auto* closeup = dynamic_cast<const CMinisceneView*>(view);
+    if (closeup && closeup->IsCloseButtonHit(mouse.X, mouse.Y)) return SetGameCursor(kCursorDefault);
+    const int aura = GetAura();
+    if (aura != 0 && under && std::string_view(under->GetHint()) != "aura") return refuse("fail change cursor aura");
+    if (!Contains(ViewRect(*view, closeup), mouse)) return refuse("fail change cursor foreground_rect");
+    if (aura == 0 && IsBackUnderPointer()) return SetGameCursor(kCursorExitDown);
+    if (under && std::string_view(under->GetName().CStr()) == "back_area") return SetGameCursor(kCursorDefault);
+    if (target == 0) {
+        // A puzzle's pieces are no script targets; what a press would take
+        // or turn still shows the action cursor.
+        const bool piece = m_Minigames && !IsHudHit(mouse) && m_Minigames->IsPieceAt(scene, mouse);
+        return SetGameCursor(piece ? kCursorAction : kCursorDefault);
+    }
+    if (IsHudHit(mouse)) return refuse("fail change cursor hud");
+    switch (target) {
+    case 1: return SetGameCursor(kCursorNeedsItem);
+    case 2: return SetGameCursor(kCursorItemFits);
+    case 3: return SetGameCursor(kCursorAction);
+    case 4: {
+        const Neighbours& n = NeighboursOf(*window);
+        const std::string_view name = under ? std::string_view(under->GetName().CStr()) : std::string_view();
+        const auto is = [&](const std::string& neighbour) { return !neighbour.empty() && name == neighbour; };
+        int kind = kCursorExitUp;
+        if (is(n.Hog))
+            kind = kCursorLook;
+        else if (is(n.Left))
+            kind = kCursorExitLeft;
+        else if (is(n.Right))
+            kind = kCursorExitRight;
+        else if (is(n.Top))
+            kind = kCursorExitUp;
+        else if (is(n.Bottom))
+            kind = kCursorExitDown;
+        return SetGameCursor(kind);
+    }
+    case 5: {
+        const bool active = m_Minigames && m_Minigames->IsActiveScene(scene->GetCursorTargetScene());
+        return SetGameCursor(active ? kCursorMinigame : kCursorLook);
+    }
+    default: return;
+    }
+}
+
+} // namespace game
