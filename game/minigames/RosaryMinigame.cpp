@@ -162,27 +162,30 @@ bool CRosaryMinigame::OnPointerDown(const vx::misc::IntVector& point)
         return false;
     }
     const vx::misc::IntVector at = ToScenePoint(*this, point);
-    for (const auto& string : m_Strings) {
-        if (string->Done) continue;
-        for (Bead* bead : string->Beads) {
-            if (!bead->Image->HitTest(at)) continue;
-            m_Dragged = bead;
-            m_Last = at;
-            break;
-        }
+    if (Bead* bead = BeadAt(at)) {
+        m_Dragged = bead;
+        m_Last = at;
     }
     return false;
 }
 
+CRosaryMinigame::Bead* CRosaryMinigame::BeadAt(const vx::misc::IntVector& at) const
+{
+    Bead* hit = nullptr;
+    for (const auto& string : m_Strings) {
+        if (string->Done) continue;
+        for (Bead* bead : string->Beads)
+            if (bead->Image->HitTest(at)) {
+                hit = bead;
+                break;
+            }
+    }
+    return hit;
+}
+
 bool CRosaryMinigame::IsPieceAt(const vx::misc::IntVector& point)
 {
-    if (m_Solved || IsGateShut()) return false;
-    const vx::misc::IntVector at = ToScenePoint(*this, point);
-    for (const auto& string : m_Strings)
-        if (!string->Done)
-            for (const Bead* bead : string->Beads)
-                if (bead->Image->HitTest(at)) return true;
-    return false;
+    return !m_Solved && !IsGateShut() && BeadAt(ToScenePoint(*this, point));
 }
 
 bool CRosaryMinigame::OnPointerUp(const vx::misc::IntVector&)

@@ -85,6 +85,9 @@ public:
 private:
     bool CheckString(String& string);
     bool CheckAllStrings();
+    // The bead of an unfinished string under the point (of the last such
+    // string, when beads of two meet there), or none.
+    Bead* BeadAt(const vx::misc::IntVector& at) const;
     void Scramble(Bead& bead);
 
     std::vector<std::unique_ptr<Bead>> m_Beads;
