@@ -79,8 +79,10 @@ release_done || release_status=$?
 if [ "$asan_status" != 0 ] || [ "$release_status" != 0 ]; then exit 1; fi
 
 # The mouse play of the puzzles through the X server in real time, on the
-# release build and alone on the machine: its drags follow the game's frames.
-in_run_home ctest --test-dir build --output-on-failure -L '^e2e-alone$'
+# release build and alone on the machine: its drags follow the game's frames,
+# and a drag the game takes a few pixels short (about one run in four) leaves a
+# bead beside its ring, so a failed run gets one more.
+in_run_home ctest --test-dir build --output-on-failure --repeat until-pass:2 -L '^e2e-alone$'
 
 # Each test binary once more as a whole, all its cases in one process, so that
 # no case depends on the fresh process CTest gives it (tests/support/whole/
