@@ -3,15 +3,16 @@
 #   - no file includes a file that includes it back, through any chain;
 #   - under game/play, a header includes headers of its own folder and of the
 #     folders below it only (their order is kept below), so what the parts own
-#     and declare runs one way, down. Sources may include upwards too: the
-#     parts reach the game window, and each other through it.
+#     and declare runs one way, down; a source does the same but may include
+#     the game window's headers, through which the parts reach the window and
+#     what a part asks of a part above its own folder.
 # Prints what breaks a rule and exits non-zero; silent when all holds.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 # game/play's folders, top first; "." is game/play itself.
-play_order=(commands window saves story hud minigame views music dialogs profiles .)
+play_order=(commands window saves story hud minigame views cursors music dialogs profiles .)
 
 # One line "includer included" per include of a tracked file, written as the
 # project writes them (from the root) or beside the includer.
@@ -47,11 +48,18 @@ rank() {
   echo 99
 }
 while read -r from to; do
-  [[ $from == game/play/*.h && $to == game/play/* ]] || continue
+  [[ $from == game/play/* && $to == game/play/* ]] || continue
   a=$(rank "$from") b=$(rank "$to")
-  if [ "$b" -lt "$a" ] || [ "$a" -eq 99 ] || [ "$b" -eq 99 ]; then
-    echo "includes: $from includes $to, a header of a folder above its own" >&2
+  if [ "$a" -eq 99 ] || [ "$b" -eq 99 ]; then
     status=1
+  elif [ "$b" -lt "$a" ]; then
+    if [[ $from == *.h ]]; then
+      echo "includes: $from includes $to, a header of a folder above its own" >&2
+      status=1
+    elif [[ $to != game/play/window/* ]]; then
+      echo "includes: $from includes $to of a folder above its own: ask the game window" >&2
+      status=1
+    fi
   fi
 done <<<"$edges"
 exit "$status"

@@ -16,7 +16,7 @@
 #include "game/minigames/MinigameRegistration.h"
 #include "game/play/FrameTime.h"
 #include "game/play/commands/GameCommands.h"
-#include "game/play/hud/GameCursors.h"
+#include "game/play/cursors/GameCursors.h"
 #include "game/play/minigame/MinigameManager.h"
 #include "game/play/music/MusicPlayer.h"
 #include "game/play/profiles/ProfileManager.h"

@@ -1,7 +1,7 @@
 #include "game/app/OptionsWindow.h"
 
 #include "game/app/DialogParts.h"
-#include "game/play/hud/GameCursors.h"
+#include "game/play/cursors/GameCursors.h"
 #include "game/play/profiles/ProfileManager.h"
 #include "gui/ButtonWidget.h"
 #include "gui/SliderWidget.h"

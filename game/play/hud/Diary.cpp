@@ -4,7 +4,7 @@
 #include "core/text/StringTable.h"
 #include "core/text/Utf.h"
 #include "game/play/FrameTime.h"
-#include "game/play/hud/GameCursors.h"
+#include "game/play/cursors/GameCursors.h"
 #include "game/play/hud/Hud.h"
 #include "game/play/views/Geometry.h"
 #include "game/play/window/GameWindow.h"

@@ -3,12 +3,11 @@
 #include "anim/Clip.h"
 #include "frame/Application.h"
 #include "frame/StandaloneApplicationWindows.h"
-#include "game/play/hud/GameCursors.h"
+#include "game/play/cursors/GameCursors.h"
 #include "game/play/hud/Inventory.h"
 #include "game/play/minigame/Hog.h"
 #include "game/play/minigame/Minigame.h"
 #include "game/play/minigame/MinigameManager.h"
-#include "game/play/story/TutorManager.h"
 #include "game/play/window/GameWindow.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/Texture.h"
@@ -131,7 +130,7 @@ void CHand::DiscardHeld()
 void CHand::PutBack(bool animate)
 {
     CGameWindow* window = CGameWindow::Instance();
-    if (window && window->GetTutorManager().IsRunning()) return;
+    if (window && window->IsTutorialRunning()) return;
     if (!m_Held) return;
     if (ka::CMinigameBase* single = window ? window->GetMinigameManager().GetSingleActive() : nullptr) {
         if (!dynamic_cast<CHog*>(single) && !PutsBackItself(*single)) return;

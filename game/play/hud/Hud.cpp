@@ -6,7 +6,6 @@
 #include "game/play/minigame/ClickPunishment.h"
 #include "game/play/minigame/Hog.h"
 #include "game/play/minigame/MinigameManager.h"
-#include "game/play/story/TutorManager.h"
 #include "game/play/views/ViewManager.h"
 #include "game/play/window/GameWindow.h"
 #include "game/play/window/MenuWindow.h"
@@ -34,7 +33,7 @@ std::int32_t LeadingInt(const std::string& text)
 bool TutorPanelStep()
 {
     CGameWindow* window = CGameWindow::Instance();
-    return window && std::strstr(window->GetTutorManager().GetCurrentObject().CStr(), "panel") != nullptr;
+    return window && std::strstr(window->GetTutorialObject().CStr(), "panel") != nullptr;
 }
 
 bool ViewSwitchRuns()

@@ -2,7 +2,6 @@
 
 #include "core/log/Log.h"
 #include "core/text/StringTable.h"
-#include "game/play/hud/Hud.h"
 #include "game/play/views/ViewManager.h"
 #include "game/play/window/GameWindow.h"
 #include "graphics/font/FontManager.h"
@@ -22,12 +21,6 @@ constexpr const char* kFontName = "font_24";
 constexpr const char* kSaveTag = "Hog";
 
 bool Contains(const ka::KeyString& text, const char* part) { return std::strstr(text.CStr(), part) != nullptr; }
-
-CHud* Hud()
-{
-    CGameWindow* window = CGameWindow::Instance();
-    return window ? &window->GetHud() : nullptr;
-}
 
 } // namespace
 
@@ -58,9 +51,10 @@ void CHog::Init()
                                                  "hog: no reward object '%s' in the scene", value.CStr());
                 continue;
             }
-            const CHud* hud = Hud();
-            const std::int32_t label = hud ? hud->GetQuestItemLabel(value.CStr()) : CHud::kDefaultItemLabel;
-            const char16_t* text = vx::core::CStringTable::Instance().GetString(label);
+            const CGameWindow* window = CGameWindow::Instance();
+            const char16_t* text =
+                window ? vx::core::CStringTable::Instance().GetString(window->GetQuestItemLabel(value.CStr()))
+                       : nullptr;
             m_Items.AddReward(object, text ? text : u"");
         } else {
             const ka::CQuestLevel* level = scene ? scene->GetLevel() : nullptr;
@@ -111,7 +105,7 @@ bool CHog::OnPointerMove(const vx::misc::IntVector& point)
 void CHog::SetView(ka::CSceneView* view)
 {
     CMinigame::SetView(view);
-    if (CHud* hud = Hud()) hud->PushMode(CHud::kHogMode);
+    if (CGameWindow* window = CGameWindow::Instance()) window->EnterHogMode();
 }
 
 void CHog::Save(ka::CSaveWriter& writer) const
@@ -143,9 +137,7 @@ ka::KeyString CHog::GetSaveKey() const
 void CHog::Leave(bool popMode)
 {
     CGameWindow* window = CGameWindow::Instance();
-    if (popMode) {
-        if (CHud* hud = Hud()) hud->PopMode();
-    }
+    if (popMode && window) window->LeaveHogMode();
     if (!m_PreviousScene) {
         vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning,
                                          "hog: no \"prev_scene\" to return to: the player stays in '%s'",

@@ -7,8 +7,6 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeSystem.h"
 #include "game/play/FrameTime.h"
-#include "game/play/hud/Hand.h"
-#include "game/play/hud/Hud.h"
 #include "game/play/minigame/Hog.h"
 #include "game/play/views/Geometry.h"
 #include "game/play/views/ViewManager.h"
@@ -48,12 +46,6 @@ std::int32_t Now() { return vx::core::CTimeSystem::Instance().GetTime(); }
 bool NameHas(const ka::CSceneObject& object, const char* part)
 {
     return std::strstr(object.GetName().CStr(), part) != nullptr;
-}
-
-CHand* Hand()
-{
-    CGameWindow* window = CGameWindow::Instance();
-    return window ? &window->GetHud().GetHand() : nullptr;
 }
 
 // Clip objects are hit where their clip's pictures are; the others by their
@@ -339,7 +331,7 @@ bool CHogItemManager::OnPointerDown(const vx::misc::IntVector& point)
         CGameWindow* window = CGameWindow::Instance();
         for (std::size_t i = 0; i < m_RewardCount; ++i) {
             vx::sound::CAudioManager::Instance().PlaySound(kRewardSound);
-            if (window) window->GetHud().GetInventory().AddItem(m_Rewards[i].Object, false);
+            if (window) window->AddToInventory(m_Rewards[i].Object, false);
         }
         m_RewardPanel.Hide();
         m_FlightStart = Now();
@@ -349,8 +341,7 @@ bool CHogItemManager::OnPointerDown(const vx::misc::IntVector& point)
     }
     for (std::size_t i = 0; i < m_Items.size(); ++i) {
         if (!TryFind(i, point)) continue;
-        CHand* hand = Hand();
-        if (hand && hand->GetHeldObject()) DropHeldObject();
+        DropHeldObject();
         return true;
     }
     return false;
@@ -400,11 +391,11 @@ bool CHogItemManager::FindByScript(const vx::misc::CHashedString& objectName)
 
 void CHogItemManager::DropHeldObject()
 {
-    CHand* hand = Hand();
-    ka::CSceneObject* held = hand ? hand->GetHeldObject() : nullptr;
+    CGameWindow* window = CGameWindow::Instance();
+    ka::CSceneObject* held = window ? window->GetHeldObject() : nullptr;
     if (!held) return;
     held->ClearFlags(ka::kObjectHidden);
-    hand->Release();
+    window->ReleaseHand();
 }
 
 ka::CSceneObject* CHogItemManager::GetRandomHintObject() const
@@ -515,7 +506,7 @@ void CHogItemManager::Draw(vx::graphics::CRenderer& renderer)
 
 void CHogItemManager::DrawList(vx::graphics::CRenderer& renderer)
 {
-    if (CGameWindow* window = CGameWindow::Instance()) window->GetHud().KeepPanelLightOff();
+    if (CGameWindow* window = CGameWindow::Instance()) window->KeepPanelLightOff();
     renderer.DrawFrameAt(m_ListBackground, -132.0f, -50.0f, 0, vx::misc::Color());
     renderer.PushState();
     renderer.MultiplyTransform(vx::misc::FloatMatrix::MakeScale(1.15f, 1.15f));

@@ -2,8 +2,6 @@
 
 #include "core/text/StringTable.h"
 #include "frame/Application.h"
-#include "game/play/hud/Hand.h"
-#include "game/play/hud/Hud.h"
 #include "game/play/minigame/MinigameManager.h"
 #include "game/play/window/GameWindow.h"
 #include "graphics/Renderer.h"
@@ -75,7 +73,7 @@ void CMinigame::OnSolved(bool leaveCloseup)
 {
     if (m_Solved) return;
     m_Solved = true;
-    if (CGameWindow* window = CGameWindow::Instance()) window->GetHud().GetHand().Release();
+    if (CGameWindow* window = CGameWindow::Instance()) window->ReleaseHand();
     if (CMinigameManager* manager = CMinigameManager::Instance()) manager->StartFinishEffect(this, leaveCloseup);
 }
 

@@ -2,8 +2,6 @@
 
 #include "core/log/Log.h"
 #include "game/play/FrameTime.h"
-#include "game/play/hud/Hand.h"
-#include "game/play/hud/Hud.h"
 #include "game/play/minigame/ClickPunishment.h"
 #include "game/play/minigame/Hog.h"
 #include "game/play/minigame/MiniFinishEffect.h"
@@ -43,12 +41,6 @@ void Log(vx::core::CLog::Level level, const char* format, const char* value)
 void OnCreated(const vx::misc::CHashedString&, ka::CMinigameBase* minigame, void* context)
 {
     static_cast<CMinigameManager*>(context)->AddMinigame(minigame);
-}
-
-CHud* Hud()
-{
-    CGameWindow* window = CGameWindow::Instance();
-    return window ? &window->GetHud() : nullptr;
 }
 
 ka::CSceneView* TopView()
@@ -165,7 +157,7 @@ void CMinigameManager::Activate()
         if (minigame->GetScene() != scene) continue;
         if (m_Active.Contains(minigame) || m_Active.full()) return;
         if (!IsHog(minigame)) {
-            if (CHud* hud = Hud()) hud->PushMode(CHud::kMinigameMode);
+            if (CGameWindow* window = CGameWindow::Instance()) window->EnterMinigameMode();
             m_FadeDirection = 1;
         }
         minigame->SetView(view);
@@ -177,11 +169,8 @@ void CMinigameManager::Activate()
 
 void CMinigameManager::LeaveMinigameMode()
 {
-    CHud* hud = Hud();
-    if (hud && hud->GetMode() == CHud::kMinigameMode) {
-        hud->PopMode();
-        m_FadeDirection = -1;
-    }
+    CGameWindow* window = CGameWindow::Instance();
+    if (window && window->LeaveMinigameMode()) m_FadeDirection = -1;
 }
 
 void CMinigameManager::OnViewChanged()
@@ -289,8 +278,8 @@ bool CMinigameManager::OnPointerMove(const vx::misc::IntVector& point)
 
 void CMinigameManager::OnMissedClick(const vx::misc::IntVector& point)
 {
-    CHud* hud = Hud();
-    const bool emptyHand = !hud || hud->GetHand().GetHeldObject() == nullptr;
+    const CGameWindow* window = CGameWindow::Instance();
+    const bool emptyHand = !window || window->GetHeldObject() == nullptr;
     const CProfileManager* profiles = CProfileManager::Instance();
     const int difficulty = profiles ? profiles->GetDifficulty() : kNormalDifficulty;
     for (CMinigame* minigame : m_Active.Take()) {

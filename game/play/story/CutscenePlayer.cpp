@@ -6,7 +6,7 @@
 #include "core/text/StringTable.h"
 #include "core/time/TimeSystem.h"
 #include "game/play/FrameTime.h"
-#include "game/play/hud/GameCursors.h"
+#include "game/play/cursors/GameCursors.h"
 #include "game/play/hud/Hud.h"
 #include "game/play/views/ViewFader.h"
 #include "game/play/views/ViewManager.h"

@@ -2,10 +2,9 @@
 
 #include "core/math/Matrix.h"
 #include "core/math/Quad.h"
-#include "game/play/hud/GameCursors.h"
-#include "game/play/minigame/Minigame.h"
-#include "game/play/minigame/MinigameManager.h"
+#include "game/play/cursors/GameCursors.h"
 #include "game/play/views/ViewFader.h"
+#include "game/play/window/GameWindow.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureManager.h"
 #include "scene/Scene.h"
@@ -158,15 +157,14 @@ vx::misc::FloatVector CMinisceneView::ViewToScene(const vx::misc::FloatVector& p
 
 void CMinisceneView::DrawScene(vx::graphics::CRenderer& renderer)
 {
-    CMinigameManager* minigames = CMinigameManager::Instance();
-    auto* single = minigames ? dynamic_cast<CMinigame*>(minigames->GetSingleActive()) : nullptr;
-    const ka::CSceneObject* foreground = single ? single->GetForegroundObject() : nullptr;
+    CGameWindow* window = CGameWindow::Instance();
+    const ka::CSceneObject* foreground = window ? window->GetMinigameForeground() : nullptr;
     const auto objects = m_Scene->GetObjects();
     const auto split = std::find_if(objects.begin(), objects.end(),
                                     [foreground](const auto& object) { return object.get() == foreground; });
     if (!foreground || split == objects.end()) {
         CSceneView::Draw(renderer);
-        if (minigames) minigames->DrawInScene(renderer, m_Scene);
+        if (window) window->DrawMinigamesInScene(renderer, m_Scene);
         return;
     }
 
@@ -178,7 +176,7 @@ void CMinisceneView::DrawScene(vx::graphics::CRenderer& renderer)
         if (object->IsActive()) object->Render(renderer);
     };
     std::for_each(objects.rbegin(), std::make_reverse_iterator(split + 1), drawActive);
-    minigames->DrawInScene(renderer, m_Scene);
+    window->DrawMinigamesInScene(renderer, m_Scene);
     std::for_each(std::make_reverse_iterator(split + 1), objects.rend(), drawActive);
     if (ka::ISceneScripts* scripts = m_Scene->GetScripts()) scripts->DrawOverlay(renderer);
     renderer.PopTransform();
@@ -206,7 +204,7 @@ void CMinisceneView::Draw(vx::graphics::CRenderer& renderer)
 
 void CMinisceneView::DrawFrame(vx::graphics::CRenderer& renderer)
 {
-    if (CMinigameManager* minigames = CMinigameManager::Instance()) minigames->DrawFinishEffect(renderer);
+    if (CGameWindow* window = CGameWindow::Instance()) window->DrawMinigameFinishEffect(renderer);
     const vx::misc::Color white(255, 255, 255, 255);
     renderer.PushState();
     if (m_FrameTexture &&

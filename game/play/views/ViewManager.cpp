@@ -4,10 +4,7 @@
 #include "core/misc/Random.h"
 #include "core/text/Format.h"
 #include "game/play/FrameTime.h"
-#include "game/play/hud/Hud.h"
-#include "game/play/minigame/MinigameManager.h"
 #include "game/play/music/MusicPlayer.h"
-#include "game/play/story/CutscenePlayer.h"
 #include "game/play/views/MinisceneView.h"
 #include "game/play/views/ScenePreparation.h"
 #include "game/play/views/ViewFader.h"
@@ -92,7 +89,7 @@ void CViewManager::SetLevel(ka::CQuestLevel* level, CGameWindow* window)
     CGameWindow* owner = window ? window : m_Window;
     m_Level = level;
     m_Window = window;
-    if (owner) owner->GetHud().GetDiary().SetScene(m_Level ? m_Level->FindScene("Diary") : nullptr);
+    if (owner) owner->SetDiaryScene(m_Level ? m_Level->FindScene("Diary") : nullptr);
 }
 
 ka::CScene* CViewManager::FindScene(const char* name) const
@@ -116,7 +113,7 @@ void CViewManager::OnRefusedItem()
 {
     m_RefusedComment = true;
     const std::int32_t text = DrawRefusalComment(vx::core::CRandom::Instance());
-    if (m_Window) m_Window->GetHud().GetBubble().ShowText(text, false);
+    if (m_Window) m_Window->ShowBubbleText(text);
 }
 
 bool CViewManager::HasViewSwitcher() const { return CViewSwitcher::GetCurrent() != nullptr; }
@@ -206,7 +203,7 @@ bool CViewManager::CloseSceneByName(const char* name)
 void CViewManager::RemoveCloseup(int slot)
 {
     auto first = m_Closeups.begin() + slot;
-    if (ka::CScene* scene = (*first)->GetScene(); scene && m_Window) m_Window->GetHud().GetHand().LeaveScene(*scene);
+    if (ka::CScene* scene = (*first)->GetScene(); scene && m_Window) m_Window->LeaveHandScene(*scene);
     (*first)->SetScene(nullptr);
     // The freed view goes to the end; the ones above move down.
     std::rotate(first, first + 1, m_Closeups.begin() + m_CloseupCount);
@@ -318,7 +315,7 @@ void CViewManager::Update()
         m_Effects.push_back(std::move(switcher));
         m_PendingScene = nullptr;
         // A cut-scene covers the change: no animation.
-        if (m_Window && m_Window->GetCutscenePlayer().IsBusy()) {
+        if (m_Window && m_Window->IsCutsceneBusy()) {
             started.Finish();
             started.RunAfterSwitch();
             started.SetFinished(true);
@@ -341,7 +338,7 @@ void CViewManager::Draw(vx::graphics::CRenderer& renderer)
     }
     if (!mainDrawn) {
         m_MainView.Draw(renderer);
-        if (m_Window) m_Window->GetMinigameManager().DrawInScene(renderer, m_MainView.GetScene());
+        if (m_Window) m_Window->DrawMinigamesInScene(renderer, m_MainView.GetScene());
     }
     m_Sparkles.Draw(renderer);
     for (int i = 0; i < m_CloseupCount; ++i) {

@@ -1,6 +1,6 @@
 #include "game/play/views/ViewSwitcher.h"
 
-#include "game/play/hud/GameCursors.h"
+#include "game/play/cursors/GameCursors.h"
 #include "game/play/views/MySceneView.h"
 #include "game/play/views/ScenePreparation.h"
 #include "game/play/views/ViewFader.h"

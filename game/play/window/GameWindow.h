@@ -146,6 +146,38 @@ public:
     // Its left, right, top and bottom neighbours; returns its "hog" one.
     std::string GetSceneNeighbours(std::string& left, std::string& right, std::string& top, std::string& bottom) const;
 
+    // ---- What a part asks of, or tells, a part above its own folder ----
+    // The parts' files use the folders below their own; where one needs a
+    // part above it, it goes through the window that owns them both.
+    // The tutorial, for the HUD and the hand.
+    bool IsTutorialRunning() const;
+    ka::KeyString GetTutorialObject() const;
+    // The HUD, for the cursors, the minigames and the views.
+    bool IsDiaryOpen() const;
+    // A hidden-object scene opens and leaves; the mode it pushed goes.
+    void EnterHogMode();
+    void LeaveHogMode();
+    // A puzzle opens; leaving pops the HUD's mode only when it is the
+    // minigames' (true then).
+    void EnterMinigameMode();
+    bool LeaveMinigameMode();
+    std::int32_t GetQuestItemLabel(const char* objectName) const;
+    ka::CSceneObject* GetHeldObject() const;
+    void ReleaseHand();
+    // The hand lets go of what it holds from a scene that closes.
+    void LeaveHandScene(const ka::CScene& scene);
+    void AddToInventory(ka::CSceneObject* object, bool animate);
+    void KeepPanelLightOff();
+    void ShowBubbleText(std::int32_t textId);
+    void SetDiaryScene(ka::CScene* scene);
+    // The cut-scenes, for the views.
+    bool IsCutsceneBusy() const;
+    // The minigames, for the views: those of the scene drawn into it, the
+    // single active one's foreground object (null when none), the finish effect.
+    void DrawMinigamesInScene(vx::graphics::CRenderer& renderer, const ka::CScene* scene);
+    const ka::CSceneObject* GetMinigameForeground() const;
+    void DrawMinigameFinishEffect(vx::graphics::CRenderer& renderer);
+
     // ---- Saving ----
     // Rebuilds the save image; true also when no image is wanted (game over,
     // editor), false when none can be built now (no level, busy, changing).

@@ -3,9 +3,9 @@
 #include "core/log/Log.h"
 #include "frame/Application.h"
 #include "game/play/GuiDeclaration.h"
+#include "game/play/cursors/GameCursors.h"
 #include "game/play/dialogs/GenericDialog.h"
 #include "game/play/dialogs/WindowFader.h"
-#include "game/play/hud/GameCursors.h"
 #include "game/play/window/GameWindow.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // ring, a token, a stone, a paper, a lock's wheel, a bead) shows the action
 // cursor, over the bare close-up the plain one; the beads behind their shut
 // case are no pieces yet.
-#include "game/play/hud/GameCursors.h"
+#include "game/play/cursors/GameCursors.h"
 #include "game/play/minigame/Minigame.h"
 #include "graphics/cursor/CursorManager.h"
 #include "tests/game/minigames/demo_hall_fixture.h"

@@ -11,7 +11,7 @@
 #include "core/time/FrameTimer.h"
 #include "core/time/TimeSystem.h"
 #include "frame/InputReplay.h"
-#include "game/play/hud/GameCursors.h"
+#include "game/play/cursors/GameCursors.h"
 #include "game/play/profiles/ProfileManager.h"
 #include "game/play/saves/SavedGame.h"
 #include "graphics/D3DDevice.h"

@@ -9,7 +9,7 @@
 #include "core/text/StringTable.h"
 #include "game/minigames/MinigameRegistration.h"
 #include "game/play/commands/GameCommands.h"
-#include "game/play/hud/GameCursors.h"
+#include "game/play/cursors/GameCursors.h"
 #include "game/play/hud/Hand.h"
 #include "game/play/hud/HintButton.h"
 #include "game/play/hud/Hud.h"

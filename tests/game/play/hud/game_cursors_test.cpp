@@ -5,6 +5,8 @@
 // lines, damaged files, the system cursor's visibility and the animation
 // running on through the twice-a-frame refresh.
 #include "core/log/Log.h"
+#include "game/play/cursors/GameCursors.h"
+#include "game/play/hud/GameCursorController.h"
 #include "game/play/profiles/ProfileManager.h"
 #include "graphics/cursor/CursorManager.h"
 #include "platform/Cursors.h"

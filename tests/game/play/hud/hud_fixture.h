@@ -8,7 +8,7 @@
 #include "anim/ParticleTable.h"
 #include "core/resources/Declaration.h"
 #include "core/text/StringTable.h"
-#include "game/play/hud/GameCursors.h"
+#include "game/play/cursors/GameCursors.h"
 #include "game/play/hud/Hand.h"
 #include "game/play/hud/Hud.h"
 #include "game/play/minigame/MinigameManager.h"

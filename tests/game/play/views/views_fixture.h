@@ -3,7 +3,7 @@
 // making: its HUD's speech bubble, the cut-scene player's busy state and
 // the saved game are probes that note what reaches them. The scene events
 // and the scripts' "mark" commands write into Marks().
-#include "game/play/hud/GameCursors.h"
+#include "game/play/cursors/GameCursors.h"
 #include "game/play/hud/Hud.h"
 #include "game/play/music/MusicPlayer.h"
 #include "game/play/saves/SavedGame.h"

@@ -6,7 +6,8 @@
 // stays underneath the recorder, so the level's scenes really open, draw and
 // take clicks.
 #include "core/strings/HashedString.h"
-#include "game/play/hud/GameCursors.h"
+#include "game/play/cursors/GameCursors.h"
+#include "game/play/hud/GameCursorController.h"
 #include "game/play/hud/Hand.h"
 #include "game/play/hud/Hud.h"
 #include "game/play/minigame/Hog.h"
