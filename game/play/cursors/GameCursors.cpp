@@ -7,7 +7,6 @@
 #include "graphics/cursor/CursorManager.h"
 #include "platform/WindowMessages.h"
 
-
 namespace game {
 
 namespace {
