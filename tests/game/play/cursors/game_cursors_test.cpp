@@ -49,7 +49,6 @@ TEST_F(GameCursorsTest, EachKindShowsItsPictureInBothSets)
     EXPECT_EQ(Shown(), "top.ani");
 }
 
-
 TEST_F(GameCursorsTest, DiaryModeTheLockAndTheEdgeArrows)
 {
     StartHall();
@@ -90,7 +89,6 @@ TEST_F(GameCursorsTest, DiaryModeTheLockAndTheEdgeArrows)
     EXPECT_EQ(ArrowCount(), down) << "7 -> 8 keeps the arrows";
 }
 
-
 TEST_F(GameCursorsTest, TheChangeIsLoggedOnlyWhenTheKindChanges)
 {
     StartHall();
@@ -130,7 +128,6 @@ TEST_F(GameCursorsTest, AKindDecidedTwiceAFrameIsAppliedOnce)
     engine.SetCursor(vx::graphics::kCursorPointer);
 }
 
-
 TEST_F(GameCursorsTest, UpdateShowsTheBusyCursorAndStandsInForTheEnginesHand)
 {
     StartHall();
@@ -168,7 +165,6 @@ TEST_F(GameCursorsTest, UpdateShowsTheBusyCursorAndStandsInForTheEnginesHand)
     EXPECT_EQ(GetGameCursor(), kCursorAction);
 }
 
-
 TEST_F(GameCursorsTest, ADamagedOrMissingFileIsLoggedAndItsKindChangesNothing)
 {
     env.WriteFile("blocked.ani", "RIFF\x10\x00\x00\x00"
@@ -187,7 +183,6 @@ TEST_F(GameCursorsTest, ADamagedOrMissingFileIsLoggedAndItsKindChangesNothing)
     SetGameCursor(kCursorExitUp);
     EXPECT_EQ(Shown(), "active_hand.ani");
 }
-
 
 TEST_F(GameCursorsTest, ShowAndHideActOnlyWhenTheStateDiffers)
 {
