@@ -13,8 +13,20 @@ FloatVector Rotate(const FloatVector& p, float angle)
 
 FloatQuad OrientedBox::WorldQuad() const
 {
+    // A hit test asks this of every object it passes, and most objects are
+    // not turned: no cosine and sine for them, and the turned ones take
+    // theirs once for the four corners.
     FloatQuad q;
-    for (int i = 0; i < 4; ++i) q[i] = Rotate(Corners[i], Rotation) + Position;
+    if (Rotation == 0.0f) {
+        for (int i = 0; i < 4; ++i) q[i] = Corners[i] + Position;
+        return q;
+    }
+    const float c = CosFloat(Rotation);
+    const float s = SinFloat(Rotation);
+    for (int i = 0; i < 4; ++i) {
+        const FloatVector& p = Corners[i];
+        q[i] = FloatVector{p.X * c - p.Y * s, p.X * s + p.Y * c} + Position;
+    }
     return q;
 }
 

@@ -3,6 +3,7 @@
 #include "core/text/Utf.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -67,15 +68,17 @@ std::basic_string_view<CharT> BoundedText(const CharT* text, int precision)
 // Walks the format; numbers go through the C library with a rebuilt narrow
 // conversion spec, texts are handled here so both widths mean UTF-16 for "%ls".
 template <class CharT>
-std::basic_string<CharT> FormatImpl(const CharT* fmt, std::va_list args)
+void FormatImpl(std::basic_string<CharT>& out, const CharT* fmt, std::va_list args)
 {
-    std::basic_string<CharT> out;
-    if (!fmt) return out;
+    if (!fmt) return;
     char spec[64];
     char buf[512];
     for (const CharT* p = fmt; *p; ++p) {
         if (*p != '%') {
-            out.push_back(*p);
+            // The text up to the next conversion in one append.
+            const CharT* run = p;
+            while (p[1] && p[1] != '%') ++p;
+            out.append(run, p + 1);
             continue;
         }
         const CharT* start = p++;
@@ -139,6 +142,16 @@ std::basic_string<CharT> FormatImpl(const CharT* fmt, std::va_list args)
         if (!conv) {
             out.append(start, p);
             break;
+        }
+        // A plain "%d", "%i" or "%u", the log's most common, without the C
+        // library's parse of a rebuilt spec.
+        if ((conv == 'd' || conv == 'i' || conv == 'u') && s == 1 && width < 0 && precision < 0 && !len[0]) {
+            char digits[16];
+            const int value = va_arg(args, int);
+            const auto done = conv == 'u' ? std::to_chars(digits, digits + sizeof digits, static_cast<unsigned>(value))
+                                          : std::to_chars(digits, digits + sizeof digits, value);
+            Append(out, std::string_view(digits, static_cast<std::size_t>(done.ptr - digits)));
+            continue;
         }
 
         auto emitText = [&](auto appendBody, std::size_t length) {
@@ -230,17 +243,22 @@ std::basic_string<CharT> FormatImpl(const CharT* fmt, std::va_list args)
         default: out.append(start, p + 1); break;
         }
     }
-    return out;
 }
 
 } // namespace
 
-std::string FormatV(const char* format, std::va_list args)
+void FormatAppendV(std::string& out, const char* format, std::va_list args)
 {
     std::va_list copy;
     va_copy(copy, args);
-    std::string r = FormatImpl<char>(format, copy);
+    FormatImpl<char>(out, format, copy);
     va_end(copy);
+}
+
+std::string FormatV(const char* format, std::va_list args)
+{
+    std::string r;
+    FormatAppendV(r, format, args);
     return r;
 }
 
@@ -248,7 +266,8 @@ std::string Format(const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);
-    std::string r = FormatImpl<char>(format, args);
+    std::string r;
+    FormatImpl<char>(r, format, args);
     va_end(args);
     return r;
 }
@@ -257,7 +276,8 @@ std::u16string FormatWV(const char16_t* format, std::va_list args)
 {
     std::va_list copy;
     va_copy(copy, args);
-    std::u16string r = FormatImpl<char16_t>(format, copy);
+    std::u16string r;
+    FormatImpl<char16_t>(r, format, copy);
     va_end(copy);
     return r;
 }
@@ -266,7 +286,8 @@ std::u16string FormatW(const char16_t* format, ...)
 {
     std::va_list args;
     va_start(args, format);
-    std::u16string r = FormatImpl<char16_t>(format, args);
+    std::u16string r;
+    FormatImpl<char16_t>(r, format, args);
     va_end(args);
     return r;
 }

@@ -10,6 +10,8 @@ namespace vx::core {
 
 std::string Format(const char* format, ...);
 std::string FormatV(const char* format, std::va_list args);
+// FormatV's text appended to out, whose room a caller that formats often keeps.
+void FormatAppendV(std::string& out, const char* format, std::va_list args);
 
 std::u16string FormatW(const char16_t* format, ...);
 std::u16string FormatWV(const char16_t* format, std::va_list args);

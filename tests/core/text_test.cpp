@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 using namespace vx::core;
@@ -42,6 +44,32 @@ TEST(Format, FollowsPrintfForNarrowAndWide)
     EXPECT_EQ(Format("%s", static_cast<const char*>(nullptr)), "(null)");
     // A dangling conversion at the end is copied, not read.
     EXPECT_EQ(Format("100%"), "100%");
+}
+
+// Plain "%d", "%i" and "%u" are written without the C library; every other
+// integer spec goes through it. Both give what snprintf gives, at the ends of
+// the range too, narrow and wide.
+TEST(Format, PlainIntegersMatchPrintf)
+{
+    const int values[] = {0, 7, -7, 2147483647, -2147483647 - 1, 1000000};
+    const char* const specs[] = {"%d", "%i", "%u", "a%db", "%d%d", "%5d", "%-5d|", "%+d", "%05i", "%x", "%ld"};
+    for (const int v : values)
+        for (const char* spec : specs) {
+            SCOPED_TRACE(std::string(spec) + " of " + std::to_string(v));
+            char want[64];
+            const std::string format = spec;
+            if (format == "%ld")
+                std::snprintf(want, sizeof want, spec, static_cast<long>(v));
+            else if (format == "%d%d")
+                std::snprintf(want, sizeof want, spec, v, v);
+            else
+                std::snprintf(want, sizeof want, spec, v);
+            const std::string got = format == "%ld"    ? Format(spec, static_cast<long>(v))
+                                    : format == "%d%d" ? Format(spec, v, v)
+                                                       : Format(spec, v);
+            EXPECT_EQ(got, want);
+        }
+    EXPECT_EQ(FormatW(u"kind %d, %u", -3, 4000000000u), u"kind -3, 4000000000");
 }
 
 // "%.*s" is how counted buffers are logged: the XML reader's decoded values
