@@ -193,6 +193,7 @@ CApplication::CApplication()
     // that copy is writing it, and this one ends in Init without a word.
     const bool otherCopyRuns =
         !m_Product.empty() && p::CInstanceLock::IsHeldElsewhere(Utf16ToUtf8(m_Product + u"MutexVX"));
+    m_OtherCopyAtStart = otherCopyRuns;
     if (!m_UserFolder.empty() && !otherCopyRuns) CLog::Instance().Open(JoinPath(m_UserFolder, u"log.vxlog").c_str());
     CLog::Instance().Write(kChannel, CLog::Info, "app created");
     // A game.pack that is there but unusable leaves the game without its
@@ -238,6 +239,10 @@ bool CApplication::Init()
 {
     CLog& log = CLog::Instance();
     log.Write(kChannel, CLog::Info, "app init...");
+    // The audio device opens beside the display's start-up (the GL library
+    // alone takes tens of milliseconds); the audio manager takes it below. A
+    // copy that is about to give way to another opens none.
+    if (!m_OtherCopyAtStart) sound::CAudioManager::OpenDeviceAhead();
     m_Renderer->EnumerateDisplayModes();
     gui::RegisterStandardWidgets();
     bool allOnDemand = true;

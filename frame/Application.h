@@ -176,6 +176,7 @@ protected:
     bool m_ShutDown = false;
     bool m_ShutdownRequested = false;
     std::u16string m_UserFolder;
+    bool m_OtherCopyAtStart = false;
     CFrameStatistics* m_FrameStatistics = nullptr;
     std::int32_t m_FixedStepMs = 0;
     double m_FixedClockMs = 0.0;

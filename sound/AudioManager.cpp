@@ -43,6 +43,11 @@ CAudioManager& CAudioManager::Instance()
     return *g_AudioManager;
 }
 
+void CAudioManager::OpenDeviceAhead()
+{
+    if (!g_AudioManager) BeginOpeningOpenAL();
+}
+
 void CAudioManager::Reset()
 {
     if (!g_AudioManager) return;

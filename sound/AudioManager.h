@@ -39,6 +39,9 @@ public:
     // Shuts the process's manager down and ends it; the next Instance makes
     // a fresh one (tests run whole in one process this way).
     static void Reset();
+    // Starts opening the audio device on a thread of its own, for the first
+    // Instance to take: the device's start passes beside other start-up work.
+    static void OpenDeviceAhead();
 
     // ---- What the running program calls ----
     void SetLoadOnDemand(bool onDemand) { m_LoadOnDemand = onDemand; }

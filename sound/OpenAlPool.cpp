@@ -11,6 +11,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <utility>
 
 namespace vx::sound {
 
@@ -23,6 +26,39 @@ std::atomic<ALCcontext*> g_Context{nullptr};
 std::atomic<CSoundSourcePool*> g_Pool{nullptr};
 std::atomic<std::uint64_t> g_Underruns{0};
 std::atomic<int> g_NextPoolSlots{kSoundSlotCount};
+
+// What BeginOpeningOpenAL's thread opened. The thread writes device and
+// context before it ends; the main thread reads them only after the join.
+struct EarlyOpen {
+    std::thread thread;
+    bool begun = false;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+EarlyOpen g_Early;
+
+// True when an early open had begun: device and context are what it opened
+// (either may be null). Later calls find nothing.
+bool TakeEarlyOpen(ALCdevice*& device, ALCcontext*& context)
+{
+    if (!g_Early.begun) return false;
+    if (g_Early.thread.joinable()) g_Early.thread.join();
+    device = std::exchange(g_Early.device, nullptr);
+    context = std::exchange(g_Early.context, nullptr);
+    g_Early.begun = false;
+    return true;
+}
+
+// An early open that no InitOpenAL took (the program ended before its audio
+// started): closed, and its thread joined before the process ends.
+void DiscardEarlyOpen()
+{
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    if (!TakeEarlyOpen(device, context)) return;
+    if (context) alcDestroyContext(context);
+    if (device) alcCloseDevice(device);
+}
 
 } // namespace
 
@@ -49,15 +85,34 @@ bool CheckAlError(const char* source, int line)
 
 bool IsOpenALReady() { return g_Context.load() != nullptr; }
 
+void BeginOpeningOpenAL()
+{
+    if (g_Early.begun || g_Device.load()) return;
+    static const bool s_ClosesAtExit = std::atexit(DiscardEarlyOpen) == 0;
+    if (!s_ClosesAtExit) return;
+    // Without a thread the first InitOpenAL opens the device itself.
+    try {
+        g_Early.thread = std::thread([] {
+            g_Early.device = alcOpenDevice(nullptr);
+            if (g_Early.device) g_Early.context = alcCreateContext(g_Early.device, nullptr);
+        });
+        g_Early.begun = true;
+    } catch (...) {}
+}
+
 bool InitOpenAL(bool first)
 {
     bool ready = false;
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    const bool early = first && TakeEarlyOpen(device, context);
+    if (!early) device = alcOpenDevice(nullptr);
     if (!device) {
         ShowSoundMessage("Warning", "Cannot initialize audio subsystem.");
     } else {
         g_Device.store(device);
-        ALCcontext* context = alcCreateContext(device, nullptr);
+        // An early context's error, if any, waits in the device for this check.
+        if (!early) context = alcCreateContext(device, nullptr);
         if (CheckAlcError(kSource, __LINE__) && context) {
             alcMakeContextCurrent(context);
             g_Context.store(context);
@@ -81,6 +136,7 @@ bool InitOpenAL(bool first)
 
 void ShutdownOpenAL(bool withPool)
 {
+    if (withPool) DiscardEarlyOpen();
     DeviceChangeNotifier& notifier = DeviceChangeNotifier::Instance();
     if (withPool) {
         notifier.Stop();

@@ -39,6 +39,14 @@ inline constexpr std::uint32_t kSoundRefillPeriodMs = 20;
 // when no device or context could be had ("Cannot initialize audio
 // subsystem." for a missing device).
 bool InitOpenAL(bool first);
+// Starts opening the default device and its context on a thread of its own:
+// OpenAL Soft takes 10 to 20 ms for them (its backend and mixer start), which
+// then pass beside the program's other start-up work. The first InitOpenAL
+// waits for the thread and takes what it opened, so every message and every
+// later step comes where it came without it; what no InitOpenAL took is
+// closed by ShutdownOpenAL or at exit. Nothing while one is under way or a
+// device is open.
+void BeginOpeningOpenAL();
 // With pool, stops the notifier and destroys the pool (its worker is joined
 // first). Then the context is released and the device closed.
 void ShutdownOpenAL(bool withPool);

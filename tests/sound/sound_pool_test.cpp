@@ -324,6 +324,63 @@ TEST_F(SoundPool, DeviceChangesOnAnotherThreadWhileTheMainThreadPlays)
     EXPECT_GT(slots[0]->GetPosition(), 0.05);
 }
 
+// The device opened ahead on a thread of its own: the first InitOpenAL takes
+// it and every step after it is the same; a device that cannot open says so
+// at InitOpenAL, not on the thread; an open nobody took closes at shutdown
+// (the sanitized run's leak checker sees one left open). OpenAL Soft reads
+// its backend once per process: one case a test.
+class SoundEarlyOpen : public testing::Test {
+protected:
+    // After the early open has had time to finish: nothing shown, nothing ready.
+    void OpenAhead(const char* driver)
+    {
+        vx::test::SelectOpenAlBackend(folder, driver);
+        folder.WriteTone("short.ogg", Tone(1, 22050, 0.5));
+        vx::platform::ClearRecordedMessageBoxes();
+        vx::sound::BeginOpeningOpenAL();
+        SleepMs(50);
+        EXPECT_TRUE(vx::platform::RecordedMessageBoxes().empty());
+        EXPECT_FALSE(vx::sound::IsOpenALReady());
+    }
+    void TearDown() override
+    {
+        vx::sound::ShutdownOpenAL(true);
+        EXPECT_FALSE(vx::sound::IsOpenALReady());
+    }
+    vx::test::SoundFolder folder;
+};
+
+TEST_F(SoundEarlyOpen, TheFirstInitTakesTheDeviceAndPlays)
+{
+    OpenAhead("null");
+    ASSERT_TRUE(vx::sound::InitOpenAL(true));
+    CSoundSlot* slot = CSoundSourcePool::Instance()->Acquire("short.ogg");
+    ASSERT_NE(slot, nullptr);
+    slot->Start();
+    EXPECT_TRUE(WaitFor([&] { return slot->GetPosition() > 0.0; }, 3000));
+    EXPECT_TRUE(vx::platform::RecordedMessageBoxes().empty());
+}
+
+// Only in a process of its own: a backend read earlier would open.
+using SoundEarlyOpenWithoutDevice = SoundEarlyOpen;
+TEST_F(SoundEarlyOpenWithoutDevice, ADeviceThatDidNotOpenIsToldAtTheFirstInit)
+{
+    OpenAhead("no-such-backend");
+    EXPECT_FALSE(vx::sound::InitOpenAL(true));
+    const auto boxes = vx::platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot initialize audio subsystem.");
+    EXPECT_NE(CSoundSourcePool::Instance(), nullptr); // the pool is made all the same
+}
+
+TEST_F(SoundEarlyOpen, AnOpenNobodyTookClosesAtShutdownAndTheNextInitOpensAfresh)
+{
+    OpenAhead("null");
+    vx::sound::ShutdownOpenAL(true);
+    ASSERT_TRUE(vx::sound::InitOpenAL(true));
+    EXPECT_TRUE(vx::sound::IsOpenALReady());
+}
+
 TEST(SoundMessages, BoxesRaisedUnderADeferralWaitForItsEnd)
 {
     vx::platform::ClearRecordedMessageBoxes();
