@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test tree under ThreadSanitizer and runs the tests that start
-# threads: the thread pool, the sound pool and its refill worker, device
-# changes, the audio manager and the video decode tasks.
+# threads: the thread pool, the sound pool and its refill worker, the device
+# opened ahead, device changes, the audio manager, the video decode tasks, the
+# pictures decoded ahead and the log's muted threads.
 #   scripts/tsan.sh [build folder, default build/tsan] [extra cmake options]
 # VX_JOBS caps the parallel compiles and tests (default: one per processor).
 set -euo pipefail
@@ -14,14 +15,15 @@ jobs=${VX_JOBS:-$(nproc)}
 source scripts/run-home.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=thread -DVX_BUILD_BENCH=OFF "$@" >/dev/null
-binaries=(test_core test_sound test_video)
+binaries=(test_core test_sound test_video test_graphics)
 ninja -C "$build" -j "$jobs" "${binaries[@]}"
 
 # OpenAL Soft's own races stay suppressed (tests/tsan.supp says why that
 # hides none of ours). A report fails its test.
 tsan="suppressions=$root/tests/tsan.supp halt_on_error=1 exitcode=66 second_deadlock_stack=1"
-suites=(ThreadPoolTest ThreadPoolStress ThreadPoolPrimitives EventTest SoundPool SoundPlayer SoundDeviceNotifier
-  SoundMessages AudioManager AudioManagerRepeat WebMVideoTest DemoVideoTest VideoFactoryTest)
+suites=(ThreadPoolTest ThreadPoolStress ThreadPoolPrimitives EventTest LogTest SoundPool SoundEarlyOpen SoundPlayer
+  SoundDeviceNotifier SoundMessages AudioManager AudioManagerRepeat WebMVideoTest DemoVideoTest VideoFactoryTest
+  ImageFileTest)
 regex="^($(IFS='|'; echo "${suites[*]}"))\\."
 filter="$(IFS=:; echo "${suites[*]/%/.*}")"
 

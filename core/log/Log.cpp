@@ -20,7 +20,30 @@ char* Padded(char* out, std::uint32_t value, int digits)
     for (const char* d = digitsOf; d < end; ++d) *out++ = *d;
     return out;
 }
+
+struct ThreadMute {
+    bool on = false;
+    std::uint32_t lines = 0;
+};
+thread_local ThreadMute t_Mute;
+
+// True when the calling thread's line is dropped (and counted).
+bool Muted()
+{
+    if (!t_Mute.on) return false;
+    ++t_Mute.lines;
+    return true;
+}
 } // namespace
+
+void CLog::BeginThreadMute() { t_Mute = ThreadMute{true, 0}; }
+
+std::uint32_t CLog::EndThreadMute()
+{
+    const std::uint32_t lines = t_Mute.lines;
+    t_Mute = ThreadMute{};
+    return lines;
+}
 
 CLog& CLog::Instance()
 {
@@ -150,13 +173,17 @@ void CLog::WriteLine(const char* channel, int level, const char* message)
 
 void CLog::WriteV(const char* channel, int level, const char* format, std::va_list args)
 {
+    if (Muted()) return;
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if ((!m_File && m_Opened) || (level <= Detail && m_Quiet)) return;
-    std::string message = FormatV(format, args);
+    // Formatted into room kept from the last line: no allocation per line.
+    std::string& message = m_Message;
+    message.clear();
+    FormatAppendV(message, format, args);
     if (m_File)
         WriteLine(channel, level, message.c_str());
     else
-        Hold(channel, level, std::move(message));
+        Hold(channel, level, message);
 }
 
 void CLog::Write(const char* channel, int level, const char* format, ...)
@@ -178,6 +205,7 @@ bool CLog::Fail(const char* channel, int level, const char* format, ...)
 
 void CLog::WriteW(const char* channel, int level, const char16_t* format, ...)
 {
+    if (Muted()) return;
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if ((!m_File && m_Opened) || (level <= Detail && m_Quiet)) return;
     std::va_list args;

@@ -47,6 +47,13 @@ public:
 
     void SetQuiet(bool quiet);
 
+    // From BeginThreadMute on, the lines the calling thread writes are counted
+    // and dropped; EndThreadMute gives the count. Work done ahead of its use
+    // says nothing itself: whoever takes a result whose making had something
+    // to say does the work again where the log expects its lines.
+    static void BeginThreadMute();
+    static std::uint32_t EndThreadMute();
+
     // Tests replace the millisecond tick source; null restores the system clock.
     using TickSource = std::function<std::uint32_t()>;
     void SetTickSource(TickSource source);
@@ -73,7 +80,8 @@ private:
     TickSource m_TickSource;
     bool m_Opened = false; // Open has been called
     std::vector<HeldLine> m_Held;
-    std::string m_Line; // the line being written, its room kept
+    std::string m_Line;    // the line being written, its room kept
+    std::string m_Message; // its message, formatted, likewise
     std::size_t m_HeldBytes = 0;
 };
 

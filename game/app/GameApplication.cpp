@@ -9,8 +9,10 @@
 #include "core/resources/Declaration.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/StringTable.h"
+#include "game/app/Branch.h"
 #include "game/app/DemoStart.h"
 #include "game/app/MainMenuWindow.h"
+#include "game/app/MoreGames.h"
 #include "game/app/OptionsWindow.h"
 #include "game/app/Website.h"
 #include "game/minigames/MinigameRegistration.h"
@@ -25,6 +27,7 @@
 #include "game/play/window/MenuWindow.h"
 #include "graphics/Renderer.h"
 #include "graphics/font/FontManager.h"
+#include "graphics/imagelib/ImageLib.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
 #include "platform/WindowMessages.h"
@@ -33,7 +36,10 @@
 #include "sound/AudioManager.h"
 #include "sound/SoundTable.h"
 
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace game {
 
@@ -79,8 +85,26 @@ const char* CGameApplication::StepName(InitStep step)
 
 CGameApplication::~CGameApplication() { Shutdown(); }
 
+void CGameApplication::DecodeFirstScreenAhead()
+{
+    // The pack's file source, which the texture manager installs, is the one
+    // the pictures come through.
+    GetTextureManager();
+    std::vector<std::string> pictures;
+    if (!IsDemoControlsAtStart()) {
+        if (CMainMenuWindow::IsFirstMenu())
+            pictures.assign(std::begin(CBranch::kLogoFiles), std::end(CBranch::kLogoFiles));
+        pictures.push_back(CMoreGamesLink::PeekImageFile());
+    }
+    vx::misc::imagelib::DecodeImagesAhead(std::move(pictures));
+}
+
 bool CGameApplication::Init()
 {
+    // The first screen's pictures decode beside the platform's and the
+    // display's start-up, which take tens of milliseconds; the main menu
+    // takes them, and what it did not take goes when Init ends.
+    DecodeFirstScreenAhead();
     // The player may resize and maximise the window; the picture scales.
     SetSystemIntegration(std::make_unique<vx::core::CStandaloneApplicationWindows>(true));
     OnInitStep(InitStep::PlatformLayer);
@@ -120,6 +144,7 @@ bool CGameApplication::Init()
     // The in-game menu's options are this layer's dialog.
     SetOptionsDialogMaker([] { return vx::gui::WindowPtr(new COptionsWindow); });
     SetMainWindow(MakeFirstMainWindow());
+    vx::misc::imagelib::DropImagesDecodedAhead();
     OnInitStep(InitStep::MainMenu);
     // The start-up is on disk before the loop begins.
     vx::core::CLog::Instance().Flush();
@@ -170,6 +195,7 @@ void CGameApplication::Shutdown()
     SetOptionsDialogMaker({});
     // The cursors go before the windowing they were made for.
     ShutdownGameCursors();
+    vx::misc::imagelib::DropImagesDecodedAhead();
     CApplication::Shutdown();
 }
 

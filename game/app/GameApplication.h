@@ -71,6 +71,7 @@ protected:
     virtual void OnInitStep(InitStep) {}
 
 private:
+    void DecodeFirstScreenAhead();
     void LoadGameData();
     void PrepareProfiles();
 };

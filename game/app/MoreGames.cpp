@@ -178,18 +178,31 @@ bool CMoreGamesLink::LoadImage()
     return true;
 }
 
-bool CMoreGamesLink::Load(vx::gui::CBaseWindow& owner, const char* path)
+bool CMoreGamesLink::ReadFile(const char* path, std::string& bytes)
 {
-    m_Owner = &owner;
     std::FILE* file = vx::core::OpenFileA(path, "rb");
     if (!file) return false;
-    std::string bytes;
     char buffer[4096];
     // Enough for every character that can count, even at four bytes each.
     constexpr std::size_t kMaxBytes = kMaxTextChars * 4 + 4;
     for (std::size_t got; bytes.size() < kMaxBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
         bytes.append(buffer, got);
     std::fclose(file);
+    return true;
+}
+
+std::string CMoreGamesLink::PeekImageFile(const char* path)
+{
+    std::string bytes;
+    if (!ReadFile(path, bytes)) return {};
+    return vx::core::Utf16ToUtf8(std::u16string(MarkerContent(vx::core::Utf8ToUtf16(bytes), u"image")));
+}
+
+bool CMoreGamesLink::Load(vx::gui::CBaseWindow& owner, const char* path)
+{
+    m_Owner = &owner;
+    std::string bytes;
+    if (!ReadFile(path, bytes)) return false;
     const boost::intrusive_ptr<vx::gui::CButtonWidget> button(
         new vx::gui::CButtonWidget(vx::graphics::CImage(), nullptr, kButtonId, 0, 0));
     if (!LoadWidgetDeclaration(*button, "button_widget", kButtonId))

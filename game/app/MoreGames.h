@@ -59,6 +59,9 @@ public:
     // The file's bytes as the parser reads them: UTF-8, a CR before an LF
     // dropped, cut at kMaxTextChars characters (one log line).
     static std::u16string DecodeText(std::string_view bytes);
+    // The picture the file names, without a word in the log (empty for
+    // none): what the start-up decodes ahead of Load.
+    static std::string PeekImageFile(const char* path = kFile);
     // The texts and links of the file, without the picture; false when a
     // title, the image path or the links are missing or give no link.
     bool ParseText(std::u16string_view text);
@@ -80,6 +83,9 @@ public:
     const vx::graphics::CTexture& GetImage() const { return m_Image; }
 
 private:
+    // The file's first bytes, as many as can hold kMaxTextChars characters;
+    // false when it does not open.
+    static bool ReadFile(const char* path, std::string& bytes);
     bool LoadImage();
     void ParseLinks(std::u16string_view list);
     void ReleaseImage();

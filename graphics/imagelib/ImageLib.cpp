@@ -5,9 +5,15 @@
 #include "graphics/imagelib/JpegDecoder.h"
 #include "graphics/imagelib/PngDecoder.h"
 
+#include "core/log/Log.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 namespace vx::misc::imagelib {
 
@@ -145,7 +151,9 @@ bool ReadImageSize(const char* path, std::uint32_t& width, std::uint32_t& height
     return false;
 }
 
-bool DecodeImageFile(const char* path, CImageBuffer& image)
+namespace {
+
+bool DecodeNow(const char* path, CImageBuffer& image)
 {
     switch (KindOf(path)) {
     case Kind::Png: {
@@ -159,6 +167,96 @@ bool DecodeImageFile(const char* path, CImageBuffer& image)
     case Kind::None: break;
     }
     return false;
+}
+
+struct AheadPicture {
+    std::string path;
+    CImageBuffer pixels;
+    bool usable = false; // decoded without a word in the log
+};
+
+// The batch of DecodeImagesAhead. Its thread fills the pictures' pixels and
+// flags and ends; before the join others read only the paths, which it never
+// writes. The join happens under the lock.
+struct AheadBatch {
+    std::mutex lock;
+    std::thread thread;
+    std::vector<AheadPicture> pictures;
+    ~AheadBatch()
+    {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+// Set while a batch holds pictures: DecodeImageFile takes the lock only then.
+std::atomic<bool> g_AheadPending{false};
+
+AheadBatch& Ahead()
+{
+    static AheadBatch batch;
+    return batch;
+}
+
+void DecodeBatch(std::vector<AheadPicture>& pictures)
+{
+    for (AheadPicture& p : pictures) {
+        core::CLog::BeginThreadMute();
+        const bool decoded = DecodeNow(p.path.c_str(), p.pixels);
+        p.usable = core::CLog::EndThreadMute() == 0 && decoded;
+        if (!p.usable) p.pixels.Clear();
+    }
+}
+
+// The pixels of path from the batch; false when it has none to give.
+bool TakeDecodedAhead(const char* path, CImageBuffer& image)
+{
+    if (!g_AheadPending.load(std::memory_order_acquire)) return false;
+    AheadBatch& a = Ahead();
+    std::lock_guard<std::mutex> guard(a.lock);
+    const auto it =
+        std::find_if(a.pictures.begin(), a.pictures.end(), [path](const AheadPicture& p) { return p.path == path; });
+    if (it == a.pictures.end()) return false;
+    if (a.thread.joinable()) a.thread.join();
+    const bool usable = it->usable;
+    if (usable) image = std::move(it->pixels);
+    a.pictures.erase(it);
+    if (a.pictures.empty()) g_AheadPending.store(false, std::memory_order_release);
+    return usable;
+}
+
+} // namespace
+
+bool DecodeImageFile(const char* path, CImageBuffer& image)
+{
+    if (path && TakeDecodedAhead(path, image)) return true;
+    return DecodeNow(path, image);
+}
+
+void DecodeImagesAhead(std::vector<std::string> paths)
+{
+    DropImagesDecodedAhead();
+    AheadBatch& a = Ahead();
+    std::lock_guard<std::mutex> guard(a.lock);
+    for (std::string& path : paths)
+        if (!path.empty()) a.pictures.push_back(AheadPicture{std::move(path), {}, false});
+    if (a.pictures.empty()) return;
+    // Without a thread every picture decodes where it is asked for.
+    try {
+        a.thread = std::thread(DecodeBatch, std::ref(a.pictures));
+    } catch (...) {
+        a.pictures.clear();
+        return;
+    }
+    g_AheadPending.store(true, std::memory_order_release);
+}
+
+void DropImagesDecodedAhead()
+{
+    AheadBatch& a = Ahead();
+    std::lock_guard<std::mutex> guard(a.lock);
+    if (a.thread.joinable()) a.thread.join();
+    a.pictures.clear();
+    g_AheadPending.store(false, std::memory_order_release);
 }
 
 bool DownscaleImage(const std::uint32_t* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,

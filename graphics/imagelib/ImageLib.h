@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vx::misc::imagelib {
 
@@ -117,6 +119,17 @@ protected:
 // (without regard to case) choose the decoder, anything else is refused.
 bool ReadImageSize(const char* path, std::uint32_t& width, std::uint32_t& height);
 bool DecodeImageFile(const char* path, CImageBuffer& image);
+
+// Pictures a program will decode soon (its first screen's) decode on a thread
+// of their own while it does other work. DecodeImageFile of one of those
+// paths then waits for the thread and takes the pixels; a picture whose
+// decoding had anything to log (a refusal, a library's warning) is decoded
+// again there, so its lines come where they always came. Each path is taken
+// once; a new batch drops the last one. The pictures come through the file
+// source in place when the batch starts: a program installs its source first.
+void DecodeImagesAhead(std::vector<std::string> paths);
+// Waits for the thread and frees what nobody took.
+void DropImagesDecodedAhead();
 
 // Box-filter reduction of 32-bit pixels: each destination pixel is the channel
 // mean of its source block. False (nothing written) when a dimension is 0 or

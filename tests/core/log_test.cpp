@@ -103,6 +103,30 @@ TEST_F(LogTest, LinesFromManyThreadsNeverInterleave)
     EXPECT_EQ(count, 2000);
 }
 
+TEST_F(LogTest, AMutedThreadsLinesAreCountedNotWritten)
+{
+    Open();
+    std::uint32_t dropped = 0, afterwards = 0;
+    std::thread ahead([&] {
+        CLog::BeginThreadMute();
+        CLog::Instance().Write("texman", 2, "muted %d", 1);
+        CLog::Instance().WriteW("texman", 3, u"muted %ls", u"wide");
+        CLog::Instance().Fail("texman", 2, "muted fail");
+        dropped = CLog::EndThreadMute();
+        CLog::Instance().Write("texman", 1, "spoken");
+        afterwards = CLog::EndThreadMute();
+    });
+    CLog::Instance().Write("core", 1, "main thread"); // another thread's mute is not this one's
+    ahead.join();
+    CLog::Instance().Close();
+    const std::string text = ReadAll(file);
+    EXPECT_EQ(dropped, 3u);
+    EXPECT_EQ(afterwards, 0u);
+    EXPECT_EQ(text.find("muted"), std::string::npos);
+    EXPECT_NE(text.find("[texman][1]: spoken"), std::string::npos);
+    EXPECT_NE(text.find("[core][1]: main thread"), std::string::npos);
+}
+
 TEST_F(LogTest, LinesBeforeTheFirstOpenFollowLogCreated)
 {
     CLog::Instance().Write("gamepack", 3, "game.pack is invalid");

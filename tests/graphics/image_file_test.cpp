@@ -1,13 +1,18 @@
 // Choosing a decoder by file name, the file source the decoders read through,
 // the memory reader and the box reduction.
+#include "core/log/Log.h"
+#include "core/text/Utf.h"
 #include "graphics/imagelib/ImageLib.h"
 #include "tests/graphics/image_test_util.h"
 #include "tests/support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -95,6 +100,63 @@ TEST(ImageFileTest, DecodersReadThroughTheInstalledSourceAndHandTheDataBack)
     EXPECT_EQ(g_Open, 0);
     SetImageFileSource(nullptr, nullptr);
     EXPECT_FALSE(DecodeImageFile("gui/a.png", image)); // back to loose files
+}
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Pictures decoded ahead give what a decode at the call gives, and a
+// decoder's refusal is logged at the call that takes it, once, never from the
+// thread; each is taken once, and a dropped batch leaves decoding as it was.
+TEST(ImageFileTest, PicturesDecodedAheadAreTakenWhereTheyAreAskedFor)
+{
+    vx::test::TempDir dir;
+    dir.WriteFile("a.png", PngBytes(7, 5));
+    dir.WriteFile("b.jpg", JpegBytes(9, 4));
+    dir.WriteFile("bad.png", "garbage");
+    const std::string a = dir.Utf8("a.png"), b = dir.Utf8("b.jpg"), bad = dir.Utf8("bad.png"),
+                      missing = dir.Utf8("missing.png");
+    CImageBuffer wantA, wantB, image;
+    ASSERT_TRUE(DecodeImageFile(a.c_str(), wantA));
+    ASSERT_TRUE(DecodeImageFile(b.c_str(), wantB));
+    auto same = [](const CImageBuffer& x, const CImageBuffer& y) {
+        return x.GetWidth() == y.GetWidth() && x.GetHeight() == y.GetHeight() && !x.IsEmpty() && !y.IsEmpty() &&
+               std::memcmp(x.GetPixels(), y.GetPixels(), std::size_t{x.GetWidth()} * x.GetHeight() * 4) == 0;
+    };
+    vx::core::CLog& log = vx::core::CLog::Instance();
+    const std::string logFile = dir.Utf8("log.vxlog");
+    ASSERT_TRUE(log.Open(vx::core::Utf8ToUtf16(logFile).c_str()));
+    auto logText = [&] {
+        log.Flush();
+        return vx::test::ReadFileBytes(logFile);
+    };
+    const std::string refused = "PNG image refused";
+
+    DecodeImagesAhead({a, b, bad, missing});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the thread is done
+    EXPECT_EQ(Count(logText(), refused), 0u);
+    EXPECT_TRUE(DecodeImageFile(b.c_str(), image)); // in any order
+    EXPECT_TRUE(same(image, wantB));
+    EXPECT_FALSE(DecodeImageFile(bad.c_str(), image));
+    EXPECT_EQ(Count(logText(), refused), 1u);
+    EXPECT_FALSE(DecodeImageFile(missing.c_str(), image));
+    EXPECT_TRUE(DecodeImageFile(a.c_str(), image));
+    EXPECT_TRUE(same(image, wantA));
+    CImageBuffer again;
+    EXPECT_TRUE(DecodeImageFile(a.c_str(), again)); // taken once: decoded anew
+    EXPECT_TRUE(same(again, wantA));
+
+    DecodeImagesAhead({a, bad});
+    DropImagesDecodedAhead();
+    EXPECT_FALSE(DecodeImageFile(bad.c_str(), image));
+    EXPECT_EQ(Count(logText(), refused), 2u);
+    EXPECT_TRUE(DecodeImageFile(a.c_str(), image));
+    EXPECT_TRUE(same(image, wantA));
+    log.Close();
 }
 
 class ReaderProbe : public CImageDecoder {
