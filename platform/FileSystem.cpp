@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace vx::platform {
 
@@ -354,6 +356,7 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     ok = ok && fault != AtomicWriteFault::Sync && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     const int writeError = ok ? 0 : errno;
+    if (ok && fault == AtomicWriteFault::Slow) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ok = ok && fault != AtomicWriteFault::Rename && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         t_LastWriteOutOfSpace = writeError == ENOSPC || writeError == EDQUOT;

@@ -11,6 +11,7 @@ enum class AtomicWriteFault {
     Sync,       // the data is written, the sync fails
     Rename,     // written and synced, the rename over the old file fails
     NoSpace,    // the disk is full: nothing is written
+    Slow,       // every step as usual, but the rename comes 300 ms after the sync: a slow disk
 };
 
 void SetAtomicWriteFault(AtomicWriteFault fault);

@@ -2,7 +2,8 @@
 # Builds the test tree under ThreadSanitizer and runs the tests that start
 # threads: the thread pool, the sound pool and its refill worker, the device
 # opened ahead, device changes, the audio manager, the video decode tasks, the
-# pictures decoded ahead and the log's muted threads.
+# pictures decoded ahead, the log's muted threads, and the saved games' writer
+# with the saves, profiles and game window that wait for it.
 #   scripts/tsan.sh [build folder, default build/tsan] [extra cmake options]
 # VX_JOBS caps the parallel compiles and tests (default: one per processor).
 set -euo pipefail
@@ -15,7 +16,7 @@ jobs=${VX_JOBS:-$(nproc)}
 source scripts/run-home.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=thread -DVX_BUILD_BENCH=OFF "$@" >/dev/null
-binaries=(test_core test_sound test_video test_graphics)
+binaries=(test_core test_sound test_video test_graphics test_game)
 ninja -C "$build" -j "$jobs" "${binaries[@]}"
 
 # OpenAL Soft's own races stay suppressed (tests/tsan.supp says why that
@@ -23,7 +24,7 @@ ninja -C "$build" -j "$jobs" "${binaries[@]}"
 tsan="suppressions=$root/tests/tsan.supp halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 suites=(ThreadPoolTest ThreadPoolStress ThreadPoolPrimitives EventTest LogTest SoundPool SoundEarlyOpen SoundPlayer
   SoundDeviceNotifier SoundMessages AudioManager AudioManagerRepeat WebMVideoTest DemoVideoTest VideoFactoryTest
-  ImageFileTest)
+  ImageFileTest SaveFileWriter SavedGameTest ProfileStore GameWindowTest)
 regex="^($(IFS='|'; echo "${suites[*]}"))\\."
 filter="$(IFS=:; echo "${suites[*]/%/.*}")"
 

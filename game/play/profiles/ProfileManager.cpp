@@ -354,6 +354,8 @@ bool CProfileManager::IsNamedByUid(const CProfile& profile) const
 
 void CProfileManager::Load()
 {
+    // The sweep and the reads meet no saved game still being written.
+    m_SaveWriter.Wait();
     FreeAll();
     // Atomic writes cut short by a kill or a crash leave their temporary file.
     if (const int removed = vx::core::RemoveStaleTemporaryFiles(m_SavesFolder.c_str(), &IsStoreFileName))
@@ -448,6 +450,8 @@ void CProfileManager::SaveSettings() const
 CProfile* CProfileManager::CreateProfile(std::u16string_view name)
 {
     if (m_UsedCount == kMaxProfiles) return nullptr;
+    // The uid is checked against the files as they will stand.
+    m_SaveWriter.Wait();
     const std::u16string cleaned = MakeProfileName(name);
     if (cleaned.empty()) return nullptr;
     CProfile* slot = nullptr;
@@ -480,6 +484,8 @@ CProfile* CProfileManager::CreateProfile(std::u16string_view name)
 void CProfileManager::DeleteProfile(CProfile* profile)
 {
     if (m_UsedCount == 0 || !Owns(profile)) return;
+    // A write still in flight would bring the deleted saved game back.
+    m_SaveWriter.Wait();
     const std::u16string uid = vx::core::Utf8ToUtf16(profile->m_Uid);
     const bool wasCurrent = profile == m_Current;
     --m_UsedCount;
@@ -520,6 +526,8 @@ void CProfileManager::RemoveCopies(const std::string& uid)
 
 void CProfileManager::SelectProfile(CProfile* profile)
 {
+    // The last player's saved game is on disk before another one plays.
+    m_SaveWriter.Wait();
     if (!Owns(profile)) {
         m_Current = nullptr;
         return;

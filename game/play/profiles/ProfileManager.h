@@ -16,7 +16,14 @@
 // characters the name editor refuses loads as the uid.
 // Uids become file names, so only eight characters of 0-9 and a-z are taken.
 //
+// Each saved game is written by the store's writer, on a thread of its own:
+// every store call that reads or removes the folder's files waits for it
+// first (the start-up's sweep of temporaries, creating, selecting and deleting
+// a profile).
+//
 // One instance, made by Create at start-up; main thread only.
+#include "game/play/profiles/SaveFileWriter.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -153,6 +160,8 @@ public:
     // longer than kMaxProfilePath.
     bool GetSaveFilePath(const CProfile* profile, char16_t* buffer, std::size_t size) const;
     const std::u16string& GetSavesFolder() const { return m_SavesFolder; }
+    // The writer of the folder's saved games.
+    CSaveFileWriter& GetSaveWriter() { return m_SaveWriter; }
 
     // The folder joined with a file name ("/" unless the folder ends in "/"
     // or "\"); empty when longer than kMaxProfilePath.
@@ -178,6 +187,8 @@ private:
     CProfile m_Slots[kMaxProfiles];
     std::size_t m_UsedCount = 0;
     CProfile* m_Current = nullptr;
+    // Last: it ends first, with its writes on disk.
+    CSaveFileWriter m_SaveWriter;
 };
 
 } // namespace game

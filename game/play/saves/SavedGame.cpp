@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace game {
 
@@ -89,6 +90,7 @@ std::u16string CSavedGame::CurrentSavePath()
 
 bool CSavedGame::KeepUnusable()
 {
+    WaitForWrites();
     const std::u16string path = CurrentSavePath();
     if (path.empty() || vx::core::FileAccessW(path.c_str(), 0) != 0) return false;
     // An older ".bad" stays: KeepBadFile takes the next free numbered name.
@@ -173,13 +175,40 @@ bool CSavedGame::Build(const Game& game, ka::CSaveWriter& image)
 
 void CSavedGame::Write(const ka::CSaveWriter& image, vx::gui::CBaseWindow* tellOver)
 {
+    CSaveFileWriter* writer = Writer();
     const std::u16string path = CurrentSavePath();
-    if (path.empty() || !image.GetData()) return;
-    if (vx::core::WriteFileAtomically(path.c_str(), image.GetData(), static_cast<std::size_t>(image.GetSize()))) return;
-    const bool full = vx::core::LastWriteRanOutOfSpace();
-    Log(vx::core::CLog::Error, "saved game \"%s\" cannot be written%s: the previous one is kept",
-        vx::core::Utf16ToUtf8(path).c_str(), full ? " (the disk is full)" : "");
-    if (full) TellDiskFull(tellOver);
+    if (writer && !path.empty() && image.GetData())
+        writer->Queue(path, std::vector<std::uint8_t>(image.GetData(), image.GetData() + image.GetSize()));
+    TellWritten(tellOver);
+}
+
+CSaveFileWriter* CSavedGame::Writer()
+{
+    CProfileManager* store = CProfileManager::Instance();
+    return store ? &store->GetSaveWriter() : nullptr;
+}
+
+void CSavedGame::WaitForWrites()
+{
+    if (CSaveFileWriter* writer = Writer()) writer->Wait();
+}
+
+void CSavedGame::FinishWrites(vx::gui::CBaseWindow* tellOver)
+{
+    WaitForWrites();
+    TellWritten(tellOver);
+}
+
+void CSavedGame::TellWritten(vx::gui::CBaseWindow* tellOver)
+{
+    CSaveFileWriter* writer = Writer();
+    if (!writer) return;
+    for (const CSaveFileWriter::Outcome& outcome : writer->TakeOutcomes()) {
+        if (outcome.Written) continue;
+        Log(vx::core::CLog::Error, "saved game \"%s\" cannot be written%s: the previous one is kept",
+            vx::core::Utf16ToUtf8(outcome.Path).c_str(), outcome.OutOfSpace ? " (the disk is full)" : "");
+        if (outcome.OutOfSpace) TellDiskFull(tellOver);
+    }
 }
 
 namespace {
@@ -220,6 +249,8 @@ void CSavedGame::ResetDiskFullNotice() { g_DiskFullTold = g_DiskFullUntold = fal
 
 CSavedGame::LoadResult CSavedGame::Load(const Game& game)
 {
+    // The newest image asked for is the one read.
+    WaitForWrites();
     const std::u16string path = CurrentSavePath();
     return path.empty() ? LoadResult::None : LoadFile(game, path);
 }

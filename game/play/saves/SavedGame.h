@@ -1,7 +1,10 @@
 #pragma once
 // The profile's saved game: the image of the whole game that the game window
 // rebuilds, writes and reads back. The window keeps the image and decides
-// when; this class does the building, the writing and the reading.
+// when; this class does the building, the writing and the reading. The image
+// is built on the main thread from the live game; the file is written by the
+// profile store's writer on a thread of its own, and the reads and removals
+// of the file wait for it.
 //
 // Layout, little-endian: the level's name (96 bytes) at 0, the main scene's
 // name at 96, the sizes of the level, HUD, minigame, tutorial and music
@@ -36,6 +39,7 @@ class CBaseWindow;
 namespace game {
 
 class CHud;
+class CSaveFileWriter;
 class CMinigameManager;
 class CTutorManager;
 class CViewManager;
@@ -83,16 +87,29 @@ public:
     // minigames' PrepareSave, the five blocks. False (the image as it was)
     // without a level or a main scene, or when a block cannot be written.
     virtual bool Build(const Game& game, ka::CSaveWriter& image);
-    // The whole image into the current profile's saved game, atomically: a
-    // failed write leaves the previous file as it was. A full disk is also
-    // told to the player, once per run, over tellOver (the game window);
-    // without one (the game is on its way back to the menu), it waits for
-    // TellUntoldDiskFull.
+    // A copy of the whole image for the current profile's saved game, handed
+    // to the profile store's writer, which replaces the file atomically off
+    // the main thread: a failed write leaves the previous file as it was.
+    // Returns at once, after telling what the writes ended so far came to
+    // (TellWritten).
     virtual void Write(const ka::CSaveWriter& image, vx::gui::CBaseWindow* tellOver);
-    // Reads the current profile's saved game and resumes it in the game:
-    // Loaded, None (no profile or no file) or Unusable (the level's owner
-    // then has no level; the file is left for KeepUnusable).
+    // Reads the current profile's saved game, once every write asked for has
+    // ended, and resumes it in the game: Loaded, None (no profile or no file)
+    // or Unusable (the level's owner then has no level; the file is left for
+    // KeepUnusable).
     virtual LoadResult Load(const Game& game);
+
+    // Every write that ended since the last call and failed is logged; a full
+    // disk is also told to the player, once per run, over tellOver (the game
+    // window); without one (the game is on its way back to the menu), it
+    // waits for TellUntoldDiskFull. Returns at once.
+    static void TellWritten(vx::gui::CBaseWindow* tellOver);
+    // Returns when every write asked for has ended (before the saves are
+    // read or removed); what they came to waits for TellWritten.
+    static void WaitForWrites();
+    // WaitForWrites, then TellWritten: the file is on disk, or the failure
+    // told, when it returns.
+    static void FinishWrites(vx::gui::CBaseWindow* tellOver);
 
     // The current profile's saved-game path; empty without one.
     static std::u16string CurrentSavePath();
@@ -108,6 +125,8 @@ public:
 
 private:
     static void TellDiskFull(vx::gui::CBaseWindow* over);
+    // The profile store's; null without a store.
+    static CSaveFileWriter* Writer();
     LoadResult LoadFile(const Game& game, const std::u16string& path);
 
     ka::CSaveWriter m_Scratch;

@@ -293,6 +293,8 @@ void CGameWindow::EndGame()
     if (CProfileManager* store = CProfileManager::Instance()) {
         if (const CProfile* profile = store->GetCurrentProfile()) {
             char16_t path[kSavePathSize] = {};
+            // A write still in flight would bring the finished game back.
+            CSavedGame::WaitForWrites();
             if (store->GetSaveFilePath(profile, path, kSavePathSize)) vx::core::RemoveFile(path);
             m_SaveImageReady = false;
         }
@@ -311,6 +313,8 @@ void CGameWindow::ReturnToMainMenu(bool fadeIn, bool showCredits)
         SaveOnLeaving();
     else
         m_Views->CloseCloseups(nullptr);
+    // Nothing is still being written when the menu reads the saves folder.
+    FinishSaveWrites();
     m_Views->StopSceneMusic();
     // Before the menu is made: it starts its own music.
     vx::sound::CAudioManager::Instance().StopAll(0.0f);
@@ -406,13 +410,20 @@ bool CGameWindow::SaveState()
     return true;
 }
 
+vx::gui::CBaseWindow* CGameWindow::SaveNoticeWindow()
+{
+    // On the way back to the menu this window goes before the player sees
+    // it: the menu tells a full disk instead.
+    return m_ReturnedToMenu ? nullptr : this;
+}
+
 void CGameWindow::WriteSaveFile()
 {
     if (!m_SaveImageReady || m_EditorMode) return;
-    // On the way back to the menu this window goes before the player sees
-    // it: the menu tells a full disk instead.
-    m_SavedGame->Write(m_SaveImage, m_ReturnedToMenu ? nullptr : this);
+    m_SavedGame->Write(m_SaveImage, SaveNoticeWindow());
 }
+
+void CGameWindow::FinishSaveWrites() { CSavedGame::FinishWrites(SaveNoticeWindow()); }
 
 void CGameWindow::SaveOnLeaving()
 {
@@ -424,6 +435,8 @@ void CGameWindow::SaveOnLeaving()
     // While a chain runs the last image is the newest whole state.
     SaveState();
     WriteSaveFile();
+    // On disk before the process ends.
+    FinishSaveWrites();
 }
 
 bool CGameWindow::LoadSaveFile(bool& unusable)
@@ -558,6 +571,9 @@ void CGameWindow::Update()
     m_Minigames->Update();
     m_Cutscenes->Update();
     m_AutosaveCountdown -= GetFrameDeltaMs();
+    // The saved game's file is written off the main thread; a failure is
+    // told here, in the first frame after it.
+    CSavedGame::TellWritten(SaveNoticeWindow());
     const bool busy = IsLevelBusy();
     if (busy) {
         SetGameCursor(GetModalWindow() ? kCursorDefault : kCursorBusy);

@@ -182,11 +182,14 @@ public:
     // Rebuilds the save image; true also when no image is wanted (game over,
     // editor), false when none can be built now (no level, busy, changing).
     bool SaveState() override;
-    // The ready image into the profile's saved game.
+    // The ready image handed to the profile's saved game, written off the
+    // main thread; a failure is told in a later frame (Update).
     void WriteSaveFile();
+    // Returns with every write asked for on disk or its failure told.
+    void FinishSaveWrites();
     // On quit and on the way back to the menu: outside every close-up, with
     // a running finish effect ended, the image rebuilt when it can be and
-    // written. Nothing without a level.
+    // written, on disk when it returns. Nothing without a level.
     void SaveOnLeaving();
     // False: no saved game (unusable false) or one that cannot be used.
     bool LoadSaveFile(bool& unusable);
@@ -259,6 +262,9 @@ private:
     const vx::core::CSettingsGroup* FindArrowsScene() const;
     const vx::graphics::CImage* ArrowImage(int kind) const;
     void DrawBlack(vx::graphics::CRenderer& renderer) const;
+    // Where a full disk met by a write is told: this window, or none (the
+    // menu then) once the way back to the menu has begun.
+    vx::gui::CBaseWindow* SaveNoticeWindow();
 
     std::unique_ptr<CCutscenePlayer> m_Cutscenes;
     CScreenFade m_ScreenFade;

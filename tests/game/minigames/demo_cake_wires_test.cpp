@@ -79,6 +79,7 @@ TEST_F(DemoCakeWires, ASavedGameWithACakeCountOutOfRangeIsRefusedAndKept)
     }
     ASSERT_TRUE(window->SaveState());
     window->WriteSaveFile();
+    window->FinishSaveWrites();
     const std::filesystem::path path = vx::core::Utf16ToUtf8(game::CSavedGame::CurrentSavePath());
     std::ifstream in(path, std::ios::binary);
     std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -262,6 +262,7 @@ TEST_F(DemoCommands, TheFirstLevelCompletesAndTheStudyEndsTheGame)
     // A save on disk, which the end of the game deletes.
     ASSERT_TRUE(window->SaveState());
     window->WriteSaveFile();
+    window->FinishSaveWrites();
     const std::filesystem::path save(game::CSavedGame::CurrentSavePath());
     ASSERT_TRUE(std::filesystem::exists(save));
     ASSERT_TRUE(Click("study", "study_exit"));

@@ -91,6 +91,7 @@ TEST_F(DemoSavedGameTest, ADemoSaveResumesAtItsSceneAndOneCutShortIsKeptAside)
     const std::string scene = MainScene();
     ASSERT_TRUE(window->SaveState());
     window->WriteSaveFile();
+    window->FinishSaveWrites();
     std::ifstream in(SavePath(), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();

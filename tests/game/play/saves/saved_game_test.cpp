@@ -3,7 +3,9 @@
 // the sizing when blocks outgrow their declared sizes, the load checks on
 // edited files (an unusable one is kept as ".bad" and the next Play starts
 // afresh), the moments that build or write nothing, the atomic write under
-// injected failures, and the same state always giving the same file.
+// injected failures (off the main thread, waited for by every reader of the
+// saves, its failure told on the main thread), and the same state always
+// giving the same file.
 #include "core/text/Utf.h"
 #include "game/play/dialogs/GenericDialog.h"
 #include "game/play/dialogs/WindowFader.h"
@@ -16,13 +18,17 @@
 #include "game/play/views/MySceneView.h"
 #include "game/play/views/ViewManager.h"
 #include "game/play/window/GameWindow.h"
+#include "gui/WidgetFactory.h"
 #include "platform/FileSystemTesting.h"
 #include "tests/game/play/play_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <thread>
 
 namespace game::test {
 namespace {
@@ -147,8 +153,30 @@ protected:
     bool SaveNow()
     {
         if (!window->SaveState()) return false;
-        window->WriteSaveFile();
+        WriteNow();
         return true;
+    }
+    // The ready image written, on disk (or its failure told) on return.
+    void WriteNow()
+    {
+        window->WriteSaveFile();
+        window->FinishSaveWrites();
+    }
+
+    // Frames of play until the autosave falls due and hands its image over.
+    void Autosave()
+    {
+        for (int i = 0; i < 400; ++i) {
+            const std::int32_t before = window->GetAutosaveCountdown();
+            Frame(100);
+            if (window->GetAutosaveCountdown() > before) return;
+        }
+        ADD_FAILURE() << "no autosave fell due";
+    }
+    Bytes Image() const
+    {
+        const ka::CSaveWriter& image = window->GetSaveImage();
+        return Bytes(image.GetData(), image.GetData() + image.GetSize());
     }
 
     std::filesystem::path SavePath() const
@@ -365,7 +393,7 @@ TEST_F(SavedGameTest, MomentsThatWriteNothing)
 {
     // Right after a level start.
     ASSERT_TRUE(Play());
-    window->WriteSaveFile();
+    WriteNow();
     EXPECT_FALSE(SaveExists());
 
     // After a load, until the next rebuild.
@@ -373,7 +401,7 @@ TEST_F(SavedGameTest, MomentsThatWriteNothing)
     ASSERT_TRUE(Play());
     const Bytes marker{'m', 'a', 'r', 'k'};
     Write(SavePath(), marker);
-    window->WriteSaveFile();
+    WriteNow();
     EXPECT_EQ(ReadSave(), marker);
     ASSERT_TRUE(SaveNow());
     EXPECT_NE(ReadSave(), marker);
@@ -384,7 +412,7 @@ TEST_F(SavedGameTest, MomentsThatWriteNothing)
     ASSERT_TRUE(window->InitFromEditor("L", "hall"));
     EXPECT_TRUE(window->SaveState());
     EXPECT_FALSE(window->IsSaveImageReady());
-    window->WriteSaveFile();
+    WriteNow();
     EXPECT_FALSE(SaveExists());
 }
 
@@ -401,7 +429,7 @@ TEST_F(SavedGameTest, ARebuildWhileTheLevelIsBusyKeepsTheLastImage)
     hud.bytes = Filled(9, 0xC3);
     EXPECT_FALSE(window->SaveState());
     EXPECT_EQ(Bytes(image.GetData(), image.GetData() + image.GetSize()), before);
-    window->WriteSaveFile();
+    WriteNow();
     EXPECT_EQ(ReadSave(), before) << "the next write stores the last image";
 }
 
@@ -412,7 +440,7 @@ TEST_F(SavedGameTest, EndGameDeletesTheFileAndNothingWritesItAgain)
     window->EndGame();
     EXPECT_FALSE(SaveExists());
     EXPECT_TRUE(window->SaveState()) << "game over: nothing to build";
-    window->WriteSaveFile();
+    WriteNow();
     EXPECT_FALSE(SaveExists());
 }
 
@@ -427,13 +455,13 @@ TEST_F(SavedGameTest, AFailingWriteKeepsThePreviousFileByteForByte)
         ASSERT_TRUE(window->SaveState());
         const int logged = env.CountLog("cannot be written: the previous one is kept");
         vx::platform::SetAtomicWriteFault(fault);
-        window->WriteSaveFile();
+        WriteNow();
         vx::platform::SetAtomicWriteFault(AtomicWriteFault::None);
         EXPECT_EQ(ReadSave(), good);
         EXPECT_TRUE(Strays().empty()) << "no temporary file is left";
         EXPECT_EQ(env.CountLog("cannot be written: the previous one is kept"), logged + 1);
     }
-    window->WriteSaveFile();
+    WriteNow();
     EXPECT_NE(ReadSave(), good) << "the next write goes through";
 }
 
@@ -449,12 +477,12 @@ TEST_F(SavedGameTest, AFullDiskIsToldOnceOverTheGameAndLogged)
     };
     EXPECT_EQ(dialog(), nullptr);
     vx::platform::SetAtomicWriteFault(AtomicWriteFault::NoSpace);
-    window->WriteSaveFile();
+    WriteNow();
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(dialog()->GetMessageId(), 401);
     EXPECT_EQ(dialog()->GetTitleId(), 400);
     window->CloseModal();
-    for (int i = 0; i < 3; ++i) window->WriteSaveFile();
+    for (int i = 0; i < 3; ++i) WriteNow();
     vx::platform::SetAtomicWriteFault(AtomicWriteFault::None);
     EXPECT_EQ(window->GetModalWindow(), nullptr) << "once per run";
     EXPECT_EQ(env.CountLog("cannot be written (the disk is full): the previous one is kept"), 4);
@@ -487,7 +515,7 @@ TEST_F(SavedGameTest, AFullDiskMetOnTheWayBackToTheMenuIsToldOverTheMenu)
 
     // The next game's failing saves, on the way back and during play: told already.
     ASSERT_TRUE(Play());
-    window->WriteSaveFile();
+    WriteNow();
     EXPECT_EQ(window->GetModalWindow(), nullptr) << "once per run";
     window->ReturnToMainMenu(false, false);
     ASSERT_EQ(menus.size(), 2u);
@@ -495,6 +523,132 @@ TEST_F(SavedGameTest, AFullDiskMetOnTheWayBackToTheMenuIsToldOverTheMenu)
     vx::platform::SetAtomicWriteFault(AtomicWriteFault::None);
     EXPECT_EQ(ReadSave(), good);
     SetMainMenuMaker({});
+}
+
+// The autosave's file is written off the frame, slowly here: whatever reads or
+// removes the saves right after it finds the file as that write leaves it.
+TEST_F(SavedGameTest, EveryReaderOfTheSavesWaitsForTheAutosaveBeforeIt)
+{
+    using vx::platform::AtomicWriteFault;
+    struct Case {
+        const char* reader;
+        // Runs the reader; the image the file must hold at once after it, or
+        // none when the file must be gone for good.
+        std::function<std::optional<Bytes>(const Bytes& image)> read;
+    };
+    CProfileManager* store = nullptr;
+    const Case cases[] = {
+        {"the next Play's load",
+         [&](const Bytes& image) -> std::optional<Bytes> {
+             const Bytes wrote = hud.bytes;
+             hud = {};
+             EXPECT_TRUE(Play());
+             EXPECT_EQ(hud.loaded, wrote) << "the autosave's image resumed";
+             return image;
+         }},
+        {"the quit",
+         [&](const Bytes&) -> std::optional<Bytes> {
+             window->SaveOnLeaving();
+             return Image(); // rebuilt as it leaves
+         }},
+        {"the way back to the menu",
+         [&](const Bytes& image) -> std::optional<Bytes> {
+             window->ReturnToMainMenu(false, false);
+             return image;
+         }},
+        {"the end of the game",
+         [&](const Bytes&) -> std::optional<Bytes> {
+             window->EndGame();
+             return std::nullopt;
+         }},
+        {"deleting the profile",
+         [&](const Bytes&) -> std::optional<Bytes> {
+             store->DeleteProfile(store->GetCurrentProfile());
+             return std::nullopt;
+         }},
+        {"selecting another profile",
+         [&](const Bytes& image) -> std::optional<Bytes> {
+             store->SelectProfile(store->CreateProfile(u"other"));
+             return image;
+         }},
+        {"the store's start-up sweep and load",
+         [&](const Bytes& image) -> std::optional<Bytes> {
+             store->Load();
+             return image;
+         }},
+    };
+    std::uint8_t fill = 0x40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reader);
+        window.reset();
+        CMusicPlayer::Destroy();
+        CProfileManager::Shutdown();
+        UseDifficulty(1);
+        store = CProfileManager::Instance();
+        ASSERT_TRUE(Play());
+        const std::filesystem::path save = SavePath();
+        hud.bytes = Filled(11, ++fill);
+        ASSERT_TRUE(window->SaveState());
+        const Bytes image = Image();
+        vx::platform::SetAtomicWriteFault(AtomicWriteFault::Slow);
+        Autosave();
+        const std::optional<Bytes> expected = c.read(image);
+        if (expected)
+            EXPECT_EQ(Read(save), *expected);
+        else
+            EXPECT_FALSE(std::filesystem::exists(save));
+        vx::platform::SetAtomicWriteFault(AtomicWriteFault::None);
+        CSavedGame::WaitForWrites();
+        EXPECT_EQ(std::filesystem::exists(save), expected.has_value()) << "and nothing lands after it";
+        for (const auto& entry : std::filesystem::directory_iterator(save.parent_path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+// A write that fails off the main thread is told there, by the frames that
+// follow it: once per run, with every failure in the log.
+TEST_F(SavedGameTest, AFullDiskMetByTheAutosaveIsToldInAFollowingFrameOnce)
+{
+    using vx::platform::AtomicWriteFault;
+    // A dialog the frames keep up (one without its template closes itself).
+    vx::gui::RegisterStandardWidgets();
+    env.WriteFile(
+        "properties/gui.xml",
+        std::string("<?xml version=\"1.0\"?>\n<GUI><window id=\"") + CGenericDialog::kTitledTemplate +
+            "\" width=\"600\" height=\"400\"><button_widget id=\"yes_button\" abs_pos=\"true\"/>"
+            "<button_widget id=\"ok_button\" abs_pos=\"true\"/><label_widget id=\"title_label\" abs_pos=\"true\"/>"
+            "<label_widget id=\"message_label\" abs_pos=\"true\"/></window></GUI>\n");
+    env.WriteFile("properties/guitemplates.xml", "<?xml version=\"1.0\"?>\n<GUITemplates/>\n");
+    const Bytes good = GoodSave();
+    const auto told = [this] {
+        const auto* fader = dynamic_cast<CWindowFader*>(window->GetModalWindow().get());
+        const auto* dialog = fader ? dynamic_cast<const CGenericDialog*>(fader->GetDialog().get()) : nullptr;
+        return dialog && dialog->GetTitleId() == 400 && dialog->GetMessageId() == 401;
+    };
+    const auto logged = [this] {
+        return env.CountLog("cannot be written (the disk is full): the previous one is kept");
+    };
+    vx::platform::SetAtomicWriteFault(AtomicWriteFault::NoSpace);
+    hud.bytes = Filled(13, 0x5A);
+    ASSERT_TRUE(window->SaveState());
+    Autosave();
+    for (int i = 0; i < 500 && !told(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Frame();
+    }
+    EXPECT_TRUE(told());
+    EXPECT_EQ(logged(), 1);
+    window->CloseModal();
+
+    Autosave();
+    for (int i = 0; i < 500 && logged() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Frame();
+    }
+    EXPECT_EQ(logged(), 2) << "every failure is logged";
+    EXPECT_EQ(window->GetModalWindow(), nullptr) << "told once per run";
+    vx::platform::SetAtomicWriteFault(AtomicWriteFault::None);
+    EXPECT_EQ(ReadSave(), good);
 }
 
 TEST_F(SavedGameTest, SaveLoadAndSaveAgainGiveTheSameFile)

@@ -379,6 +379,7 @@ TEST_F(DemoTutorial, ADamagedTutorialBlockLoadsNoTutorialAndTooManyPagesRefuseTh
     ASSERT_EQ(CurrentStep(), "close_notes");
     ASSERT_TRUE(window->SaveState());
     window->WriteSaveFile();
+    window->FinishSaveWrites();
     std::ifstream in(SavePath(), std::ios::binary);
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
