@@ -6,11 +6,13 @@
 // ("baseline_us"); "ratio" = whole image / level block.
 // BM_SavedGame_Build/300: the same on a synthetic level of one main scene
 // with 300 objects (images, areas and groups).
-// BM_SavedGame_Write: CGameWindow::WriteSaveFile of the demo's image through
-// the atomic writer (temporary file, fsync, rename) into a saves folder of
-// its own ("us_per_write"), against a plain fopen, fwrite and fclose of the
-// same bytes over a file beside it ("baseline_us"); "ratio" = atomic / plain.
-// The autosave runs on the main thread: the figure is a frame's share.
+// BM_SavedGame_Write: CGameWindow::WriteSaveFile of the demo's image into a
+// saves folder of its own. The file is written off the main thread, so the
+// frame's share is the image's copy and its hand-over ("us_per_write");
+// "us_on_disk" is the time until the atomic write (temporary file, fsync,
+// rename) has it on disk. Both against a plain fopen, fwrite and fclose of
+// the same bytes over a file beside it ("baseline_us"); "ratio" = the
+// frame's share / plain.
 #include "bench/NullRendererHost.h"
 #include "bench/QuestServices.h"
 #include "core/time/TimeSystem.h"
@@ -161,23 +163,27 @@ void BM_SavedGame_Write(benchmark::State& state)
     }
     const ka::CSaveWriter& image = game.window->GetSaveImage();
     const std::string plain = (game.scratch.path / "saves/plain.save").string();
-    Clock::duration atomicTime{}, plainTime{};
+    Clock::duration handTime{}, diskTime{}, plainTime{};
     for (auto _ : state) {
         auto t0 = Clock::now();
         game.window->WriteSaveFile();
         auto t1 = Clock::now();
+        game::CSavedGame::WaitForWrites();
+        auto t2 = Clock::now();
         if (std::FILE* f = std::fopen(plain.c_str(), "wb")) {
             std::fwrite(image.GetData(), 1, static_cast<std::size_t>(image.GetSize()), f);
             std::fclose(f);
         }
-        auto t2 = Clock::now();
-        atomicTime += t1 - t0;
-        plainTime += t2 - t1;
+        auto t3 = Clock::now();
+        handTime += t1 - t0;
+        diskTime += t2 - t0;
+        plainTime += t3 - t2;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["us_per_write"] = 1e6 * Seconds(atomicTime) / n;
+    state.counters["us_per_write"] = 1e6 * Seconds(handTime) / n;
+    state.counters["us_on_disk"] = 1e6 * Seconds(diskTime) / n;
     state.counters["baseline_us"] = 1e6 * Seconds(plainTime) / n;
-    state.counters["ratio"] = Seconds(atomicTime) / Seconds(plainTime);
+    state.counters["ratio"] = Seconds(handTime) / Seconds(plainTime);
 }
 BENCHMARK(BM_SavedGame_Write)->Unit(benchmark::kMicrosecond);
 
