@@ -309,12 +309,8 @@ void CGameWindow::ReturnToMainMenu(bool fadeIn, bool showCredits)
     // make a second menu and lose the credits.
     if (m_ReturnedToMenu) return;
     m_ReturnedToMenu = true;
-    if (m_Level)
-        SaveOnLeaving();
-    else
-        m_Views->CloseCloseups(nullptr);
-    // Nothing is still being written when the menu reads the saves folder.
-    FinishSaveWrites();
+    if (!m_Level) m_Views->CloseCloseups(nullptr);
+    SaveOnLeaving();
     m_Views->StopSceneMusic();
     // Before the menu is made: it starts its own music.
     vx::sound::CAudioManager::Instance().StopAll(0.0f);
@@ -427,7 +423,11 @@ void CGameWindow::FinishSaveWrites() { CSavedGame::FinishWrites(SaveNoticeWindow
 
 void CGameWindow::SaveOnLeaving()
 {
-    if (!m_Level) return;
+    // On disk before the process ends or the menu reads the saves folder.
+    if (!m_Level) {
+        FinishSaveWrites();
+        return;
+    }
     // The restored game never starts inside a close-up.
     m_Views->CloseCloseups(nullptr);
     // A puzzle solved during its finish effect is saved solved.
@@ -435,7 +435,6 @@ void CGameWindow::SaveOnLeaving()
     // While a chain runs the last image is the newest whole state.
     SaveState();
     WriteSaveFile();
-    // On disk before the process ends.
     FinishSaveWrites();
 }
 

@@ -189,7 +189,8 @@ public:
     void FinishSaveWrites();
     // On quit and on the way back to the menu: outside every close-up, with
     // a running finish effect ended, the image rebuilt when it can be and
-    // written, on disk when it returns. Nothing without a level.
+    // written, on disk when it returns. Without a level, only the wait for
+    // the writes asked for.
     void SaveOnLeaving();
     // False: no saved game (unusable false) or one that cannot be used.
     bool LoadSaveFile(bool& unusable);

@@ -62,7 +62,9 @@ struct WatchedWrites {
             }
             const std::string text(bytes.begin(), bytes.end());
             std::filesystem::path temp = std::filesystem::path(path).string() + ".part";
-            { std::ofstream(temp, std::ios::binary) << text; }
+            {
+                std::ofstream(temp, std::ios::binary) << text;
+            }
             std::filesystem::rename(temp, std::filesystem::path(path));
             const std::lock_guard<std::mutex> lock(mutex);
             written.emplace_back(path, bytes.empty() ? 0 : bytes[0]);
