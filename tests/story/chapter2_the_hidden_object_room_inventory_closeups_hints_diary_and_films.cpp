@@ -317,7 +317,11 @@ void Check()
         return false;
     };
     EXPECT_TRUE(loudHall(0, filmFirst)) << "the hall's music before the film";
-    for (std::size_t w = filmFirst + 10; w + 10 < filmLast; ++w)
+    // The hall's music fades out over the film's first half second (ten
+    // windows); its volume follows the game's frames, so on a loaded machine
+    // the last step comes a frame or two later: the silence is checked from
+    // 0.7 s on.
+    for (std::size_t w = filmFirst + 14; w + 10 < filmLast; ++w)
         EXPECT_LT(hall[w], 0.01) << "no hall's music under the film at " << w * 0.05 << " s";
     EXPECT_TRUE(loudHall(filmLast, filmLast + 100)) << "the hall's music within 5 s after the film's sound";
 }
