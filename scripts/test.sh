@@ -96,11 +96,13 @@ for name in test_platform test_core test_frame test_graphics test_video test_ani
   [ -x "build/asan/tests/$name" ] || continue
   echo "whole: $name"
   if [ "$name" = test_sound ]; then
-    # OpenAL Soft reads its wave-backend configuration once per process, and
-    # each SoundWave case writes to a file of its own: those run one a process.
-    whole "./$name" --gtest_filter='-SoundWave.*'
+    # OpenAL Soft reads its backend configuration once per process: each
+    # SoundWave case writes to a file of its own and each SoundEarlyOpen case
+    # chooses a backend of its own, so those run one a process.
+    alone='SoundWave.*:SoundEarlyOpen*'
+    whole "./$name" --gtest_filter="-$alone"
     mapfile -t wave_cases < <(cd build/asan/tests && ALSOFT_DRIVERS=null "./$name" --gtest_list_tests \
-      --gtest_filter='SoundWave.*' | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
+      --gtest_filter="$alone" | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
     [ "${#wave_cases[@]}" -gt 0 ]
     for wave_case in "${wave_cases[@]}"; do
       whole "./$name" --gtest_filter="$wave_case"
