@@ -6,7 +6,6 @@
 
 #include <charconv>
 #include <cstdarg>
-#include <cstring>
 
 namespace vx::core {
 
@@ -130,17 +129,12 @@ void CLog::Flush()
     if (m_File) std::fflush(m_File);
 }
 
-void CLog::WriteLine(const char* channel, int level, const char* message)
+void CLog::BeginLine(const char* channel, int level)
 {
-    // Caller holds m_Lock.
-    if (!m_File) return;
-    if (level <= Detail && m_Quiet) return;
+    // Caller holds m_Lock. The line is put together by hand in a buffer kept
+    // for the next one and goes out in one write: printf's parsing of the
+    // prefix and a write per part cost more than the rest of a line.
     const std::uint32_t t = Ticks() - m_OpenTicks;
-    // A message that brings its own line end gets no second one (no empty line after it).
-    const std::size_t length = std::strlen(message);
-    // The line is put together by hand in a buffer kept for the next one and
-    // goes out in one write: printf's parsing of the prefix and a write per
-    // part cost more than the rest of a line.
     std::string& line = m_Line;
     line.clear();
     char digits[32];
@@ -165,10 +159,26 @@ void CLog::WriteLine(const char* channel, int level, const char* message)
     *p++ = ':';
     *p++ = ' ';
     line.append(digits, p);
-    line.append(message, length);
-    if (length == 0 || message[length - 1] != '\n') line.push_back('\n');
+}
+
+void CLog::EndLine(int level, std::size_t prefix)
+{
+    // A message that brings its own line end gets no second one (no empty line after it).
+    std::string& line = m_Line;
+    if (line.size() == prefix || line.back() != '\n') line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), m_File);
     if (level >= Error) std::fflush(m_File);
+}
+
+void CLog::WriteLine(const char* channel, int level, const char* message)
+{
+    // Caller holds m_Lock.
+    if (!m_File) return;
+    if (level <= Detail && m_Quiet) return;
+    BeginLine(channel, level);
+    const std::size_t prefix = m_Line.size();
+    m_Line.append(message);
+    EndLine(level, prefix);
 }
 
 void CLog::WriteV(const char* channel, int level, const char* format, std::va_list args)
@@ -176,14 +186,17 @@ void CLog::WriteV(const char* channel, int level, const char* format, std::va_li
     if (Muted()) return;
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if ((!m_File && m_Opened) || (level <= Detail && m_Quiet)) return;
-    // Formatted into room kept from the last line: no allocation per line.
-    std::string& message = m_Message;
-    message.clear();
-    FormatAppendV(message, format, args);
-    if (m_File)
-        WriteLine(channel, level, message.c_str());
-    else
-        Hold(channel, level, message);
+    if (!m_File) {
+        std::string message;
+        FormatAppendV(message, format, args);
+        Hold(channel, level, std::move(message));
+        return;
+    }
+    // Formatted straight after its prefix, into room kept from the last line.
+    BeginLine(channel, level);
+    const std::size_t prefix = m_Line.size();
+    FormatAppendV(m_Line, format, args);
+    EndLine(level, prefix);
 }
 
 void CLog::Write(const char* channel, int level, const char* format, ...)

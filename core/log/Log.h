@@ -61,6 +61,8 @@ public:
 private:
     CLog() = default;
     void WriteLine(const char* channel, int level, const char* message);
+    void BeginLine(const char* channel, int level);
+    void EndLine(int level, std::size_t prefix);
     void WriteV(const char* channel, int level, const char* format, std::va_list args);
     std::uint32_t Ticks() const;
     void Hold(const char* channel, int level, std::string message);
@@ -80,8 +82,7 @@ private:
     TickSource m_TickSource;
     bool m_Opened = false; // Open has been called
     std::vector<HeldLine> m_Held;
-    std::string m_Line;    // the line being written, its room kept
-    std::string m_Message; // its message, formatted, likewise
+    std::string m_Line; // the line being written, its room kept
     std::size_t m_HeldBytes = 0;
 };
 

@@ -98,8 +98,10 @@ void GameCursorController::ChooseForView(ka::CSceneView* view)
         vx::core::CLog::Instance().Write("game", vx::core::CLog::Warning, "%s", line);
         SetGameCursor(kCursorDefault);
     };
-    // One cast per move: the close button and the view's rectangle both ask it.
-    const auto* closeup = dynamic_cast<const CMinisceneView*>(view);
+    // One cast per move, none for the main view (never a close-up): the close
+    // button and the view's rectangle both ask it.
+    const auto* closeup =
+        view == window->GetViewManager().GetMainView() ? nullptr : dynamic_cast<const CMinisceneView*>(view);
     if (closeup && closeup->IsCloseButtonHit(mouse.X, mouse.Y)) return SetGameCursor(kCursorDefault);
     const int aura = GetAura();
     if (aura != 0 && under && std::string_view(under->GetHint()) != "aura") return refuse("fail change cursor aura");
@@ -108,8 +110,9 @@ void GameCursorController::ChooseForView(ka::CSceneView* view)
     if (under && std::string_view(under->GetName().CStr()) == "back_area") return SetGameCursor(kCursorDefault);
     if (target == 0) {
         // A puzzle's pieces are no script targets; what a press would take
-        // or turn still shows the action cursor.
-        const bool piece = m_Minigames && !IsHudHit(mouse) && m_Minigames->IsPieceAt(scene, mouse);
+        // or turn still shows the action cursor. The panel's hit test, the
+        // dearer, only where a piece lies.
+        const bool piece = m_Minigames && m_Minigames->IsPieceAt(scene, mouse) && !IsHudHit(mouse);
         return SetGameCursor(piece ? kCursorAction : kCursorDefault);
     }
     if (IsHudHit(mouse)) return refuse("fail change cursor hud");
