@@ -9,9 +9,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace vx::platform {
 
@@ -203,8 +206,101 @@ CursorPtr LoadCursorFromMemory(const std::uint8_t* data, std::size_t length, int
     return MakeCursor(name, std::move(animation), error);
 }
 
+namespace {
+
+struct AheadCursor {
+    CursorFileAhead file;
+    CursorAnimation animation;
+    bool usable = false; // read and decoded
+};
+
+// The batch of DecodeCursorFilesAhead. Its thread fills the frames and flags
+// and ends; before the join others read only the paths and sizes, which it
+// never writes. The join happens under the lock.
+struct AheadCursors {
+    std::mutex lock;
+    std::thread thread;
+    std::vector<AheadCursor> files;
+    ~AheadCursors()
+    {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+// Set while a batch holds files: LoadCursorFile takes the lock only then.
+std::atomic<bool> g_CursorsAhead{false};
+
+AheadCursors& CursorsAhead()
+{
+    static AheadCursors batch;
+    return batch;
+}
+
+void DecodeCursorBatch(std::vector<AheadCursor>& files)
+{
+    for (AheadCursor& f : files) {
+        if (!IsFile(f.file.path)) continue;
+        std::size_t length = 0;
+        const void* view = MapFileReadOnly(f.file.path, &length);
+        if (!view) continue;
+        std::string reason;
+        f.usable = length <= kMaxCursorFileSize &&
+                   ReadCursorFile(static_cast<const std::uint8_t*>(view), length, f.file.size, f.animation, reason);
+        UnmapFileView(view, length);
+        if (!f.usable) f.animation = CursorAnimation();
+    }
+}
+
+// The frames of path at size from the batch; false when it has none to give.
+bool TakeCursorAhead(const std::string& path, int size, CursorAnimation& animation)
+{
+    if (!g_CursorsAhead.load(std::memory_order_acquire)) return false;
+    AheadCursors& a = CursorsAhead();
+    std::lock_guard<std::mutex> guard(a.lock);
+    const auto it = std::find_if(a.files.begin(), a.files.end(),
+                                 [&](const AheadCursor& f) { return f.file.path == path && f.file.size == size; });
+    if (it == a.files.end()) return false;
+    if (a.thread.joinable()) a.thread.join();
+    const bool usable = it->usable;
+    if (usable) animation = std::move(it->animation);
+    a.files.erase(it);
+    if (a.files.empty()) g_CursorsAhead.store(false, std::memory_order_release);
+    return usable;
+}
+
+} // namespace
+
+void DecodeCursorFilesAhead(std::vector<CursorFileAhead> files)
+{
+    DropCursorFilesDecodedAhead();
+    AheadCursors& a = CursorsAhead();
+    std::lock_guard<std::mutex> guard(a.lock);
+    for (CursorFileAhead& f : files)
+        if (!f.path.empty()) a.files.push_back(AheadCursor{std::move(f), {}, false});
+    if (a.files.empty()) return;
+    // Without a thread every file is read where it is asked for.
+    try {
+        a.thread = std::thread(DecodeCursorBatch, std::ref(a.files));
+    } catch (...) {
+        a.files.clear();
+        return;
+    }
+    g_CursorsAhead.store(true, std::memory_order_release);
+}
+
+void DropCursorFilesDecodedAhead()
+{
+    AheadCursors& a = CursorsAhead();
+    std::lock_guard<std::mutex> guard(a.lock);
+    if (a.thread.joinable()) a.thread.join();
+    a.files.clear();
+    g_CursorsAhead.store(false, std::memory_order_release);
+}
+
 CursorPtr LoadCursorFile(const std::string& path, int size, CursorLoadError* error)
 {
+    CursorAnimation ahead;
+    if (TakeCursorAhead(path, size, ahead)) return MakeCursor(path, std::move(ahead), error);
     if (!IsFile(path)) return Refuse(error, kCursorErrorFileNotFound, path + ": no such file");
     std::size_t length = 0;
     const void* view = MapFileReadOnly(path, &length);

@@ -95,6 +95,19 @@ struct CursorLoadError {
 CursorPtr LoadCursorFile(const std::string& path, int size, CursorLoadError* error = nullptr);
 CursorPtr LoadCursorFromMemory(const std::uint8_t* data, std::size_t length, int size, const std::string& name,
                                CursorLoadError* error = nullptr);
+// Cursor files a program will load soon (at start-up) are read and decoded on
+// a thread of their own while it does other work; LoadCursorFile of one of
+// them (the same path and size) then waits for the thread and makes the
+// cursor from its frames. A file the thread could not read is read again
+// there, so a failure reads as it always did. Each file is taken once; a new
+// batch drops the last one. Safe to start from the main thread only.
+struct CursorFileAhead {
+    std::string path;
+    int size = 0;
+};
+void DecodeCursorFilesAhead(std::vector<CursorFileAhead> files);
+// Waits for the thread and frees what nobody took.
+void DropCursorFilesDecodedAhead();
 // The cursors of the executable's resources are files beside it: name + ".cur"
 // in the program folder (the current folder while the game runs).
 CursorPtr LoadCursorResource(const std::string& name, int size, CursorLoadError* error = nullptr);

@@ -9,7 +9,6 @@
 #include "graphics/texture/TextureManager.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace game {
@@ -82,16 +81,16 @@ bool CBranch::MakePicture(LogoEntry& entry)
     const std::uint32_t width = entry.pixels.GetWidth(), height = entry.pixels.GetHeight();
     vx::graphics::CSurface* surface =
         vx::graphics::CTextureManager::Instance().CreateSurface(static_cast<int>(width), static_cast<int>(height));
-    // The pixel copy lets the surface come back after a device reset.
-    if (!surface || !surface->AllocatePixelCopy() || surface->GetPixelCopyBytes() < std::size_t{width} * height * 4) {
+    // The decoded pixels become the copy that lets the surface come back
+    // after a device reset.
+    std::unique_ptr<std::uint32_t[]> words = entry.pixels.Release();
+    if (!surface || !surface->AdoptPixelCopy(words, std::size_t{width} * height)) {
         vx::core::CLog::Instance().Write(kChannel, vx::core::CLog::Warning,
                                          "splash: no surface for logo \"%s\", skipped", entry.fileName);
         if (surface) vx::graphics::CTextureManager::Instance().RemoveUnusedSurfaces();
         return false;
     }
-    std::memcpy(surface->GetPixelCopy(), entry.pixels.GetPixels(), std::size_t{width} * height * 4);
     surface->UploadPixelCopy();
-    entry.pixels = vx::misc::imagelib::CImageBuffer();
     entry.surface = surface;
     entry.texture.CreateFromSurface(surface);
     entry.image = vx::graphics::CImage(&entry.texture);

@@ -105,6 +105,7 @@ bool CGameApplication::Init()
     // display's start-up, which take tens of milliseconds; the main menu
     // takes them, and what it did not take goes when Init ends.
     DecodeFirstScreenAhead();
+    DecodeGameCursorsAhead();
     // The player may resize and maximise the window; the picture scales.
     SetSystemIntegration(std::make_unique<vx::core::CStandaloneApplicationWindows>(true));
     OnInitStep(InitStep::PlatformLayer);

@@ -15,7 +15,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 
 namespace game {
 
@@ -166,12 +165,13 @@ bool CMoreGamesLink::LoadImage()
         return Refuse("its image cannot be decoded");
     vx::graphics::CTextureManager& textures = vx::graphics::CTextureManager::Instance();
     vx::graphics::CSurface* surface = textures.CreateSurface(static_cast<int>(width), static_cast<int>(height));
-    // The pixel copy lets the surface come back after a device reset.
-    if (!surface || !surface->AllocatePixelCopy() || surface->GetPixelCopyBytes() < std::size_t{width} * height * 4) {
+    // The decoded pixels become the copy that lets the surface come back
+    // after a device reset.
+    std::unique_ptr<std::uint32_t[]> words = pixels.Release();
+    if (!surface || !surface->AdoptPixelCopy(words, std::size_t{width} * height)) {
         if (surface) textures.RemoveUnusedSurfaces();
         return Refuse("no surface for its image");
     }
-    std::memcpy(surface->GetPixelCopy(), pixels.GetPixels(), std::size_t{width} * height * 4);
     surface->UploadPixelCopy();
     m_Surface = surface;
     m_Image.CreateFromSurface(surface);

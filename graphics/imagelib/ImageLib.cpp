@@ -58,6 +58,13 @@ void CImageBuffer::Assign(std::uint32_t width, std::uint32_t height, std::unique
     m_Pixels = std::move(pixels);
 }
 
+std::unique_ptr<std::uint32_t[]> CImageBuffer::Release()
+{
+    m_Width = 0;
+    m_Height = 0;
+    return std::move(m_Pixels);
+}
+
 void CImageBuffer::Clear()
 {
     m_Width = 0;

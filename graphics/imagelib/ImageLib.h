@@ -48,6 +48,8 @@ public:
 
     // Takes a pixel block of width x height words (allocated with new[]).
     void Assign(std::uint32_t width, std::uint32_t height, std::unique_ptr<std::uint32_t[]> pixels);
+    // Hands the pixels over; the buffer is empty after.
+    std::unique_ptr<std::uint32_t[]> Release();
     void Clear();
 
 private:

@@ -176,6 +176,20 @@ bool CSurface::AllocatePixelCopy()
     return AllocateCopyWords();
 }
 
+bool CSurface::AdoptPixelCopy(std::unique_ptr<std::uint32_t[]>& pixels, std::size_t words)
+{
+    if (!m_Texture) Load();
+    if (!m_Texture || !pixels) return false;
+    PixelDataLayout layout;
+    GetPixelDataLayout(m_Format, m_Width, m_Height, layout);
+    const std::size_t needed = std::max(std::size_t(m_Width) * m_Height, (layout.Size() + 3) / 4);
+    if (needed == 0 || words < needed) return false;
+    FreePixelCopy();
+    m_PixelCopy = std::move(pixels);
+    m_CopyWords = needed;
+    return true;
+}
+
 void CSurface::FreePixelCopy()
 {
     m_PixelCopy.reset();

@@ -64,6 +64,10 @@ public:
     // A zeroed system-memory copy; the device texture is loaded first, and
     // without one there is no copy (false).
     bool AllocatePixelCopy();
+    // Takes `words` 32-bit pixels as the copy instead of allocating one, as
+    // AllocatePixelCopy would (false, with nothing taken, when they are fewer
+    // than the copy holds or there is no device texture).
+    bool AdoptPixelCopy(std::unique_ptr<std::uint32_t[]>& pixels, std::size_t words);
     void FreePixelCopy();
     // The copy into the device texture (when both exist).
     bool UploadPixelCopy();

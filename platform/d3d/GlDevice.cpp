@@ -1081,10 +1081,13 @@ HRESULT GlDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
         }
     } else {
         // A new back buffer starts black with the alpha an X8 surface reads.
+        // Handed to the driver now: a software rasteriser clears it while the
+        // first frame is made, not in that frame's swap.
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.Flush();
     }
     ForgetApplied();
     DropRecorded(m_Frames.Recorded().commands);

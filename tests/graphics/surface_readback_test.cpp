@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -103,6 +104,30 @@ TEST_F(SurfaceReadBack, NeedsBothATextureAndACopy)
     EXPECT_TRUE(s->ReadBack());
     s->FreePixelCopy();
     EXPECT_EQ(s->GetPixelCopy(), nullptr);
+}
+
+TEST_F(SurfaceReadBack, AnAdoptedCopyIsTheCopyAndUploadsAsOne)
+{
+    CSurface* s = manager->CreateSurface(3, 2);
+    ASSERT_NE(s, nullptr);
+    const auto want = MakePixels(3, 2, PatternPixel);
+    auto pixels = std::make_unique<std::uint32_t[]>(6);
+    std::memcpy(pixels.get(), want.data(), 24);
+    const std::uint32_t* block = pixels.get();
+
+    EXPECT_FALSE(s->AdoptPixelCopy(pixels, 5)) << "fewer words than the copy holds";
+    ASSERT_EQ(pixels.get(), block) << "a refused block stays with the caller";
+    ASSERT_TRUE(s->AdoptPixelCopy(pixels, 6));
+    EXPECT_EQ(pixels, nullptr);
+    EXPECT_EQ(s->GetPixelCopy(), block) << "taken, not copied";
+    EXPECT_EQ(s->GetPixelCopyBytes(), 24u);
+    ASSERT_TRUE(s->UploadPixelCopy());
+    const auto level = LevelBytes(s->PeekD3DTexture());
+    ASSERT_EQ(level.size(), 24u);
+    EXPECT_EQ(std::memcmp(level.data(), want.data(), 24), 0);
+    std::unique_ptr<std::uint32_t[]> none;
+    EXPECT_FALSE(s->AdoptPixelCopy(none, 6));
+    EXPECT_EQ(s->GetPixelCopy(), block) << "nothing to take keeps the copy";
 }
 
 } // namespace

@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -184,6 +186,61 @@ TEST(CursorFiles, FilesOnDiskAndResourceFilesLoadByName)
     EXPECT_FALSE(LoadCursorFile("text.cur", 32, &error));
     EXPECT_EQ(error.code, kCursorErrorInvalidData);
     EXPECT_NE(error.reason.find("text.cur"), std::string::npos) << error.reason;
+}
+
+TEST(CursorFiles, FilesReadAheadLoadAsTheyWouldHaveThere)
+{
+    vx::test::TempDir dir;
+    ASSERT_TRUE(SetCurrentFolder(dir.Utf8()));
+    const cw::Bytes cur = cw::WriteCur({EntryOf(TwoTone(32, 32, kRed, kBlue), 2, 9)});
+    ASSERT_TRUE(cw::WriteFileBytes(dir.Utf8("good.cur"), cur));
+    ASSERT_TRUE(cw::WriteFileBytes(dir.Utf8("gone.cur"), cur));
+    ASSERT_TRUE(cw::WriteFileBytes(dir.Utf8("busy.ani"), ThreeFrameAni({})));
+    dir.WriteFile("text.cur", "not a cursor");
+    CursorLoadError direct;
+    ASSERT_FALSE(LoadCursorFile("text.cur", 32, &direct));
+
+    DecodeCursorFilesAhead({{"busy.ani", 64},
+                            {"text.cur", 32},
+                            {"missing.cur", 32},
+                            {"gone.cur", 32},
+                            {"good.cur", 32},
+                            {"good.cur", 32}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the thread is done
+    ASSERT_TRUE(RemoveFile(dir.Utf8("gone.cur")));
+    CursorLoadError error;
+    CursorPtr gone = LoadCursorFile("gone.cur", 32, &error);
+    ASSERT_TRUE(gone) << "made from the frames read ahead: " << error.reason;
+    EXPECT_EQ(CursorFrames(*gone).frames[0].hotY, 9);
+    EXPECT_FALSE(LoadCursorFile("gone.cur", 32, &error)) << "taken once";
+    EXPECT_EQ(error.code, kCursorErrorFileNotFound);
+
+    CursorPtr animated = LoadCursorFile("busy.ani", 64, &error); // in any order
+    ASSERT_TRUE(animated) << error.reason;
+    EXPECT_EQ(CursorName(*animated), "busy.ani");
+    ASSERT_EQ(CursorFrames(*animated).frames.size(), 3u);
+    EXPECT_EQ(CursorFrames(*animated).frames[2].width, 64);
+    EXPECT_EQ(CursorFrames(*animated).frames[2].hotX, 8);
+    // A file the thread could not read fails as it always did.
+    EXPECT_FALSE(LoadCursorFile("text.cur", 32, &error));
+    EXPECT_EQ(error.code, direct.code);
+    EXPECT_EQ(error.reason, direct.reason);
+    EXPECT_FALSE(LoadCursorFile("missing.cur", 32, &error));
+    EXPECT_EQ(error.code, kCursorErrorFileNotFound);
+    // Another size is read anew; the same file twice is there twice.
+    CursorPtr larger = LoadCursorFile("good.cur", 48, &error);
+    ASSERT_TRUE(larger) << error.reason;
+    EXPECT_EQ(CursorFrames(*larger).frames[0].width, 48);
+    EXPECT_TRUE(LoadCursorFile("good.cur", 32, &error));
+    EXPECT_TRUE(LoadCursorFile("good.cur", 32, &error));
+
+    // A dropped batch gives nothing.
+    ASSERT_TRUE(cw::WriteFileBytes(dir.Utf8("gone.cur"), cur));
+    DecodeCursorFilesAhead({{"gone.cur", 32}});
+    DropCursorFilesDecodedAhead();
+    ASSERT_TRUE(RemoveFile(dir.Utf8("gone.cur")));
+    EXPECT_FALSE(LoadCursorFile("gone.cur", 32, &error));
+    EXPECT_EQ(error.code, kCursorErrorFileNotFound);
 }
 
 TEST(CursorFiles, TheDemosCursorsLoadAtTheirSizesWithTheirPoints)

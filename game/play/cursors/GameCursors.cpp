@@ -7,6 +7,9 @@
 #include "graphics/cursor/CursorManager.h"
 #include "platform/WindowMessages.h"
 
+#include <string>
+#include <vector>
+
 namespace game {
 
 namespace {
@@ -29,33 +32,60 @@ const p::Cursor* Keep(p::CursorPtr cursor)
     return handle;
 }
 
-// A file of the program folder, or a resource file when `resource` is set;
-// null with its line in the log when it does not load.
-const p::Cursor* LoadPicture(const char* file, int size, const char* failure, bool resource = false)
-{
-    p::CursorLoadError error;
-    p::CursorPtr cursor = resource ? p::LoadCursorResource(file, size, &error) : p::LoadCursorFile(file, size, &error);
-    if (!cursor) Log(failure, static_cast<int>(error.code));
-    return Keep(std::move(cursor));
-}
-
 constexpr int kSmall = 32;
 constexpr int kLarge = 64;
+
+// A cursor picture: a file of the program folder, or a resource file when
+// `resource` is set, at its size, with the line its failure logs.
+struct Picture {
+    const char* file;
+    int size;
+    const char* failure;
+    bool resource = false;
+};
+constexpr Picture kAppCursor{"IDI_APPCURSOR", kSmall, "IDI_APPCURSOR not loaded %d", true};
+constexpr Picture kActive{"IDI_ACTIVE", kSmall, "IDI_ACTIVE not loaded %d", true};
+constexpr Picture kSix{"active_six.ani", kSmall, "active_six not loaded %d"};
+constexpr Picture kHand{"active_hand.ani", kSmall, "active_hand not loaded %d"};
+constexpr Picture kLupa{"active_lupa.ani", kSmall, "active_lupa not loaded %d"};
+constexpr Picture kBottom{"bottom.ani", kLarge, "bottom not loaded %d"};
+constexpr Picture kBlocked{"blocked.ani", kSmall, "blocked not loaded %d"};
+constexpr Picture kTop{"top.ani", kLarge, "top not loaded %d"};
+constexpr Picture kAwayLeft{"away_left.ani", kLarge, "away_left not loaded %d"};
+constexpr Picture kAwayRight{"away_right.ani", kLarge, "away_right not loaded %d"};
+constexpr Picture kDownArrow{"down_arrow.cur", kSmall, "down_arrow not loaded %d"};
+// Every load of InitGameCursors, in its order (the application's pointer twice).
+constexpr const Picture* kLoads[] = {&kAppCursor, &kAppCursor, &kActive, &kSix,      &kHand,      &kLupa,
+                                     &kBottom,    &kBlocked,   &kTop,    &kAwayLeft, &kAwayRight, &kDownArrow};
+
+std::string PathOf(const Picture& picture)
+{
+    return picture.resource ? std::string(picture.file) + ".cur" : std::string(picture.file);
+}
+
+// Null with its line in the log when the picture does not load.
+const p::Cursor* LoadPicture(const Picture& picture)
+{
+    p::CursorLoadError error;
+    p::CursorPtr cursor = p::LoadCursorFile(PathOf(picture), picture.size, &error);
+    if (!cursor) Log(picture.failure, static_cast<int>(error.code));
+    return Keep(std::move(cursor));
+}
 
 void LoadCustomSet(GameCursor::Set& set)
 {
     // The application's pointer serves kinds 0 and 1, loaded once for each.
-    set[kCursorDefault] = LoadPicture("IDI_APPCURSOR", kSmall, "IDI_APPCURSOR not loaded %d", true);
-    set[kCursorWait] = LoadPicture("IDI_APPCURSOR", kSmall, "IDI_APPCURSOR not loaded %d", true);
-    set[kCursorEngineHand] = LoadPicture("IDI_ACTIVE", kSmall, "IDI_ACTIVE not loaded %d", true);
-    set[kCursorNeedsItem] = set[kCursorItemFits] = LoadPicture("active_six.ani", kSmall, "active_six not loaded %d");
-    set[kCursorAction] = LoadPicture("active_hand.ani", kSmall, "active_hand not loaded %d");
-    set[kCursorLook] = set[kCursorMinigame] = LoadPicture("active_lupa.ani", kSmall, "active_lupa not loaded %d");
-    set[kCursorExitDown] = LoadPicture("bottom.ani", kLarge, "bottom not loaded %d");
-    set[kCursorBusy] = LoadPicture("blocked.ani", kSmall, "blocked not loaded %d");
-    set[kCursorExitUp] = LoadPicture("top.ani", kLarge, "top not loaded %d");
-    set[kCursorExitLeft] = LoadPicture("away_left.ani", kLarge, "away_left not loaded %d");
-    set[kCursorExitRight] = LoadPicture("away_right.ani", kLarge, "away_right not loaded %d");
+    set[kCursorDefault] = LoadPicture(kAppCursor);
+    set[kCursorWait] = LoadPicture(kAppCursor);
+    set[kCursorEngineHand] = LoadPicture(kActive);
+    set[kCursorNeedsItem] = set[kCursorItemFits] = LoadPicture(kSix);
+    set[kCursorAction] = LoadPicture(kHand);
+    set[kCursorLook] = set[kCursorMinigame] = LoadPicture(kLupa);
+    set[kCursorExitDown] = LoadPicture(kBottom);
+    set[kCursorBusy] = LoadPicture(kBlocked);
+    set[kCursorExitUp] = LoadPicture(kTop);
+    set[kCursorExitLeft] = LoadPicture(kAwayLeft);
+    set[kCursorExitRight] = LoadPicture(kAwayRight);
 }
 
 void LoadSystemSet(GameCursor::Set& set)
@@ -65,7 +95,7 @@ void LoadSystemSet(GameCursor::Set& set)
     const p::Cursor* wait = Keep(p::LoadSystemCursor(p::IDC_WAIT));
     const p::Cursor* up = Keep(p::LoadSystemCursor(p::IDC_UPARROW));
     set = {arrow, wait, hand, hand, hand, hand, hand, nullptr, up, up, up, wait, hand};
-    set[kCursorExitDown] = LoadPicture("down_arrow.cur", kSmall, "down_arrow not loaded %d");
+    set[kCursorExitDown] = LoadPicture(kDownArrow);
 }
 
 // Puts the decided kind on the pointer. A frame may decide more than once (the
@@ -86,11 +116,19 @@ void ApplyKind()
 
 const GameCursor& GetGameCursorState() { return g_State; }
 
+void DecodeGameCursorsAhead()
+{
+    std::vector<p::CursorFileAhead> files;
+    for (const Picture* picture : kLoads) files.push_back({PathOf(*picture), picture->size});
+    p::DecodeCursorFilesAhead(std::move(files));
+}
+
 void InitGameCursors()
 {
     ShutdownGameCursors();
     LoadCustomSet(g_State.Custom);
     LoadSystemSet(g_State.System);
+    p::DropCursorFilesDecodedAhead();
 }
 
 void ShutdownGameCursors()

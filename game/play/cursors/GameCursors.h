@@ -62,6 +62,9 @@ struct GameCursor {
 const GameCursor& GetGameCursorState();
 
 void InitGameCursors();
+// Reads and decodes InitGameCursors' files on a thread of their own, for
+// the start-up to do other work meanwhile; InitGameCursors takes them.
+void DecodeGameCursorsAhead();
 // Drops every handle and starts the state afresh (before windowing shuts down).
 void ShutdownGameCursors();
 // Applies the decided kind.
