@@ -16,7 +16,7 @@ jobs=${VX_JOBS:-$(nproc)}
 source scripts/run-home.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=thread -DVX_BUILD_BENCH=OFF "$@" >/dev/null
-binaries=(test_core test_sound test_video test_graphics test_game)
+binaries=(test_core test_platform test_sound test_video test_graphics test_game)
 ninja -C "$build" -j "$jobs" "${binaries[@]}"
 
 # OpenAL Soft's own races stay suppressed (tests/tsan.supp says why that
@@ -24,7 +24,7 @@ ninja -C "$build" -j "$jobs" "${binaries[@]}"
 tsan="suppressions=$root/tests/tsan.supp halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 suites=(ThreadPoolTest ThreadPoolStress ThreadPoolPrimitives EventTest LogTest SoundPool SoundEarlyOpen SoundPlayer
   SoundDeviceNotifier SoundMessages AudioManager AudioManagerRepeat WebMVideoTest DemoVideoTest VideoFactoryTest
-  ImageFileTest SaveFileWriter SavedGameTest ProfileStore GameWindowTest)
+  ImageFileTest CursorFilesAhead SaveFileWriter SavedGameTest ProfileStore GameWindowTest)
 regex="^($(IFS='|'; echo "${suites[*]}"))\\."
 filter="$(IFS=:; echo "${suites[*]/%/.*}")"
 

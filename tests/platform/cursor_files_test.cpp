@@ -188,7 +188,7 @@ TEST(CursorFiles, FilesOnDiskAndResourceFilesLoadByName)
     EXPECT_NE(error.reason.find("text.cur"), std::string::npos) << error.reason;
 }
 
-TEST(CursorFiles, FilesReadAheadLoadAsTheyWouldHaveThere)
+TEST(CursorFilesAhead, ReadAheadTheyLoadAsTheyWouldHaveThere)
 {
     vx::test::TempDir dir;
     ASSERT_TRUE(SetCurrentFolder(dir.Utf8()));
