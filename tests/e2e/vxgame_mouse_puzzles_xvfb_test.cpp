@@ -269,15 +269,40 @@ TEST_F(MousePlay, TheBricksTheCakeAndTheBeadsAreSolvedWithTheMouse)
     // bead of the string under it, so the heap gives them up in order); then
     // the heap's beads each to the next ring, which has its colour.
     const auto colourAt = [this](const RgbImage& shot, int x, int y) { return At(shot, x, y); };
+    // The beads once they lie still: a dropped bead slides to the heap, and
+    // a loaded machine draws its way late; two looks 150 ms apart show the
+    // same colours all along the cord, the heap's end too.
+    const auto settled = [&](const hall::RosaryString& s) {
+        const auto cord = [&](const RgbImage& shot) {
+            std::vector<std::uint32_t> colours;
+            for (int along = s.low - 30; along <= s.high + 31; ++along) {
+                const Point p = hall::InCloseup(s.sideways ? along : s.line, s.sideways ? s.line : along);
+                colours.push_back(At(shot, p.x, p.y));
+            }
+            return colours;
+        };
+        RgbImage shot = Shot();
+        for (int look = 0; look < 40; ++look) {
+            Pause(150);
+            RgbImage next = Shot();
+            const bool still = cord(next) == cord(shot);
+            shot = std::move(next);
+            if (still) break;
+        }
+        return BeadsAlong(shot, s, colourAt);
+    };
     for (const hall::RosaryString& s : hall::kRosaryStrings) {
         const auto on = [&s](int along) { return s.sideways ? Point{along, s.line} : Point{s.line, along}; };
-        std::vector<int> beads = BeadsAlong(Shot(), s, colourAt);
+        std::vector<int> beads = settled(s);
         for (int round = 0; !beads.empty() && round < 16; ++round) {
             ASSERT_NO_FATAL_FAILURE(DragIn(on(beads.front()), on(s.low - 30)));
-            beads = BeadsAlong(Shot(), s, colourAt);
+            beads = settled(s);
         }
         EXPECT_TRUE(beads.empty()) << "beads stay off the heap of the string at " << s.line;
-        for (const int home : s.homes) ASSERT_NO_FATAL_FAILURE(DragIn(on(s.low), on(home)));
+        for (const int home : s.homes) {
+            ASSERT_NO_FATAL_FAILURE(DragIn(on(s.low), on(home)));
+            settled(s);
+        }
     }
     ASSERT_NO_FATAL_FAILURE(Solved("rosary"));
     ASSERT_NO_FATAL_FAILURE(Leave());
