@@ -30,6 +30,7 @@
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TextureTable.h"
+#include "platform/Cursors.h"
 #include "platform/WindowMessages.h"
 #include "scene/quest/QuestData.h"
 #include "scene/scripts/ScriptManager.h"
@@ -197,6 +198,7 @@ void CGameApplication::Shutdown()
     // The cursors go before the windowing they were made for.
     ShutdownGameCursors();
     vx::misc::imagelib::DropImagesDecodedAhead();
+    vx::platform::DropCursorFilesDecodedAhead();
     CApplication::Shutdown();
 }
 
