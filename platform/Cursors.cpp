@@ -355,8 +355,9 @@ CursorPtr LoadSystemCursor(std::uint32_t cursorId)
     c->name = SystemCursorName(cursorId);
     c->systemShape = true;
     c->shape = SdlShape(SystemCursorShapeOf(cursorId));
+    // Its SDL cursor is made when it is first shown: the shape is looked up
+    // in the cursor theme's files, which a start-up should not wait for.
     c->sdl.assign(1, nullptr);
-    if (SdlVideo() && !SdlCursorOf(*c, 0)) return nullptr;
     return c;
 }
 

@@ -68,7 +68,8 @@ HardwareCursorState GetHardwareCursorState();
 // shape, or the up arrow, which SDL lacks and which is drawn from a picture
 // of our own. Putting a cursor in place takes the pointer from the system
 // shape and the hardware picture above, and either of those takes it back.
-// On SDL each frame becomes a colour cursor when it is made, so switching
+// On SDL each frame of a picture becomes a colour cursor when it is made (a
+// system shape's when it is first shown), so switching
 // frames allocates nothing. The cursors a process makes must be destroyed
 // before windowing shuts down. Main thread only.
 struct CursorPicture;   // CursorFiles.h
