@@ -64,8 +64,9 @@ void FreeSdlCursor(SDL_Cursor* cursor)
 
 } // namespace
 
-// A cursor of the program. The SDL cursors are made when the cursor is made,
-// or on first use when windowing was not up yet.
+// A cursor of the program. A picture's SDL cursors are made when the cursor
+// is made, or on first use when windowing was not up yet; a system shape's on
+// first use.
 class Cursor {
 public:
     std::string name;
