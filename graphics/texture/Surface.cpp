@@ -146,13 +146,18 @@ void CSurface::ClearDeviceTexture()
     lock.Unlock();
 }
 
-bool CSurface::AllocateCopyWords()
+std::size_t CSurface::CopyWordsNeeded() const
 {
     // Width x height pixels, or the packed level when that is larger (a DXT
     // surface smaller than one block).
     PixelDataLayout layout;
     GetPixelDataLayout(m_Format, m_Width, m_Height, layout);
-    const std::size_t words = std::max(std::size_t(m_Width) * m_Height, (layout.Size() + 3) / 4);
+    return std::max(std::size_t(m_Width) * m_Height, (layout.Size() + 3) / 4);
+}
+
+bool CSurface::AllocateCopyWords()
+{
+    const std::size_t words = CopyWordsNeeded();
     if (words == 0) return false;
     m_PixelCopy.reset(new (std::nothrow) std::uint32_t[words]());
     if (!m_PixelCopy) {
@@ -180,9 +185,7 @@ bool CSurface::AdoptPixelCopy(std::unique_ptr<std::uint32_t[]>& pixels, std::siz
 {
     if (!m_Texture) Load();
     if (!m_Texture || !pixels) return false;
-    PixelDataLayout layout;
-    GetPixelDataLayout(m_Format, m_Width, m_Height, layout);
-    const std::size_t needed = std::max(std::size_t(m_Width) * m_Height, (layout.Size() + 3) / 4);
+    const std::size_t needed = CopyWordsNeeded();
     if (needed == 0 || words < needed) return false;
     FreePixelCopy();
     m_PixelCopy = std::move(pixels);

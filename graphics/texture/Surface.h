@@ -130,6 +130,7 @@ private:
     // The clock of "used in this frame": the time system's published time.
     static std::uint32_t CurrentTime() { return static_cast<std::uint32_t>(core::CTimeSystem::GetPublishedTime()); }
     bool AllocateCopyWords();
+    std::size_t CopyWordsNeeded() const; // the copy's size in 32-bit words
 
     CTextureManager* m_Manager;
     d3d::IDirect3DTexture9* m_Texture = nullptr;
