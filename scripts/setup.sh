@@ -11,7 +11,7 @@ PACKAGES=(
   libboost-dev libloki-dev
   libsdl2-dev libopenal-dev libopenal1
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils-bin
-  xvfb xauth x11-apps x11-utils xfonts-utils netpbm xdotool openbox
+  xvfb xauth x11-apps x11-utils xfonts-utils netpbm xdotool openbox gdb
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libfreetype-dev fonts-dejavu-core
   libexpat1-dev
