@@ -107,7 +107,9 @@ void GameCursorController::ChooseForView(ka::CSceneView* view)
     if (aura != 0 && under && std::string_view(under->GetHint()) != "aura") return refuse("fail change cursor aura");
     if (!Contains(ViewRect(*view, closeup), mouse)) return refuse("fail change cursor foreground_rect");
     if (aura == 0 && IsBackUnderPointer()) return SetGameCursor(kCursorExitDown);
-    if (under && std::string_view(under->GetName().CStr()) == "back_area") return SetGameCursor(kCursorDefault);
+    // The object's name is a lookup in its record: asked once per move.
+    const std::string_view underName = under ? std::string_view(under->GetName().CStr()) : std::string_view();
+    if (underName == "back_area") return SetGameCursor(kCursorDefault);
     if (target == 0) {
         // A puzzle's pieces are no script targets; what a press would take
         // or turn still shows the action cursor. The panel's hit test, the
@@ -122,8 +124,7 @@ void GameCursorController::ChooseForView(ka::CSceneView* view)
     case 3: return SetGameCursor(kCursorAction);
     case 4: {
         const Neighbours& n = NeighboursOf(*window);
-        const std::string_view name = under ? std::string_view(under->GetName().CStr()) : std::string_view();
-        const auto is = [&](const std::string& neighbour) { return !neighbour.empty() && name == neighbour; };
+        const auto is = [&](const std::string& neighbour) { return !neighbour.empty() && underName == neighbour; };
         int kind = kCursorExitUp;
         if (is(n.Hog))
             kind = kCursorLook;
