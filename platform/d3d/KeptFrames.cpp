@@ -128,7 +128,14 @@ bool MostOf(const std::vector<RECT>& boxes, UINT width, UINT height)
 }
 
 // Commands equal from the start and from the end pair up; between them,
-// frames of as many commands pair up one by one.
+// frames of as many commands pair up one by one. Where one frame has
+// commands the other lacks (a sprite appears or goes), the two are walked
+// side by side and brought back in step at the nearest pair of equal
+// commands: what one frame has alone counts with its bounds, and a pair that
+// differs as at one place. Any such pairing keeps every pixel outside the
+// boxes drawn by the same commands in the same order; the nearest one keeps
+// the boxes small where a layer over the whole target lies between the
+// changes.
 std::vector<RECT> FrameDamage(const RecordedFrame& now, const RecordedFrame& shown)
 {
     const std::size_t n = now.commands.size(), m = shown.commands.size();
@@ -142,10 +149,66 @@ std::vector<RECT> FrameDamage(const RecordedFrame& now, const RecordedFrame& sho
         for (std::size_t i = head; i < n - tail; ++i)
             if (!SameCommand(now, now.commands[i], shown, shown.commands[i]))
                 ChangedTriangles(now, now.commands[i], shown, shown.commands[i], boxes);
-    } else {
-        for (std::size_t i = head; i < n - tail; ++i) boxes.push_back(now.commands[i].bounds);
-        for (std::size_t i = head; i < m - tail; ++i) boxes.push_back(shown.commands[i].bounds);
+        MergeBoxes(boxes);
+        return boxes;
     }
+    // How far ahead a step looks for equal commands (changed ones on both
+    // sides, and a run that only one frame has, such as a panel's sprites),
+    // and how many looks a frame may take: a frame that changes everything
+    // costs no more than this.
+    constexpr std::size_t kLookAhead = 8;
+    constexpr std::size_t kLongestRun = 64;
+    constexpr std::size_t kMostLooks = 4096;
+    const std::size_t nEnd = n - tail, mEnd = m - tail;
+    std::size_t i = head, j = head, looks = 0;
+    const auto same = [&](std::size_t a, std::size_t b) {
+        ++looks;
+        return SameCommand(now, now.commands[a], shown, shown.commands[b]);
+    };
+    while (i < nEnd && j < mEnd && looks < kMostLooks) {
+        if (same(i, j)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        // The nearest pair that agrees after skipping a commands of `now` and
+        // b of `shown`; of equal distances, the even skip first (one command
+        // changed in place).
+        std::size_t skipNow = 0, skipShown = 0;
+        bool found = false;
+        const auto tryPair = [&](std::size_t a, std::size_t b) {
+            if (found || i + a >= nEnd || j + b >= mEnd) return;
+            if (same(i + a, j + b)) {
+                skipNow = a;
+                skipShown = b;
+                found = true;
+            }
+        };
+        for (std::size_t d = 1; d <= 2 * kLookAhead && !found && looks < kMostLooks; ++d)
+            for (std::size_t spread = d % 2; spread <= d && !found; spread += 2) {
+                if ((d + spread) / 2 > kLookAhead) break;
+                tryPair((d + spread) / 2, (d - spread) / 2);
+                if (spread > 0) tryPair((d - spread) / 2, (d + spread) / 2);
+            }
+        for (std::size_t d = kLookAhead + 1; d <= kLongestRun && !found && looks < kMostLooks; ++d) {
+            tryPair(d, 0);
+            tryPair(0, d);
+        }
+        if (!found) {
+            ChangedTriangles(now, now.commands[i], shown, shown.commands[j], boxes);
+            ++i;
+            ++j;
+            continue;
+        }
+        // A command skipped on both sides changed in place; the rest were
+        // added or removed.
+        for (; skipNow > 0 && skipShown > 0; --skipNow, --skipShown, ++i, ++j)
+            ChangedTriangles(now, now.commands[i], shown, shown.commands[j], boxes);
+        for (; skipNow > 0; --skipNow, ++i) boxes.push_back(now.commands[i].bounds);
+        for (; skipShown > 0; --skipShown, ++j) boxes.push_back(shown.commands[j].bounds);
+    }
+    for (; i < nEnd; ++i) boxes.push_back(now.commands[i].bounds);
+    for (; j < mEnd; ++j) boxes.push_back(shown.commands[j].bounds);
     MergeBoxes(boxes);
     return boxes;
 }

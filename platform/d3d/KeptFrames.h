@@ -97,7 +97,8 @@ void MergeBoxes(std::vector<RECT>& boxes);
 bool MostOf(const std::vector<RECT>& boxes, UINT width, UINT height);
 
 // The boxes where `now` can differ from `shown`, merged: the bounds, in both
-// frames, of the commands (or of the triangles of a batch) that differ.
+// frames, of the commands (or of the triangles of a batch) that differ, and
+// of the commands that one frame has and the other lacks.
 std::vector<RECT> FrameDamage(const RecordedFrame& now, const RecordedFrame& shown);
 
 // What the probe tells of the window's swap.

@@ -152,6 +152,11 @@ TEST(KeptFrameRecord, AFrameIsDrawnWhereItDiffersFromTheOneOnScreen)
     Frame moved = batch;
     moved[1].sprites[2].y = 14;
     const Frame covered = {ClearAll(), S(10, 10, 8, 8), Cover()};
+    // A panel of twelve sprites in one place, ahead of a layer over everything.
+    Frame withPanel = {ClearAll(), S(10, 10, 8, 8)};
+    for (DWORD k = 0; k < 12; ++k) withPanel.push_back(S(150, 70, 8, 8, 0xFF000000u | k));
+    withPanel.push_back(Cover(0x80FFFFFFu));
+    withPanel.push_back(S(100, 50, 8, 8));
     struct Case {
         const char* what;
         Frame before, now;
@@ -186,6 +191,26 @@ TEST(KeptFrameRecord, AFrameIsDrawnWhereItDiffersFromTheOneOnScreen)
          Redraw::Boxes,
          {{59, 29, 70, 40}}},
         {"a sprite gone", kScene, {ClearAll(), S(10, 10, 8, 8)}, Redraw::Boxes, {{99, 49, 110, 60}}},
+        {"a sprite moved and one added, a layer over everything between them: a box each",
+         {ClearAll(), S(10, 10, 8, 8), Cover(0x80FFFFFFu), S(100, 50, 8, 8)},
+         {ClearAll(), S(14, 10, 8, 8), Cover(0x80FFFFFFu), S(100, 50, 8, 8), S(150, 70, 8, 8)},
+         Redraw::Boxes,
+         {{9, 9, 24, 20}, {149, 69, 160, 80}}},
+        {"a sprite moved and one gone, a layer over everything between them: a box each",
+         {ClearAll(), S(10, 10, 8, 8), Cover(0x80FFFFFFu), S(100, 50, 8, 8), S(150, 70, 8, 8)},
+         {ClearAll(), S(14, 10, 8, 8), Cover(0x80FFFFFFu), S(100, 50, 8, 8)},
+         Redraw::Boxes,
+         {{9, 9, 24, 20}, {149, 69, 160, 80}}},
+        {"a sprite moved and a panel of twelve gone ahead of a layer over everything: a box each",
+         withPanel,
+         {ClearAll(), S(14, 10, 8, 8), Cover(0x80FFFFFFu), S(100, 50, 8, 8)},
+         Redraw::Boxes,
+         {{9, 9, 24, 20}, {149, 69, 160, 80}}},
+        {"two sprites added on either side of a layer over everything: a box each",
+         {ClearAll(), Cover(0x80FFFFFFu)},
+         {ClearAll(), S(10, 10, 8, 8), Cover(0x80FFFFFFu), S(150, 70, 8, 8)},
+         Redraw::Boxes,
+         {{9, 9, 20, 20}, {149, 69, 160, 80}}},
         {"new texels in a texture: where it is drawn",
          {ClearAll(), Textured(S(10, 10, 8, 8), 5), S(100, 50, 8, 8)},
          {ClearAll(), Textured(S(10, 10, 8, 8), 6), S(100, 50, 8, 8)},
