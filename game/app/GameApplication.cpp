@@ -102,13 +102,17 @@ void CGameApplication::DecodeFirstScreenAhead()
 
 bool CGameApplication::Init()
 {
-    // The first screen's pictures decode beside the platform's and the
-    // display's start-up, which take tens of milliseconds; the main menu
-    // takes them, and what it did not take goes when Init ends.
-    DecodeFirstScreenAhead();
-    DecodeGameCursorsAhead();
     // The player may resize and maximise the window; the picture scales.
     SetSystemIntegration(std::make_unique<vx::core::CStandaloneApplicationWindows>(true));
+    // The first screen's pictures and the cursors decode beside the display's
+    // start-up (the GL library and the device take tens of milliseconds); the
+    // main menu and the cursors take them, and what was not taken goes when
+    // Init ends. Not before the windowing layer's start: SDL's video start may
+    // fork a helper (D-Bus's autolaunch without a session bus) that allocates
+    // before its exec, and a thread allocating across that fork can leave the
+    // helper waiting on an allocator lock, and the game waiting on the helper.
+    DecodeFirstScreenAhead();
+    DecodeGameCursorsAhead();
     OnInitStep(InitStep::PlatformLayer);
     GetRenderer().SetKeepAspect(true);
     GetRenderer().SetSourceSize(kDesignWidth, kDesignHeight);

@@ -8,6 +8,7 @@
 #include "game/app/Version.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/ThreadStacks.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/XInput.h"
 #include "tests/support/Xvfb.h"
@@ -121,10 +122,18 @@ protected:
         env.insert(env.end(), locale.begin(), locale.end());
         game.emplace();
         ASSERT_TRUE(game->Start({vx::test::kGame, "--replay", replay}, env, true));
-        ASSERT_TRUE(WaitFor([&] { return vx::test::FindWindowByName(x.Display(), kCaption, shown); })) << "no box\n"
-                                                                                                       << home.Log();
+        ASSERT_TRUE(WaitFor([&] { return vx::test::FindWindowByName(x.Display(), kCaption, shown); }))
+            << "no box\n"
+            << home.Log() << StacksOfTheGame();
         box = Descendants(game->Pid());
         ASSERT_FALSE(box.empty());
+    }
+    // The game's threads and those of the processes it started (the box's).
+    std::string StacksOfTheGame()
+    {
+        std::string stacks = vx::test::ThreadStacks(game->Pid());
+        for (int pid : Descendants(game->Pid())) stacks += vx::test::ThreadStacks(pid);
+        return stacks;
     }
     bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000)
     {
