@@ -1,21 +1,20 @@
 #include "tests/support/ThreadStacks.h"
 
 #include "platform/Process.h"
+#include "tests/support/TempDir.h"
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace vx::test {
 
 namespace {
-std::string ReadSmallFile(const std::filesystem::path& path)
+// A /proc file's first line.
+std::string FirstLine(const std::filesystem::path& path)
 {
-    std::ifstream in(path);
-    std::string text;
-    std::getline(in, text);
-    return text;
+    const std::string text = ReadFileBytes(path);
+    return text.substr(0, text.find('\n'));
 }
 
 // The state letter of a /proc stat line: the field after the name's closing bracket.
@@ -31,9 +30,8 @@ std::string KernelView(int pid)
     const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator(tasks, ec))
-        out << "  thread " << task.path().filename().string() << " " << ReadSmallFile(task.path() / "comm")
-            << ": state " << StateOf(ReadSmallFile(task.path() / "stat")) << ", waits in "
-            << ReadSmallFile(task.path() / "wchan") << "\n";
+        out << "  thread " << task.path().filename().string() << " " << FirstLine(task.path() / "comm") << ": state "
+            << StateOf(FirstLine(task.path() / "stat")) << ", waits in " << FirstLine(task.path() / "wchan") << "\n";
     return out.str();
 }
 } // namespace
