@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ThreadStacks.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,14 @@ struct GameHome {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+    // Waits for the game's first presented frame; a failure carries the log
+    // and every thread's stack of the game, which a start-up that hangs once
+    // in many runs leaves nowhere else.
+    ::testing::AssertionResult WaitForFirstFrame(const platform::CChildProcess& game, int timeoutMs) const
+    {
+        if (WaitForLog("first frame presented", timeoutMs)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << Log() << ThreadStacks(game.Pid());
     }
 };
 

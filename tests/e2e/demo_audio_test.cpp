@@ -4,7 +4,6 @@
 #include "platform/Process.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/sound/SoundTestSupport.h"
-#include "tests/support/ThreadStacks.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +29,7 @@ TEST(DemoAudio, TheMusicPlaysFromTheFirstFrameForTheWholeRun)
     const auto started = Clock::now();
     CChildProcess game;
     ASSERT_TRUE(game.Start({vx::test::kGame}, env));
-    ASSERT_TRUE(home.WaitForLog("first frame presented", 60000)) << home.Log() << vx::test::ThreadStacks(game.Pid());
+    ASSERT_TRUE(home.WaitForFirstFrame(game, 60000));
     const auto firstFrame = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     const auto stopped = Clock::now();

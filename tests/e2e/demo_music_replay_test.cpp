@@ -10,7 +10,6 @@
 #include "scene/SaveStream.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/sound/SoundTestSupport.h"
-#include "tests/support/ThreadStacks.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +65,7 @@ void PlayThenClick(vx::test::GameHome& home, int x, int y, int runMs, const std:
     ASSERT_TRUE(game.Start(
         {vx::test::kGame, game::kDemoControlsOption, "--seed", "7", "--replay", home.dir.Utf8("replay")}, env));
     // The log reaches its file in blocks, so the run is timed from its first frame.
-    ASSERT_TRUE(home.WaitForLog("first frame presented", 60000)) << home.Log() << vx::test::ThreadStacks(game.Pid());
+    ASSERT_TRUE(home.WaitForFirstFrame(game, 60000));
     std::this_thread::sleep_for(std::chrono::milliseconds(runMs));
     ASSERT_TRUE(game.Terminate());
     int code = -1;

@@ -5,7 +5,6 @@
 // no quit tries to open a web page.
 #include "platform/Process.h"
 #include "tests/e2e/GameRun.h"
-#include "tests/support/ThreadStacks.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +27,7 @@ void RunOnce(const GameHome& home, bool terminate)
     CChildProcess game;
     ASSERT_TRUE(game.Start({vx::test::kGame}, home.Environment(vx::test::Headless())));
     // The loop runs (and takes the signals) once the first frame is out.
-    ASSERT_TRUE(home.WaitForLog("first frame presented", 30000)) << home.Log() << vx::test::ThreadStacks(game.Pid());
+    ASSERT_TRUE(home.WaitForFirstFrame(game, 30000));
     ASSERT_TRUE(terminate ? game.Terminate() : game.Interrupt());
     int code = -1;
     ASSERT_TRUE(game.Wait(30000, &code));

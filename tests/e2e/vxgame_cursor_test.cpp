@@ -7,7 +7,6 @@
 #include "game/app/Version.h"
 #include "platform/Process.h"
 #include "tests/e2e/GameRun.h"
-#include "tests/support/ThreadStacks.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +61,7 @@ TEST(VxgameCursors, HoveringALeftExitSetsTheLeftExitCursor)
                            home.Environment(vx::test::Headless())));
     // The log is written through a buffer: it is read once the game has ended,
     // well after the last record (5.2 s into the run).
-    ASSERT_TRUE(home.WaitForLog("first frame presented", 60000)) << home.Log() << vx::test::ThreadStacks(game.Pid());
+    ASSERT_TRUE(home.WaitForFirstFrame(game, 60000));
     std::this_thread::sleep_for(std::chrono::seconds(8));
     ASSERT_TRUE(game.Terminate());
     int code = -1;

@@ -4,7 +4,6 @@
 #include "game/app/Version.h"
 #include "platform/Process.h"
 #include "tests/e2e/GameRun.h"
-#include "tests/support/ThreadStacks.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +25,7 @@ TEST(FrameReportOption, TheCountIsLoggedEveryNFramesOrTheValueIsRefused)
         vx::platform::CChildProcess game;
         ASSERT_TRUE(
             game.Start({vx::test::kGame, game::kReportFramesOption, c.value}, home.Environment(vx::test::Headless())));
-        ASSERT_TRUE(home.WaitForLog("first frame presented", 60000))
-            << home.Log() << vx::test::ThreadStacks(game.Pid());
+        ASSERT_TRUE(home.WaitForFirstFrame(game, 60000));
         // Flushed as it is written: there while the game runs.
         EXPECT_EQ(home.WaitForLog("]: 10 frames presented\n", c.reports ? 60000 : 1000), c.reports) << home.Log();
         EXPECT_TRUE(game.Terminate());

@@ -7,7 +7,6 @@
 #include "graphics/texture/TextureManager.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/support/Screenshot.h"
-#include "tests/support/ThreadStacks.h"
 #include "tests/support/XInput.h"
 #include "tests/support/Xvfb.h"
 
@@ -88,8 +87,7 @@ protected:
                            "current_profile_uid=\"hard0001\" />\n");
         ASSERT_TRUE(game.Start({vx::test::kGame},
                                home.Environment(vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions))));
-        ASSERT_TRUE(home.WaitForLog("first frame presented", 60000))
-            << home.Log() << vx::test::ThreadStacks(game.Pid());
+        ASSERT_TRUE(home.WaitForFirstFrame(game, 60000));
     }
     void TearDown() override
     {

@@ -9,7 +9,6 @@
 #include "graphics/texture/TextureManager.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/support/Screenshot.h"
-#include "tests/support/ThreadStacks.h"
 #include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +91,7 @@ TEST(XvfbMenuScreenshot, TheClipEntryIsOnWhiteAndTheMenuShowsTheScenePicture)
     CChildProcess game;
     ASSERT_TRUE(game.Start({vx::test::kGame, "--replay", home.dir.Utf8("replay")},
                            home.Environment(vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions))));
-    ASSERT_TRUE(home.WaitForLog("first frame presented", 60000)) << home.Log() << vx::test::ThreadStacks(game.Pid());
+    ASSERT_TRUE(home.WaitForFirstFrame(game, 60000));
 
     const auto look = [&](const std::function<bool(const RgbImage&)>& satisfied, int seconds) {
         const auto end = Clock::now() + std::chrono::seconds(seconds);

@@ -12,7 +12,6 @@
 #include "game/app/Version.h"
 #include "tests/e2e/PuzzleHallReplay.h"
 #include "tests/support/Screenshot.h"
-#include "tests/support/ThreadStacks.h"
 #include "tests/support/XInput.h"
 #include "tests/support/Xvfb.h"
 #include "tools/demogen/RosaryPictures.h"
@@ -53,8 +52,7 @@ protected:
         home.WriteProfile(kUid, "Player", 1, 2);
         ASSERT_TRUE(game.Start({vx::test::kGame, game::kDemoControlsOption},
                                home.Environment(vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions))));
-        ASSERT_TRUE(home.WaitForLog("first frame presented", 120000))
-            << home.Log() << vx::test::ThreadStacks(game.Pid());
+        ASSERT_TRUE(home.WaitForFirstFrame(game, 120000));
         vx::test::WindowGeometry window;
         ASSERT_TRUE(vx::test::WindowGeometryByTitle(x.Display(), kTitle, window));
         m_Left = window.x;

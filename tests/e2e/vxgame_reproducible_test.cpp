@@ -4,7 +4,6 @@
 #include "game/app/Version.h"
 #include "platform/Process.h"
 #include "tests/e2e/GameRun.h"
-#include "tests/support/ThreadStacks.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +30,7 @@ std::string RunWithOptions(const std::vector<std::string>& options)
     args.insert(args.end(), options.begin(), options.end());
     CChildProcess game;
     EXPECT_TRUE(game.Start(args, home.Environment(vx::test::Headless())));
-    EXPECT_TRUE(home.WaitForLog("first frame presented", 60000)) << home.Log() << vx::test::ThreadStacks(game.Pid());
+    EXPECT_TRUE(home.WaitForFirstFrame(game, 60000));
     EXPECT_TRUE(game.Terminate());
     int code = -1;
     EXPECT_TRUE(game.Wait(30000, &code));

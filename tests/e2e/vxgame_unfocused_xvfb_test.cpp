@@ -7,7 +7,6 @@
 #include "game/app/Version.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/support/Screenshot.h"
-#include "tests/support/ThreadStacks.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/XInput.h"
 #include "tests/support/Xvfb.h"
@@ -69,8 +68,7 @@ protected:
         home.WriteSettings("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GameSettings screen_mode=\"0\"/>\n");
         ASSERT_TRUE(game.Start({vx::test::kGame, game::kDemoControlsOption},
                                home.Environment(vx::test::ChildOnDisplay(x.Display(), vx::test::kSuppressions))));
-        ASSERT_TRUE(home.WaitForLog("first frame presented", 60000))
-            << home.Log() << vx::test::ThreadStacks(game.Pid());
+        ASSERT_TRUE(home.WaitForFirstFrame(game, 60000));
     }
     // The game's client area once the window manager has framed it.
     WindowGeometry Client()
